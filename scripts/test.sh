@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvel with its tests and runs every test.
+# ORVEL_SANITIZE=1 builds into build-asan/ with address and undefined-behaviour
+# sanitizers instead.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/install-deps.sh"
+if [ "${ORVEL_SANITIZE:-0}" = 1 ]; then
+  dir="$here/build-asan"
+  ORVEL_BUILD_TYPE=Debug "$here/scripts/build.sh" "$dir" -DORVEL_TESTS=ON -DORVEL_SANITIZE=ON
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+else
+  dir="$here/build"
+  "$here/scripts/build.sh" "$dir" -DORVEL_TESTS=ON
+fi
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" </dev/null

@@ -1,0 +1,25 @@
+// The folders of a data set and the program's own folders.
+#pragma once
+
+#include <string>
+
+namespace orvel::data {
+
+// The working folder, the register folder and the export folder of a data set,
+// relative to the data directory.
+inline const std::string WorkDirName = "D";
+inline const std::string RegsDirName = "REGS";
+inline const std::string AccountExportDirName = "ACCOUNTEXPORT";
+
+// The current directory (the data directory), upper-cased in Windows-1251: for
+// showing and for comparing names inside the data set.
+extern std::string CurrentDir;
+// The folder of the program file, upper-cased.
+extern std::string ProgramDir;
+// Case-preserved system paths (UTF-8) of the same folders, for system calls:
+// an operating-system path is never upper-cased.
+extern std::string CurrentDirSystem;
+extern std::string StartDirSystem;
+extern std::string ProgramDirSystem;
+
+}  // namespace orvel::data

@@ -1,0 +1,240 @@
+#include "data/definitions.h"
+
+#include <gtest/gtest.h>
+
+#include "data/register_layouts.h"
+#include "data/strings.h"
+#include "data/table_file.h"
+#include "data/test_temp_dir.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace orvel::data {
+namespace {
+
+class DefinitionsTest : public testing::TempDirTest {};
+
+TEST_F(DefinitionsTest, EveryBuiltInTableLineParses) {
+  LoadTableDefs();
+  ASSERT_TRUE(TableRegistry);
+  EXPECT_FALSE(RegisterRegistry);
+  struct Case {
+    const char* name;
+    const char* widths;
+    bool disk_table;  // scrambled, internal and protected by default; else V-disk
+  };
+  const Case cases[] = {
+      {"KASI_OPERATORI.TLK", "4,30,15,2,10,10,4", false},
+      {"OPIS.TLK", "29,25,50,10", false},
+      {"ROLI.TLK", "4,15,40,2,10,11", false},
+      {"OPERATORI.TLK", "5,40,5,5,2,10,10,11,10", false},
+      {"VIDOVE_PLASHTANIA.TLK", "12,5,10,2,10,10,10", false},
+      {"TARGOVSKI_OBEKTI.TLK", "5,12,40,2,10,10,10", false},
+      {"TABLICA_NASTROIKI.TLK", "40,25,10,10", false},
+      {"RABOTNI_MESTA.TLK", "5,12,20,20,2,10,10,10", false},
+      {"OPER_STATE.TLK", "5,5,5,20", false},
+      {"KLIENTI.TLK", "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10", true},
+      {"STOKI.TLK", "7 ^22,43,10,28,2,12,12,12", true},
+      {"NOM_MERKI.TLK", "3,5,15", false},
+      {"DOKUMENTI_OPIS.TLK", "4,10,10,40,10,10", false},
+      {"NOM_GRUPI.TLK", "3,20", false},
+      {"PRINTER_SETTINGS.TLK", "40,25,10,10", false},
+      {"PRINTER_LIST.TLK", "4,40,25", false},
+      {"OPERACII.TLK", "4,21,2,10,10,11", false},
+      {"NASTROIKI_OPERATORI.TLK", "40,25,10,10", false},
+      {"TABLE_STATUS.TLK", "5,40,5,7,7,7,7", false},
+  };
+  ASSERT_EQ(TableRegistry->Count, 19);
+  EXPECT_EQ(TableRegistry->SearchMode, 0);
+  int index = 0;
+  for (const auto& c : cases) {
+    ++index;
+    EXPECT_EQ(FindDef(*TableRegistry, c.name), index) << c.name;
+    TableDefRec rec;
+    GetDefByName(*TableRegistry, c.name, rec);
+    EXPECT_EQ(rec.Name, c.name);
+    EXPECT_EQ(rec.Widths, c.widths) << c.name;
+    EXPECT_EQ(rec.Type, 0);
+    EXPECT_EQ(rec.Scrambled, c.disk_table) << c.name;
+    EXPECT_EQ(rec.InternalFormat, c.disk_table) << c.name;
+    EXPECT_EQ(rec.Protected, c.disk_table) << c.name;
+    EXPECT_EQ(rec.OnVDisk, !c.disk_table) << c.name;
+    // The titles: one per column of the layout.
+    EXPECT_EQ(FieldCount(rec.Titles, ','), FieldCount(rec.Widths, ',')) << c.name;
+  }
+  TableDefRec rec;
+  GetDefByName(*TableRegistry, "OPIS.TLK", rec);
+  EXPECT_EQ(rec.Titles, "път     таблица,вид таблица,описание,редакция"_cp);
+  GetDefByName(*TableRegistry, "KLIENTI.TLK", rec);
+  EXPECT_EQ(NthField(rec.Titles, 16, ','), "д3"_cp);
+  EXPECT_EQ(FindDef(*TableRegistry, "stoki.tlk"), 0);  // names are compared as stored
+  EXPECT_EQ(FindDef(*TableRegistry, "STOKI"), 0);
+}
+
+TEST_F(DefinitionsTest, RegisterRegistryFindsFamiliesByPrefix) {
+  LoadRegisterDefs();
+  ASSERT_TRUE(RegisterRegistry);
+  ASSERT_EQ(RegisterRegistry->Count, 10);
+  EXPECT_EQ(RegisterRegistry->SearchMode, 1);
+  const int32_t kinds[] = {1, 2, 3, 4, 5, 101, 200, 300, 301, 601};
+  for (int k = 1; k <= 10; ++k) {
+    TableDefRec rec;
+    GetDefByIndex(*RegisterRegistry, k, rec);
+    EXPECT_EQ(rec.Widths, RegisterWidths(kinds[k - 1])) << k;
+    EXPECT_EQ(rec.Titles, RegisterTitles(kinds[k - 1])) << k;
+    EXPECT_TRUE(rec.Scrambled && rec.InternalFormat && rec.Protected) << k;
+    EXPECT_FALSE(rec.OnVDisk);
+  }
+  struct Case {
+    const char* name;
+    int32_t index;
+  };
+  const Case cases[] = {{"REGS\\R18_1_2403.TLK", 1}, {"REGS\\RN_2403.TLK", 6},
+                        {"REGS\\RF_2403.TLK", 10},   {"REGS\\TURN_24.TLK", 8},
+                        {"REGS\\R18_6_2403.TLK", 0}, {"R18_1_2403.TLK", 0},
+                        {"regs\\r18_1_2403.tlk", 0}};
+  for (const auto& c : cases) EXPECT_EQ(FindDef(*RegisterRegistry, c.name), c.index) << c.name;
+  EXPECT_EQ(GetDefFlag(*RegisterRegistry, "REGS\\LOG_2403.TLK", 1), 1);
+  EXPECT_EQ(GetDefFlag(*RegisterRegistry, "REGS\\LOG_2403.TLK", 4), 0);
+  EXPECT_EQ(GetDefFlag(*RegisterRegistry, "REGS\\LOG_2403.TLK", 5), 0);
+  EXPECT_EQ(GetDefFlag(*RegisterRegistry, "NOTHING", 1), 0);
+}
+
+TEST(DefinitionLine, ParsingCases) {
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* widths;
+    const char* titles;
+    bool scrambled, internal, prot, vdisk;
+  };
+  const Case cases[] = {
+      // A V-disk line stays as written.
+      {"A.TLK;0;1;1;0;1;3 ^4,5;x,y", "A.TLK", "3 ^4,5", "x,y", true, true, false, true},
+      // Internal format without widths is turned off; no defaults without widths.
+      {"B.TLK;0;0;1;0;0;;t", "B.TLK", "", "t", false, false, false, false},
+      // A disk table gets the defaults and a new suffix; the old one is dropped.
+      {"C.TLK;0;0;0;0;0;9 ^2;z", "C.TLK", "9 ^22,", "z", true, true, true, false},
+      // Only the integer 1 is on.
+      {"D.TLK;0;2;yes;1x;1;4;a;b;c", "D.TLK", "4", "a;b;c", false, false, false, true},
+      {"E.TLK", "E.TLK", "", "", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    TableDefRec rec;
+    ParseTableDefLine(c.line, rec);
+    EXPECT_EQ(rec.Name, c.name) << c.line;
+    EXPECT_EQ(rec.Widths, c.widths) << c.line;
+    EXPECT_EQ(rec.Titles, c.titles) << c.line;
+    EXPECT_EQ(rec.Scrambled, c.scrambled) << c.line;
+    EXPECT_EQ(rec.InternalFormat, c.internal) << c.line;
+    EXPECT_EQ(rec.Protected, c.prot) << c.line;
+    EXPECT_EQ(rec.OnVDisk, c.vdisk) << c.line;
+  }
+  TableDefRec rec;
+  ParseTableDefLine("T.TLK;7;0;0;0;0;1,2;", rec);
+  EXPECT_EQ(rec.Type, 7);
+}
+
+TEST_F(DefinitionsTest, FormatFileOverridesABuiltInDefinition) {
+  ASSERT_TRUE(platform::write_file_atomic("NOM_GRUPI.FMT", "3 ^16\r\n30\r\n"));
+  ASSERT_TRUE(platform::write_file_atomic("STOKI.FMT", "7\r\n\r\n50\r\n"));
+  CreateDefinitionRegistries();
+  EXPECT_EQ(TableRegistry->Count, 19);
+  TableDefRec rec;
+  GetDefByName(*TableRegistry, "NOM_GRUPI.TLK", rec);
+  EXPECT_EQ(rec.Widths, "3 ^16,30");
+  EXPECT_TRUE(rec.Scrambled);
+  EXPECT_FALSE(rec.Protected);
+  EXPECT_TRUE(rec.OnVDisk);
+  // Without a suffix the flags stay; empty lines add no width.
+  GetDefByName(*TableRegistry, "STOKI.TLK", rec);
+  EXPECT_EQ(rec.Widths, "7,50");
+  EXPECT_TRUE(rec.Scrambled);
+  EXPECT_TRUE(rec.Protected);
+  EXPECT_TRUE(rec.InternalFormat);
+  // Without format files the entries stay as built in.
+  GetDefByName(*TableRegistry, "KLIENTI.TLK", rec);
+  EXPECT_EQ(rec.Widths, "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10");
+  // The loaded layout of NOM_GRUPI takes the scrambled bit from its file.
+  FMTObj fmt;
+  ASSERT_TRUE(fmt.LoadFormat("NOM_GRUPI"));
+  EXPECT_EQ(fmt.Flags, kFlagScrambled);
+  EXPECT_EQ(fmt.RecordLength, 33);
+}
+
+TEST_F(DefinitionsTest, RegistriesAreBuiltAnewAndEntriesCanBeAdded) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(DefinitionRegistriesExist());
+  const int32_t index = TableRegistry->AddName("EXTRA.TLK");
+  EXPECT_EQ(index, 20);
+  TableDefRec rec;
+  GetDefByIndex(*TableRegistry, index, rec);
+  EXPECT_EQ(rec.Name, "EXTRA.TLK");
+  EXPECT_TRUE(rec.Scrambled);  // a new disk-table entry gets the defaults
+  EXPECT_TRUE(rec.Protected);
+  EXPECT_FALSE(rec.InternalFormat);
+  EXPECT_EQ(TableRegistry->AddName("EXTRA.TLK"), 20);
+
+  SetDefWidths("EXTRA.TLK", "1,2");
+  SetDefFlag(*TableRegistry, "EXTRA.TLK", 0, "", 1, 4);
+  SetDefFlag(*TableRegistry, "EXTRA.TLK", 0, "", 0, 1);
+  GetDefByName(*TableRegistry, "EXTRA.TLK", rec);
+  EXPECT_EQ(rec.Widths, "1,2");
+  EXPECT_TRUE(rec.OnVDisk);
+  EXPECT_FALSE(rec.Scrambled);
+  GetDefByIndex(*TableRegistry, 0, rec);
+  EXPECT_EQ(rec.Name, "");
+  GetDefByIndex(*TableRegistry, 21, rec);
+  EXPECT_EQ(rec.Name, "");
+
+  CreateDefinitionRegistries();
+  EXPECT_EQ(TableRegistry->Count, 19);
+  EXPECT_EQ(RegisterRegistry->Count, 10);
+  LoadTableDefs();  // loading again replaces, never duplicates
+  EXPECT_EQ(TableRegistry->Count, 19);
+
+  // The registry never grows past its 100 entries.
+  for (int i = 0; i < 120; ++i) TableRegistry->AddName("T" + std::to_string(i) + ".TLK");
+  EXPECT_EQ(TableRegistry->Count, kMaxDefinitions);
+  EXPECT_EQ(TableRegistry->AddName("ONE_MORE.TLK"), 0);
+}
+
+TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
+  TableDefRec rec;
+  EXPECT_FALSE(definition_for_table("STOKI", rec));  // no registries yet
+  CreateDefinitionRegistries();
+  struct Case {
+    const char* name;
+    const char* definition;
+  };
+  const Case cases[] = {{"stoki", "STOKI.TLK"},
+                        {" Stoki.fmt ", "STOKI.TLK"},
+                        {"regs\\r18_2_2403", "REGS\\R18_2_"},
+                        {"REGS\\STOKI.TLK", ""},
+                        {"D\\REGS\\R18_1_2403.TLK", ""},
+                        {"OTHER.TLK", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(definition_for_table(c.name, rec), *c.definition != 0) << c.name;
+    EXPECT_EQ(rec.Name, c.definition) << c.name;
+  }
+}
+
+TEST_F(DefinitionsTest, TableExistsNeedsDataAndALayout) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(platform::make_dir("REGS"));
+  for (const char* name : {"KLIENTI.TLK", "PLAIN.TLK", "FMT.TLK", "FMT.FMT", "NOM_GRUPI.TLK",
+                           "REGS\\R18_1_2403.TLK"})
+    ASSERT_TRUE(platform::write_file_atomic(name, ""));
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {{"klienti", true},        {"PLAIN", false},
+                        {"FMT", true},            {"NOM_GRUPI", true},
+                        {"STOKI", false},         {"REGS\\R18_1_2403", true},
+                        {"REGS\\R18_2_2403", false}};
+  for (const auto& c : cases) EXPECT_EQ(TableExists(c.name), c.exists) << c.name;
+}
+
+}  // namespace
+}  // namespace orvel::data

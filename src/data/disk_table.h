@@ -1,0 +1,167 @@
+// The disk table object: one open table file pair with its layout, a record
+// buffer and the operations on records, cells, blocks and whole files.
+//
+// Rows are record numbers: row 1 the titles, row 2 the rule, data from row 3.
+// Errors are fatal (FatalError, data/errors.h) with the table name as context
+// unless said otherwise: 1 data file missing, 3 block misuse, 4 read/write error,
+// 7 open failure, 8 column outside the layout, 10 row beyond the last (beyond
+// last + 1 when writing), 11 negative row, 12 cell beyond the record, 13 short
+// block write or copy/export write error. Operations that report success report
+// false while an error is pending.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/table_file.h"
+
+namespace orvel::data {
+
+// Records are moved in blocks of at most this many bytes.
+inline constexpr int32_t kBlockBytes = 4000;
+
+class BaseFObj {
+ public:
+  BaseFObj() = default;
+  ~BaseFObj() { Close(); }
+  BaseFObj(const BaseFObj&) = delete;
+  BaseFObj& operator=(const BaseFObj&) = delete;
+
+  // The data-file name (upper case, extension TLK), at most 255 characters.
+  std::string TableName;
+  // The layout; owned, exists while the table is open.
+  std::unique_ptr<FMTObj> Format;
+  BoundFile DataFile;
+  // The number of whole records in the file minus 1.
+  int32_t LastRecord = -1;
+  // The own record buffer, always plain (unscrambled), record-length bytes.
+  std::string Buffer;
+  // The data file's attributes when it was opened; at close the set applied.
+  int32_t Attributes = 0;
+
+  // Loads the format (a layout without columns: false, no error, table closed),
+  // opens the data file (missing: error 1; cannot open: error 7) giving it the
+  // normal attribute set for as long as it is open. An open table is closed first.
+  bool Open(const std::string& name);
+  // Closes the file with the protected set for a protected table, else the
+  // normal set, and frees buffer and format. Nothing for a closed table.
+  void Close();
+
+  bool IsOpen() const { return has_flag(kFlagOpen); }
+  bool IsScrambled() const { return has_flag(kFlagScrambled); }
+  bool IsProtected() const { return has_flag(kFlagProtected); }
+  bool IsInternalFormat() const { return has_flag(kFlagInternalFormat); }
+  void SetOpen();
+  // In memory only.
+  void SetScrambled(bool on) { set_flag(kFlagScrambled, on); }
+  void SetProtected(bool on) { set_flag(kFlagProtected, on); }
+  void SetInternalFormat(bool on) { set_flag(kFlagInternalFormat, on); }
+
+  int32_t record_length() const { return Format ? Format->RecordLength : 0; }
+  int32_t column_count() const { return Format ? Format->ColumnCount : 0; }
+
+  // ---- Records ----
+  // Reads record row (0 .. last) into the own buffer or into buffer (resized to
+  // the record length), unscrambled. Writes the own buffer or buffer at row
+  // (0 .. last + 1; last + 1 appends; a shorter buffer is padded with blanks);
+  // no buffer is changed by a write. TruncateAt removes rows row .. last (row
+  // up to last + 1). Each returns true when no error is pending afterwards; a
+  // closed table does nothing and returns false.
+  bool ReadRecord(int32_t row);
+  bool ReadRecordTo(int32_t row, std::string& buffer);
+  bool WriteRecord(int32_t row);
+  bool WriteRecordFrom(int32_t row, const std::string& buffer);
+  bool TruncateAt(int32_t row);
+  void FillBuffer(char ch);
+
+  // ---- Cells (col 1 .. column count) ----
+  // Puts text left-aligned, blank-padded, cut to the column width; a given
+  // buffer shorter than a record is first padded with blanks.
+  void PutCell(int32_t col, const std::string& text);
+  void PutCellTo(std::string& buffer, int32_t col, const std::string& text) const;
+  // The cell of a buffer without trailing blanks (leading blanks kept).
+  void ExtractCell(const std::string& buffer, int32_t col, std::string& text) const;
+  // Reads the record into the own buffer and extracts the cell; empty when the
+  // read reports failure.
+  void GetCell(int32_t row, int32_t col, std::string& text);
+  // Reads the record, puts the cell and writes it back; skips the write while an
+  // error is pending. True when no error is pending afterwards.
+  bool SetCell(int32_t row, int32_t col, const std::string& text);
+  // 1 <= col <= column count and 1 <= row <= last.
+  bool IsValidCell(int32_t row, int32_t col) const;
+  // The own buffer's cell as a decimal number ("." as the point); 0 when it is none.
+  double GetFloatCell(int32_t col) const;
+  // x as FloatToStrTrimmed, centred in the cell of the own buffer.
+  void PutFloatCell(int32_t col, double x);
+
+  // ---- Rows as text ----
+  // The whole record of row 1 .. last (records longer than 255 characters are
+  // not cut); empty for another row. The own buffer is not changed.
+  void GetRowText(int32_t row, std::string& text);
+  // The cells (full width) of the listed columns ("1,3,4") of a record given as
+  // text, joined by single blanks; numbers that are no column are skipped.
+  void GetColumnsText(const std::string& rowText, const std::string& columns,
+                      std::string& text) const;
+  // Writes rows 1 .. last to a new text file, one CR LF line each: the record cut
+  // after column col (the whole record for col 0 or beyond the last column),
+  // trailing blanks removed. A new file gets the normal set. Error 13.
+  void ExportTextFile(const std::string& fileName, int32_t col);
+
+  // ---- Blocks ----
+  // Reads up to count records from fromRow (1 .. last; at most 4000 div record
+  // length) into block, which must be empty (else error 3); bytes := the block's
+  // size (record length times the records asked for). Returns the records read.
+  int32_t ReadBlock(int32_t fromRow, int32_t count, int32_t& bytes, std::string& block);
+  // Writes count records of block at atRow (0 .. last + 1); an empty block is
+  // error 3. On a scrambled table the block is left scrambled. A short write
+  // empties the block and is error 13. Returns the records written.
+  int32_t WriteBlock(int32_t atRow, int32_t count, std::string& block);
+  // Copies this table's rows after fromRow to target (open, same record length,
+  // else error 14): from row 1 of the target when fromRow is negative (so target
+  // rows 1 .. n equal these rows 1 .. n), else after the target's last row.
+  void AppendRowsTo(BaseFObj& target, int32_t fromRow);
+
+  // ---- Search ----
+  // The first row from row down whose column col, trimmed and upper-cased,
+  // equals (exact) or contains (not exact; never for an empty value) value
+  // trimmed and upper-cased.
+  bool FindNext(const std::string& value, int32_t& row, int32_t col, bool exact);
+  // Binary search in a column sorted in ascending byte order over fromRow ..
+  // toRow (fromRow <= 0: 1; toRow <= 0: last). Found: row := its row. Not found:
+  // row := where value would stand.
+  bool BinarySearch(const std::string& value, int32_t& row, int32_t col, int32_t fromRow,
+                    int32_t toRow);
+
+  // ---- Header (creation) ----
+  // Titles record (comma-separated titles, trimmed, cut to the widths) at row,
+  // rule at row + 1, nothing after them. The result is that of the last write.
+  bool InitHeaderAt(const std::string& titles, int32_t row);
+  bool InitHeader(const std::string& titles) { return InitHeaderAt(titles, 1); }
+
+ private:
+  bool has_flag(int32_t f) const { return Format && (Format->Flags & f) != 0; }
+  void set_flag(int32_t f, bool on);
+  bool cell_place(int32_t col, int32_t& offset, int32_t& width) const;
+  bool check_write_row(int32_t row);
+  void refresh_last();
+};
+
+// ---- Whole files (tables not open) ----
+
+// Deletes NAME.TLK, then NAME.FMT (DeleteFileForce); a missing file counts as
+// deleted; when the data file cannot be deleted: false, format file left.
+bool DeleteTableFiles(const std::string& name);
+// Byte copy of one file in chunks of at most 4000 bytes. Errors: 1 source
+// cannot be opened, 4 read error (source), 13 write error (target). Each file
+// keeps the attributes it had; a new target gets the normal set. A target that
+// is the source itself is left as it is. True when no I/O error occurred.
+bool CopyFileBlocks(const std::string& source, const std::string& target);
+// Copies NAME.TLK and, when the source has one, NAME.FMT.
+bool CopyTableFiles(const std::string& source, const std::string& target);
+// Creates the table name with source's widths (no flags suffix) and copies all
+// of source's rows 1 .. last into it, so its records 1 .. equal source's. The
+// source's own file is never the target. True when no error is pending.
+bool CopyTableTo(BaseFObj& source, const std::string& name);
+
+}  // namespace orvel::data

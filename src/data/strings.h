@@ -1,0 +1,88 @@
+// Short texts, numbers and paths: the helpers the whole program shares.
+//
+// A text is Windows-1251 bytes; unless said otherwise every result is cut to 255
+// characters. Positions are 1-based. Number conversion never depends on the
+// locale: "." is the decimal point and only the blank counts as white space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvel::data {
+
+inline constexpr std::size_t kShortStringMax = 255;
+
+// Cuts s to 255 characters (or max).
+std::string CutStr(std::string s, std::size_t max = kShortStringMax);
+
+// Texts.
+std::string CopyStr(const std::string& s, int index, int count);
+void InsertStr(const std::string& sub, std::string& s, int pos);
+int PosStr(const std::string& sub, const std::string& s);
+int CharCode(char ch);
+char UpCaseCp1251(char ch);
+char LoCaseCp1251(char ch);
+std::string UpperCaseStr(const std::string& s);
+std::string LowerCaseStr(const std::string& s);
+std::string TrimStr(const std::string& s);
+std::string TrimLeftStr(const std::string& s);
+std::string TrimRightStr(const std::string& s);
+std::string TrimSideStr(const std::string& s, int mode);
+std::string TrimLongStr(const std::string& s);  // not cut
+void SplitAt(const std::string& s, std::string& head, std::string& tail, char sep);
+void SplitAtSpace(const std::string& s, std::string& head, std::string& tail);
+void ReplaceChar(std::string& s, char old_ch, char new_ch);
+std::string PadField(const std::string& s, int width, int mode, const std::string& pad);
+std::string CenterStr(const std::string& s, int width);
+std::string CenterIntStr(int32_t n, int width);
+std::string CenterFloatStr(int width, double x);
+
+// Words and fields of a line.
+std::string SkipWords(const std::string& s, int n);
+std::string NthWord(const std::string& s, int n);
+std::string NthField(const std::string& s, int n, char sep);
+int FieldCount(const std::string& s, char sep);
+std::string NthPieceOfText(const std::string& long_text, char sep, int n);
+void TakeFirstLine(std::string& long_text, std::string& line);
+
+// Numbers. code is 0 on success, else the 1-based position of the first wrong
+// character of the trimmed text.
+void StrToIntTrim(const std::string& s, int32_t& n, int& code);
+void StrToInt64Trim(const std::string& s, int64_t& n, int& code);
+void StrToWordTrim(const std::string& s, uint16_t& n, int& code);
+void StrToByteTrim(const std::string& s, uint8_t& n, int& code);
+void StrToFloatTrim(const std::string& s, double& x, int& code);
+int32_t StrToIntOrZero(const std::string& s);
+std::string IntToShortStr(int64_t n);
+std::string IntToStrS(int64_t n);
+std::string Int64ToShortStr(int64_t n);
+std::string IntToStrZeroPad(int64_t n, int width);
+std::string Int64ToStrZeroPad(int width, int64_t n);
+std::string FloatToFixedStr(double x);
+std::string FloatToStrTrimmed(double x);
+double RoundFloat(int decimals, double x);
+int ScaleSize(int n);
+void ClampInt(int32_t& v, int32_t lo, int32_t hi);
+bool IsValidIPAddress(const std::string& s);
+
+// Paths and files (names in the program's form, "\" between folders).
+std::string SetFileExtStr(const std::string& name, const std::string& ext, bool force);
+std::string DataFileName(const std::string& name);
+std::string FormatFileName(const std::string& name);
+std::string ExtractFileNameStr(const std::string& path);
+std::string ExtractFileDirStr(const std::string& path);
+std::string ExtractFileExtStr(const std::string& name);
+std::string StripFileExtStr(const std::string& name);
+std::string FullPathUpper(const std::string& name);
+std::string RelativeToBaseDir(const std::string& path);
+bool FileExistsStr(const std::string& name);
+bool DirExistsStr(const std::string& name);
+// The data file exists and either the format file exists or the table's
+// definition in the table registry carries a widths text.
+bool TableExists(const std::string& name);
+
+// Globals.
+extern double SizeFactor;   // 1.0 until the main window sets it from the screen
+extern std::string StartDir;  // the folder current at start-up, upper-cased
+
+}  // namespace orvel::data

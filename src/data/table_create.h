@@ -1,0 +1,25 @@
+// Creating a table's files from a list of widths or a widths text. The header
+// rows (titles and rule) are written by BaseFObj::InitHeader (data/disk_table.h).
+#pragma once
+
+#include <string>
+
+#include "data/table_file.h"
+
+namespace orvel::data {
+
+// Creates the table name: columns from the widths (error 6 with the name when
+// the record length would exceed 250; error 14 with the name for no width); the
+// storage flags from the table's definition (definition_for_table); the format
+// file NAME.FMT unless the table has internal format; the data file NAME.TLK
+// anew with records 0 and 1 blank (record 1 in stored form, so it reads back
+// blank in a scrambled table), given the protected set for a protected table,
+// else the normal set. Error 13 (context: the file) on an I/O error. Does
+// nothing while an error is pending. True when no error is pending afterwards.
+bool CreateTable(const std::string& name, const WidthList& widths);
+
+// ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
+// flags come from the definition).
+bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);
+
+}  // namespace orvel::data

@@ -1,0 +1,107 @@
+#include "data/table_create.h"
+
+#include <gtest/gtest.h>
+
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/register_layouts.h"
+#include "data/test_temp_dir.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace orvel::data {
+namespace {
+
+using testing::expect_fatal;
+
+std::string read_file(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
+  return bytes;
+}
+
+class TableCreateTest : public testing::TempDirTest {};
+
+TEST_F(TableCreateTest, PlainTableGetsFormatFileAndTwoBlankRecords) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(CreateTableFromWidthStr2("new", "4 ^18,30"));  // the suffix is ignored
+  EXPECT_EQ(read_file("NEW.FMT"), "4\r\n30\r\n");
+  EXPECT_EQ(read_file("NEW.TLK"), std::string(68, ' '));
+}
+
+TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
+  CreateDefinitionRegistries();
+  TableDefRec def;
+  GetDefByName(*TableRegistry, "KLIENTI.TLK", def);
+  ASSERT_TRUE(CreateTableFromWidthStr2("klienti", def.Widths));
+  EXPECT_FALSE(platform::file_exists("KLIENTI.FMT"));  // internal format
+  const std::string raw = read_file("KLIENTI.TLK");
+  ASSERT_EQ(raw.size(), 2u * 236);
+  EXPECT_EQ(raw.substr(0, 236), std::string(236, ' '));  // record 0 stays plain
+  EXPECT_NE(raw.substr(236), std::string(236, ' '));     // record 1 is stored scrambled
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("KLIENTI"));
+  EXPECT_TRUE(t.IsScrambled());
+  EXPECT_TRUE(t.IsProtected());
+  EXPECT_TRUE(t.IsInternalFormat());
+  ASSERT_TRUE(t.ReadRecord(1));
+  EXPECT_EQ(t.Buffer, std::string(236, ' '));
+  t.Close();
+
+  // A V-disk table without storage flags gets a plain format file.
+  ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));
+  EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
+}
+
+TEST_F(TableCreateTest, ScrambledRecordOneReadsBackBlank) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(platform::make_dir("REGS"));
+  ASSERT_TRUE(CreateTableFromWidthStr2("regs\\r18_4_2403", RegisterWidths(4)));
+  EXPECT_FALSE(platform::file_exists("REGS\\R18_4_2403.FMT"));
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("REGS\\R18_4_2403.TLK"));
+  EXPECT_EQ(t.LastRecord, 1);
+  ASSERT_TRUE(t.ReadRecord(1));
+  EXPECT_EQ(t.Buffer, std::string(203, ' '));
+
+  ASSERT_TRUE(t.InitHeader(RegisterTitles(4)));
+  EXPECT_EQ(t.LastRecord, 2);
+  std::string cell;
+  t.GetCell(1, 1, cell);
+  EXPECT_EQ(cell, "УНП"_cp);
+  t.GetCell(1, 16, cell);
+  EXPECT_EQ(cell, "оп.к"_cp);  // "оп.код" cut to its width 4
+  t.GetCell(2, 4, cell);
+  EXPECT_EQ(cell, std::string(43, '='));
+}
+
+TEST_F(TableCreateTest, HeaderReplacesEverythingFromItsRow) {
+  ASSERT_TRUE(CreateTableFromWidthStr2("H", "3,5,4"));
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("H"));
+  for (int row = 2; row <= 6; ++row) ASSERT_TRUE(t.WriteRecord(row));
+  ASSERT_TRUE(t.InitHeader("  abcdef , b"));
+  EXPECT_EQ(t.LastRecord, 2);
+  t.Close();
+  EXPECT_EQ(read_file("H.TLK"), std::string(12, ' ') + "abcb        " + std::string(12, '='));
+  ASSERT_TRUE(t.Open("H"));
+  ASSERT_TRUE(t.InitHeaderAt("x,y,z", 2));
+  EXPECT_EQ(t.LastRecord, 3);
+  std::string cell;
+  t.GetCell(1, 1, cell);
+  EXPECT_EQ(cell, "abc");
+  t.GetCell(2, 3, cell);
+  EXPECT_EQ(cell, "z");
+}
+
+TEST_F(TableCreateTest, BadWidthsStopTheProgram) {
+  std::string text = "10";
+  for (int i = 0; i < 12; ++i) text += ",20";
+  ASSERT_TRUE(CreateTableFromWidthStr2("EDGE", text));  // exactly 250
+  expect_fatal(6, "Too wide table WIDE", [&] { CreateTableFromWidthStr2("WIDE", text + ",1"); });
+  expect_fatal(14, "Bad format NONE", [] { CreateTableFromWidthStr2("NONE", "x,5"); });
+  EXPECT_FALSE(platform::file_exists("WIDE.TLK"));
+}
+
+}  // namespace
+}  // namespace orvel::data

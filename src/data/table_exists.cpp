@@ -1,0 +1,16 @@
+// TableExists (declared in data/strings.h) needs the table definitions, so it
+// lives beside them rather than with the text helpers.
+#include "data/definitions.h"
+#include "data/strings.h"
+#include "platform/files.h"
+
+namespace orvel::data {
+
+bool TableExists(const std::string& name) {
+  if (!platform::file_exists(DataFileName(name))) return false;
+  if (platform::file_exists(FormatFileName(name))) return true;
+  TableDefRec def;
+  return definition_for_table(name, def) && !def.Widths.empty();
+}
+
+}  // namespace orvel::data

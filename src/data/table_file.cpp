@@ -1,0 +1,333 @@
+#include "data/table_file.h"
+
+#include <algorithm>
+
+#include "data/definitions.h"
+#include "data/errors.h"
+#include "data/strings.h"
+
+namespace orvel::data {
+
+// Chosen once from a fixed pseudo-random generator; frozen.
+const std::array<uint8_t, 256> ScrambleKey = {
+    93,  252, 54,  212, 140, 158, 183, 65,  157, 96,  50,  43,  121, 247, 69,  106,
+    28,  242, 113, 104, 145, 252, 122, 252, 97,  66,  66,  222, 101, 61,  38,  210,
+    111, 176, 108, 158, 245, 5,   245, 96,  82,  165, 115, 142, 161, 44,  126, 68,
+    11,  178, 8,   210, 143, 175, 37,  176, 57,  101, 244, 188, 168, 244, 12,  215,
+    38,  76,  24,  14,  42,  130, 155, 160, 183, 209, 5,   105, 107, 126, 214, 91,
+    177, 163, 101, 230, 135, 167, 80,  115, 40,  83,  164, 116, 162, 254, 70,  161,
+    164, 148, 15,  228, 43,  233, 202, 143, 108, 150, 107, 41,  50,  24,  240, 8,
+    143, 81,  123, 178, 5,   104, 210, 54,  217, 147, 187, 45,  150, 103, 141, 4,
+    244, 32,  1,   190, 242, 109, 143, 153, 43,  166, 50,  146, 201, 144, 117, 130,
+    209, 127, 158, 121, 144, 208, 194, 141, 237, 9,   185, 55,  200, 67,  213, 58,
+    15,  83,  48,  176, 231, 55,  121, 133, 7,   246, 170, 99,  114, 8,   249, 1,
+    153, 76,  2,   243, 172, 254, 141, 163, 180, 254, 63,  31,  193, 12,  252, 27,
+    11,  52,  130, 237, 106, 123, 163, 163, 176, 211, 23,  218, 178, 73,  26,  3,
+    7,   159, 208, 3,   223, 180, 10,  139, 233, 187, 223, 34,  70,  22,  205, 175,
+    183, 98,  26,  170, 180, 22,  143, 107, 220, 235, 88,  31,  94,  154, 142, 228,
+    104, 173, 255, 6,   134, 10,  202, 80,  65,  236, 134, 58,  129, 122, 63,  184,
+};
+
+int32_t ProtectedAttributes = 39;
+int32_t NormalAttributes = 32;
+
+namespace {
+
+// A valid decimal int32 of the trimmed text.
+bool read_int(const std::string& s, int32_t& n) {
+  int code = 0;
+  int32_t v = 0;
+  StrToIntTrim(s, v, code);
+  if (code != 0) return false;
+  n = v;
+  return true;
+}
+
+// Loads the layout; with probe set a missing format file is no error (used to
+// ask for a table's flags).
+bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
+  fmt.RecordLength = 0;
+  fmt.ColumnCount = 0;
+  fmt.Columns = ColumnArray{};
+  fmt.Flags = 0;
+  if (ErrorPending()) return false;
+
+  TableDefRec def;
+  if (definition_for_table(name, def)) {
+    if (def.Scrambled) fmt.Flags |= kFlagScrambled;
+    if (def.Protected) fmt.Flags |= kFlagProtected;
+    if (def.InternalFormat) {
+      fmt.Flags |= kFlagInternalFormat;
+      fmt.ParseWidths(def.Widths);
+      // The layout came from the definition: the table stays internal whatever
+      // the text's suffix says, and only storage bits are taken from it.
+      fmt.Flags = (fmt.Flags & (kFlagScrambled | kFlagProtected)) | kFlagInternalFormat;
+    }
+  }
+  if (fmt.Flags & kFlagInternalFormat) return fmt.ColumnCount > 0;
+
+  const std::string format_name = FormatFileName(name);
+  if (!platform::file_exists(format_name)) {
+    if (!probe) FatalError(kErrFileNotFound, format_name);
+    return false;
+  }
+  BoundTextFile f;
+  int32_t attr = NormalAttributes;
+  AssignTextKeepAttr(f, format_name, attr);
+  if (!f.Reader.open(format_name)) {
+    FatalError(kErrFileRead, format_name);
+    return false;
+  }
+  std::string line;
+  while (!ErrorPending() && f.Reader.read_line(line)) {
+    std::string width_part, rest;
+    SplitAtSpace(line, width_part, rest);
+    if (fmt.ColumnCount == 0 && !rest.empty()) fmt.ParseFlagsLine(line);
+    int32_t n = 0;
+    if (!read_int(line, n) || n <= 0 || n > kMaxFileWidth) continue;
+    if (fmt.ColumnCount + 1 > kMaxColumns) {
+      FatalError(kErrTooManyColumns, format_name);
+      break;
+    }
+    if (fmt.RecordLength + n > kMaxFileRecordLength) {
+      FatalError(kErrTooWideTable, format_name);
+      break;
+    }
+    ++fmt.ColumnCount;
+    fmt.Columns[fmt.ColumnCount] = {static_cast<uint16_t>(n), static_cast<uint16_t>(fmt.RecordLength)};
+    fmt.RecordLength += n;
+  }
+  const bool read_failed = f.Reader.error();
+  CloseFileRestoreAttr(f, AttrSetForFlags(fmt.Flags));
+  if (read_failed) FatalError(kErrFileRead, format_name);
+  return !ErrorPending() && fmt.ColumnCount > 0;
+}
+
+}  // namespace
+
+void BaseFMTKit::AssignLayout(const BaseFMTKit& source) {
+  RecordLength = source.RecordLength;
+  ColumnCount = source.ColumnCount;
+  Columns = source.Columns;
+}
+
+bool FMTObj::LoadFormat(const std::string& name) { return load_format(*this, name, false); }
+
+bool FMTObj::WriteFormatFile(const std::string& fileName) {
+  if (ErrorPending()) return false;
+  BoundTextFile f;
+  int32_t attr = NormalAttributes;
+  AssignTextKeepAttr(f, fileName, attr);
+  if (!f.Writer.create(fileName)) {
+    FatalError(kErrWriteFile, fileName);
+    return false;
+  }
+  if (is_register_name(fileName)) {
+    TableDefRec def;
+    if (definition_for_table(fileName, def)) {
+      Flags &= kFlagOpen;
+      if (def.Scrambled) Flags |= kFlagScrambled;
+      if (def.Protected) Flags |= kFlagProtected;
+    }
+  }
+  bool ok = true;
+  for (int32_t c = 1; c <= ColumnCount && ok; ++c) {
+    std::string line = IntToShortStr(Columns[c].Width);
+    if (c == 1 && Flags > 1) line += " ^" + IntToShortStr(Flags & ~kFlagOpen);
+    ok = f.Writer.write_line(line);
+  }
+  const bool closed = f.Writer.close();
+  platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
+  if (!ok || !closed) FatalError(kErrWriteFile, fileName);
+  return !ErrorPending();
+}
+
+void FMTObj::ParseFlagsLine(std::string& line) {
+  std::string width_part, rest;
+  SplitAtSpace(line, width_part, rest);
+  if (!rest.empty() && rest[0] == '^') {
+    int32_t n = 0;
+    if (read_int(rest.substr(1), n) && n > 1) Flags |= n & (kFlagScrambled | kFlagProtected);
+  }
+  line = width_part;
+}
+
+void FMTObj::ParseWidths(const std::string& widthsText) {
+  ParseWidthsText(widthsText, ColumnCount, RecordLength, Columns, Flags);
+}
+
+void FMTObj::GetWidths(WidthArray& widths) const {
+  widths.fill(0);
+  widths[0] = ColumnCount;
+  for (int32_t c = 1; c <= ColumnCount && c <= kMaxColumns; ++c) widths[c] = Columns[c].Width;
+}
+
+void BuildWidthsText(std::string& text, int32_t count, const ColumnArray& columns, int32_t flags) {
+  text.clear();
+  for (int32_t c = 1; c <= count && c <= kMaxColumns; ++c) {
+    if (c > 1) text += ',';
+    text += IntToShortStr(columns[c].Width);
+    if (c == 1 && flags > 1) text += " ^" + IntToShortStr(flags & ~kFlagOpen);
+  }
+}
+
+void ParseWidthsText(const std::string& text, int32_t& count, int32_t& recordLength,
+                     ColumnArray& columns, int32_t& flags) {
+  count = 0;
+  recordLength = 0;
+  int32_t offset = 0;
+  std::string rest = text;
+  while (!rest.empty() && !ErrorPending()) {
+    std::string field;
+    SplitAt(rest, field, rest, ',');
+    std::string width_part, suffix;
+    SplitAtSpace(field, width_part, suffix);
+    int32_t n = 0;
+    if (!read_int(width_part, n) || n <= 0) continue;
+    if (offset + n > kMaxBuiltRecordLength) {
+      FatalError(kErrTooWideTable, "");
+      return;
+    }
+    if (count + 1 > kMaxColumns) {
+      FatalError(kErrTooManyColumns, "");
+      return;
+    }
+    ++count;
+    columns[count] = {static_cast<uint16_t>(n), static_cast<uint16_t>(offset)};
+    offset += n;
+    recordLength += n;
+    if (count == 1 && !suffix.empty()) {
+      int32_t f = 0;
+      if (read_int(suffix.substr(1), f)) flags = f;
+    }
+  }
+}
+
+void ParseWidthList(const std::string& text, WidthList& widths, int32_t& flags) {
+  widths.fill(0);
+  flags = 0;
+  std::string rest = text;
+  for (int k = 0; k < kMaxColumns && !rest.empty(); ++k) {
+    std::string field;
+    SplitAt(rest, field, rest, ',');
+    const std::size_t caret = field.find('^');
+    if (caret != std::string::npos) {
+      int32_t f = 0;
+      if (read_int(field.substr(caret + 1), f)) flags = f;
+      field.resize(caret);
+    }
+    int32_t n = 0;
+    if (read_int(field, n) && n > 0) widths[k] = static_cast<uint8_t>(std::min(n, 255));
+  }
+}
+
+bool FormatFromWidthBytes(FMTObj& fmt, const WidthList& widths) {
+  fmt = FMTObj{};
+  int32_t offset = 0;
+  for (std::size_t k = 0; k < widths.size() && widths[k] != 0 && !ErrorPending(); ++k) {
+    const int32_t w = widths[k];
+    if (offset + w > kMaxBuiltRecordLength || fmt.ColumnCount >= kMaxColumns) {
+      FatalError(kErrTooWideTable, "");
+      break;
+    }
+    ++fmt.ColumnCount;
+    fmt.Columns[fmt.ColumnCount] = {static_cast<uint16_t>(w), static_cast<uint16_t>(offset)};
+    offset += w;
+  }
+  fmt.RecordLength = offset;
+  return !ErrorPending();
+}
+
+bool CreateTableFromWidthStr(FMTObj& fmt, const std::string& text) {
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(text, widths, flags);
+  return FormatFromWidthBytes(fmt, widths);
+}
+
+bool LoadFormatObj(FMTObj& fmt, const std::string& name) {
+  fmt = FMTObj{};
+  return fmt.LoadFormat(name);
+}
+
+int32_t GetTableFlags(const std::string& name) {
+  FMTObj fmt;
+  load_format(fmt, name, true);
+  return fmt.Flags & ~kFlagOpen;
+}
+
+void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
+                    int64_t recordNumber) {
+  // Positions are taken modulo 256 before multiplying, so no product overflows.
+  const uint64_t base = (static_cast<uint64_t>(recordLength) & 0xFF) *
+                        (static_cast<uint64_t>(recordNumber) & 0xFF);
+  for (int64_t i = 0; i < count; ++i) {
+    const uint8_t k = ScrambleKey[(base + static_cast<uint64_t>(i)) & 0xFF];
+    const uint8_t b = static_cast<uint8_t>(buffer[i]);
+    buffer[i] = static_cast<char>(sign >= 0 ? static_cast<uint8_t>(b + k) : static_cast<uint8_t>(b - k));
+  }
+}
+
+int32_t AttrSetForFlags(int32_t flags) {
+  return (flags & kFlagProtected) ? ProtectedAttributes : NormalAttributes;
+}
+
+void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
+  if (mode == 1) attr = NormalAttributes;
+  else if (mode == 2) attr = ProtectedAttributes;
+  const int current = platform::file_attributes(name);
+  if (current != attr && platform::set_file_attributes(name, attr)) attr = current;
+}
+
+void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {
+  if (platform::file_exists(name)) SwapFileAttr(name, 1, attr);
+  f.Name = name;
+}
+
+void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr) {
+  if (platform::file_exists(name)) SwapFileAttr(name, 1, attr);
+  f.Name = name;
+}
+
+bool CloseFileSetAttr(BoundFile& f, int32_t attr) {
+  const bool was_open = f.File.is_open();
+  const bool ok = !was_open || f.File.close();
+  platform::set_file_attributes(f.Name, attr);
+  return ok;
+}
+
+bool CloseFileRestoreAttr(BoundTextFile& f, int32_t attr) {
+  bool ok = f.Reader.close();
+  if (f.Writer.is_open()) ok = f.Writer.close() && ok;
+  if (ok) {
+    platform::set_file_attributes(f.Name, attr);
+  } else if (platform::file_exists(f.Name)) {
+    FatalError(kErrDiskReadWrite, f.Name);
+  }
+  return ok;
+}
+
+bool DeleteFileForce(const std::string& name) {
+  if (!platform::file_exists(name)) return false;
+  platform::set_file_attributes(name, NormalAttributes);
+  return platform::delete_file(name);
+}
+
+std::string AttrLetters(int32_t attr) {
+  std::string s;
+  if (attr & 1) s += 'R';
+  if (attr & 2) s += 'H';
+  if (attr & 4) s += 'S';
+  if (attr & 32) s += 'A';
+  if (s.empty() && attr != 0) {
+    static const char kHex[] = "0123456789ABCDEF";
+    uint32_t v = static_cast<uint32_t>(attr);
+    while (v != 0 || s.size() < 4) {
+      s.insert(s.begin(), kHex[v & 0xF]);
+      v >>= 4;
+    }
+  }
+  return s;
+}
+
+}  // namespace orvel::data
