@@ -5,7 +5,7 @@
 #include "data/register_layouts.h"
 #include "data/strings.h"
 #include "data/table_file.h"
-#include "data/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -7,7 +7,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/table_create.h"
-#include "data/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -16,11 +16,7 @@ namespace {
 
 using testing::expect_fatal;
 
-std::string read_file(const std::string& name) {
-  std::string bytes;
-  EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
-  return bytes;
-}
+using testing::read_file;
 
 void write_file(const std::string& name, const std::string& bytes) {
   ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/strings.h"
-#include "data/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/ui/headless/headless.h"

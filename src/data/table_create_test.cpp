@@ -5,7 +5,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/register_layouts.h"
-#include "data/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -14,11 +14,7 @@ namespace {
 
 using testing::expect_fatal;
 
-std::string read_file(const std::string& name) {
-  std::string bytes;
-  EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
-  return bytes;
-}
+using testing::read_file;
 
 class TableCreateTest : public testing::TempDirTest {};
 

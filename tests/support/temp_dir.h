@@ -1,4 +1,4 @@
-// Test support for the data tests: a fresh temporary directory made current for
+// Test support: a fresh temporary directory made current for
 // the test (table names are relative to the current directory), and the
 // expectation of a fatal error.
 #pragma once
@@ -42,6 +42,13 @@ class TempDirTest : public ::testing::Test {
   std::string dir_;
   std::string old_dir_;
 };
+
+// The whole content of a file (a failed test when it cannot be read).
+inline std::string read_file(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
+  return bytes;
+}
 
 // Runs action, which must end in FatalError with code: the message box shows
 // message (Windows-1251) and the process ends with the status. The pending
