@@ -21,6 +21,9 @@ pid=$!
 win=""
 for _ in $(seq 1 100); do
   win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  # Under Xvfb every window is the program's: take any named one when the window
+  # manager property that names the process is missing.
+  [ -n "$win" ] || win=$(xdotool search --onlyvisible --name '.' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

@@ -1,0 +1,103 @@
+#include "platform/ui/control.h"
+
+#include "platform/ui/backend.h"
+#include "platform/ui/form.h"
+#include "platform/ui/keys.h"
+
+namespace orvel::platform::ui {
+
+Control::Control(Control* parent) : Component(parent) {}
+
+Control::~Control() {
+  // Owned controls go first, while this one is still a whole control.
+  destroy_owned();
+  if (Form* form = ParentForm()) form->control_gone(this);
+  backend().control_destroyed(*this);
+}
+
+Control* Control::Parent() const { return dynamic_cast<Control*>(Owner()); }
+
+Form* Control::ParentForm() const {
+  for (const Control* c = this; c; c = c->Parent())
+    if (auto* form = dynamic_cast<const Form*>(c)) return const_cast<Form*>(form);
+  return nullptr;
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  Left = left;
+  Top = top;
+  Width = width;
+  Height = height;
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c; c = c->Parent())
+    if (!c->Visible) return false;
+  return true;
+}
+
+bool Control::enabled_in_tree() const {
+  for (const Control* c = this; c; c = c->Parent())
+    if (!c->Enabled) return false;
+  return true;
+}
+
+bool Control::CanFocus() const { return focusable() && Showing() && enabled_in_tree(); }
+
+void Control::SetFocus() {
+  Form* form = ParentForm();
+  if (!form || form == this || !CanFocus()) return;
+  form->set_active_control(this);
+}
+
+bool Control::Focused() const {
+  Form* form = ParentForm();
+  return form && form->ActiveControl() == this;
+}
+
+void Control::Invalidate() { backend().invalidate(*this); }
+void Control::Repaint() { backend().repaint(*this); }
+
+void Control::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void Control::form_origin(int& x, int& y) const {
+  x = 0;
+  y = 0;
+  for (const Control* c = this; c && !dynamic_cast<const Form*>(c); c = c->Parent()) {
+    x += c->Left;
+    y += c->Top;
+  }
+}
+
+void Control::ClientToScreen(int& x, int& y) const {
+  int ox = 0, oy = 0;
+  form_origin(ox, oy);
+  x += ox;
+  y += oy;
+  if (Form* form = ParentForm()) {
+    x += form->Left;
+    y += form->Top + (form->Height - form->ClientHeight());
+  }
+}
+
+TCanvas& Control::canvas() {
+  if (!canvas_) canvas_ = backend().create_canvas(*this);
+  return *canvas_;
+}
+
+bool Control::wants_key(uint16_t key) const {
+  switch (key) {
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: return false;
+    default: return true;
+  }
+}
+
+}  // namespace orvel::platform::ui

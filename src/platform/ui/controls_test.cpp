@@ -1,0 +1,240 @@
+#include "platform/ui/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
+
+namespace orvel::platform::ui {
+namespace {
+
+namespace hl = headless;
+
+// A form with an edit, a second edit and two buttons, recording the events in order.
+struct EventForm : Form {
+  Edit* first = new Edit(this);
+  Edit* second = new Edit(this);
+  Button* ok = new Button(this);
+  Button* cancel = new Button(this);
+  std::vector<std::string> log;
+
+  EventForm() {
+    for (Edit* e : {first, second}) {
+      const std::string n = e == first ? "first" : "second";
+      e->OnEnter = [this, n](Component*) { log.push_back("enter " + n); };
+      e->OnExit = [this, n](Component*) { log.push_back("exit " + n); };
+      e->OnChange = [this, n](Component*) { log.push_back("change " + n); };
+      e->OnKeyDown = [this, n](Component*, uint16_t& k, TShiftState) {
+        log.push_back("down " + n + " " + std::to_string(k));
+      };
+      e->OnKeyPress = [this, n](Component*, char& c) { log.push_back("press " + n + " " + std::string(1, c)); };
+    }
+    ok->Default = true;
+    ok->OnClick = [this](Component*) { log.push_back("ok"); };
+    cancel->Cancel = true;
+    cancel->OnClick = [this](Component*) { log.push_back("cancel"); };
+    Show();
+    log.clear();
+  }
+};
+
+TEST(EventFiring, ChangesMadeInCodeFireOnlyThroughTheLoudSetters) {
+  Form form;
+  auto* edit = new Edit(&form);
+  auto* bar = new ScrollBar(&form);
+  auto* check = new CheckBox(&form);
+  int edit_changes = 0, bar_changes = 0, check_clicks = 0;
+  edit->OnChange = [&](Component*) { ++edit_changes; };
+  bar->OnChange = [&](Component*) { ++bar_changes; };
+  check->OnClick = [&](Component*) { ++check_clicks; };
+
+  edit->SetText("abc");
+  edit->SetText("abc");  // same text: no event
+  edit->SetTextQuietly("xyz");
+  EXPECT_EQ(edit_changes, 1);
+  EXPECT_EQ(edit->Text(), "xyz");
+
+  bar->Min = 6;
+  bar->Max = 50;
+  bar->SetPosition(30);
+  bar->SetPosition(30);
+  bar->SetPositionQuietly(12);
+  EXPECT_EQ(bar_changes, 1);
+  EXPECT_EQ(bar->Position(), 12);
+  bar->SetPosition(99);  // kept within Min..Max
+  EXPECT_EQ(bar->Position(), 50);
+  EXPECT_EQ(bar_changes, 2);
+  bar->SetParams(50, 0, 10);  // clamped to 10: a change
+  EXPECT_EQ(bar->Position(), 10);
+  EXPECT_EQ(bar_changes, 3);
+
+  check->SetChecked(true);
+  check->SetChecked(true);
+  check->SetCheckedQuietly(false);
+  EXPECT_EQ(check_clicks, 1);
+  EXPECT_FALSE(check->Checked());
+}
+
+TEST(EventFiring, MaxLengthCutsAssignedAndTypedText) {
+  Form form;
+  auto* edit = new Edit(&form);
+  edit->MaxLength = 3;
+  edit->SetText("abcdef");
+  EXPECT_EQ(edit->Text(), "abc");
+  edit->SetText("");
+  form.Show();
+  hl::type_text(*edit, "wxyz");
+  EXPECT_EQ(edit->Text(), "wxy");
+  hl::press_key(*edit, VK_BACK);
+  EXPECT_EQ(edit->Text(), "wx");
+  edit->ReadOnly = true;
+  hl::type_text(*edit, "q");
+  EXPECT_EQ(edit->Text(), "wx");
+}
+
+TEST(KeyDispatch, KeyPreviewFormSeesKeysFirstAndCanStopThem) {
+  EventForm form;
+  form.KeyPreview = true;
+  form.OnKeyPress = [&](Component*, char& c) {
+    form.log.push_back(std::string("form press ") + c);
+    if (c == 'b') c = 0;
+  };
+  form.first->SetFocus();
+  form.log.clear();
+  hl::type_text(form, "ab");
+  EXPECT_EQ(form.log, (std::vector<std::string>{"down first 65", "form press a", "press first a",
+                                                "change first", "down first 66", "form press b"}));
+  EXPECT_EQ(form.first->Text(), "a");
+}
+
+TEST(KeyDispatch, ZeroedKeyDownStillDeliversItsCharacter) {
+  EventForm form;
+  form.first->OnKeyDown = [](Component*, uint16_t& k, TShiftState) { k = 0; };
+  form.first->SetFocus();
+  hl::type_text(form, "z");
+  EXPECT_EQ(form.first->Text(), "z");
+}
+
+TEST(KeyDispatch, DialogKeysMoveFocusAndPressButtons) {
+  struct Case {
+    uint16_t key;
+    TShiftState shift;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {VK_TAB, 0, {"exit first", "enter second"}},
+      {VK_RETURN, 0, {"ok"}},
+      {VK_ESCAPE, 0, {"cancel"}},
+  };
+  for (const auto& c : cases) {
+    EventForm form;
+    form.first->SetFocus();
+    form.log.clear();
+    hl::press_key(form, c.key, c.shift);
+    EXPECT_EQ(form.log, c.log) << "key " << c.key;
+  }
+}
+
+TEST(KeyDispatch, ReturnReachesTheEditWhenTheFormHasNoDefaultButton) {
+  EventForm form;
+  form.ok->Default = false;
+  form.first->SetFocus();
+  form.log.clear();
+  hl::press_key(form, VK_RETURN);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"down first 13", "press first \r"}));
+}
+
+TEST(KeyDispatch, ShiftTabGoesBackAndSkipsWhatCannotTakeFocus) {
+  EventForm form;
+  form.second->Enabled = false;
+  form.ok->SetFocus();
+  hl::press_key(form, VK_TAB, ssShift);
+  EXPECT_EQ(form.ActiveControl(), form.first);
+  hl::press_key(form, VK_TAB);
+  EXPECT_EQ(form.ActiveControl(), form.ok);
+}
+
+TEST(KeyDispatch, MainMenuShortcutRunsItsItemAndTypesNothing) {
+  EventForm form;
+  auto* menu = new MainMenu(&form);
+  form.Menu = menu;
+  int runs = 0;
+  MenuItem* file = menu->Items->Add("File");
+  file->Add("Print", [&](Component*) { ++runs; }, ShortCut('P', ssCtrl));
+  MenuItem* hidden = file->Add("Hidden", [&](Component*) { runs += 100; }, VK_F5);
+  hidden->Visible = false;
+  form.first->SetFocus();
+  form.log.clear();
+  hl::press_key(form, 'P', ssCtrl);
+  hl::press_key(form, VK_F5);  // the hidden item does not answer; the edit gets the key
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"down first 116"}));
+}
+
+TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
+  Form form;
+  auto* list = new ListBox(&form);
+  list->Style = TListBoxStyle::lbOwnerDrawFixed;
+  list->ItemHeight = 20;
+  list->Height = 60;  // three rows
+  for (int i = 0; i < 10; ++i) list->Items.Add("item" + std::to_string(i));
+  std::vector<std::pair<int, TOwnerDrawState>> drawn;
+  list->OnDrawItem = [&](Component*, int index, const TRect& r, TOwnerDrawState state) {
+    EXPECT_EQ(r.Height(), 20);
+    drawn.push_back({index, state});
+  };
+  int clicks = 0;
+  list->OnClick = [&](Component*) { ++clicks; };
+  form.Show();
+  list->SetFocus();
+  list->ItemIndex = 0;
+  hl::press_key(*list, VK_END);
+  EXPECT_EQ(list->ItemIndex, 9);
+  EXPECT_EQ(list->TopIndex, 7);
+  hl::press_key(*list, VK_UP);
+  EXPECT_EQ(list->ItemIndex, 8);
+  EXPECT_EQ(clicks, 2);
+
+  hl::paint(*list);
+  EXPECT_EQ(drawn, (std::vector<std::pair<int, TOwnerDrawState>>{
+                       {7, 0}, {8, odSelected | odFocused}, {9, 0}}));
+}
+
+TEST(StringsTest, TextSplitsAtAnyLineEnd) {
+  TStrings s;
+  s.SetText("a\r\nb\nc\rd");
+  EXPECT_EQ(s.items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(s.Text(), "a\r\nb\r\nc\r\nd\r\n");
+  EXPECT_EQ(s[7], "");
+  EXPECT_EQ(s.IndexOf("c"), 2);
+}
+
+TEST(KeysTest, CharactersAndKeysCorrespond) {
+  struct Case {
+    unsigned char ch;
+    uint16_t key;
+    TShiftState shift;
+  };
+  const Case cases[] = {{'a', 'A', 0},   {'A', 'A', ssShift}, {'7', '7', 0},
+                        {'*', '8', ssShift}, {',', VK_OEM_COMMA, 0}, {'\r', VK_RETURN, 0},
+                        {3, 'C', ssCtrl}};
+  for (const auto& c : cases) {
+    TShiftState shift = 99;
+    EXPECT_EQ(key_for_char(c.ch, &shift), c.key) << int(c.ch);
+    EXPECT_EQ(shift, c.shift) << int(c.ch);
+    EXPECT_EQ(static_cast<unsigned char>(char_for_key(c.key, c.shift)), c.ch) << int(c.ch);
+  }
+  EXPECT_EQ(key_for_char(static_cast<unsigned char>("Ж"_cp[0])), 0);
+  EXPECT_EQ(char_for_key(VK_F1, 0), 0);
+  EXPECT_EQ(ShortCutToText(ShortCut(VK_F5, ssCtrl)), "Ctrl+F5");
+  EXPECT_EQ(ShortCutToText(ShortCut(VK_DELETE, ssShift)), "Shift+Del");
+}
+
+}  // namespace
+}  // namespace orvel::platform::ui

@@ -1,0 +1,17 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/types.h"
+
+namespace orvel::platform::ui {
+
+void ShowMessage(const std::string& text) {
+  backend().message_box(MessageBoxKind::kOk, Application.Title, text);
+}
+
+bool ConfirmYesNo(const std::string& title, const std::string& text) {
+  return backend().message_box(MessageBoxKind::kYesNo, title, text) == mrYes;
+}
+
+}  // namespace orvel::platform::ui

@@ -1,0 +1,731 @@
+#include "platform/ui/fltk/fltk_backend.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/fltk/fltk_widgets.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/save_dialog.h"
+#include "platform/ui/timer.h"
+
+namespace orvel::platform::ui::fltk {
+
+namespace {
+
+constexpr int kMenuBarHeight = 25;
+constexpr int kBoxFontSize = 14;
+
+void damage_region(Fl_Widget& w) {
+  if (auto* window = dynamic_cast<Fl_Window*>(&w)) {
+    window->redraw();
+  } else if (Fl_Window* window = w.window()) {
+    if (w.w() > 0 && w.h() > 0) window->damage(FL_DAMAGE_ALL, w.x(), w.y(), w.w(), w.h());
+  }
+}
+
+// The peer of a control. Its widget is deleted by FLTK at its next turn rather than
+// at once, so that a widget whose event handler destroyed its own control returns
+// safely.
+class WidgetPeer : public Peer {
+ public:
+  Fl_Widget* widget = nullptr;
+  std::string look;         // what the control last looked like (canvas-drawn kinds)
+  uint64_t items_version = ~uint64_t{0};
+  BuiltMenu menu;           // a form's menu bar, and the one before it
+  BuiltMenu old_menu;
+
+  ~WidgetPeer() override {
+    if (!widget) return;
+    if (auto* bound = dynamic_cast<Bound*>(widget)) bound->control = nullptr;
+    damage_region(*widget);
+    if (Fl_Group* parent = widget->parent()) parent->remove(widget);
+    Fl::delete_widget(widget);
+  }
+};
+
+WidgetPeer* peer_of(const Component& c) { return static_cast<WidgetPeer*>(c.peer.get()); }
+
+Fl_Widget* widget_of(const Control* c) {
+  WidgetPeer* p = c ? peer_of(*c) : nullptr;
+  return p ? p->widget : nullptr;
+}
+
+void timer_cb(void* data) {
+  auto* timer = static_cast<Timer*>(data);
+  const auto& all = all_timers();
+  if (std::find(all.begin(), all.end(), timer) == all.end()) return;
+  Fl::repeat_timeout(timer->Interval / 1000.0, timer_cb, timer);
+  timer->fire();
+}
+
+class TimerPeer : public Peer {
+ public:
+  explicit TimerPeer(Timer* t) : timer(t) {}
+  ~TimerPeer() override { Fl::remove_timeout(timer_cb, timer); }
+  Timer* timer;
+  bool scheduled = false;
+  uint32_t interval = 0;
+};
+
+// FLTK writes the title's UTF-8 bytes into WM_NAME typed as Latin-1 text, which
+// tools that read WM_NAME (xdotool search --name) then see garbled; the property
+// is written again typed as UTF-8.
+void set_wm_name(Fl_Window& window) {
+  if (!window.shown() || window.parent()) return;
+  const char* title = window.label() ? window.label() : "";
+  Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
+  auto* bytes = reinterpret_cast<const unsigned char*>(title);
+  int n = static_cast<int>(std::strlen(title));
+  XChangeProperty(fl_display, fl_xid(&window), XA_WM_NAME, utf8, 8, PropModeReplace, bytes, n);
+  XChangeProperty(fl_display, fl_xid(&window), XA_WM_ICON_NAME, utf8, 8, PropModeReplace, bytes, n);
+}
+
+bool is_graphic(const Control& c) {
+  return dynamic_cast<const Label*>(&c) || dynamic_cast<const Shape*>(&c) || dynamic_cast<const PaintBox*>(&c);
+}
+
+std::string widget_label(const std::string& cp1251) {
+  std::string u = cp1251_to_utf8(cp1251);
+  // '@' starts a symbol in FLTK labels; "@@" is a plain '@'.
+  std::string out;
+  for (char c : u) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
+}
+
+void set_label(Fl_Widget& w, const std::string& cp1251) {
+  std::string label = widget_label(cp1251);
+  if (label != (w.label() ? w.label() : "")) {
+    w.copy_label(label.c_str());
+    w.redraw();
+    w.redraw_label();
+  }
+}
+
+template <class W>
+void set_label_font(W& w, const TFont& font) {
+  Fl_Font face = to_fl_font(font);
+  int size = to_fl_size(font);
+  Fl_Color color = to_fl_color(font.Color);
+  if (w.labelfont() != face || w.labelsize() != size || w.labelcolor() != color) {
+    w.labelfont(face);
+    w.labelsize(size);
+    w.labelcolor(color);
+    w.redraw();
+  }
+}
+
+template <class W>
+void set_text_font(W& w, const TFont& font) {
+  Fl_Font face = to_fl_font(font);
+  int size = to_fl_size(font);
+  Fl_Color color = to_fl_color(font.Color);
+  if (w.textfont() != face || w.textsize() != size || w.textcolor() != color) {
+    w.textfont(face);
+    w.textsize(size);
+    w.textcolor(color);
+    w.redraw();
+  }
+}
+
+void set_color(Fl_Widget& w, TColor color) {
+  Fl_Color c = to_fl_color(color);
+  if (w.color() != c) {
+    w.color(c);
+    w.redraw();
+  }
+}
+
+void set_box(Fl_Widget& w, Fl_Boxtype box) {
+  if (w.box() != box) {
+    w.box(box);
+    w.redraw();
+  }
+}
+
+std::string font_look(const TFont& f) {
+  return f.Name + "/" + std::to_string(f.Size) + (f.Bold ? "b" : "") + "/" + std::to_string(f.Color);
+}
+
+// Everything a canvas-drawn control shows, so that a change repaints it.
+std::string look_of(Control& c) {
+  std::string look = c.Caption + "\x01" + std::to_string(c.Color) + "\x01" + font_look(c.Font);
+  if (auto* label = dynamic_cast<Label*>(&c)) {
+    look += std::to_string(static_cast<int>(label->Alignment)) + (label->Transparent ? "t" : "");
+  } else if (auto* panel = dynamic_cast<Panel*>(&c)) {
+    look += std::to_string(static_cast<int>(panel->Alignment)) + std::to_string(static_cast<int>(panel->BevelOuter));
+  } else if (auto* shape = dynamic_cast<Shape*>(&c)) {
+    look += std::to_string(static_cast<int>(shape->ShapeKind)) + "/" + std::to_string(shape->Pen.Color) + "/" +
+            std::to_string(shape->Pen.Width) + std::to_string(static_cast<int>(shape->Pen.Style)) + "/" +
+            std::to_string(shape->Brush.Color) + std::to_string(static_cast<int>(shape->Brush.Style));
+  } else if (auto* bar = dynamic_cast<StatusBar*>(&c)) {
+    for (const auto& p : bar->Panels) look += "\x02" + p.Text + "/" + std::to_string(p.Width);
+  } else if (auto* list = dynamic_cast<ListBox*>(&c)) {
+    look += std::to_string(list->Items.Version()) + "/" + std::to_string(list->ItemIndex) + "/" +
+            std::to_string(list->TopIndex) + "/" + std::to_string(list->ItemHeight) +
+            (list->Focused() ? "f" : "");
+  }
+  return look;
+}
+
+Fl_Widget* create_widget(Control& c) {
+  Fl_Group::current(nullptr);
+  if (dynamic_cast<Panel*>(&c)) return new PanelGroup(c);
+  if (dynamic_cast<ListBox*>(&c)) return new ListWidget(c);
+  if (dynamic_cast<Edit*>(&c)) return new InputWidget(c);
+  if (dynamic_cast<SpeedButton*>(&c)) {
+    auto* b = new ButtonWidget(c);
+    b->clear_visible_focus();
+    return b;
+  }
+  if (dynamic_cast<Button*>(&c)) return new ButtonWidget(c);
+  if (dynamic_cast<CheckBox*>(&c)) return new CheckWidget(c);
+  if (dynamic_cast<ComboBox*>(&c)) return new ChoiceWidget(c);
+  if (dynamic_cast<Memo*>(&c)) return new MemoWidget(c);
+  if (dynamic_cast<ScrollBar*>(&c)) return new ScrollWidget(c);
+  return new CanvasBox(c);  // labels, shapes, paint boxes, status bars
+}
+
+// Graphic controls lie under their windowed siblings, as on the Windows platform.
+void insert_widget(Fl_Group& group, Fl_Widget& w, const Control& c) {
+  if (is_graphic(c)) {
+    for (int i = 0; i < group.children(); ++i) {
+      auto* bound = dynamic_cast<Bound*>(group.child(i));
+      if (bound && bound->control && !is_graphic(*bound->control)) {
+        group.insert(w, i);
+        return;
+      }
+    }
+  }
+  group.add(w);
+}
+
+std::string escape_menu_text(const std::string& cp1251) {
+  std::string out;
+  for (char c : widget_label(cp1251)) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+void apply_kind(Control& c, WidgetPeer& p) {
+  Fl_Widget& w = *p.widget;
+  if (auto* edit = dynamic_cast<Edit*>(&c)) {
+    auto& input = static_cast<InputWidget&>(w);
+    std::string u = cp1251_to_utf8(edit->Text());
+    if (u != input.value()) {
+      input.value(u.c_str());
+      input.position(input.size());
+    }
+    int type = edit->PasswordChar ? FL_SECRET_INPUT : FL_NORMAL_INPUT;
+    if (input.input_type() != type) {
+      input.input_type(type);
+      input.redraw();
+    }
+    if (input.readonly() != (edit->ReadOnly ? 1 : 0)) input.readonly(edit->ReadOnly ? 1 : 0);
+    Fl_Boxtype box = edit->BorderStyle == TBorderStyle::bsNone ? FL_FLAT_BOX
+                     : edit->Ctl3D                              ? FL_DOWN_BOX
+                                                                : FL_BORDER_BOX;
+    set_box(input, box);
+    set_color(input, edit->Color);
+    set_text_font(input, edit->Font);
+  } else if (auto* check = dynamic_cast<CheckBox*>(&c)) {
+    auto& b = static_cast<CheckWidget&>(w);
+    set_label(b, check->Caption);
+    set_label_font(b, check->Font);
+    if ((b.value() != 0) != check->Checked()) b.value(check->Checked() ? 1 : 0);
+  } else if (auto* button = dynamic_cast<Button*>(&c)) {
+    auto& b = static_cast<ButtonWidget&>(w);
+    set_label(b, button->Caption);
+    set_label_font(b, button->Font);
+  } else if (auto* combo = dynamic_cast<ComboBox*>(&c)) {
+    auto& choice = static_cast<ChoiceWidget&>(w);
+    if (p.items_version != combo->Items.Version()) {
+      p.items_version = combo->Items.Version();
+      choice.texts.clear();
+      choice.texts.reserve(static_cast<size_t>(combo->Items.Count()));
+      choice.items.clear();
+      for (const auto& item : combo->Items.items()) {
+        choice.texts.push_back(escape_menu_text(item));
+        Fl_Menu_Item mi = {};
+        mi.text = choice.texts.back().c_str();
+        choice.items.push_back(mi);
+      }
+      choice.items.push_back(Fl_Menu_Item{});
+      choice.menu(choice.items.data());
+      choice.redraw();
+    }
+    const Fl_Menu_Item* want =
+        combo->ItemIndex >= 0 && combo->ItemIndex < combo->Items.Count() ? &choice.items[combo->ItemIndex] : nullptr;
+    if (choice.mvalue() != want) {
+      choice.value(want);
+      choice.redraw();
+    }
+    set_color(choice, combo->Color);
+    set_text_font(choice, combo->Font);
+  } else if (auto* memo = dynamic_cast<Memo*>(&c)) {
+    auto& m = static_cast<MemoWidget&>(w);
+    if (m.applied_version != memo->Lines.Version()) {
+      m.applied_version = memo->Lines.Version();
+      std::string text;
+      for (int i = 0; i < memo->Lines.Count(); ++i) text += (i ? "\n" : "") + cp1251_to_utf8(memo->Lines[i]);
+      m.applying = true;
+      m.text->text(text.c_str());
+      m.applying = false;
+    }
+    set_color(m, memo->Color);
+    set_text_font(m, memo->Font);
+  } else if (auto* bar = dynamic_cast<ScrollBar*>(&c)) {
+    auto& s = static_cast<ScrollWidget&>(w);
+    uchar type = bar->Kind == TScrollBarKind::sbVertical ? FL_VERTICAL : FL_HORIZONTAL;
+    if (s.type() != type) {
+      s.type(type);
+      s.redraw();
+    }
+    int lo = bar->Min, hi = std::max(bar->Min, bar->Max);
+    if (static_cast<int>(s.value()) != bar->Position() || static_cast<int>(s.minimum()) != lo ||
+        static_cast<int>(s.maximum()) != hi) {
+      s.value(bar->Position(), 1, lo, hi - lo + 1);
+      s.redraw();
+    }
+    s.linesize(std::max(1, bar->SmallChange));
+  } else {
+    std::string look = look_of(c);
+    if (look != p.look) {
+      p.look = std::move(look);
+      damage_region(w);
+    }
+  }
+}
+
+// Menu bar callback: the window's form runs the picked item.
+void menu_bar_cb(Fl_Widget* w, void* data) {
+  auto* window = static_cast<FormWindow*>(data);
+  if (!window->control) return;
+  auto& form = *static_cast<Form*>(window->control);
+  if (form.Menu) run_menu_item(*form.Menu->Items, static_cast<Fl_Menu_Bar*>(w)->mvalue());
+}
+
+// A message box of our own: the texts and the title are ours, Return presses the
+// focused button (the first one unless the user moved), Escape the last one.
+class TextBox : public Fl_Widget {
+ public:
+  TextBox(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
+  void draw() override {
+    fl_font(FL_HELVETICA, kBoxFontSize);
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE,
+            nullptr, 0);
+  }
+
+ private:
+  std::string text_;
+};
+
+class BoxWindow : public Fl_Double_Window {
+ public:
+  BoxWindow(int w, int h) : Fl_Double_Window(w, h) {}
+  std::vector<Fl_Button*> buttons;
+  int handle(int event) override {
+    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && !buttons.empty()) {
+      int key = Fl::event_key();
+      if (key == FL_Enter || key == FL_KP_Enter) {
+        Fl_Widget* focused = Fl::focus();
+        auto it = std::find(buttons.begin(), buttons.end(), focused);
+        (it != buttons.end() ? *it : buttons.front())->do_callback();
+        return 1;
+      }
+      if (key == FL_Escape) {
+        buttons.back()->do_callback();
+        return 1;
+      }
+    }
+    return Fl_Double_Window::handle(event);
+  }
+};
+
+struct BoxChoice {
+  BoxWindow* window;
+  int* result;
+  int value;
+};
+
+void box_button_cb(Fl_Widget*, void* data) {
+  auto* choice = static_cast<BoxChoice*>(data);
+  *choice->result = choice->value;
+  choice->window->hide();
+}
+
+std::string fltk_filter(const std::string& vcl_filter) {
+  // "Text|*.txt|All|*.*" -> "Text\t*.txt\nAll\t*.*"
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = vcl_filter.find('|', start);
+    parts.push_back(vcl_filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns = parts[i + 1];
+    if (patterns.find(';') != std::string::npos) {
+      // "*.a;*.b" -> "*.{a,b}"
+      std::string exts;
+      size_t s = 0;
+      for (;;) {
+        size_t semi = patterns.find(';', s);
+        std::string one = patterns.substr(s, semi == std::string::npos ? std::string::npos : semi - s);
+        if (one.rfind("*.", 0) == 0) exts += (exts.empty() ? "" : ",") + one.substr(2);
+        if (semi == std::string::npos) break;
+        s = semi + 1;
+      }
+      patterns = "*.{" + exts + "}";
+    }
+    out += (out.empty() ? "" : "\n") + cp1251_to_utf8(parts[i]) + "\t" + patterns;
+  }
+  return out;
+}
+
+class FltkBackend : public Backend {
+ public:
+  bool process_pending() override {
+    sync();
+    bool any = Fl::ready() != 0;
+    Fl::check();
+    sync();
+    return any;
+  }
+
+  bool wait_for_event() override {
+    sync();
+    Fl::wait();
+    sync();
+    return true;
+  }
+
+  void run_modal(Form& form) override { run_modal_loop(form); }
+
+  void modal_ended(Form& form) override {
+    sync_form(form);
+    Fl::flush();
+  }
+
+  int screen_width() const override {
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, 0);
+    return w;
+  }
+
+  int screen_height() const override {
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, 0);
+    return h;
+  }
+
+  int menu_bar_height() const override { return kMenuBarHeight; }
+
+  std::unique_ptr<TCanvas> create_canvas(Control& control) override {
+    return std::make_unique<FlCanvas>(control);
+  }
+
+  void invalidate(Control& control) override {
+    if (Fl_Widget* w = widget_of(&control)) damage_region(*w);
+  }
+
+  void repaint(Control& control) override {
+    invalidate(control);
+    if (!painting_) {
+      painting_ = true;
+      Fl::flush();
+      painting_ = false;
+    }
+  }
+
+  int message_box(MessageBoxKind kind, const std::string& caption, const std::string& text) override {
+    sync();
+    std::string body;
+    for (char c : cp1251_to_utf8(text))
+      if (c != '\r') body += c;
+    fl_font(FL_HELVETICA, kBoxFontSize);
+    int tw = 0, th = 0;
+    fl_measure(body.c_str(), tw, th, 0);
+    if (tw > 600) {
+      tw = 600;
+      th = 0;
+      fl_measure(body.c_str(), tw, th, 0);
+    }
+    const int bw = 90, bh = 28, gap = 10;
+    int nbuttons = kind == MessageBoxKind::kOk ? 1 : 2;
+    int W = std::max(tw + 40, nbuttons * (bw + gap) + 40);
+    int H = th + 30 + bh + 20;
+
+    int result = kind == MessageBoxKind::kOk ? mrOk : mrNo;
+    Fl_Group::current(nullptr);
+    BoxWindow window(W, H);
+    window.copy_label(cp1251_to_utf8(caption).c_str());
+    window.add(new TextBox(20, 15, W - 40, th + 5, body));
+    std::vector<std::pair<std::string, int>> defs;
+    if (kind == MessageBoxKind::kOk)
+      defs = {{"OK", mrOk}};
+    else
+      defs = {{cp1251_to_utf8("Да"_cp), mrYes}, {cp1251_to_utf8("Не"_cp), mrNo}};
+    std::vector<BoxChoice> choices(defs.size());
+    int x = (W - static_cast<int>(defs.size()) * (bw + gap) + gap) / 2;
+    for (size_t i = 0; i < defs.size(); ++i) {
+      auto* b = new Fl_Button(x, H - bh - 15, bw, bh);
+      b->copy_label(defs[i].first.c_str());
+      choices[i] = {&window, &result, defs[i].second};
+      b->callback(box_button_cb, &choices[i]);
+      window.add(b);
+      window.buttons.push_back(b);
+      x += bw + gap;
+    }
+    window.end();
+    window.set_modal();
+    window.callback([](Fl_Widget* w, void*) { w->hide(); });
+    window.position((screen_width() - W) / 2, (screen_height() - H) / 2);
+    window.show();
+    set_wm_name(window);
+    window.buttons.front()->take_focus();
+    while (window.shown()) {
+      sync();
+      Fl::wait();
+    }
+    return result;
+  }
+
+  bool execute_save_dialog(SaveDialog& dialog) override {
+    sync();
+    Fl_Native_File_Chooser chooser;
+    chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+    std::string title = cp1251_to_utf8(dialog.Title);
+    chooser.title(title.c_str());
+    std::string filter = fltk_filter(dialog.Filter);
+    if (!filter.empty()) chooser.filter(filter.c_str());
+    std::string preset = cp1251_to_utf8(dialog.FileName);
+    size_t slash = preset.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : preset.substr(0, slash);
+    std::string file = slash == std::string::npos ? preset : preset.substr(slash + 1);
+    if (!dir.empty()) chooser.directory(dir.c_str());
+    if (!file.empty()) chooser.preset_file(file.c_str());
+    if (chooser.show() != 0 || !chooser.filename()) return false;
+    std::string name = chooser.filename();
+    if (name.empty()) return false;
+    size_t base = name.rfind('/');
+    std::string leaf = base == std::string::npos ? name : name.substr(base + 1);
+    if (!dialog.DefaultExt.empty() && leaf.find('.') == std::string::npos) name += "." + dialog.DefaultExt;
+    dialog.FileName = utf8_to_cp1251(name);
+    return true;
+  }
+
+  void popup_menu(PopupMenu& menu, int x, int y) override {
+    sync();
+    BuiltMenu built;
+    build_menu(*menu.Items, built);
+    if (built.items.size() <= 1) return;
+    if (Fl_Window* window = Fl::first_window()) {
+      x -= window->x_root();
+      y -= window->y_root();
+    }
+    const Fl_Menu_Item* picked = built.items[0].popup(x, y);
+    run_menu_item(*menu.Items, picked);
+  }
+
+ private:
+  void sync() {
+    if (syncing_) return;
+    for (int round = 0; round < 2; ++round) {
+      syncing_ = true;
+      for (Form* form : Application.Forms()) sync_form(*form);
+      sync_timers();
+      syncing_ = false;
+      // Size changes noticed while applying the model are reported now.
+      std::vector<Form*> resized;
+      for (Form* form : Application.Forms()) {
+        WidgetPeer* p = peer_of(*form);
+        auto* window = p ? static_cast<FormWindow*>(p->widget) : nullptr;
+        if (window && window->resize_pending) {
+          window->resize_pending = false;
+          resized.push_back(form);
+        }
+      }
+      if (resized.empty()) return;
+      for (Form* form : resized) {
+        const auto& forms = Application.Forms();
+        if (std::find(forms.begin(), forms.end(), form) != forms.end() && form->OnResize) form->OnResize(form);
+      }
+    }
+  }
+
+  void sync_form(Form& form) {
+    WidgetPeer* p = peer_of(form);
+    if (!p) {
+      if (!form.Visible) return;
+      auto peer = std::make_unique<WidgetPeer>();
+      Fl_Group::current(nullptr);
+      auto* window = new FormWindow(form, std::max(1, form.Width), std::max(1, form.Height));
+      window->defer_resize = &syncing_;
+      if (form.Position == TPosition::poScreenCenter)
+        window->position((screen_width() - form.Width) / 2, (screen_height() - form.Height) / 2);
+      else
+        window->position(form.Left, form.Top);
+      peer->widget = window;
+      p = peer.get();
+      form.peer = std::move(peer);
+    }
+    auto& window = *static_cast<FormWindow*>(p->widget);
+    std::string old_title = window.label() ? window.label() : "";
+    set_label(window, form.Caption);
+    if (old_title != (window.label() ? window.label() : "")) set_wm_name(window);
+    set_color(window, form.Color);
+
+    bool bar = form.Menu && form.Menu->has_visible_items();
+    if (bar && !window.menu_bar) {
+      Fl_Group::current(nullptr);
+      window.menu_bar = new Fl_Menu_Bar(0, 0, window.w(), kMenuBarHeight);
+      window.menu_bar->callback(menu_bar_cb, &window);
+      window.insert(*window.menu_bar, 0);
+      window.menu_height = kMenuBarHeight;
+      p->menu.signature.clear();
+      window.redraw();
+    } else if (!bar && window.menu_bar) {
+      window.remove(window.menu_bar);
+      Fl::delete_widget(window.menu_bar);
+      window.menu_bar = nullptr;
+      window.menu_height = 0;
+      window.redraw();
+    }
+    if (bar && menu_signature(*form.Menu->Items) != p->menu.signature) {
+      p->old_menu = std::move(p->menu);
+      build_menu(*form.Menu->Items, p->menu);
+      window.menu_bar->menu(p->menu.items.data());
+      window.menu_bar->redraw();
+    }
+
+    if (form.Left != window.x() || form.Top != window.y() || form.Width != window.w() ||
+        form.Height != window.h())
+      window.resize(form.Left, form.Top, std::max(1, form.Width), std::max(1, form.Height));
+
+    sync_children(form, window, 0, window.menu_height);
+
+    if (form.Enabled != (window.active() != 0)) form.Enabled ? window.activate() : window.deactivate();
+    if (form.Visible && !window.shown()) {
+      if (form.Modal())
+        window.set_modal();
+      else
+        window.clear_modal_states();
+      if (form.BorderStyle == TFormBorderStyle::bsSizeable)
+        window.size_range(100, 100);
+      else
+        window.size_range(window.w(), window.h(), window.w(), window.h());
+      window.show();
+      set_wm_name(window);
+    } else if (!form.Visible && window.shown()) {
+      window.hide();
+    }
+
+    // The form's focused control gets the keyboard when this window has it.
+    if (window.shown()) {
+      Fl_Widget* want = widget_of(form.ActiveControl());
+      Fl_Widget* has = Fl::focus();
+      Fl_Window* has_window = has ? (dynamic_cast<Fl_Window*>(has) ? static_cast<Fl_Window*>(has) : has->window())
+                                  : nullptr;
+      bool ours = !has_window || has_window == &window || Fl::first_window() == &window;
+      if (want && has != want && ours && want->visible_r() && want->active_r()) want->take_focus();
+    }
+  }
+
+  void sync_children(Control& parent, Fl_Group& group, int ox, int oy) {
+    for (Component* component : parent.Components()) {
+      auto* c = dynamic_cast<Control*>(component);
+      if (!c) continue;
+      WidgetPeer* p = peer_of(*c);
+      if (!p) {
+        auto peer = std::make_unique<WidgetPeer>();
+        peer->widget = create_widget(*c);
+        insert_widget(group, *peer->widget, *c);
+        p = peer.get();
+        c->peer = std::move(peer);
+      }
+      Fl_Widget& w = *p->widget;
+      int x = ox + c->Left, y = oy + c->Top, wd = std::max(0, c->Width), ht = std::max(0, c->Height);
+      if (w.x() != x || w.y() != y || w.w() != wd || w.h() != ht) {
+        damage_region(w);
+        w.resize(x, y, wd, ht);
+        damage_region(w);
+      }
+      if (c->Visible != (w.visible() != 0)) {
+        damage_region(w);
+        c->Visible ? w.show() : w.hide();
+      }
+      if (c->Enabled != (w.active() != 0)) {
+        c->Enabled ? w.activate() : w.deactivate();
+        damage_region(w);
+      }
+      apply_kind(*c, *p);
+      if (dynamic_cast<Panel*>(c)) sync_children(*c, static_cast<PanelGroup&>(w), x, y);
+    }
+  }
+
+  void sync_timers() {
+    for (Timer* timer : all_timers()) {
+      if (!timer->peer) timer->peer = std::make_unique<TimerPeer>(timer);
+      auto& p = static_cast<TimerPeer&>(*timer->peer);
+      bool active = timer->Enabled && timer->Interval > 0 && timer->OnTimer;
+      if (active && (!p.scheduled || p.interval != timer->Interval)) {
+        Fl::remove_timeout(timer_cb, timer);
+        Fl::add_timeout(timer->Interval / 1000.0, timer_cb, timer);
+        p.scheduled = true;
+        p.interval = timer->Interval;
+      } else if (!active && p.scheduled) {
+        Fl::remove_timeout(timer_cb, timer);
+        p.scheduled = false;
+      }
+    }
+  }
+
+  bool syncing_ = false;
+  bool painting_ = false;
+};
+
+struct NoDisplay {};
+
+[[noreturn]] void no_display(const char*, ...) { throw NoDisplay{}; }
+
+}  // namespace
+
+bool install() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  // FLTK reports a display it cannot open as a fatal error; here it is an answer.
+  auto fatal = Fl::fatal;
+  Fl::fatal = no_display;
+  try {
+    fl_open_display();
+  } catch (const NoDisplay&) {
+    Fl::fatal = fatal;
+    return false;
+  }
+  Fl::fatal = fatal;
+  install_backend(std::make_unique<FltkBackend>());
+  return true;
+}
+
+}  // namespace orvel::platform::ui::fltk

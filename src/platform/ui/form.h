@@ -1,0 +1,82 @@
+// Form: a top-level window, built in code. Its constructor creates its components
+// with their design-time properties.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/control.h"
+
+namespace orvel::platform::ui {
+
+class Button;
+class MainMenu;
+
+enum class TFormBorderStyle : uint8_t { bsSizeable, bsDialog, bsSingle, bsNone };
+enum class TPosition : uint8_t { poDesigned, poScreenCenter };
+
+// Left and Top are the window's place on the screen; Width and Height its size
+// (the menu bar included); the client area is below the menu bar. A form starts
+// hidden.
+class Form : public Control {
+ public:
+  Form();
+  ~Form() override;
+
+  MainMenu* Menu = nullptr;  // shown as the window's menu bar while it has visible items
+  // The form's OnKeyDown, OnKeyPress and OnKeyUp run before the focused control's.
+  bool KeyPreview = false;
+  TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+  TPosition Position = TPosition::poDesigned;
+  // Set while the form is shown modally: any value but mrNone ends ShowModal.
+  int ModalResult = mrNone;
+  // The form's canvas (drawing under its controls, in OnPaint).
+  TCanvas* const Canvas;
+
+  TNotifyEvent OnShow;    // before the form first appears (Show, ShowModal)
+  // Once as the form is first shown (before it appears), then whenever the user or
+  // the window system changes its size. A size set in code fires it only in the
+  // real window, when the window takes the size.
+  TNotifyEvent OnResize;
+  TNotifyEvent OnPaint;   // after the background is filled with Color
+  TCloseQueryEvent OnCloseQuery;
+
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+
+  // Shows the form (OnShow when it was hidden).
+  void Show();
+  // Shows the form modally: a nested message loop runs until ModalResult is set
+  // (by code, a button's ModalResult, Close) and OnCloseQuery allows the close
+  // (a refusal clears ModalResult and the loop goes on). The form is hidden again
+  // and the result returned. Application.Terminate ends it with mrCancel.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  // The close sequence: a modal form gets mrCancel (its OnCloseQuery runs as
+  // ShowModal ends); another form runs OnCloseQuery and, when allowed, is hidden,
+  // and for the main form the application's loop ends.
+  void Close();
+
+  // The focused control (nullptr when none).
+  Control* ActiveControl() const { return active_; }
+  // Moves the focus to the next (or previous) control that Tab stops at, in the
+  // order the controls were created.
+  void SelectNext(Control* current, bool forward);
+  // The showing, enabled button marked Default / Cancel, nullptr when none.
+  Button* default_button() const;
+  Button* cancel_button() const;
+
+  void paint(TCanvas& canvas) override;
+  bool focusable() const override { return true; }
+
+  // For the model and the backends: the focus moved to control (or to none).
+  void set_active_control(Control* control);
+  // A control of the form is being destroyed (it loses the focus without events).
+  void control_gone(Control* control);
+
+ private:
+  Control* active_ = nullptr;
+  bool modal_ = false;
+  bool shown_once_ = false;
+};
+
+}  // namespace orvel::platform::ui

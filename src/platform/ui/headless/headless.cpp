@@ -1,0 +1,393 @@
+#include "platform/ui/headless/headless.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/input.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/save_dialog.h"
+#include "platform/ui/timer.h"
+
+namespace orvel::platform::ui::headless {
+
+namespace {
+
+struct Expectation {
+  ShownDialog::Kind kind = ShownDialog::Kind::kMessage;
+  std::string key;  // text part or form key
+  bool yes = false;
+  std::function<void(Form&)> action;
+  std::optional<std::string> file_name;
+};
+
+// The script and the record live apart from the backend object, so they outlast a
+// test that installs another backend.
+struct State {
+  std::deque<Expectation> script;
+  std::vector<ShownDialog> shown;
+  std::deque<std::function<void()>> queue;
+  std::vector<Control*> dirty;
+  std::map<const Control*, int> requests;
+  int screen_width = 1024;
+  int screen_height = 768;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string quoted(const std::string& cp1251) { return "\"" + cp1251_to_utf8(cp1251) + "\""; }
+
+std::string describe(const Expectation& e) {
+  switch (e.kind) {
+    case ShownDialog::Kind::kMessage: return "message box containing " + quoted(e.key);
+    case ShownDialog::Kind::kConfirm:
+      return "Yes/No box containing " + quoted(e.key) + (e.yes ? " (answer Yes)" : " (answer No)");
+    case ShownDialog::Kind::kForm: return "form " + quoted(e.key);
+    case ShownDialog::Kind::kSaveDialog: return "save dialog";
+    case ShownDialog::Kind::kPopupMenu: return "popup menu";
+  }
+  return "?";
+}
+
+std::string describe_front() {
+  auto& script = state().script;
+  return script.empty() ? "the script expects nothing" : "the script expects " + describe(script.front());
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string class_name(const Form& form) {
+  const char* mangled = typeid(form).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+bool form_matches(const Form& form, const std::string& key) {
+  return key == class_name(form) || key == form.Name ||
+         (!key.empty() && contains(form.Caption, key));
+}
+
+// Takes the front expectation when it is of the kind and matches; throws otherwise.
+Expectation take(ShownDialog::Kind kind, const std::function<bool(const Expectation&)>& matches,
+                 const std::string& what) {
+  auto& script = state().script;
+  if (script.empty() || script.front().kind != kind || !matches(script.front()))
+    throw UnexpectedDialog("unexpected " + what + "; " + describe_front());
+  Expectation e = std::move(script.front());
+  script.pop_front();
+  return e;
+}
+
+class RecordingCanvas : public TCanvas {
+ public:
+  std::vector<DrawOp> ops;
+
+  void FillRect(const TRect& r) override { add(DrawOp::Kind::kFillRect, r); }
+  void Rectangle(int l, int t, int r, int b) override { add(DrawOp::Kind::kRectangle, {l, t, r, b}); }
+  void Ellipse(int l, int t, int r, int b) override { add(DrawOp::Kind::kEllipse, {l, t, r, b}); }
+  void MoveTo(int x, int y) override {
+    x_ = x;
+    y_ = y;
+  }
+  void LineTo(int x, int y) override {
+    add(DrawOp::Kind::kLine, {x_, y_, x, y});
+    MoveTo(x, y);
+  }
+  void TextOut(int x, int y, std::string_view text) override {
+    add(DrawOp::Kind::kTextOut, {x, y, x + TextWidth(text), y + TextHeight(text)}, std::string(text));
+  }
+  int TextWidth(std::string_view text) override { return 8 * static_cast<int>(text.size()); }
+  int TextHeight(std::string_view) override { return 16; }
+
+ private:
+  void add(DrawOp::Kind kind, TRect rect, std::string text = {}) {
+    ops.push_back({kind, rect, std::move(text), Pen, Brush, Font});
+  }
+  int x_ = 0;
+  int y_ = 0;
+};
+
+RecordingCanvas* recording(Control& control) { return dynamic_cast<RecordingCanvas*>(&control.canvas()); }
+
+void paint_now(Control& control) {
+  if (auto* c = recording(control)) c->ops.clear();
+  control.paint(control.canvas());
+}
+
+class HeadlessBackend : public Backend {
+ public:
+  bool process_pending() override {
+    State& s = state();
+    bool any = false;
+    // Messages posted while these run wait for the next round.
+    std::deque<std::function<void()>> round;
+    round.swap(s.queue);
+    for (auto& message : round) {
+      any = true;
+      message();
+    }
+    std::vector<Control*> dirty;
+    dirty.swap(s.dirty);
+    for (Control* c : dirty) {
+      any = true;
+      if (c->Showing()) paint_now(*c);
+    }
+    return any;
+  }
+
+  bool wait_for_event() override { return process_pending(); }
+
+  void run_modal(Form& form) override {
+    std::string name = class_name(form);
+    state().shown.push_back({ShownDialog::Kind::kForm, name, form.Caption});
+    Expectation e = take(
+        ShownDialog::Kind::kForm, [&](const Expectation& x) { return form_matches(form, x.key); },
+        "form " + name + " (caption " + quoted(form.Caption) + ")");
+    if (e.action) e.action(form);
+    if (form.ModalResult == mrNone && !Application.Terminated())
+      throw UnexpectedDialog("the test's action left form " + name + " open");
+  }
+
+  int screen_width() const override { return state().screen_width; }
+  int screen_height() const override { return state().screen_height; }
+  int menu_bar_height() const override { return 20; }
+
+  std::unique_ptr<TCanvas> create_canvas(Control&) override { return std::make_unique<RecordingCanvas>(); }
+
+  void invalidate(Control& control) override {
+    State& s = state();
+    ++s.requests[&control];
+    if (std::find(s.dirty.begin(), s.dirty.end(), &control) == s.dirty.end()) s.dirty.push_back(&control);
+  }
+
+  void repaint(Control& control) override {
+    ++state().requests[&control];
+    if (control.Showing()) paint_now(control);
+  }
+
+  void control_destroyed(Control& control) override {
+    State& s = state();
+    s.dirty.erase(std::remove(s.dirty.begin(), s.dirty.end(), &control), s.dirty.end());
+    s.requests.erase(&control);
+  }
+
+  int message_box(MessageBoxKind kind, const std::string& caption, const std::string& text) override {
+    if (kind == MessageBoxKind::kOk) {
+      state().shown.push_back({ShownDialog::Kind::kMessage, caption, text});
+      take(ShownDialog::Kind::kMessage, [&](const Expectation& e) { return contains(text, e.key); },
+           "message box " + quoted(text));
+      return mrOk;
+    }
+    state().shown.push_back({ShownDialog::Kind::kConfirm, caption, text});
+    Expectation e = take(
+        ShownDialog::Kind::kConfirm,
+        [&](const Expectation& x) { return contains(text, x.key) || contains(caption, x.key); },
+        "Yes/No box " + quoted(caption) + ": " + quoted(text));
+    return e.yes ? mrYes : mrNo;
+  }
+
+  bool execute_save_dialog(SaveDialog& dialog) override {
+    state().shown.push_back({ShownDialog::Kind::kSaveDialog, dialog.Title, dialog.FileName});
+    Expectation e = take(
+        ShownDialog::Kind::kSaveDialog, [](const Expectation&) { return true; },
+        "save dialog " + quoted(dialog.Title));
+    if (!e.file_name) return false;
+    dialog.FileName = *e.file_name;
+    return true;
+  }
+
+  void popup_menu(PopupMenu&, int, int) override {
+    state().shown.push_back({ShownDialog::Kind::kPopupMenu, "", ""});
+  }
+};
+
+Control& key_target(Control& target) {
+  if (auto* form = dynamic_cast<Form*>(&target))
+    if (form->ActiveControl()) return *form->ActiveControl();
+  return target;
+}
+
+// What the control itself does with a character nobody stopped.
+void control_types(Control& target, char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (auto* edit = dynamic_cast<Edit*>(&target)) {
+    if (edit->ReadOnly) return;
+    std::string text = edit->Text();
+    if (c == '\b') {
+      if (!text.empty()) text.pop_back();
+    } else if (c >= 32) {
+      if (edit->MaxLength > 0 && static_cast<int>(text.size()) >= edit->MaxLength) return;
+      text += ch;
+    } else {
+      return;
+    }
+    edit->user_changed_text(std::move(text));
+  } else if (c == ' ' && (dynamic_cast<Button*>(&target) || dynamic_cast<CheckBox*>(&target))) {
+    target.Click();
+  }
+}
+
+void key_stroke(Control& target, uint16_t key, TShiftState shift, char ch) {
+  uint16_t k = key;
+  bool taken = false;
+  if (key) {
+    taken = deliver_key_down(target, k, shift);
+    if (!taken && k != 0)
+      if (auto* list = dynamic_cast<ListBox*>(&target)) list->navigate(k);
+  }
+  if (!taken && ch != 0) {
+    deliver_key_press(target, ch);
+    if (ch != 0) control_types(target, ch);
+  }
+  if (key) {
+    uint16_t up = key;
+    deliver_key_up(target, up, shift);
+  }
+}
+
+}  // namespace
+
+void install() {
+  State& s = state();
+  s = State{};
+  install_backend(std::make_unique<HeadlessBackend>());
+}
+
+namespace {
+Expectation& expect(ShownDialog::Kind kind, std::string key) {
+  Expectation e;
+  e.kind = kind;
+  e.key = std::move(key);
+  return state().script.emplace_back(std::move(e));
+}
+}  // namespace
+
+void expect_message(std::string text_part) { expect(ShownDialog::Kind::kMessage, std::move(text_part)); }
+
+void expect_confirm(std::string text_part, bool yes) {
+  expect(ShownDialog::Kind::kConfirm, std::move(text_part)).yes = yes;
+}
+
+void expect_form(std::string form_key, std::function<void(Form&)> action) {
+  expect(ShownDialog::Kind::kForm, std::move(form_key)).action = std::move(action);
+}
+
+void expect_save_dialog(std::optional<std::string> file_name) {
+  expect(ShownDialog::Kind::kSaveDialog, "").file_name = std::move(file_name);
+}
+
+size_t pending_expectations() { return state().script.size(); }
+
+std::string describe_pending() {
+  std::string out;
+  for (const auto& e : state().script) out += (out.empty() ? "" : "; ") + describe(e);
+  return out;
+}
+
+void verify_script_done() {
+  if (pending_expectations() > 0)
+    throw UnexpectedDialog("expected but never shown: " + describe_pending());
+}
+
+void clear_script() { state().script.clear(); }
+
+const std::vector<ShownDialog>& shown_dialogs() { return state().shown; }
+
+std::vector<std::string> shown_messages() {
+  std::vector<std::string> out;
+  for (const auto& d : state().shown)
+    if (d.kind == ShownDialog::Kind::kMessage || d.kind == ShownDialog::Kind::kConfirm) out.push_back(d.text);
+  return out;
+}
+
+void set_screen_size(int width, int height) {
+  state().screen_width = width;
+  state().screen_height = height;
+}
+
+void post(std::function<void()> message) { state().queue.push_back(std::move(message)); }
+
+void press_key(Control& target, uint16_t key, TShiftState shift) {
+  Control& t = key_target(target);
+  key_stroke(t, key, shift, char_for_key(key, shift));
+}
+
+void type_text(Control& target, std::string_view text) {
+  for (char ch : text) {
+    Control& t = key_target(target);
+    TShiftState shift = 0;
+    uint16_t key = key_for_char(static_cast<unsigned char>(ch), &shift);
+    key_stroke(t, key, shift, ch);
+  }
+}
+
+void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x, int y) {
+  if (!control.Showing()) return;
+  deliver_mouse_down(control, button, shift, x, y);
+}
+
+void click(Control& control) {
+  if (!control.Showing() || !control.enabled_in_tree()) return;
+  deliver_mouse_down(control, TMouseButton::mbLeft, ssLeft, control.Width / 2, control.Height / 2);
+  if (auto* list = dynamic_cast<ListBox*>(&control))
+    list->click_at(control.Width / 2, control.Height / 2);
+  else
+    control.Click();
+}
+
+void choose(ComboBox& combo, int index) { combo.user_chose(index); }
+
+void move_scroll_bar(ScrollBar& bar, int position) { bar.user_moved(position); }
+
+void focus(Control& control) {
+  if (control.CanFocus()) deliver_focus(control);
+}
+
+void resize(Form& form, int width, int height) {
+  form.Width = width;
+  form.Height = height;
+  if (form.OnResize) form.OnResize(&form);
+}
+
+void close_window(Form& form) { form.Close(); }
+
+void fire_timer(Timer& timer) { timer.fire(); }
+
+void paint(Control& control) { paint_now(control); }
+
+const std::vector<DrawOp>& drawn(Control& control) {
+  static const std::vector<DrawOp> none;
+  auto* c = recording(control);
+  return c ? c->ops : none;
+}
+
+void clear_drawn(Control& control) {
+  if (auto* c = recording(control)) c->ops.clear();
+}
+
+int paint_requests(const Control& control) {
+  auto it = state().requests.find(&control);
+  return it == state().requests.end() ? 0 : it->second;
+}
+
+}  // namespace orvel::platform::ui::headless

@@ -1,0 +1,99 @@
+#include "platform/ui/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/save_dialog.h"
+
+namespace orvel::platform::ui {
+namespace {
+
+namespace hl = headless;
+
+TEST(DialogScript, ExpectedBoxesAreAnsweredInOrderAndRecorded) {
+  Application.Title = "Orvel"_cp;
+  hl::expect_message("невалидна"_cp);
+  hl::expect_confirm("Нов комплект"_cp, true);
+  hl::expect_confirm("", false);
+  ShowMessage("Зададена е невалидна пътека C:\\X"_cp);
+  EXPECT_TRUE(ConfirmYesNo("Внимание! Нов комплект"_cp, "Ще бъде създаден"_cp));
+  EXPECT_FALSE(ConfirmYesNo("a", "b"));
+  EXPECT_EQ(hl::pending_expectations(), 0u);
+  ASSERT_EQ(hl::shown_dialogs().size(), 3u);
+  EXPECT_EQ(hl::shown_dialogs()[0].caption, "Orvel"_cp);
+  EXPECT_EQ(hl::shown_messages()[1], "Ще бъде създаден"_cp);
+}
+
+TEST(DialogScript, UnexpectedBoxFailsWithItsTextInUtf8) {
+  hl::expect_confirm("x", true);
+  try {
+    ShowMessage("Грешка при запис"_cp);
+    FAIL() << "no exception";
+  } catch (const hl::UnexpectedDialog& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("Грешка при запис"), std::string::npos) << what;
+    EXPECT_NE(what.find("Yes/No box containing \"x\""), std::string::npos) << what;
+  }
+  hl::clear_script();
+  EXPECT_THROW(ConfirmYesNo("t", "nobody expects me"), hl::UnexpectedDialog);
+}
+
+TEST(DialogScript, UnmetExpectationsAreReported) {
+  hl::expect_message("first");
+  hl::expect_form("TPassDlg", nullptr);
+  EXPECT_EQ(hl::pending_expectations(), 2u);
+  EXPECT_EQ(hl::describe_pending(), "message box containing \"first\"; form \"TPassDlg\"");
+  EXPECT_THROW(hl::verify_script_done(), hl::UnexpectedDialog);
+  hl::clear_script();  // the test main would fail this test otherwise
+  EXPECT_NO_THROW(hl::verify_script_done());
+}
+
+TEST(DialogScript, SaveDialogIsAnsweredOrCancelled) {
+  SaveDialog dialog(nullptr);
+  dialog.FileName = "old.txt";
+  hl::expect_save_dialog(std::nullopt);
+  hl::expect_save_dialog("/tmp/out.csv");
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "old.txt");
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "/tmp/out.csv");
+}
+
+TEST(Recording, PaintingRecordsCanvasCallsWithTheFixedMetric) {
+  Form form;
+  auto* box = new PaintBox(&form);
+  box->OnPaint = [box](Component*) {
+    box->Canvas->Brush.Color = 0xA0A0A0;
+    box->Canvas->FillRect({1, 2, 30, 40});
+    box->Canvas->Font.Bold = true;
+    box->Canvas->TextOut(5, 6, "Вход"_cp);
+  };
+  form.Show();
+  box->Invalidate();
+  Application.ProcessMessages();
+  const auto& ops = hl::drawn(*box);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].kind, hl::DrawOp::Kind::kFillRect);
+  EXPECT_EQ(ops[0].brush.Color, 0xA0A0A0);
+  EXPECT_EQ(ops[1].kind, hl::DrawOp::Kind::kTextOut);
+  EXPECT_EQ(ops[1].rect, (TRect{5, 6, 5 + 32, 6 + 16}));
+  EXPECT_TRUE(ops[1].font.Bold);
+  EXPECT_EQ(box->Canvas->TextWidth("abc"), 24);
+
+  hl::paint(*box);  // a new paint starts the record again
+  EXPECT_EQ(hl::drawn(*box).size(), 2u);
+  box->Visible = false;  // nothing showing, nothing painted
+  hl::clear_drawn(*box);
+  box->Invalidate();
+  Application.ProcessMessages();
+  EXPECT_TRUE(hl::drawn(*box).empty());
+}
+
+}  // namespace
+}  // namespace orvel::platform::ui

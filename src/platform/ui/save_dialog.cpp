@@ -1,0 +1,9 @@
+#include "platform/ui/save_dialog.h"
+
+#include "platform/ui/backend.h"
+
+namespace orvel::platform::ui {
+
+bool SaveDialog::Execute() { return backend().execute_save_dialog(*this); }
+
+}  // namespace orvel::platform::ui

@@ -1,0 +1,223 @@
+// The start-up and shut-down of the whole program on the headless backend: the
+// data-directory key, the new-data-set question, the table check, and what the
+// main window looks like once the start has passed.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/data_dirs.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/table_create.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/headless/headless.h"
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+namespace headless = platform::ui::headless;
+using mainwindow::Form1;
+using mainwindow::TForm1;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "orvel_start_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::path(pattern);
+    fs::create_directory(root_ / "start");
+    ASSERT_TRUE(platform::set_current_dir_system((root_ / "start").string()));
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    std::error_code ec;
+    fs::current_path(root_.parent_path(), ec);
+    fs::remove_all(root_, ec);
+  }
+
+  void set_command_line(const std::vector<std::string>& params) {
+    args_ = {"orvel"};
+    args_.insert(args_.end(), params.begin(), params.end());
+    argv_.clear();
+    for (auto& a : args_) argv_.push_back(a.data());
+    platform::set_command_line(static_cast<int>(argv_.size()), argv_.data());
+  }
+
+  // A data set with its register folder and every defined table on disk.
+  fs::path make_data_set(const std::string& name) {
+    fs::path dir = root_ / name;
+    fs::create_directories(dir / "REGS");
+    std::string old = platform::current_dir_system();
+    platform::set_current_dir_system(dir.string());
+    data::CreateDefinitionRegistries();
+    for (int i = 1; i <= data::TableRegistry->Count; ++i) {
+      const data::TableDefRec& def = data::TableRegistry->Entries[i];
+      data::CreateTableFromWidthStr2(def.Name, def.Widths);
+    }
+    platform::set_current_dir_system(old);
+    return dir;
+  }
+
+  static std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  static std::string cwd() { return fs::current_path().string(); }
+
+  fs::path root_;
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
+  const fs::path missing = root_ / "no_such_dir";
+  set_command_line({"p:" + missing.string()});
+  headless::expect_message("Зададена е невалидна пътека "_cp + platform::upper_cp1251(missing.string()));
+
+  Form1 = new TForm1();
+
+  EXPECT_EQ(data::LastErrorCode, 1);
+  EXPECT_TRUE(platform::ui::Application.Terminated());
+  EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
+  EXPECT_EQ(cwd(), (root_ / "start").string());
+  EXPECT_TRUE(entries(root_ / "start").empty());
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(StartupTest, DecliningANewDataSetEndsWithFileNotFound) {
+  const fs::path empty = root_ / "empty";
+  fs::create_directory(empty);
+  set_command_line({"P:" + empty.string()});
+  headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp + platform::upper_cp1251(empty.string()), false);
+  headless::expect_message("File Not Found "_cp + empty.string());
+
+  try {
+    Form1 = new TForm1();
+    FAIL() << "the start went on";
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_EQ(e.status, 1);
+    Form1 = nullptr;  // the constructor did not finish: the form is gone
+  }
+  EXPECT_EQ(cwd(), empty.string());
+  EXPECT_TRUE(entries(empty).empty());
+}
+
+TEST_F(StartupTest, AMissingTableEndsTheStartNamingTheTable) {
+  const fs::path dir = make_data_set("set");
+  fs::remove(dir / "STOKI.TLK");
+  set_command_line({"P:" + dir.string()});
+  headless::expect_message("File Not Found 11 STOKI.TLK");
+
+  try {
+    Form1 = new TForm1();
+    FAIL() << "the start went on";
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_EQ(e.status, 1);
+    Form1 = nullptr;  // the constructor did not finish: the form is gone
+  }
+}
+
+TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
+  const fs::path dir = make_data_set("set");
+  set_command_line({"P:" + dir.string()});
+
+  Form1 = new TForm1();
+
+  EXPECT_EQ(data::LastErrorCode, 0);
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_EQ(cwd(), dir.string());
+  EXPECT_EQ(data::CurrentDir, platform::upper_cp1251(dir.string()));
+  EXPECT_EQ(data::CurrentDirSystem, dir.string());
+  EXPECT_EQ(Form1->Caption, "Orvel - СУПТО"_cp);
+  EXPECT_EQ(platform::ui::Application.Title, "Orvel - СУПТО"_cp);
+  EXPECT_EQ(Form1->CodeEdit->PasswordChar, '*');
+  EXPECT_EQ(mainwindow::InputState, 1);
+  EXPECT_EQ(mainwindow::InteractiveMode, 1);
+  EXPECT_TRUE(Form1->UserLabel->Caption.empty());
+  EXPECT_TRUE(Form1->DocLabel->Caption.empty());
+  ASSERT_TRUE(mainwindow::BasketFormat);
+  EXPECT_EQ(mainwindow::BasketFormat->ColumnCount, 7);
+  EXPECT_EQ(mainwindow::BasketFormat->RecordLength, 94);
+  ASSERT_TRUE(mainwindow::StockFormat);
+  EXPECT_EQ(mainwindow::StockFormat->ColumnCount, 8);
+  EXPECT_EQ(mainwindow::StockFormat->Flags & (data::kFlagScrambled | data::kFlagProtected),
+            data::kFlagScrambled | data::kFlagProtected);
+  EXPECT_EQ(mainwindow::ProgramExitStatus(), 0);
+}
+
+TEST_F(StartupTest, TheDataDirectoryKeyComparesCanonicalPaths) {
+  const fs::path dir = make_data_set("set");
+  fs::create_directory_symlink(dir, root_ / "link");
+  // Already in the data directory: every spelling of it changes nothing.
+  for (const fs::path& spelling : {dir, dir / ".", root_ / "link", root_ / "start" / ".." / "set"}) {
+    SCOPED_TRACE(spelling.string());
+    ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+    data::LastErrorCode = 0;
+    data::TerminateFlag = false;
+    set_command_line({"P:" + spelling.string()});
+    EXPECT_FALSE(mainwindow::ApplyDataDirectoryKey().empty());
+    EXPECT_FALSE(data::TerminateFlag);
+    EXPECT_EQ(cwd(), dir.string());
+  }
+}
+
+TEST_F(StartupTest, TwoParametersMakeTheRunNonInteractive) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  set_command_line({"UAP:123", "UOC:1"});
+
+  Form1 = new TForm1();
+
+  EXPECT_EQ(data::LastErrorCode, 0);
+  EXPECT_EQ(mainwindow::InteractiveMode, 0);
+  EXPECT_EQ(cwd(), dir.string());
+}
+
+TEST_F(StartupTest, AnOrderlyCloseRemovesTheRunsTemporaryFilesAndItsOwnMarker) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  set_command_line({});
+  data::CreateTableFromWidthStr2("REPORT_TABLE_1.TLK", "10,10");
+  ASSERT_TRUE(platform::write_file_atomic("REPORT_.TXT", "x"));
+  ASSERT_TRUE(platform::write_file_atomic("LASTPROCESSID.TXT", std::to_string(::getpid()) + "\r\n"));
+
+  Form1 = new TForm1();
+  ASSERT_EQ(data::LastErrorCode, 0);
+  Form1->Close();
+
+  EXPECT_FALSE(fs::exists(dir / "REPORT_TABLE_1.TLK"));
+  EXPECT_FALSE(fs::exists(dir / "REPORT_TABLE_1.FMT"));
+  EXPECT_FALSE(fs::exists(dir / "REPORT_.TXT"));
+  EXPECT_FALSE(fs::exists(dir / "LASTPROCESSID.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "STOKI.TLK"));
+}
+
+TEST_F(StartupTest, ACloseLeavesAnotherCopysMarker) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  set_command_line({});
+  ASSERT_TRUE(platform::write_file_atomic("LASTPROCESSID.TXT", std::to_string(::getpid() + 1) + "\r\n"));
+
+  Form1 = new TForm1();
+  Form1->Close();
+
+  EXPECT_TRUE(fs::exists(dir / "LASTPROCESSID.TXT"));
+}
+
+}  // namespace
+}  // namespace orvel
