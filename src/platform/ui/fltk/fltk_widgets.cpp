@@ -513,18 +513,7 @@ int InputWidget::handle(int event) {
       }
       return 1;
     }
-    case FL_KEYUP:
-      route_key_up(*this);
-      return 1;
-    case FL_FOCUS:
-      route_focus(*this);
-      if (!control) return 1;
-      return Fl_Input::handle(event);
-    case FL_PUSH:
-      route_mouse_down(*this, *this);
-      if (!control) return 1;
-      return Fl_Input::handle(event);
-    default: return Fl_Input::handle(event);
+    default: return route_common_event<Fl_Input>(*this, event);
   }
 }
 
@@ -542,25 +531,23 @@ ButtonWidget::ButtonWidget(Control& c) : Fl_Button(0, 0, 1, 1) {
   callback(button_cb);
 }
 
+namespace {
+
+// A key down on a button or check box: Space clicks it, unless the key was taken.
+void route_space_click(Bound& bound) {
+  KeyOutcome o = route_key_down(bound);
+  if (!o.handled && o.ch == ' ' && bound.control) bound.control->Click();
+}
+
+}  // namespace
+
 int ButtonWidget::handle(int event) {
-  switch (event) {
-    case FL_KEYBOARD: {
-      KeyOutcome o = route_key_down(*this);
-      if (!o.handled && o.ch == ' ' && control) control->Click();
-      return 1;
-    }
-    case FL_KEYUP:
-      route_key_up(*this);
-      return 1;
-    case FL_FOCUS:
-      if (!visible_focus()) return 0;
-      route_focus(*this);
-      return control ? Fl_Button::handle(event) : 1;
-    case FL_PUSH:
-      route_mouse_down(*this, *this);
-      return control ? Fl_Button::handle(event) : 1;
-    default: return Fl_Button::handle(event);
+  if (event == FL_KEYBOARD) {
+    route_space_click(*this);
+    return 1;
   }
+  if (event == FL_FOCUS && !visible_focus()) return 0;
+  return route_common_event<Fl_Button>(*this, event);
 }
 
 CheckWidget::CheckWidget(Control& c) : Fl_Check_Button(0, 0, 1, 1) {
@@ -569,23 +556,11 @@ CheckWidget::CheckWidget(Control& c) : Fl_Check_Button(0, 0, 1, 1) {
 }
 
 int CheckWidget::handle(int event) {
-  switch (event) {
-    case FL_KEYBOARD: {
-      KeyOutcome o = route_key_down(*this);
-      if (!o.handled && o.ch == ' ' && control) control->Click();
-      return 1;
-    }
-    case FL_KEYUP:
-      route_key_up(*this);
-      return 1;
-    case FL_FOCUS:
-      route_focus(*this);
-      return control ? Fl_Check_Button::handle(event) : 1;
-    case FL_PUSH:
-      route_mouse_down(*this, *this);
-      return control ? Fl_Check_Button::handle(event) : 1;
-    default: return Fl_Check_Button::handle(event);
+  if (event == FL_KEYBOARD) {
+    route_space_click(*this);
+    return 1;
   }
+  return route_common_event<Fl_Check_Button>(*this, event);
 }
 
 namespace {
@@ -604,23 +579,12 @@ ChoiceWidget::ChoiceWidget(Control& c) : Fl_Choice(0, 0, 1, 1) {
 }
 
 int ChoiceWidget::handle(int event) {
-  switch (event) {
-    case FL_KEYBOARD: {
-      KeyOutcome o = route_key_down(*this);
-      if (!o.handled && control && o.key) Fl_Choice::handle(event);
-      return 1;
-    }
-    case FL_KEYUP:
-      route_key_up(*this);
-      return 1;
-    case FL_FOCUS:
-      route_focus(*this);
-      return control ? Fl_Choice::handle(event) : 1;
-    case FL_PUSH:
-      route_mouse_down(*this, *this);
-      return control ? Fl_Choice::handle(event) : 1;
-    default: return Fl_Choice::handle(event);
+  if (event == FL_KEYBOARD) {
+    KeyOutcome o = route_key_down(*this);
+    if (!o.handled && control && o.key) Fl_Choice::handle(event);
+    return 1;
   }
+  return route_common_event<Fl_Choice>(*this, event);
 }
 
 namespace {
@@ -711,23 +675,12 @@ ScrollWidget::ScrollWidget(Control& c) : Fl_Scrollbar(0, 0, 1, 1) {
 }
 
 int ScrollWidget::handle(int event) {
-  switch (event) {
-    case FL_KEYBOARD: {
-      KeyOutcome o = route_key_down(*this);
-      if (!o.handled && control && o.key) Fl_Scrollbar::handle(event);
-      return 1;
-    }
-    case FL_KEYUP:
-      route_key_up(*this);
-      return 1;
-    case FL_FOCUS:
-      route_focus(*this);
-      return control ? Fl_Scrollbar::handle(event) : 1;
-    case FL_PUSH:
-      route_mouse_down(*this, *this);
-      return control ? Fl_Scrollbar::handle(event) : 1;
-    default: return Fl_Scrollbar::handle(event);
+  if (event == FL_KEYBOARD) {
+    KeyOutcome o = route_key_down(*this);
+    if (!o.handled && control && o.key) Fl_Scrollbar::handle(event);
+    return 1;
   }
+  return route_common_event<Fl_Scrollbar>(*this, event);
 }
 
 // Menus

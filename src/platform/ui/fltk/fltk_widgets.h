@@ -58,6 +58,26 @@ void route_key_up(Bound& bound);
 void route_mouse_down(Bound& bound, Fl_Widget& widget);
 void route_focus(Bound& bound);
 
+// The events that every focusable widget routes alike: key up, the focus and a
+// mouse press go to the model first and then, while the widget is still bound
+// to a control, to the FLTK widget itself (Base::handle); every other event goes
+// to Base::handle directly.
+template <class Base, class Widget>
+int route_common_event(Widget& widget, int event) {
+  switch (event) {
+    case FL_KEYUP:
+      route_key_up(widget);
+      return 1;
+    case FL_FOCUS:
+      route_focus(widget);
+      return widget.control ? widget.Base::handle(event) : 1;
+    case FL_PUSH:
+      route_mouse_down(widget, widget);
+      return widget.control ? widget.Base::handle(event) : 1;
+    default: return widget.Base::handle(event);
+  }
+}
+
 // The canvas: draws while its control paints (begin/end around it); otherwise
 // drawing asks for a repaint.
 class FlCanvas : public TCanvas {
