@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Orvel needs to build, run and test, when missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev libgtest-dev libgmock-dev
+packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev libgtest-dev libgmock-dev libsodium-dev
           fonts-dejavu-core)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
   packages+=(xvfb xauth xdotool)

@@ -1,0 +1,93 @@
+#include "data/entry_key.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <optional>
+
+#include "data/strings.h"
+#include "platform/files.h"
+
+namespace orvel::data {
+
+namespace {
+
+using Salt = std::array<unsigned char, crypto_pwhash_SALTBYTES>;
+
+std::optional<Salt> cached_salt;
+
+bool sodium_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<Salt> read_salt() {
+  if (cached_salt) return cached_salt;
+  std::string text;
+  if (!platform::read_whole_file(kEntryKeySaltFile, text)) return std::nullopt;
+  text = TrimStr(TrimLongStr(text.substr(0, text.find_first_of("\r\n"))));
+  Salt salt{};
+  if (text.size() != salt.size() * 2) return std::nullopt;
+  for (std::size_t i = 0; i < salt.size(); ++i) {
+    int hi = hex_value(text[2 * i]), lo = hex_value(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    salt[i] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+  cached_salt = salt;
+  return cached_salt;
+}
+
+}  // namespace
+
+bool CreateEntryKeySalt() {
+  if (!sodium_ready()) return false;
+  Salt salt;
+  randombytes_buf(salt.data(), salt.size());
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : salt) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  text += "\r\n";
+  if (!platform::write_file_atomic(kEntryKeySaltFile, text)) return false;
+  cached_salt = salt;
+  return true;
+}
+
+std::string HashEntryKey(const std::string& key) {
+  const std::string typed = UpperCaseStr(TrimStr(key));
+  if (typed.empty() || !sodium_ready()) return {};
+  const std::optional<Salt> salt = read_salt();
+  if (!salt) return {};
+  unsigned char out[crypto_pwhash_BYTES_MIN];  // the text keeps the first 75 bits
+  if (crypto_pwhash(out, sizeof out, typed.data(), typed.size(), salt->data(),
+                    crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                    crypto_pwhash_ALG_ARGON2ID13) != 0)
+    return {};
+  static const char kBase32[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  std::string text;
+  uint32_t bits = 0;
+  int count = 0;
+  for (unsigned char b : out) {
+    if (text.size() == kEntryKeyTextLength) break;
+    bits = (bits << 8) | b;
+    count += 8;
+    while (count >= 5 && text.size() < kEntryKeyTextLength) {
+      text += kBase32[(bits >> (count - 5)) & 31];
+      count -= 5;
+    }
+  }
+  return text;
+}
+
+void ResetEntryKeySalt() { cached_salt.reset(); }
+
+}  // namespace orvel::data
