@@ -11,7 +11,7 @@ namespace orvel::mainwindow {
 
 namespace ui = platform::ui;
 
-class GridObj;
+class TSGrid;
 
 class TForm1 : public ui::Form {
  public:
@@ -85,7 +85,7 @@ class TForm1 : public ui::Form {
 
   uint8_t AltPressed = 0;
   // The grid of the basket or the browser, created when first needed.
-  GridObj* FGrid = nullptr;
+  TSGrid* FGrid = nullptr;
 };
 
 // The main window (set as soon as its construction begins).

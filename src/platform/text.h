@@ -70,7 +70,7 @@ struct Utf8Literal {
 
 // Decodes one UTF-8 sequence at i; advances i. Throws (a compile error in a
 // constant expression) on malformed input.
-consteval char32_t decode_utf8_at(const char* s, std::size_t n, std::size_t& i) {
+constexpr char32_t decode_utf8_at(const char* s, std::size_t n, std::size_t& i) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char c = b(i);
   if (c < 0x80) { ++i; return c; }

@@ -1,0 +1,109 @@
+#include "mainwindow/temp_message.h"
+
+#include <cmath>
+#include <limits>
+
+#include "data/errors.h"
+#include "data/stack_stream.h"
+
+namespace orvel::mainwindow {
+
+TTempDlg* TempDlg = nullptr;
+
+namespace {
+
+// round(seconds x 1000 / 100) ticks; nothing for a negative or undefined time,
+// and a time beyond the counter's range counts as the longest one.
+int32_t ticks_for(double seconds) {
+  const double ticks = std::nearbyint(seconds * 1000.0 / TTempDlg::kTickMs);
+  if (!(ticks > 0)) return 0;
+  if (ticks >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(ticks);
+}
+
+// With TerminateFlag set, the closing of the box ends the application.
+void end_when_terminating(TTempDlg& box) {
+  if (!data::TerminateFlag) return;
+  box.Close();
+  ui::Application.Terminate();
+}
+
+}  // namespace
+
+TTempDlg::TTempDlg() {
+  Name = "TempDlg";
+  BorderStyle = ui::TFormBorderStyle::bsDialog;
+  Position = ui::TPosition::poScreenCenter;
+  SetBounds(0, 0, 420, 176);
+
+  HeadLabel = new ui::Label(this);
+  HeadLabel->SetBounds(16, 12, 388, 22);
+  HeadLabel->Font.Bold = true;
+
+  MsgLabel = new WrapLabel(this);
+  MsgLabel->SetBounds(16, 40, 388, 64);
+  MsgLabel->Font.Bold = true;
+
+  ProgressBar1 = new ProgressBar(this);
+  ProgressBar1->SetBounds(16, 110, 388, 12);
+
+  OkBtn = new ui::Button(this);
+  OkBtn->Caption = "Ok";
+  OkBtn->Default = true;
+  OkBtn->Cancel = true;
+  OkBtn->SetBounds(170, 132, 80, 28);
+  OkBtn->OnClick = [this](ui::Component*) { OkBtnClick(); };
+
+  Timer1 = new ui::Timer(this);
+  Timer1->Interval = kTickMs;
+  Timer1->Enabled = false;
+  Timer1->OnTimer = [this](ui::Component*) { Timer1Timer(); };
+
+  // The window's own close button closes the box as OK does.
+  OnCloseQuery = [](ui::Component*, bool& can_close) {
+    can_close = true;
+    if (data::TerminateFlag) ui::Application.Terminate();
+  };
+}
+
+void TTempDlg::OkBtnClick() {
+  Hide();
+  end_when_terminating(*this);
+}
+
+void TTempDlg::Timer1Timer() {
+  if (TicksElapsed < std::numeric_limits<int32_t>::max()) ++TicksElapsed;
+  ProgressBar1->SetPosition(TicksElapsed);
+  if (TicksElapsed <= TicksAllowed) return;
+  Timer1->Enabled = false;
+  Hide();
+  end_when_terminating(*this);
+}
+
+void ShowTempMessage(const std::string& head, const std::string& text, bool wrap, double seconds) {
+  data::WriteStringToFile(kErrorTextFile, head + " - " + text);
+
+  if (!TempDlg) TempDlg = new TTempDlg;
+  TTempDlg& box = *TempDlg;
+
+  box.Caption = head;
+  box.HeadLabel->Caption = head;
+  const std::size_t mark = text.find("##");
+  box.MsgLabel->Caption = mark == std::string::npos ? text : text.substr(mark + 2);
+  box.MsgLabel->WordWrap = wrap;
+  box.MsgLabel->Invalidate();
+  box.HeadLabel->Font.Size = NormalFontSize;
+  box.MsgLabel->Font.Size = NormalFontSize;
+
+  box.TicksAllowed = ticks_for(seconds);
+  box.TicksElapsed = 0;
+  box.ProgressBar1->SetRange(0, box.TicksAllowed);
+  box.ProgressBar1->SetPosition(0);
+
+  box.Show();
+  box.Timer1->Enabled = true;
+}
+
+bool TempMessageVisible() { return TempDlg && TempDlg->Visible; }
+
+}  // namespace orvel::mainwindow
