@@ -11,10 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "data/data_dirs.h"
+#include "data/dataset.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/registers.h"
+#include "data/strings.h"
 #include "data/table_create.h"
+#include "data/vdisk.h"
+#include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
@@ -56,19 +61,49 @@ class StartupTest : public ::testing::Test {
     platform::set_command_line(static_cast<int>(argv_.size()), argv_.data());
   }
 
-  // A data set with its register folder and every defined table on disk.
+  // Starts the program on the directory (the data-directory key), creating a new
+  // data set there when it has none, and closes it again in an orderly way.
+  void start(const fs::path& dir, bool expect_new_set = false) {
+    set_command_line({"P:" + dir.string()});
+    if (expect_new_set)
+      headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp, true);
+    Form1 = new TForm1();
+  }
+  void close_and_forget() {
+    Form1->Close();
+    delete Form1;
+    Form1 = nullptr;
+    // What a new process would start with.
+    data::TerminateFlag = false;
+    data::LastErrorCode = 0;
+  }
+
+  // A data set made by the program itself in the folder name, left closed.
   fs::path make_data_set(const std::string& name) {
     fs::path dir = root_ / name;
-    fs::create_directories(dir / "REGS");
-    std::string old = platform::current_dir_system();
-    platform::set_current_dir_system(dir.string());
-    data::CreateDefinitionRegistries();
-    for (int i = 1; i <= data::TableRegistry->Count; ++i) {
-      const data::TableDefRec& def = data::TableRegistry->Entries[i];
-      data::CreateTableFromWidthStr2(def.Name, def.Widths);
-    }
-    platform::set_current_dir_system(old);
+    fs::create_directory(dir);
+    start(dir, true);
+    EXPECT_EQ(data::LastErrorCode, 0);
+    close_and_forget();
     return dir;
+  }
+
+  // The rows of a table from record 3 on, each cell trimmed, as the disk table
+  // layer reads them.
+  static std::vector<std::vector<std::string>> rows(const std::string& table) {
+    std::vector<std::vector<std::string>> out;
+    data::BaseFObj t;
+    if (!t.Open(table)) return out;
+    for (int r = 3; r <= t.LastRecord; ++r) {
+      std::vector<std::string> row;
+      for (int c = 1; c <= t.column_count(); ++c) {
+        std::string cell;
+        t.GetCell(r, c, cell);
+        row.push_back(data::TrimStr(cell));
+      }
+      out.push_back(row);
+    }
+    return out;
   }
 
   static std::vector<std::string> entries(const fs::path& dir) {
@@ -134,9 +169,7 @@ TEST_F(StartupTest, AMissingTableEndsTheStartNamingTheTable) {
 
 TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   const fs::path dir = make_data_set("set");
-  set_command_line({"P:" + dir.string()});
-
-  Form1 = new TForm1();
+  start(dir);
 
   EXPECT_EQ(data::LastErrorCode, 0);
   EXPECT_FALSE(data::TerminateFlag);
@@ -158,6 +191,102 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   EXPECT_EQ(mainwindow::StockFormat->Flags & (data::kFlagScrambled | data::kFlagProtected),
             data::kFlagScrambled | data::kFlagProtected);
   EXPECT_EQ(mainwindow::ProgramExitStatus(), 0);
+}
+
+TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {
+  const fs::path dir = root_ / "new";
+  fs::create_directory(dir);
+  start(dir, true);
+  ASSERT_EQ(data::LastErrorCode, 0);
+
+  for (const char* name : {"D", "REGS", "ACCOUNTEXPORT"}) EXPECT_TRUE(fs::is_directory(dir / name)) << name;
+  for (const char* name : {"STOKI.TLK", "KLIENTI.TLK", "DStack.set", "REGS/ZDSTACK.DOU"})
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+
+  // The stock table's three service items and their codes.
+  const auto stock = rows("STOKI.TLK");
+  ASSERT_EQ(stock.size(), 3u);
+  EXPECT_EQ(stock[0][0], "000001");
+  EXPECT_EQ(stock[0][2], "1.00");
+  EXPECT_EQ(data::ServicesItemCode, "000001");
+  EXPECT_EQ(data::PaymentItemCode, "000002");
+  EXPECT_EQ(data::ServiceCashItemCode, "000003");
+  const auto clients = rows("KLIENTI.TLK");
+  ASSERT_EQ(clients.size(), 2u);
+  EXPECT_EQ(clients[0][1], "КЛИЕНТ БЕЗ ИМЕ"_cp);
+  EXPECT_EQ(clients[1][3], "999999999");
+
+  // The in-memory lists and the settings.
+  std::string cell;
+  int32_t row = 0;
+  EXPECT_TRUE(data::VDiskLookup("ВСИЧКИ"_cp, "VIDOVE_PLASHTANIA.TLK", 1, 2, row, cell));
+  EXPECT_EQ(cell, ".");
+  EXPECT_TRUE(data::VDiskLookup("НР"_cp, "NOM_MERKI.TLK", 1, 3, row, cell));
+  EXPECT_EQ(cell, "НЯМА РАЗМЕРНОСТ"_cp);
+  EXPECT_TRUE(data::VDiskLookup("работно място код"_cp, "TABLICA_NASTROIKI.TLK", 1, 2, row, cell));
+  EXPECT_EQ(cell, "0001");
+  // Entry keys are stored hashed, never in the clear.
+  EXPECT_TRUE(data::VDiskLookup("101", "KASI_OPERATORI.TLK", 1, 3, row, cell));
+  EXPECT_EQ(cell.size(), 15u);
+  EXPECT_EQ(cell.find(data::InitialAdminKey()), std::string::npos);
+
+  // The month's event log holds the start, and after the close the end.
+  const std::string log = data::CurrentLogFileName();
+  auto events = rows(log);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0][4], "21");
+  EXPECT_EQ(events[0][6], "включване"_cp);
+  close_and_forget();
+  events = rows(log);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1][4], "22");
+
+  // A second start finds every table, the in-memory ones in the state file.
+  start(dir);
+  EXPECT_EQ(data::LastErrorCode, 0);
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_EQ(rows("STOKI.TLK").size(), 3u);
+  EXPECT_TRUE(data::VDiskLookup("ВСИЧКИ"_cp, "VIDOVE_PLASHTANIA.TLK", 1, 2, row, cell));
+}
+
+TEST_F(StartupTest, ANewDataSetIsNeverMadeOverTheFilesOfAnEarlierOne) {
+  const fs::path dir = make_data_set("set");
+  fs::remove_all(dir / "REGS");
+  const auto before = entries(dir);
+  set_command_line({"P:" + dir.string()});
+  headless::expect_message("Нов комплект не е създаден"_cp);
+
+  Form1 = new TForm1();
+
+  EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
+  EXPECT_TRUE(platform::ui::Application.Terminated());
+  EXPECT_FALSE(fs::exists(dir / "REGS"));
+  EXPECT_EQ(entries(dir).size(), before.size());
+  const auto shown = headless::shown_messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("DStack.set"), std::string::npos);
+  EXPECT_NE(shown.back().find("STOKI.TLK"), std::string::npos);
+}
+
+TEST_F(StartupTest, AnInactiveWorkplaceEndsTheRunWithItsMessageInErrorTxt) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  data::VDiskInit();
+  ASSERT_TRUE(data::VDiskLoadState());
+  ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 5, "0"));
+  data::VDiskSaveState(data::kVDiskStateFile);
+  data::VDiskDone();
+
+  start(dir);
+
+  EXPECT_EQ(data::LastErrorCode, 1);
+  EXPECT_TRUE(platform::ui::Application.Terminated());
+  std::string error_txt;
+  ASSERT_TRUE(platform::read_whole_file("ERROR.TXT", error_txt));
+  EXPECT_NE(error_txt.find("0001"), std::string::npos) << error_txt;
+  data::LastErrorCode = 0;  // to read the log back
+  const auto events = rows(data::CurrentLogFileName());
+  EXPECT_EQ(events.size(), 2u);  // the first run's start and end, nothing from this one
 }
 
 TEST_F(StartupTest, TheDataDirectoryKeyComparesCanonicalPaths) {

@@ -1,17 +1,251 @@
 #include "data/dataset.h"
 
+#include <cstdlib>
+
 #include "data/data_dirs.h"
+#include "data/dates.h"
 #include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/entry_key.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/settings.h"
 #include "data/strings.h"
+#include "data/table_create.h"
 #include "data/table_file.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
+#ifndef ORVEL_DEFAULT_AUDITOR_KEY
+#define ORVEL_DEFAULT_AUDITOR_KEY "735"
+#endif
+#ifndef ORVEL_DEFAULT_ADMIN_KEY
+#define ORVEL_DEFAULT_ADMIN_KEY "246"
+#endif
+
 namespace orvel::data {
+
+std::string ServicesItemCode;
+std::string PaymentItemCode;
+std::string ServiceCashItemCode;
+
+namespace {
+
+std::string key_from_environment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  std::string key = value ? TrimStr(platform::utf8_to_cp1251(value)) : std::string();
+  return key.empty() ? std::string(fallback) : key;
+}
+
+std::string today() { return NthWord(TodayStr(), 1); }
+
+// The service items: the name in the stock table's column 2 and the variable
+// that receives its code.
+struct ServiceItem {
+  std::string name;
+  std::string* code;
+};
+
+std::vector<ServiceItem> service_items() {
+  auto padded = [](const std::string& word) { return PadField(word, 38, 2, " ") + "- НР"_cp; };
+  return {{padded("УСЛУГИ"_cp), &ServicesItemCode},
+          {padded("ПЛАЩАНИЯ"_cp), &PaymentItemCode},
+          {padded("СЛУЖЕБЕН ВНОС/ИЗНОС"_cp), &ServiceCashItemCode}};
+}
+
+// The rows of an in-memory list: each line of text one row, its comma-separated
+// fields trimmed into columns 1, 2, ...; with_date appends today's date as one
+// more field.
+void fill_vdisk_rows(const std::string& table, const std::string& lines, bool with_date) {
+  if (!VDiskOpenTable(table)) return;
+  VTableObj& t = *CurrentVTable;
+  for (int n = 1;; ++n) {
+    std::string line = NthPieceOfText(lines, '\n', n);
+    if (line.empty()) break;
+    if (with_date) line += "," + today();
+    t.FillBuffer(' ');
+    for (int col = 1; col <= t.column_count(); ++col) {
+      if (col > FieldCount(line, ',')) break;
+      t.PutCell(col, NthField(line, col, ','));
+    }
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  VDiskPopCurrent();
+}
+
+// One row with the given cells (column, text) appended to an in-memory table.
+void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+  if (!VDiskOpenTable(table)) return;
+  VTableObj& t = *CurrentVTable;
+  t.FillBuffer(' ');
+  for (const auto& [col, text] : cells) t.PutCell(col, text);
+  t.WriteRecord(t.LastRecord + 1);
+  VDiskPopCurrent();
+}
+
+void add_disk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+  if (!PushTable(table)) return;
+  BaseFObj& t = *CurrentTable();
+  t.FillBuffer(' ');
+  for (const auto& [col, text] : cells) t.PutCell(col, text);
+  t.WriteRecord(t.LastRecord + 1);
+  PopTable();
+}
+
+const char* const kPrinterList =
+    "1,DATECS FP-2000,DATECS FP-2000\n"
+    "1,DATECS FP-650,DATECS FP-2000\n"
+    "1,DATECS FP-550,DATECS FP-2000\n"
+    "1,DATECS FP-800,DATECS FP-2000\n"
+    "2,DATECS DP-150,DATECS DP-150\n"
+    "2,DATECS DP-25,DATECS DP-150\n"
+    "2,DATECS DP-35,DATECS DP-150\n"
+    "3,TREMOL S21,TREMOL\n"
+    "4,DAISY COMPACT M,DAISY\n"
+    "4,DAISY EXPERT,DAISY\n"
+    "5,ELTRADE A3,ELTRADE\n";
+
+std::string event_codes() {
+  return "1,вход,1\n2,изход,1\n4,смяна на парола,1\n7,сторно бон,1\n8,анулиран бон,1\n"
+         "21,включване,1\n22,изключване,1\n31,активиране,1\n32,деактивиране,1\n"
+         "33,промяна в клетка,1\n34,добавяне линия,1\n100,z-отчет,1\n35,продължен бон,1\n"
+         "36,начало външен файл,1\n37,край външен файл,1\n"_cp;
+}
+
+std::string units() {
+  return "Б,1,БРОЙ\nБР,1,БРОЙ\nБР*,1,БРОЙ\nМЕ,0,МЕТЪР ЛИНЕЕН\nЛИ,0,ЛИТЪР\n"
+         "М2,0,КВАДРАТЕН МЕТЪР\nМ3,0,КУБИЧЕН МЕТЪР\nКГ,0,КГ КИЛОГРАМ\nТН,0,ТОН\nГР,0,ГРАМ\n"
+         "МГ,0,МИЛИГРАМ\nВР,1,ВРЪЗКА\nПК,1,ПАКЕТ\nПЛ,1,ПАЛЕТ\nДУ,1,ДУЗИНА 12 БРОЯ\nЧУ,1,ЧУВАЛ\n"
+         "БК,1,БАКА\nВА,1,ВАРЕЛ\nСВ,1,СВИТЪК\nТБ,1,ТОРБА\nСЕ,1,СЕКУНДА\nМИ,1,МИНУТА\nЧА,1,ЧАС\n"
+         "ДЕ,1,ДЕН\nМС,1,МЕСЕЦ\nГО,1,ГОДИНА\nНР,0,НЯМА РАЗМЕРНОСТ\n"_cp;
+}
+
+std::string groups() {
+  std::string lines;
+  for (const std::string& letter : {"А"_cp, "Б"_cp, "В"_cp, "Г"_cp, "Д"_cp, "Е"_cp, "Ж"_cp, "З"_cp,
+                                    "И"_cp, "Й"_cp, "К"_cp, "Л"_cp, "М"_cp, "Н"_cp, "О"_cp, "П"_cp,
+                                    "Р"_cp, "С"_cp, "Т"_cp, "У"_cp, "Ф"_cp, "Х"_cp, "Ц"_cp, "Ч"_cp,
+                                    "Ш"_cp, "Щ"_cp, "Ъ"_cp, "Ь"_cp, "Ю"_cp, "Я"_cp})
+    lines += letter + "," + letter + " - ГРУПА\n"_cp;
+  return lines;
+}
+
+std::string payment_kinds() {
+  return "БРОЙ,P,5000,1\nVISA,i,500,0\nMASTERCARD,j,500,0\nКАРТА,D,300,1\nКОМБИНИРАНО,X,800,1\n"
+         "КРЕДИТ,N,5000,1\nk_Карта,k,500,0\nl_Карта,l,500,0\nm_Карта,m,500,0\no_Карта,o,500,0\n"
+         "ВСИЧКИ,.,,1\n"_cp;
+}
+
+std::string table_descriptions() {
+  return "REPORTS\\R18_1.TLK,Извадка от,регистър - продажби - издадени бонове,\n"
+         "REPORTS\\R18_2.TLK,Извадка от,регистър - плащания,\n"
+         "REPORTS\\R18_3.TLK,Извадка от,регистър - продадени позиции - детайли,\n"
+         "REPORTS\\R18_4.TLK,Извадка от,регистър - сторнирани бонове,\n"
+         "REPORTS\\R18_5.TLK,Извадка от,регистър - анулирани бонове,\n"
+         "REPORTS\\F.TLK,Извадка от,регистър - фактури,\n"
+         "REPORTS\\RN.TLK,Извадка от,регистър - служебно въведени / изведени суми,\n"
+         "REPORTS\\TURN,Извадка от,регистър - приключвания,\n"
+         "REPORTS\\EXRQ,Извадка от,регистър - външни поръчки,\n"
+         "REPORTS\\LOG.TLK,Извадка от,регистър - събития,8\n"
+         "REPORTS\\PAYMENT_REPORT.TLK,Справка за период,- суми по вид плащане,\n"
+         "OPIS,Опис на таблиците,- тази таблица,\n"
+         "OPERATORI,Статична,- Индекси; имена и роли за операторите,4\n"
+         "OPERACII,Статична,- Видове действия/операции,3\n"
+         "ROLI,Статична,- Списък роли,6\n"
+         "TABLICA_NASTROIKI,Статична,- Настройки,5\n"
+         "KASI_OPERATORI,Междинна,Входни ключове/индекси имена и пароли,11\n"
+         "KLIENTI,Номенклатура,Клиенти,10\n"
+         "STOKI,Номенклатура,Стоки,9\n"
+         "NOM_MERKI,Статична,- Мерки,\n"
+         "VIDOVE_PLASHTANIA,Статична,- Вид плащане,1\n"
+         "TARGOVSKI_OBEKTI,Статична,- търговски обекти,2\n"
+         "RABOTNI_MESTA,Статична,- работни места,7\n"
+         "PRINTER_SETTINGS,Статична,- настройка за принтера,14\n"
+         "PRINTER_LIST,Статична,- видове ФУ и протоколи,\n"
+         "REPORTS\\IZVADKA,Извадка,- временна,\n"
+         "TABLE_STATUS,Междинна,- временна,15\n"
+         "NASTROIKI_OPERATORI,Статична,- операторски пълномощия,16\n"
+         "OPER_STATE,Статична,- статус на операторите,\n"
+         "DOKUMENTI_OPIS,Статична,- броячи на документи,\n"_cp;
+}
+
+void write_default_rows() {
+  EnsureServiceItems();
+  const std::string date = today();
+  for (const auto& [code, name] : {std::pair{"1", "КЛИЕНТ БЕЗ ИМЕ"_cp}, std::pair{"2", "СЛУЖЕБЕН ВНОС"_cp}})
+    add_disk_row("KLIENTI.TLK", {{1, code}, {2, name}, {3, "999999999"}, {4, "999999999"}, {13, "1"}, {14, date}});
+
+  fill_vdisk_rows("PRINTER_LIST.TLK", kPrinterList, false);
+  fill_vdisk_rows("OPERACII.TLK", event_codes(), true);
+  fill_vdisk_rows("NOM_MERKI.TLK", units(), false);
+  fill_vdisk_rows("NOM_GRUPI.TLK", groups(), false);
+  fill_vdisk_rows("VIDOVE_PLASHTANIA.TLK", payment_kinds(), true);
+  fill_vdisk_rows("OPIS.TLK", table_descriptions(), false);
+
+  const std::string auditor = "нап одиторски профил"_cp, admin = "начален администратор"_cp;
+  add_vdisk_row("KASI_OPERATORI.TLK",
+                {{1, "100"}, {2, auditor}, {3, HashEntryKey(InitialAuditorKey())}, {4, "1"}, {5, date}, {7, "3"}});
+  add_vdisk_row("KASI_OPERATORI.TLK",
+                {{1, "101"}, {2, admin}, {3, HashEntryKey(InitialAdminKey())}, {4, "1"}, {5, date}, {7, "2"}});
+  add_vdisk_row("OPERATORI.TLK", {{1, "100"}, {2, auditor}, {5, "1"}, {6, date}, {9, "3"}});
+  add_vdisk_row("OPERATORI.TLK", {{1, "101"}, {2, admin}, {5, "1"}, {6, date}, {9, "2"}});
+  add_vdisk_row("ROLI.TLK", {{1, "1"}, {2, "оператор"_cp}, {3, "з/ч регистри, смяна на парола"_cp}, {4, "1"}, {5, date}});
+  add_vdisk_row("ROLI.TLK", {{1, "2"}, {2, "администратор"_cp}, {3, "ч регистри, з/ч настройки"_cp}, {4, "1"}, {5, date}});
+  add_vdisk_row("ROLI.TLK", {{1, "3"}, {2, "одитор"_cp}, {3, "четене"_cp}, {4, "1"}, {5, date}});
+  add_vdisk_row("TARGOVSKI_OBEKTI.TLK",
+                {{1, SiteCode}, {2, SiteName}, {3, "където е "_cp + SiteName}, {4, "1"}, {5, date}});
+  add_vdisk_row("RABOTNI_MESTA.TLK", {{1, WorkplaceCode}, {2, SiteCode}, {3, FDSerial},
+                                      {4, WorkplaceFiscalMemoryNumber}, {5, "1"}, {6, date}});
+}
+
+}  // namespace
+
+std::string InitialAuditorKey() { return key_from_environment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
+std::string InitialAdminKey() { return key_from_environment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
+
+std::vector<std::string> LeftoverDataSetFiles() {
+  std::vector<std::string> found;
+  for (const std::string& name : {kVDiskStateFile, std::string("STOKI.TLK"), std::string("KLIENTI.TLK")})
+    if (platform::file_exists(name)) found.push_back(name);
+  return found;
+}
 
 void ProtectRegsFolder() {
   int32_t set = DefaultProtected ? ProtectedAttributes : NormalAttributes;
   platform::set_file_attributes(RegsDirName, platform::kAttrDirectory | set);
+}
+
+void InitializeDatabase() {
+  CreateDefinitionRegistries();
+  InitTableKinds();
+  if (!CreateEntryKeySalt()) FatalError(kErrWriteFile, kEntryKeySaltFile);
+  const GeneralFileArray& registry = *TableRegistry;
+  for (int32_t i = 1; i <= registry.Count && !ErrorPending(); ++i) {
+    const TableDefRec def = registry.Entries[i];
+    if (def.Type != 0) continue;
+    if (def.OnVDisk) {
+      VDiskCreateTableFromWidthStr(def.Name, def.Widths);
+      if (VDiskOpenTable(DataFileName(def.Name))) {
+        CurrentVTable->InitHeader(def.Titles, 1);
+        VDiskPopCurrent();
+      }
+    } else if (!platform::file_exists(DataFileName(def.Name))) {
+      CreateTableFromWidthStr2(def.Name, def.Widths);
+      BaseFObj t;
+      if (t.Open(def.Name)) t.InitHeader(def.Titles);
+    }
+  }
+  write_default_rows();
+  WriteDefaultSettings(1);
+  WriteDefaultSettings(2);
+  WriteDefaultSettings(3);
+  platform::make_dir(WorkDirName);
+  if (ControlRecordFlag == 1) VDiskFlushAll(WorkDirName);
+  platform::make_dir(RegsDirName);
+  platform::make_dir(AccountExportDirName);
+  ProtectRegsFolder();
 }
 
 void CheckTables(std::string& heading, std::string& missing) {
@@ -23,10 +257,50 @@ void CheckTables(std::string& heading, std::string& missing) {
   for (int32_t i = 1; i <= registry.Count && missing.empty(); ++i) {
     const TableDefRec& def = registry.Entries[i];
     if (def.Type != 0) continue;
-    if (!platform::file_exists(DataFileName(def.Name))) missing = IntToShortStr(i) + " " + def.Name;
+    const std::string name = DataFileName(def.Name);
+    if (!platform::file_exists(name) && !VDiskContains(name)) missing = IntToShortStr(i) + " " + def.Name;
   }
   if (!missing.empty()) heading = "липсват таблици"_cp;
   platform::make_dir(WorkDirName);
+  FindServiceItems();
+}
+
+void FindServiceItems() {
+  if (!platform::file_exists("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
+  BaseFObj& t = *CurrentTable();
+  for (const ServiceItem& item : service_items()) {
+    std::string code;
+    int32_t row = 0;
+    LookupCell(item.name, 2, 1, row, code);
+    if (row > 0) *item.code = code;
+  }
+  (void)t;
+  PopTable();
+}
+
+void EnsureServiceItems() {
+  for (const ServiceItem& item : service_items()) {
+    if (!PushTable("STOKI.TLK")) return;
+    BaseFObj& t = *CurrentTable();
+    // Only rows from record 2 on count: the titles are not an item.
+    std::string code;
+    int32_t row = 1;
+    LookupCell(item.name, 2, 1, row, code);
+    if (row == 0) {
+      std::string last;
+      if (t.LastRecord >= 1) t.GetCell(t.LastRecord, 1, last);
+      code = IntToStrZeroPad(StrToIntOrZero(last) + 1, 6);
+      t.FillBuffer(' ');
+      t.PutCell(1, code);
+      t.PutCell(2, item.name);
+      t.PutCell(3, "    1.00");
+      t.PutCell(5, "1");
+      t.PutCell(6, today());
+      t.WriteRecord(t.LastRecord + 1);
+    }
+    *item.code = code;
+    PopTable();
+  }
 }
 
 }  // namespace orvel::data

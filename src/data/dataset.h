@@ -1,17 +1,51 @@
-// The data set as a whole: the check at every start that each defined table is
-// there, and the protection of the register folder.
+// The data set as a whole: its creation with the default rows, the check at
+// every start that each defined table is there, and the service items of the
+// stock table.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvel::data {
 
+// The stock codes of the three service items (empty until found or created).
+extern std::string ServicesItemCode;
+extern std::string PaymentItemCode;
+extern std::string ServiceCashItemCode;
+
+// The access keys of the auditor and the initial administrator profiles that a
+// new data set gets: the environment's ORVEL_AUDITOR_KEY and ORVEL_ADMIN_KEY, else
+// the three-digit defaults set in the build.
+std::string InitialAuditorKey();
+std::string InitialAdminKey();
+
+// The files of an earlier data set found in a data directory that has no
+// register folder ("DStack.set", "STOKI.TLK", "KLIENTI.TLK"); a new data set is
+// never made over them.
+std::vector<std::string> LeftoverDataSetFiles();
+
+// Creates the data set: the definition registries and table kinds, every table
+// of the table registry (V-disk tables in memory, disk tables as files when they
+// do not exist yet) with its header and default rows, the default settings, the
+// working folder, the register folder, the export folder and the salt of the
+// entry keys. The caller saves the V-disk right after.
+void InitializeDatabase();
+
 // Builds the definition registries and checks that every table definition of
-// type 0 has its data file in the data directory, in registry order. heading is
-// "липсват таблици" when one is missing, else empty; missing names the first
-// missing table as its registry position, a blank and its name ("11 STOKI.TLK").
-// Creates the working folder when it does not exist.
+// type 0 has its data file in the data directory or is loaded on the V-disk, in
+// registry order. heading is "липсват таблици" when one is missing, else empty;
+// missing names the first missing table as its registry position, a blank and
+// its name ("11 STOKI.TLK"). Creates the working folder when it does not exist
+// and finds the service items.
 void CheckTables(std::string& heading, std::string& missing);
+
+// Sets ServicesItemCode, PaymentItemCode and ServiceCashItemCode from the stock
+// table (column 2 compared upper-cased); a name not found leaves its variable.
+void FindServiceItems();
+
+// Adds each of the three service items that the stock table lacks (the next
+// six-digit code, price "    1.00", active, today's date) and sets the codes.
+void EnsureServiceItems();
 
 // Gives the register folder the folder attribute plus the protected set (the
 // normal set when the default protected flag is off).

@@ -79,6 +79,8 @@ class TForm1 : public ui::Form {
   void FormCreate();
   // The shut-down sequence, the form's OnCloseQuery.
   void FormCloseQuery(bool& canClose);
+  // Finishes and frees the grid of the basket or the browser.
+  void FreeSaleGrid();
 
  private:
   void CreateComponents();

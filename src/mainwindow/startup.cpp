@@ -5,11 +5,22 @@
 #include <algorithm>
 
 #include "data/data_dirs.h"
+#include "data/browser_state.h"
 #include "data/dataset.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/progress.h"
+#include "data/settings.h"
 #include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/table_status.h"
+#include "data/vdisk.h"
+#include "mainwindow/document.h"
+#include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/operator_log.h"
+#include "mainwindow/progress_window.h"
+#include "mainwindow/temp_message.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -99,6 +110,11 @@ int ProgramExitStatus() {
 
 void TForm1::FormCreate() {
   FirstLayoutDone = 0;
+  data::ProgressCallback = ShowProgress;
+  data::BrowserCurrentRow = [] { return GridViewState.CurrentRow; };
+  data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
+    ShowTempMessage(heading, text, false, seconds);
+  };
 
   // The size factor of dialogs: the screen against the 1024 x 768 the windows
   // were laid out for.
@@ -120,22 +136,41 @@ void TForm1::FormCreate() {
   InteractiveMode = platform::param_count() < 2 ? 1 : 0;
 
   data::InitErrorTexts();
+  data::VDiskInit();
+  data::InstallControlCopyConversion();
   InitDirectories();
 
-  // A data directory without a register folder holds no data set yet.
+  // A data directory without a register folder holds no data set yet, unless
+  // files of one are there: a new data set is never made over them.
   if (!platform::dir_exists(data::RegsDirName)) {
-    bool create = platform::ui::ConfirmYesNo("Внимание! Нов комплект"_cp,
-                                             "Ще бъде създаден нов комплект данни "_cp + data::CurrentDir);
-    // Creating the tables and default rows of a new data set is not built yet, so
-    // a confirmed new data set still ends the start as failed.
-    (void)create;
-    data::TerminateFlag = true;
-    data::LastErrorCode = -1;
-    g_start_failed = true;
+    const std::vector<std::string> leftovers = data::LeftoverDataSetFiles();
+    if (!leftovers.empty()) {
+      std::string list;
+      for (const std::string& name : leftovers) list += (list.empty() ? "" : ", ") + name;
+      data::LastErrorCode = 1;
+      data::ShowShortMessage("Липсва папката "_cp + data::RegsDirName + " в "_cp + data::CurrentDir +
+                             ", но има файлове от комплект данни: "_cp + list +
+                             ". Нов комплект не е създаден."_cp);
+      data::TerminateFlag = true;
+      Application.Terminate();
+      return;
+    }
+    if (platform::ui::ConfirmYesNo("Внимание! Нов комплект"_cp,
+                                   "Ще бъде създаден нов комплект данни "_cp + data::CurrentDir)) {
+      data::InitializeDatabase();
+      if (!data::ErrorPending()) data::SaveVDiskOnExit();
+    } else {
+      data::TerminateFlag = true;
+      data::LastErrorCode = -1;
+      g_start_failed = true;
+    }
   }
 
+  // The in-memory tables come from the state file before the table check, so a
+  // table that lives only there counts as present.
   std::string missing;
   if (!data::TerminateFlag) {
+    data::VDiskLoadState();
     std::string heading;
     data::CheckTables(heading, missing);
     if (!heading.empty()) g_start_failed = true;
@@ -148,11 +183,32 @@ void TForm1::FormCreate() {
   if (g_start_failed) data::FatalError(1, missing.empty() ? last_value : missing);
   if (data::TerminateFlag) return;
 
+  // The register folder keeps the image of the store as it stood at the start.
+  data::VDiskCloseTable("UF_SAMPLE.TLK");
+  data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
+  data::VDiskSaveState(data::RegsDirName + "\\ZDSTACK.DOU");
+
+  data::LoadSettings();
+  if (data::TerminateFlag) {
+    // The settings showed why the run ends (a workplace or trading site missing
+    // or not active): the end waits until that box has been seen for its time
+    // or answered, so the reason is never gone before anyone could read it.
+    data::LastErrorCode = 1;
+    while (TempMessageVisible() && !Application.Terminated())
+      if (!Application.HandleMessage()) break;
+    Close();
+    Application.Terminate();
+    return;
+  }
+  if (data::ControlRecordFlag == 1) data::SaveVDiskOnExit();
+
   data::ReportPendingError();
 
   IndicatorIdleColor = platform::ui::clBtnFace;
   IndShapeThere->Brush.Color = IndicatorIdleColor;
   PrinterShape->Brush.Color = IndicatorIdleColor;
+
+  LoadActiveOperators();
 
   BasketFormat = std::make_unique<data::FMTObj>();
   data::CreateTableFromWidthStr(*BasketFormat, BasketColumnWidths);
@@ -172,15 +228,29 @@ void TForm1::FormCreate() {
   AltPressed = 0;
   InputState = 1;
 
+  // The command-line keys, the idle handler and the help-line hook arrive with
+  // the cashier's input handling.
+
   SetProgramTitle(kProgramName);
+  LogOperatorAction(0, "21");
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (data::LastErrorCode != 0) return;  // a failed run leaves its files as they are
+  LogOperatorAction(CurrentDocument.OperatorCode, "22");
+  while (data::OpenTableCount > 0) data::PopTable();
   data::TerminateFlag = true;
+  data::VDiskDone();
+  FreeSaleGrid();
   DeleteTempFiles();
   data::DeleteOwnProcessIdFile();
+}
+
+void TForm1::FreeSaleGrid() {
+  if (FGrid) FGrid->Done();
+  delete FGrid;
+  FGrid = nullptr;
 }
 
 }  // namespace orvel::mainwindow

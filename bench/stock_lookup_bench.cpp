@@ -1,0 +1,168 @@
+// The stock lookups of the sale screen on a large stock table: a lookup by
+// code and by barcode through the column index, against one sequential scan
+// of the table measured in the same run. The bar: a lookup costs under 1 % of
+// the scan. The program ends with status 1 when a lookup misses it.
+//
+// The generated STOKI.TLK holds 100,000 items, stored as the program stores
+// its stock table (scrambled, protected), in a temporary data directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/column_index.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/strings.h"
+#include "data/table_create.h"
+#include "data/table_stack.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/headless/headless.h"
+
+namespace {
+
+using namespace orvel;
+using data::KeyCompare;
+
+constexpr int32_t kItems = 100'000;
+constexpr int32_t kFirstDataRow = 3;
+const std::string kStock = "STOKI.TLK";
+
+std::string code_of(int32_t item) { return data::IntToStrZeroPad(item, 6); }
+std::string barcode_of(int32_t item) { return "380" + data::IntToStrZeroPad(int64_t{item} * 7919 % 1'000'000'000, 10); }
+
+// Writes STOKI.TLK with kItems items in code order (item i in record i + 2).
+void generate_stock_table() {
+  data::CreateDefinitionRegistries();
+  data::CreateTableFromWidthStr2(kStock, "7,43,10,28,2,12,12,12");
+  data::BaseFObj t;
+  t.Open(kStock);
+  t.InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
+  for (int32_t i = 1; i <= kItems; ++i) {
+    t.FillBuffer(' ');
+    t.PutCell(1, code_of(i));
+    std::string name = "СТОКА "_cp + std::to_string(i);
+    name.resize(38, ' ');
+    t.PutCell(2, name + "А БР."_cp);
+    t.PutCell(3, "    1.00");
+    t.PutCell(4, barcode_of(i));
+    t.PutCell(5, "1");
+    t.PutCell(6, "01.01.2024");
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  t.Close();
+  // A stock table between edits: its last change lies in the past, so its
+  // index counts as settled (data/column_index.h).
+  const std::filesystem::path path = platform::to_system_path(kStock);
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+}
+
+// The items looked up: the last thousand and a thousand spread over the table.
+std::vector<int32_t> probe_items() {
+  std::vector<int32_t> items;
+  for (int32_t i = kItems - 999; i <= kItems; ++i) items.push_back(i);
+  for (int32_t i = 1; i <= kItems; i += kItems / 1000) items.push_back(i);
+  return items;
+}
+
+data::BaseFObj& stock() { return *data::CurrentTable(); }
+
+void BM_SequentialScan(benchmark::State& state) {
+  for (auto _ : state) {
+    // A barcode no item has: the scan reads every record.
+    int32_t row = 1;
+    benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, 4, true));
+  }
+}
+BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
+
+void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::string (*key)(int32_t)) {
+  const std::vector<int32_t> items = probe_items();
+  std::vector<std::string> keys;
+  for (int32_t i : items) keys.push_back(key(i));
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const int32_t row = data::IndexedFindRow(stock(), col, keys[k], kFirstDataRow, compare);
+    if (row != items[k] + 2) {
+      state.SkipWithError("lookup found the wrong record");
+      break;
+    }
+    k = (k + 1) % keys.size();
+  }
+}
+
+void BM_LookupByCode(benchmark::State& state) { lookup(state, 1, KeyCompare::kExact, code_of); }
+BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
+
+void BM_LookupByBarcode(benchmark::State& state) { lookup(state, 4, KeyCompare::kTrimmedUpper, barcode_of); }
+BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
+
+// The first lookup after a change of the table: the index is built anew.
+void BM_FirstLookupAfterAChange(benchmark::State& state) {
+  for (auto _ : state) {
+    data::DropColumnIndexes();
+    benchmark::DoNotOptimize(data::IndexedFindRow(stock(), 4, barcode_of(kItems), kFirstDataRow, KeyCompare::kTrimmedUpper));
+  }
+}
+BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
+
+// Shows the runs as the console reporter does and keeps each family's time
+// per iteration (seconds) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  bool failed = false;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) failed = true;
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  platform::ui::headless::install();
+
+  std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
+  if (!::mkdtemp(dir.data())) return 2;
+  const std::string old_dir = platform::current_dir_system();
+  platform::set_current_dir_system(dir);
+  generate_stock_table();
+  data::PushTable(kStock);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  data::PopTable();
+  data::DropColumnIndexes();
+  platform::set_current_dir_system(old_dir);
+  std::filesystem::remove_all(dir);
+
+  int status = reporter.failed ? 1 : 0;
+  const auto scan = reporter.seconds.find("BM_SequentialScan");
+  if (scan != reporter.seconds.end()) {
+    for (const char* name : {"BM_LookupByCode", "BM_LookupByBarcode"}) {
+      const auto it = reporter.seconds.find(name);
+      if (it == reporter.seconds.end()) continue;
+      const double percent = 100.0 * it->second / scan->second;
+      const bool ok = percent < 1.0;
+      std::printf("%-20s %.4f %% of one sequential scan of %d items (bar: under 1 %%): %s\n", name, percent,
+                  kItems, ok ? "met" : "MISSED");
+      if (!ok) status = 1;
+    }
+  }
+  benchmark::Shutdown();
+  return status;
+}

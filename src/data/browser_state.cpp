@@ -1,0 +1,10 @@
+#include "data/browser_state.h"
+
+namespace orvel::data {
+
+std::string BrowserTableName;
+std::function<int32_t()> BrowserCurrentRow;
+
+int32_t browser_current_row() { return BrowserCurrentRow ? BrowserCurrentRow() : 0; }
+
+}  // namespace orvel::data

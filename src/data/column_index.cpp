@@ -1,0 +1,255 @@
+#include "data/column_index.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "data/errors.h"
+#include "data/strings.h"
+#include "data/table_file.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace orvel::data {
+
+namespace {
+
+// The data file as it stood when an index was built. The change time is left
+// out on purpose: the table layer rewrites the attribute mask (an extended
+// attribute) at every open and close, which moves it without any change of
+// the records.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+bool stamp_of(const std::string& name, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(platform::to_system_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+int64_t now_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::string trim_right_blanks(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+// The key under which a cell or a value is filed: trimmed and upper-cased.
+// Every comparison of KeyCompare implies equal keys, so the records filed
+// under a value's key are the only candidates for any of them.
+std::string key_of(const std::string& text) { return platform::upper_cp1251(TrimStr(text)); }
+
+bool cell_matches(const std::string& cell, const std::string& value, KeyCompare compare) {
+  switch (compare) {
+    case KeyCompare::kTrimmedUpper: return key_of(cell) == key_of(value);
+    case KeyCompare::kUpper: return platform::upper_cp1251(cell) == platform::upper_cp1251(value);
+    case KeyCompare::kExact: return cell == trim_right_blanks(value);
+  }
+  return false;
+}
+
+struct ColumnIndex {
+  // What the index was built for.
+  std::string path;
+  int32_t column = 0;
+  int32_t record_length = 0;
+  int32_t offset = 0;
+  int32_t width = 0;
+  bool scrambled = false;
+  // The file it was built from, and whether that file had settled by then.
+  FileStamp stamp;
+  bool settled = false;
+  // The cell of every record (without trailing blanks), and the records of
+  // each key in ascending order.
+  std::vector<std::string> cells;
+  std::unordered_map<std::string, std::vector<int32_t>> rows;
+  uint64_t last_use = 0;
+
+  bool built_for(const std::string& p, int32_t col, int32_t rl, int32_t off, int32_t w, bool scr) const {
+    return path == p && column == col && record_length == rl && offset == off && width == w &&
+           scrambled == scr;
+  }
+};
+
+constexpr std::size_t kMaxIndexes = 8;
+// Records are read for an index in chunks of about this many bytes.
+constexpr int64_t kReadChunk = 1 << 20;
+
+std::vector<std::unique_ptr<ColumnIndex>> indexes;
+uint64_t use_counter = 0;
+
+// Reads count bytes at offset; false unless all were read.
+bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_t count) {
+  while (count > 0) {
+    const int64_t n = file.read_at(offset, buffer, count);
+    if (n <= 0) return false;
+    offset += n;
+    buffer += n;
+    count -= n;
+  }
+  return true;
+}
+
+// (Re)builds ix from its file; false when the file cannot be read.
+bool build(ColumnIndex& ix, const std::string& name) {
+  ix.cells.clear();
+  ix.rows.clear();
+  FileStamp before;
+  if (!stamp_of(name, before)) return false;
+  platform::RecordFile file;
+  if (!file.open_read_only(name)) return false;
+  const int64_t size = file.size();
+  const int64_t rl = ix.record_length;
+  if (size < 0 || rl <= 0) return false;
+  const int64_t count = size / rl;
+  if (count > std::numeric_limits<int32_t>::max()) return false;
+
+  ix.cells.resize(static_cast<std::size_t>(count));
+  ix.rows.reserve(static_cast<std::size_t>(count));
+  const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
+  std::string chunk;
+  for (int64_t first = 0; first < count; first += per_chunk) {
+    const int64_t n = std::min(per_chunk, count - first);
+    chunk.resize(static_cast<std::size_t>(n * rl));
+    if (!read_fully(file, first * rl, chunk.data(), n * rl)) return false;
+    for (int64_t k = 0; k < n; ++k) {
+      const int64_t record = first + k;
+      std::string cell(chunk, static_cast<std::size_t>(k * rl + ix.offset), static_cast<std::size_t>(ix.width));
+      if (ix.scrambled) {
+        // Stored byte at file position p is plain + K[p mod 256].
+        const int64_t position = record * rl + ix.offset;
+        for (int32_t i = 0; i < ix.width; ++i) {
+          const uint8_t key = ScrambleKey[static_cast<std::size_t>((position + i) % 256)];
+          cell[static_cast<std::size_t>(i)] =
+              static_cast<char>(static_cast<uint8_t>(static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) - key));
+        }
+      }
+      cell = trim_right_blanks(std::move(cell));
+      ix.rows[key_of(cell)].push_back(static_cast<int32_t>(record));
+      ix.cells[static_cast<std::size_t>(record)] = std::move(cell);
+    }
+  }
+  file.close();
+
+  FileStamp after;
+  const bool unchanged = stamp_of(name, after) && after == before;
+  ix.stamp = after;
+  ix.settled = unchanged && now_ns() - after.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;
+  return true;
+}
+
+// The current index of the table's column, built or rebuilt as needed;
+// nullptr when the file cannot be read.
+ColumnIndex* index_for(BaseFObj& table, int32_t col) {
+  const std::string& name = table.TableName;
+  const std::string path = platform::full_path(name);
+  const ColumnRec& column = table.Format->Columns[static_cast<std::size_t>(col)];
+  const int32_t rl = table.record_length();
+  const bool scrambled = table.IsScrambled();
+
+  ColumnIndex* ix = nullptr;
+  for (auto& entry : indexes)
+    if (entry->built_for(path, col, rl, column.Offset, column.Width, scrambled)) ix = entry.get();
+
+  if (ix) {
+    FileStamp now;
+    if (!stamp_of(name, now)) return nullptr;
+    if (!ix->settled || !(now == ix->stamp)) {
+      if (!build(*ix, name)) return nullptr;
+    }
+  } else {
+    if (indexes.size() >= kMaxIndexes) {
+      auto oldest = std::min_element(indexes.begin(), indexes.end(),
+                                     [](const auto& a, const auto& b) { return a->last_use < b->last_use; });
+      indexes.erase(oldest);
+    }
+    auto fresh = std::make_unique<ColumnIndex>();
+    fresh->path = path;
+    fresh->column = col;
+    fresh->record_length = rl;
+    fresh->offset = column.Offset;
+    fresh->width = column.Width;
+    fresh->scrambled = scrambled;
+    if (!build(*fresh, name)) return nullptr;
+    ix = fresh.get();
+    indexes.push_back(std::move(fresh));
+  }
+  ix->last_use = ++use_counter;
+  return ix;
+}
+
+// The first record >= first filed under value's key that passes the
+// comparison; 0 when none.
+int32_t find_in(const ColumnIndex& ix, const std::string& value, int32_t first, int32_t last,
+                KeyCompare compare) {
+  const auto it = ix.rows.find(key_of(value));
+  if (it == ix.rows.end()) return 0;
+  const std::vector<int32_t>& rows = it->second;
+  for (auto r = std::lower_bound(rows.begin(), rows.end(), first); r != rows.end() && *r <= last; ++r)
+    if (cell_matches(ix.cells[static_cast<std::size_t>(*r)], value, compare)) return *r;
+  return 0;
+}
+
+bool column_ok(BaseFObj& table, int32_t col) {
+  if (col >= 1 && col <= table.column_count()) return true;
+  FatalError(kErrColumnOutOfTable, table.TableName);
+  return false;
+}
+
+}  // namespace
+
+int32_t ScanFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,
+                    KeyCompare compare) {
+  if (ErrorPending() || !table.IsOpen() || !column_ok(table, col)) return 0;
+  std::string cell;
+  for (int32_t r = std::max(first, 1); r <= table.LastRecord && !ErrorPending(); ++r) {
+    if (!table.ReadRecord(r)) break;
+    table.ExtractCell(table.Buffer, col, cell);
+    if (cell_matches(cell, value, compare)) return r;
+  }
+  return 0;
+}
+
+int32_t IndexedFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,
+                       KeyCompare compare) {
+  if (ErrorPending() || !table.IsOpen() || !column_ok(table, col)) return 0;
+  first = std::max(first, 1);
+  // Two tries: should the record found not hold what the index says (a change
+  // the file's stamp did not show), the index is built again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ColumnIndex* ix = index_for(table, col);
+    if (!ix) break;
+    const int32_t row = find_in(*ix, value, first, table.LastRecord, compare);
+    if (row == 0) return 0;
+    // The caller gets the record in the table's buffer, as after a scan.
+    if (!table.ReadRecord(row)) return 0;
+    std::string cell;
+    table.ExtractCell(table.Buffer, col, cell);
+    if (cell == ix->cells[static_cast<std::size_t>(row)]) return row;
+    ix->settled = false;
+  }
+  return ScanFindRow(table, col, value, first, compare);
+}
+
+void DropColumnIndexes() { indexes.clear(); }
+
+}  // namespace orvel::data

@@ -1,0 +1,57 @@
+// Keyed search in a column of a disk table without reading the table each
+// time: an in-memory index of one column (for example the stock table's codes
+// and barcodes), built from the table's data file on first use and rebuilt
+// whenever that file has changed since.
+//
+// An index answers exactly as a scan of the records in order would: the first
+// matching record from a given one on, under the same comparison. It notices a
+// change of the file by its identity, size and modification time, whoever made
+// it (this process through the table layer, or another one). File systems
+// keep modification times only to some granularity, so a write landing in the
+// same tick as the build could leave the time unchanged: an index built while
+// the file's last change is less than kIndexSettleSeconds old is used only
+// once and built again at its next use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/disk_table.h"
+
+namespace orvel::data {
+
+// How a cell is compared with the value sought.
+enum class KeyCompare : uint8_t {
+  // Both trimmed and upper-cased in Windows-1251 (BaseFObj::FindNext exact).
+  kTrimmedUpper,
+  // The cell without trailing blanks, upper-cased, equals the value
+  // upper-cased (LookupCell, VDiskFindRowExact).
+  kUpper,
+  // The cell without trailing blanks equals the value without trailing
+  // blanks, byte for byte (the test of BaseFObj::BinarySearch).
+  kExact,
+};
+
+// A file changed less than this long before its index was built may still
+// change without its modification time showing it.
+inline constexpr int kIndexSettleSeconds = 2;
+
+// The first record from first to the last record of the open disk table
+// whose cell in column col matches value; 0 when none matches (and while an
+// error is pending). Record 0, always blank, is never searched: a first below
+// 1 counts as 1. The table's buffer then holds the record found. A column outside the table is
+// error 8 with the table name. When the data file cannot be read for the
+// index, the table is scanned instead (ScanFindRow), with the table layer's
+// own errors.
+int32_t IndexedFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,
+                       KeyCompare compare);
+
+// The same answer by reading records first .. last of the table in order
+// (the buffer holds the last record read).
+int32_t ScanFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,
+                    KeyCompare compare);
+
+// Frees every index (they are built again on their next use).
+void DropColumnIndexes();
+
+}  // namespace orvel::data

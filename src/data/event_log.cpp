@@ -1,0 +1,102 @@
+#include "data/event_log.h"
+
+#include "data/browser_state.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/table_create.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace orvel::data {
+
+std::string ActionLogTableName;
+std::string CashLogName;
+std::function<double()> ClosureCashAmount;
+
+namespace {
+
+constexpr RegisterKind kClosureRegister = 300;
+const std::string kEventTable = "OPERACII.TLK";
+
+// The event's text from OPERACII.TLK; empty when the code is not there. The
+// table is looked up only when it can be had, so a data set without it logs
+// its events without texts instead of ending the program.
+std::string event_text(const std::string& code) {
+  if (!VDiskContains(kEventTable) && !TableExists(kEventTable)) return {};
+  int32_t row = 0;
+  std::string text;
+  VDiskLookup(code, kEventTable, 1, 2, row, text);
+  return text;
+}
+
+// Appends one record made by fill to the table name (which must exist).
+template <class Fill>
+void append_row(const std::string& name, Fill fill) {
+  BaseFObj table;
+  if (!table.Open(name)) return;
+  table.FillBuffer(' ');
+  fill(table);
+  table.WriteRecord(table.LastRecord + 1);
+  table.Close();
+}
+
+}  // namespace
+
+void WriteEventLog(int32_t operatorNo, const std::string& name, const std::string& eventCode,
+                   const std::string& note) {
+  if (ErrorPending() || !platform::file_exists(DataFileName(ActionLogTableName))) return;
+  const std::string code = TrimStr(eventCode);
+  int32_t event = 0;
+  int bad = 0;
+  StrToIntTrim(code, event, bad);
+  if (bad != 0) event = -1;
+
+  std::string row_cell;
+  std::string description;
+  if (event >= 31 && event <= 34) {
+    row_cell = IntToShortStr(browser_current_row());
+    description = StripFileExtStr(BrowserTableName);
+  } else if (event == 7 || event == 8 || event == 35) {
+    row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : "прек."_cp;
+    description = note;
+  }
+  if (description.empty()) description = event_text(code);
+
+  const std::string now = TodayStr();
+  append_row(ActionLogTableName, [&](BaseFObj& t) {
+    t.PutCell(1, NthWord(now, 1));
+    t.PutCell(2, NthWord(now, 2));
+    t.PutCell(3, IntToStrZeroPad(operatorNo, 4));
+    t.PutCell(4, name);
+    t.PutCell(5, code);
+    t.PutCell(6, row_cell);
+    t.PutCell(7, description);
+  });
+}
+
+void WriteCashLogLine(int32_t operatorNo) {
+  if (ErrorPending()) return;
+  const std::string name = DataFileName(CashLogName);
+  if (!platform::file_exists(name)) {
+    const std::string folder = ExtractFileDirStr(name);
+    if (!folder.empty()) platform::make_dir(folder);
+    if (!CreateTableFromWidthStr2(name, RegisterWidths(kClosureRegister))) return;
+    BaseFObj table;
+    if (!table.Open(name)) return;
+    table.InitHeader(RegisterTitles(kClosureRegister));
+    table.Close();
+  }
+  const double cash = ClosureCashAmount ? ClosureCashAmount() : 0.0;
+  append_row(name, [&](BaseFObj& t) {
+    t.PutCell(1, TodayStr());
+    t.PutCell(2, IntToShortStr(operatorNo));
+    t.PutCell(3, FloatToStrTrimmed(cash));
+  });
+}
+
+}  // namespace orvel::data

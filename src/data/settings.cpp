@@ -1,0 +1,344 @@
+#include "data/settings.h"
+
+#include "data/dates.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "platform/text.h"
+
+namespace orvel::data {
+
+SettingKeyTable GeneralSettingKeys;
+SettingKeyTable DeviceSettingKeys;
+SettingKeyTable OperatorPermissionKeys;
+
+std::string WorkplaceCode = "0001";
+int32_t CashRegisterNumber = 1;
+int32_t VatIncluded = 1;
+int32_t ControlRecordFlag = 0;
+int32_t WrongUnitIsError = 1;
+std::string DefaultTaxGroup = "Б"_cp;
+std::string EntryTaxGroup = "Б"_cp;
+std::string CsvSeparator = "#9";
+int32_t DevicePasswordsAllowed = 0;
+
+std::string ComPortName = "COM1";
+std::string ComBaudRate = "115200";
+std::string ConnectionType = "SERIAL";
+std::string DeviceIpAddress = "192.168.1.100";
+std::string DeviceIpGateway = "192.168.1.1";
+std::string DeviceIpMask = "255.255.255.0";
+std::string DeviceTcpPort = "9100";
+std::string PrinterModel = "DATECS FP-2000";
+int32_t EmulatorMode = 1;
+int32_t DeviceTimeout = 3000;
+int32_t LogDeviceCommands = 0;
+
+int32_t AllowPriceChange = 1;
+int32_t AllowAmountChange = 1;
+int32_t AllowNewStock = 1;
+int32_t AllowNewClient = 1;
+int32_t AllowDiscounts = 1;
+
+std::string PrinterFamily = "DATECS FP-2000";
+std::string SiteCode = "0001";
+std::string SiteName = "офис"_cp;
+std::string FDSerial = "00000000";
+std::string WorkplaceFDSerial = "00000000";
+std::string WorkplaceFiscalMemoryNumber = "00000000";
+
+std::function<void(const std::string& heading, const std::string& text, double seconds)> TempMessageHook;
+
+namespace {
+
+// The keys of each group in their fixed order (Windows-1251).
+const std::string kGeneralKeys[] = {
+    "работно място код"_cp,           "каса номер"_cp,
+    "ддс е включено в ценоразписа"_cp, "контролен запис в d"_cp,
+    "грешка при неправилна мярка"_cp,  "данъчна група /А..З/"_cp,
+    "CSV разделителен символ"_cp,      "Разрешени пароли във ФУ"_cp,
+};
+const int32_t kGeneralTypes[] = {kSettingPickList, kSettingNumber,   kSettingSwitch, kSettingSwitch,
+                                 kSettingSwitch,   kSettingPickList, kSettingPickList, kSettingSwitch};
+
+const std::string kDeviceKeys[] = {
+    "COM-PORT",      "FPCommRate", "CONNECTION_TYPE-SERIAL/TCPIP", "FP_IP_Address",
+    "FP_IP_Gateway", "FP_IP_Mask", "FP_TCPPort",                   "PRINTER_MODEL",
+    "PRINTER_PRESENT", "MaxResponseMS", "Записвай принт-командите към ФУ"_cp,
+};
+const int32_t kDeviceTypes[] = {kSettingText, kSettingText, kSettingPickList, kSettingText,
+                                kSettingText, kSettingText, kSettingText,     kSettingText,
+                                kSettingNumber, kSettingNumber, kSettingNumber};
+
+const std::string kPermissionKeys[] = {
+    "Промяна на цените в ценоразписа"_cp,
+    "Промяна на стойнност за всяка продажба"_cp,
+    "Въвеждане на нова стокова позиция"_cp,
+    "Въвеждане на нов клиент"_cp,
+    "Разрешени отстъпки"_cp,
+};
+
+// Positions of the keys that the load treats one by one.
+enum GeneralKey { kWorkplace = 1, kCashRegister, kVat, kControlRecord, kWrongUnit, kTaxGroup, kCsv, kDevicePasswords };
+enum DeviceKey { kPrinterPresent = 9, kMaxResponse = 10, kLogCommands = 11 };
+
+const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
+const std::string kSitesTable = "TARGOVSKI_OBEKTI.TLK";
+const std::string kPrinterListTable = "PRINTER_LIST.TLK";
+constexpr int32_t kWorkplaceKind = 7;
+constexpr int32_t kSiteKind = 2;
+constexpr double kInactiveMessageSeconds = 3;
+
+const std::string& table_of(int32_t group) {
+  static const std::string none;
+  switch (group) {
+    case kGeneralSettings: return kGeneralSettingsTable;
+    case kDeviceSettings: return kDeviceSettingsTable;
+    case kOperatorPermissions: return kOperatorPermissionsTable;
+    default: return none;
+  }
+}
+
+std::string number(int32_t n) { return IntToShortStr(n); }
+
+// The text a new data set stores for key i of the group.
+std::string default_value(int32_t group, int32_t i) {
+  if (group == kGeneralSettings) {
+    switch (i) {
+      case kWorkplace: return WorkplaceCode;
+      case kCashRegister: return number(CashRegisterNumber);
+      case kVat: return number(VatIncluded);
+      case kControlRecord: return number(ControlRecordFlag);
+      case kWrongUnit: return number(WrongUnitIsError);
+      case kTaxGroup: return DefaultTaxGroup;
+      case kCsv: return CsvSeparator;
+      case kDevicePasswords: return number(DevicePasswordsAllowed);
+    }
+  } else if (group == kDeviceSettings) {
+    switch (i) {
+      case 1: return ComPortName;
+      case 2: return ComBaudRate;
+      case 3: return ConnectionType;
+      case 4: return DeviceIpAddress;
+      case 5: return DeviceIpGateway;
+      case 6: return DeviceIpMask;
+      case 7: return DeviceTcpPort;
+      case 8: return PrinterModel;
+      case kPrinterPresent: return EmulatorMode == 0 ? "1" : "0";
+      case kMaxResponse: return number(DeviceTimeout);
+      case kLogCommands: return number(LogDeviceCommands);
+    }
+  } else if (group == kOperatorPermissions) {
+    switch (i) {
+      case 1: return number(AllowPriceChange);
+      case 2: return number(AllowAmountChange);
+      case 3: return number(AllowNewStock);
+      case 4: return number(AllowNewClient);
+      case 5: return number(AllowDiscounts);
+    }
+  }
+  return {};
+}
+
+// Builds the group's key table and records, for each key, the value and row of
+// the first row of the group's table holding it. A table that cannot be
+// opened holds no key.
+void read_keys(SettingKeyTable& keys, int32_t group) {
+  BuildSettingKeys(keys, group);
+  if (!VDiskOpenTable(table_of(group))) return;
+  for (int32_t i = 1; i <= keys.Count; ++i) {
+    SettingKeyRec& rec = keys.Keys[static_cast<std::size_t>(i)];
+    int32_t row = 0;
+    std::string value;
+    VDiskFindRowExact(rec.Key, 1, 2, row, value);
+    rec.Value = CutStr(value);
+    rec.Row = row;
+  }
+  VDiskPopCurrent();
+}
+
+const std::string& value_of(const SettingKeyTable& keys, int32_t i) {
+  return keys.Keys[static_cast<std::size_t>(i)].Value;
+}
+
+// Sets target to key i's value when that is a whole number.
+void take_number(const SettingKeyTable& keys, int32_t i, int32_t& target) {
+  int32_t n = 0;
+  int bad = 0;
+  StrToIntTrim(value_of(keys, i), n, bad);
+  if (bad == 0) target = n;
+}
+
+// The cells of columns 2, 3 and 4 of a record of an in-memory table (empty
+// for row 0).
+void row_cells(const std::string& table, int32_t row, std::string& c2, std::string& c3, std::string& c4) {
+  c2.clear();
+  c3.clear();
+  c4.clear();
+  if (row <= 0 || !VDiskOpenTable(table)) return;
+  VTableObj& t = *CurrentVTable;
+  const int32_t columns = t.column_count();
+  if (columns >= 2) t.GetCell(row, 2, c2);
+  if (columns >= 3) t.GetCell(row, 3, c3);
+  if (columns >= 4) t.GetCell(row, 4, c4);
+  VDiskPopCurrent();
+}
+
+void show_inactive(const std::string& text) {
+  if (TempMessageHook) TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
+}
+
+// A tax group setting is one letter "А" .. "З".
+bool is_tax_group(const std::string& s) {
+  return s.size() == 1 && s >= "А"_cp && s <= "З"_cp;
+}
+
+}  // namespace
+
+void BuildSettingKeys(SettingKeyTable& table, int32_t group) {
+  table = SettingKeyTable{};
+  auto fill = [&table](const std::string* keys, const int32_t* types, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      SettingKeyRec& rec = table.Keys[static_cast<std::size_t>(i + 1)];
+      rec.Key = keys[i];
+      rec.Type = types[i];
+    }
+    table.Count = count;
+  };
+  static const int32_t kPermissionTypes[] = {kSettingNumber, kSettingNumber, kSettingNumber,
+                                             kSettingNumber, kSettingNumber};
+  switch (group) {
+    case kGeneralSettings: fill(kGeneralKeys, kGeneralTypes, 8); break;
+    case kDeviceSettings: fill(kDeviceKeys, kDeviceTypes, 11); break;
+    case kOperatorPermissions: fill(kPermissionKeys, kPermissionTypes, 5); break;
+    default: break;
+  }
+}
+
+void WriteDefaultSettings(int32_t group) {
+  const std::string& table = table_of(group);
+  if (table.empty() || ErrorPending()) return;
+  SettingKeyTable keys;
+  BuildSettingKeys(keys, group);
+  std::string date, time;
+  GetDateTimeStrs(0, date, time);
+  if (!VDiskOpenTable(table)) return;
+  VTableObj& t = *CurrentVTable;
+  for (int32_t i = 1; i <= keys.Count && !ErrorPending(); ++i) {
+    t.FillBuffer(' ');
+    t.PutCell(1, keys.Keys[static_cast<std::size_t>(i)].Key);
+    t.PutCell(2, default_value(group, i));
+    t.PutCell(3, date);
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  VDiskPopCurrent();
+}
+
+void LoadSettings() {
+  InitTableKinds();
+
+  // Device settings.
+  read_keys(DeviceSettingKeys, kDeviceSettings);
+  const SettingKeyTable& device = DeviceSettingKeys;
+  ComPortName = value_of(device, 1);
+  ComBaudRate = value_of(device, 2);
+  ConnectionType = value_of(device, 3);
+  DeviceIpAddress = value_of(device, 4);
+  DeviceIpGateway = value_of(device, 5);
+  DeviceIpMask = value_of(device, 6);
+  DeviceTcpPort = value_of(device, 7);
+  PrinterModel = value_of(device, 8);
+  PrinterFamily.clear();
+  if (!PrinterModel.empty()) {
+    int32_t row = 0;
+    VDiskLookup(PrinterModel, kPrinterListTable, 2, 3, row, PrinterFamily);
+  }
+  int32_t present = 0;
+  take_number(device, kPrinterPresent, present);
+  if (present == 1) EmulatorMode = 0;
+  int32_t timeout = 0;
+  take_number(device, kMaxResponse, timeout);
+  if (timeout > 0) DeviceTimeout = timeout;
+  take_number(device, kLogCommands, LogDeviceCommands);
+  if (ErrorPending()) return;
+
+  // General settings, with the checks of the workplace and its site.
+  read_keys(GeneralSettingKeys, kGeneralSettings);
+  const SettingKeyTable& general = GeneralSettingKeys;
+  WorkplaceCode = value_of(general, kWorkplace);
+
+  int32_t workplace_status = 0, workplace_row = 0;
+  CheckActive(kWorkplaceKind, kWorkplacesTable, WorkplaceCode, workplace_status, workplace_row);
+  std::string site, serial, memory_number;
+  row_cells(kWorkplacesTable, workplace_row, site, serial, memory_number);
+  if (workplace_status != 1) {
+    TerminateFlag = true;
+    if (workplace_status == 2)
+      show_inactive("Работното място "_cp + WorkplaceCode + " не е действуващо"_cp);
+  } else {
+    SiteCode = site;
+    FDSerial = CutStr(serial, kMaxFDSerialLength);
+
+    // The site is known only from an active workplace: a second message about
+    // it would hide the first one's reason.
+    int32_t site_status = 0, site_row = 0;
+    CheckActive(kSiteKind, kSitesTable, SiteCode, site_status, site_row);
+    if (site_status != 1) {
+      TerminateFlag = true;
+      if (site_status == 2)
+        show_inactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
+    } else {
+      std::string name, unused3, unused4;
+      row_cells(kSitesTable, site_row, name, unused3, unused4);
+      SiteName = name;
+      take_number(general, kCashRegister, CashRegisterNumber);
+      take_number(general, kVat, VatIncluded);
+      take_number(general, kControlRecord, ControlRecordFlag);
+      take_number(general, kWrongUnit, WrongUnitIsError);
+      take_number(general, kDevicePasswords, DevicePasswordsAllowed);
+      const std::string& group = value_of(general, kTaxGroup);
+      if (is_tax_group(group)) {
+        DefaultTaxGroup = group;
+        EntryTaxGroup = group;
+      }
+      CsvSeparator = value_of(general, kCsv);
+    }
+  }
+  // Whatever the checks gave, the numbers stored for this workplace.
+  WorkplaceFDSerial = serial;
+  WorkplaceFiscalMemoryNumber = memory_number;
+  if (ErrorPending()) return;
+
+  // Operator permissions.
+  read_keys(OperatorPermissionKeys, kOperatorPermissions);
+  const SettingKeyTable& permissions = OperatorPermissionKeys;
+  take_number(permissions, 1, AllowPriceChange);
+  take_number(permissions, 2, AllowAmountChange);
+  take_number(permissions, 3, AllowNewStock);
+  take_number(permissions, 4, AllowNewClient);
+  take_number(permissions, 5, AllowDiscounts);
+}
+
+void SettingKeyOfRow(int32_t row, SettingKeyRec& rec, int32_t group) {
+  rec = SettingKeyRec{};
+  const SettingKeyTable* keys = group == kGeneralSettings       ? &GeneralSettingKeys
+                                : group == kOperatorPermissions ? &OperatorPermissionKeys
+                                                                : nullptr;
+  if (!keys || row <= 0) return;
+  for (int32_t i = 1; i <= keys->Count; ++i) {
+    if (keys->Keys[static_cast<std::size_t>(i)].Row == row) {
+      rec = keys->Keys[static_cast<std::size_t>(i)];
+      return;
+    }
+  }
+}
+
+int32_t FindPrinterSettingKey(const std::string& key) {
+  if (DeviceSettingKeys.Count == 0) BuildSettingKeys(DeviceSettingKeys, kDeviceSettings);
+  for (int32_t i = DeviceSettingKeys.Count; i >= 1; --i)
+    if (DeviceSettingKeys.Keys[static_cast<std::size_t>(i)].Key == key) return i;
+  return 0;
+}
+
+}  // namespace orvel::data

@@ -1,0 +1,263 @@
+#include "data/table_status.h"
+
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/strings.h"
+#include "data/table_create.h"
+#include "data/table_file.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
+
+namespace orvel::data {
+
+std::string TableInfoLine;
+
+namespace {
+
+// The flags of a definition, as SetDefFlag addresses them.
+constexpr int kDefScrambled = 1;
+constexpr int kDefInternal = 2;
+constexpr int kDefProtected = 3;
+
+const std::string kStatusTable = "TABLE_STATUS.TLK";
+
+const char* bit(int32_t flags, int32_t flag) { return (flags & flag) != 0 ? "1" : "0"; }
+
+// The stored flags of a layout, without the open bit.
+int32_t stored_flags(int32_t flags) { return flags & ~kFlagOpen; }
+
+// The widths text of a layout with its stored flags, as definitions hold it.
+std::string widths_text(const FMTObj& fmt) {
+  std::string text;
+  BuildWidthsText(text, fmt.ColumnCount, fmt.Columns, stored_flags(fmt.Flags));
+  return text;
+}
+
+// Sets flag k of the table's definition (and its widths text when given). A
+// register file's definition is its family's. Nothing without a definition.
+void set_definition(const std::string& data_name, const std::string& widths, bool on, int k) {
+  GeneralFileArray* registry =
+      is_register_name(data_name) ? RegisterRegistry.get() : TableRegistry.get();
+  if (!registry) return;
+  TableDefRec def;
+  GetDefByName(*registry, data_name, def);
+  SetDefFlag(*registry, data_name, def.Type, widths, on ? 1 : 0, k);
+}
+
+// The stored flags of a V-disk table as the V-disk holds it; loaded there when
+// it is not yet (and then taken from its format as the disk table object
+// would, should it have no columns to load).
+int32_t vdisk_flags(const std::string& name) {
+  VTableObj* table = nullptr;
+  int32_t index = -1;
+  VDiskFind(name, table, index);
+  if (table) return stored_flags(table->Format.Flags);
+  if (!VDiskOpenTable(name)) return GetTableFlags(name);
+  const int32_t flags = stored_flags(CurrentVTable->Format.Flags);
+  VDiskPopCurrent();
+  return flags;
+}
+
+// The scrambling switch. The rows are converted in the copy XTEMP, which is
+// read through a format file of its own written from the table's layout and
+// flags as every reader of the table sees them (XTEMP has no definition), so
+// the copy is never taken for plain while it is scrambled, or the reverse. A
+// table that already has the wanted state is left exactly as it is.
+void convert_scrambling(const std::string& name, bool on) {
+  if (ErrorPending()) return;
+  const std::string data_name = DataFileName(name);
+  const std::string copy_format = FormatFileName(kConversionCopyName);
+  FMTObj layout;
+  if (!LoadFormatObj(layout, data_name)) return;
+  const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
+  if (!CopyTableFiles(data_name, kConversionCopyName)) return;
+  FMTObj copy_layout = layout;
+  copy_layout.Flags = stored_flags(layout.Flags) & ~kFlagInternalFormat;
+  if (!copy_layout.WriteFormatFile(copy_format)) return;
+
+  BaseFObj copy;
+  if (!copy.Open(kConversionCopyName)) return;
+  if (internal) {
+    copy.SetInternalFormat(DefaultInternal != 0);
+    if (DefaultInternal != 0) DeleteFileForce(copy_format);
+  }
+  if (copy.IsScrambled() == on) {
+    copy.Close();
+    DeleteTableFiles(kConversionCopyName);
+    return;
+  }
+  for (int32_t row = 1; row <= copy.LastRecord && !ErrorPending(); ++row) {
+    copy.SetScrambled(!on);
+    if (!copy.ReadRecord(row)) break;
+    copy.SetScrambled(on);
+    copy.WriteRecord(row);
+  }
+  copy.SetScrambled(on);
+  if (!copy.IsInternalFormat()) copy.Format->WriteFormatFile(copy_format);
+  set_definition(data_name, widths_text(*copy.Format), on, kDefScrambled);
+  copy.Close();
+  if (ErrorPending()) return;
+  CopyTableFiles(kConversionCopyName, data_name);
+  DeleteTableFiles(kConversionCopyName);
+}
+
+void convert_protection(const std::string& name, bool on) {
+  if (ErrorPending()) return;
+  const std::string data_name = DataFileName(name);
+  BaseFObj table;
+  if (!table.Open(data_name)) return;
+  std::string widths;
+  if (table.IsProtected() != on) {
+    table.SetProtected(on);
+    if (!table.IsInternalFormat()) table.Format->WriteFormatFile(FormatFileName(data_name));
+    widths = widths_text(*table.Format);
+  }
+  table.Close();  // gives the files the protected or the normal set
+  if (ErrorPending()) return;
+  set_definition(data_name, widths, on, kDefProtected);
+}
+
+}  // namespace
+
+void TableInfoText(const BaseFObj* diskTable, const VTableObj* vdiskTable) {
+  TableInfoLine.clear();
+  int32_t flags = 0;
+  std::string name;
+  if (diskTable && diskTable->Format) {
+    flags = diskTable->Format->Flags;
+    name = diskTable->TableName;
+  } else if (vdiskTable) {
+    flags = vdiskTable->Format.Flags;
+    name = vdiskTable->Name;
+  } else {
+    return;
+  }
+  TableDefRec def;
+  const bool on_vdisk = definition_for_table(name, def) && def.OnVDisk;
+  std::string line = bit(flags, kFlagScrambled);
+  line += bit(flags, kFlagProtected);
+  line += bit(flags, kFlagInternalFormat);
+  line += on_vdisk ? "1" : "0";
+  if (line != "0000") TableInfoLine = line;
+}
+
+void WriteTableStatus(const std::string& fileName) {
+  if (ErrorPending() || !DefinitionRegistriesExist()) return;
+  TableDefRec status;
+  GetDefByName(*TableRegistry, kStatusTable, status);
+  const std::string folder = ExtractFileDirStr(DataFileName(fileName));
+  if (!folder.empty()) platform::make_dir(folder);
+  if (!CreateTableFromWidthStr2(fileName, status.Widths)) return;
+  BaseFObj out;
+  if (!out.Open(fileName)) return;
+  out.InitHeader(status.Titles);
+
+  int32_t position = 0;
+  auto add_row = [&](const TableDefRec& def) {
+    ++position;
+    out.FillBuffer(' ');
+    out.PutCell(1, IntToShortStr(position));
+    out.PutCell(2, def.Name);
+    out.PutCell(3, IntToShortStr(def.Type));
+    if (def.Type == 0) {
+      const int32_t flags = def.OnVDisk ? vdisk_flags(def.Name) : GetTableFlags(def.Name);
+      if (flags & kFlagScrambled) out.PutCell(4, "1");
+      if (flags & kFlagInternalFormat) out.PutCell(5, "1");
+      if (flags & kFlagProtected) out.PutCell(6, "1");
+      if (def.OnVDisk) out.PutCell(7, "1");
+    }
+    out.WriteRecord(out.LastRecord + 1);
+  };
+  for (const GeneralFileArray* registry : {TableRegistry.get(), RegisterRegistry.get()}) {
+    for (int32_t i = 1; i <= registry->Count && !ErrorPending(); ++i) {
+      TableDefRec def;
+      GetDefByIndex(*registry, i, def);
+      add_row(def);
+    }
+  }
+  out.Close();
+}
+
+void ApplyTableStatusEdit(const std::string& tableName, const std::string& newValue,
+                          int32_t column) {
+  if (ErrorPending() || column < 4 || column > 6) return;
+  const std::string data_name = DataFileName(tableName);
+  // A register family's storage is shared by all its files; it is not switched.
+  if (is_register_name(data_name)) return;
+  const bool on = TrimStr(newValue) == "1";
+
+  std::string reopen;
+  if (CurrentVTable) {
+    reopen = CurrentVTable->Name;
+    VDiskPopCurrent();
+  }
+  // The files of a V-disk table are brought up to its rows in memory first, so
+  // the conversion neither works on an old state nor misses the files.
+  VTableObj* loaded = nullptr;
+  int32_t index = -1;
+  VDiskFind(data_name, loaded, index);
+  int32_t flags = 0;
+  if (loaded) {
+    flags = stored_flags(loaded->Format.Flags);
+    VDiskFlushTable(*loaded, data_name, false);
+  } else {
+    flags = GetTableFlags(data_name);
+  }
+  switch (column) {
+    case 4:
+      if (((flags & kFlagScrambled) != 0) != on) on ? ScrambleTableOn(data_name) : ScrambleTableOff(data_name);
+      break;
+    case 5:
+      if (((flags & kFlagInternalFormat) != 0) != on)
+        on ? InternalFormatOn(data_name) : InternalFormatOff(data_name);
+      break;
+    default:
+      if (((flags & kFlagProtected) != 0) != on) on ? ProtectTableOn(data_name) : ProtectTableOff(data_name);
+      break;
+  }
+  if (loaded) VDiskLoadTable(data_name);
+  if (!reopen.empty()) VDiskOpenTable(reopen);
+}
+
+void ScrambleTableOn(const std::string& name) { convert_scrambling(name, true); }
+void ScrambleTableOff(const std::string& name) { convert_scrambling(name, false); }
+void ProtectTableOn(const std::string& name) { convert_protection(name, true); }
+void ProtectTableOff(const std::string& name) { convert_protection(name, false); }
+
+void InternalFormatOn(const std::string& name) {
+  if (ErrorPending()) return;
+  const std::string data_name = DataFileName(name);
+  BaseFObj table;
+  if (!table.Open(data_name)) return;
+  TableDefRec def;
+  if (!table.IsInternalFormat() && definition_for_table(data_name, def) && !def.Widths.empty()) {
+    DeleteFileForce(FormatFileName(data_name));
+    table.SetInternalFormat(true);
+  }
+  const std::string widths = widths_text(*table.Format);
+  table.Close();
+  if (ErrorPending()) return;
+  set_definition(data_name, widths, true, kDefInternal);
+}
+
+void InternalFormatOff(const std::string& name) {
+  if (ErrorPending()) return;
+  const std::string data_name = DataFileName(name);
+  BaseFObj table;
+  if (!table.Open(data_name)) return;
+  if (table.IsInternalFormat()) {
+    table.SetInternalFormat(false);
+    table.Format->WriteFormatFile(FormatFileName(data_name));
+  }
+  const std::string widths = widths_text(*table.Format);
+  table.Close();
+  if (ErrorPending()) return;
+  set_definition(data_name, widths, false, kDefInternal);
+}
+
+void InstallControlCopyConversion() {
+  ControlCopyToPlain = [](const std::string& controlCopyName) { ScrambleTableOff(controlCopyName); };
+}
+
+}  // namespace orvel::data

@@ -1,0 +1,283 @@
+#include "data/table_status.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/table_create.h"
+#include "data/table_file.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/temp_dir.h"
+
+namespace orvel::data {
+namespace {
+
+using testing::read_file;
+
+const std::vector<std::pair<std::string, std::string>> kRows = {
+    {"1", "мляко"_cp}, {"2", "хляб"_cp}, {"3", "сирене"_cp}};
+
+class TableStatusTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    testing::TempDirTest::SetUp();
+    VDiskInit();
+    CreateDefinitionRegistries();
+  }
+  void TearDown() override {
+    VDiskDone();
+    testing::TempDirTest::TearDown();
+  }
+
+  // A disk table with a two-column header and kRows, stored as its definition
+  // (or, without one, its widths text) says.
+  static void make_disk_table(const std::string& name, const std::string& widths) {
+    ASSERT_TRUE(CreateTableFromWidthStr2(name, widths));
+    BaseFObj t;
+    ASSERT_TRUE(t.Open(name));
+    t.InitHeader("код,име"_cp);
+    for (const auto& [code, text] : kRows) {
+      t.FillBuffer(' ');
+      t.PutCell(1, code);
+      t.PutCell(2, text);
+      ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
+    }
+  }
+  static void make_vdisk_table(const std::string& name, const std::string& widths,
+                               bool scrambled = false) {
+    VDiskCreateTableFromWidthStr(name, widths);
+    ASSERT_TRUE(VDiskOpenTable(name));
+    if (scrambled) CurrentVTable->Format.Flags |= kFlagScrambled;
+    CurrentVTable->InitHeader("код,име"_cp, 1);
+    for (const auto& [code, text] : kRows) {
+      CurrentVTable->FillBuffer(' ');
+      CurrentVTable->PutCell(1, code);
+      CurrentVTable->PutCell(2, text);
+      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
+    }
+    VDiskPopCurrent();
+  }
+
+  // The rows 3 .. last as read through the table layer.
+  static std::vector<std::pair<std::string, std::string>> rows_of(const std::string& name) {
+    BaseFObj t;
+    EXPECT_TRUE(t.Open(name));
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int32_t r = 3; r <= t.LastRecord; ++r) {
+      std::string a, b;
+      t.GetCell(r, 1, a);
+      t.GetCell(r, 2, b);
+      rows.emplace_back(a, b);
+    }
+    return rows;
+  }
+  static std::string first_line(const std::string& file) {
+    const std::string text = read_file(file);
+    return text.substr(0, text.find('\r'));
+  }
+  static TableDefRec definition(const std::string& name) {
+    TableDefRec def;
+    definition_for_table(name, def);
+    return def;
+  }
+  static void expect_no_work_copy() {
+    EXPECT_FALSE(platform::file_exists("XTEMP.TLK"));
+    EXPECT_FALSE(platform::file_exists("XTEMP.FMT"));
+  }
+};
+
+TEST_F(TableStatusTest, ScramblingOnKeepsRecordZeroPlainAndIsIdempotent) {
+  make_disk_table("T.TLK", "5,10");
+  const std::string plain = read_file("T.TLK");
+  const std::size_t record = 15;
+
+  ScrambleTableOn("T.TLK");
+  const std::string scrambled = read_file("T.TLK");
+  ASSERT_EQ(scrambled.size(), plain.size());
+  EXPECT_EQ(scrambled.substr(0, record), std::string(record, ' '));  // record 0 as it was
+  EXPECT_NE(scrambled.substr(record), plain.substr(record));
+  EXPECT_EQ(first_line("T.FMT"), "5 ^16");
+  EXPECT_EQ(rows_of("T.TLK"), kRows);
+  expect_no_work_copy();
+
+  const std::string format = read_file("T.FMT");
+  ScrambleTableOn("T.TLK");
+  EXPECT_EQ(read_file("T.TLK"), scrambled);
+  EXPECT_EQ(read_file("T.FMT"), format);
+  expect_no_work_copy();
+
+  ScrambleTableOff("T.TLK");
+  EXPECT_EQ(read_file("T.TLK"), plain);
+  EXPECT_EQ(first_line("T.FMT"), "5");
+  expect_no_work_copy();
+}
+
+TEST_F(TableStatusTest, ScramblingOfATableWithBuiltInWidthsChangesItsDefinition) {
+  // STOKI is a scrambled, protected table with built-in widths and no format file.
+  make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12");
+  ASSERT_FALSE(platform::file_exists("STOKI.FMT"));
+  const std::string scrambled = read_file("STOKI.TLK");
+
+  ScrambleTableOff("STOKI.TLK");
+  EXPECT_FALSE(definition("STOKI.TLK").Scrambled);
+  EXPECT_EQ(definition("STOKI.TLK").Widths, "7 ^6,43,10,28,2,12,12,12");
+  EXPECT_FALSE(platform::file_exists("STOKI.FMT"));
+  EXPECT_NE(read_file("STOKI.TLK").find("мляко"_cp), std::string::npos);
+  EXPECT_EQ(rows_of("STOKI.TLK"), kRows);
+  expect_no_work_copy();
+
+  ScrambleTableOn("STOKI.TLK");
+  EXPECT_TRUE(definition("STOKI.TLK").Scrambled);
+  EXPECT_EQ(definition("STOKI.TLK").Widths, "7 ^22,43,10,28,2,12,12,12");
+  EXPECT_EQ(read_file("STOKI.TLK"), scrambled);
+  expect_no_work_copy();
+}
+
+TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
+  make_disk_table("NOM_GRUPI.TLK", "3,20");
+  ASSERT_FALSE(definition("NOM_GRUPI.TLK").Protected);
+  const bool kept = attributes_kept("NOM_GRUPI.TLK");
+
+  ProtectTableOn("NOM_GRUPI.TLK");
+  EXPECT_TRUE(definition("NOM_GRUPI.TLK").Protected);
+  EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3 ^2");
+  if (kept) {
+    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), ProtectedAttributes);
+    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), ProtectedAttributes);
+  }
+
+  ProtectTableOff("NOM_GRUPI.TLK");
+  EXPECT_FALSE(definition("NOM_GRUPI.TLK").Protected);
+  EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3");
+  if (kept) {
+    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), NormalAttributes);
+    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), NormalAttributes);
+  }
+  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+}
+
+TEST_F(TableStatusTest, BuiltInWidthsMoveTheLayoutBetweenFormatFileAndDefinition) {
+  make_disk_table("NOM_GRUPI.TLK", "3,20");
+  InternalFormatOn("NOM_GRUPI.TLK");
+  EXPECT_FALSE(platform::file_exists("NOM_GRUPI.FMT"));
+  EXPECT_TRUE(definition("NOM_GRUPI.TLK").InternalFormat);
+  EXPECT_EQ(definition("NOM_GRUPI.TLK").Widths, "3 ^4,20");
+  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+
+  InternalFormatOff("NOM_GRUPI.TLK");
+  EXPECT_FALSE(definition("NOM_GRUPI.TLK").InternalFormat);
+  EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
+  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+}
+
+TEST_F(TableStatusTest, AConversionOfAMissingTableEndsTheProgram) {
+  testing::expect_fatal(kErrFileNotFound, "File Not Found NONE.FMT", [] { ScrambleTableOn("NONE.TLK"); });
+}
+
+TEST_F(TableStatusTest, TheStatusListHasEveryDefinitionWithItsFlags) {
+  for (int32_t i = 1; i <= TableRegistry->Count; ++i) {
+    TableDefRec def;
+    GetDefByIndex(*TableRegistry, i, def);
+    if (def.OnVDisk) VDiskCreateTableFromWidthStr(def.Name, def.Widths);
+  }
+  make_vdisk_table("NOM_GRUPI.TLK", "3,20", true);
+  ASSERT_TRUE(platform::make_dir("REPORTS"));
+  WriteTableStatus("REPORTS\\TEMP.TLK");
+
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("REPORTS\\TEMP.TLK"));
+  ASSERT_EQ(t.LastRecord, 2 + TableRegistry->Count + RegisterRegistry->Count);
+  // The row of a definition's running number; 0 gives the titles.
+  auto row = [&](int32_t position) {
+    std::vector<std::string> cells;
+    for (int32_t col = 1; col <= 7; ++col) {
+      std::string cell;
+      t.GetCell(position == 0 ? 1 : position + 2, col, cell);
+      cells.push_back(cell);
+    }
+    return cells;
+  };
+  using Cells = std::vector<std::string>;
+  EXPECT_EQ(row(0), (Cells{"поз."_cp, "файл"_cp, "тип"_cp, "шифр."_cp, "вътр.фо"_cp, "RSHA", "V-disk"}));
+  EXPECT_EQ(row(1), (Cells{"1", "KASI_OPERATORI.TLK", "0", "", "", "", "1"}));
+  EXPECT_EQ(row(11), (Cells{"11", "STOKI.TLK", "0", "1", "1", "1", ""}));
+  EXPECT_EQ(row(14), (Cells{"14", "NOM_GRUPI.TLK", "0", "1", "", "", "1"}));
+  EXPECT_EQ(row(20), (Cells{"20", "REGS\\R18_1_", "0", "1", "1", "1", ""}));
+  EXPECT_EQ(row(29), (Cells{"29", "REGS\\RF_", "0", "1", "1", "1", ""}));
+}
+
+TEST_F(TableStatusTest, AnEditOfAVDiskTableConvertsItsCurrentRowsAndReloadsThem) {
+  make_vdisk_table("NOM_GRUPI.TLK", "3,20");
+  make_vdisk_table("TABLE_STATUS.TLK", "5,40,5,7,7,7,7");
+  ASSERT_TRUE(VDiskOpenTable("TABLE_STATUS.TLK"));  // the editor's working copy
+
+  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 4);
+
+  ASSERT_NE(CurrentVTable, nullptr);
+  EXPECT_EQ(CurrentVTable->Name, "TABLE_STATUS.TLK");
+  EXPECT_EQ(VDiskOpenCount(), 1);
+  VTableObj* table = nullptr;
+  int32_t index = -1;
+  VDiskFind("NOM_GRUPI.TLK", table, index);
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->IsScrambled());
+  EXPECT_TRUE(definition("NOM_GRUPI.TLK").Scrambled);
+  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);  // the files hold the rows, scrambled
+  EXPECT_EQ(read_file("NOM_GRUPI.TLK").find("хляб"_cp), std::string::npos);
+  std::string cell;
+  table->GetCell(4, 2, cell);
+  EXPECT_EQ(cell, "хляб"_cp);
+  expect_no_work_copy();
+
+  // The same value again, another column, and a register family change nothing.
+  const std::string stored = read_file("NOM_GRUPI.TLK");
+  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 4);
+  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 3);
+  ApplyTableStatusEdit("REGS\\R18_1_", "0", 4);
+  EXPECT_EQ(read_file("NOM_GRUPI.TLK"), stored);
+  EXPECT_TRUE(definition("REGS\\R18_1_2403.TLK").Scrambled);
+  VDiskPopCurrent();
+}
+
+TEST_F(TableStatusTest, TheInfoLineNamesTheShownTablesFlags) {
+  make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12");
+  make_disk_table("T.TLK", "5,10");
+  make_vdisk_table("NOM_GRUPI.TLK", "3,20", true);
+  BaseFObj stock, plain;
+  ASSERT_TRUE(stock.Open("STOKI.TLK"));
+  ASSERT_TRUE(plain.Open("T.TLK"));
+  VTableObj* groups = nullptr;
+  int32_t index = -1;
+  VDiskFind("NOM_GRUPI.TLK", groups, index);
+  ASSERT_NE(groups, nullptr);
+
+  TableInfoText(&stock, nullptr);
+  EXPECT_EQ(TableInfoLine, "1110");
+  TableInfoText(nullptr, groups);
+  EXPECT_EQ(TableInfoLine, "1001");
+  TableInfoText(&plain, nullptr);  // four zeros show as nothing
+  EXPECT_EQ(TableInfoLine, "");
+  TableInfoText(nullptr, nullptr);
+  EXPECT_EQ(TableInfoLine, "");
+}
+
+TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
+  ASSERT_TRUE(platform::make_dir("D"));
+  make_disk_table("D\\T.TLK", "5,10");
+  const std::string plain = read_file("D\\T.TLK");
+  ScrambleTableOn("D\\T.TLK");
+  ASSERT_NE(read_file("D\\T.TLK"), plain);
+
+  InstallControlCopyConversion();
+  ASSERT_TRUE(ControlCopyToPlain);
+  ControlCopyToPlain("D\\T.TLK");
+  EXPECT_EQ(read_file("D\\T.TLK"), plain);
+  expect_no_work_copy();
+}
+
+}  // namespace
+}  // namespace orvel::data

@@ -1,0 +1,193 @@
+#include "mainwindow/document.h"
+
+#include <algorithm>
+
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+
+namespace orvel::mainwindow {
+
+DocumentSlots OperatorSessions;
+DocumentRec& CurrentDocument = OperatorSessions[0];
+int32_t OperatorCount = 0;
+DocumentServiceHooks DocumentServices;
+
+namespace {
+
+const std::string kOperatorTable = "OPERATORI.TLK";
+constexpr int32_t kColCode = 1;
+constexpr int32_t kColName = 2;
+constexpr int32_t kColDevicePassword = 4;
+constexpr int32_t kColActive = 5;
+
+// A whole decimal number of the trimmed text.
+bool read_int(const std::string& text, int32_t& n) {
+  int code = 0;
+  int32_t v = 0;
+  data::StrToIntTrim(text, v, code);
+  if (code != 0) return false;
+  n = v;
+  return true;
+}
+
+void update_labels() {
+  if (DocumentServices.UpdateDocumentLabels) DocumentServices.UpdateDocumentLabels();
+}
+
+}  // namespace
+
+void LoadActiveOperators() {
+  OperatorCount = 0;
+  // Only a table the store holds (or can load from its files) gives slots; a
+  // data set without it starts with none rather than ending the program.
+  if (!data::VDiskContains(kOperatorTable) && !data::TableExists(kOperatorTable)) return;
+  if (!data::VDiskOpenTable(kOperatorTable)) return;
+  data::VTableObj& table = *data::CurrentVTable;
+  for (int32_t row = 1; row <= table.LastRecord && OperatorCount < kMaxOperatorSlots; ++row) {
+    if (data::ErrorPending()) break;
+    std::string active;
+    table.GetCell(row, kColActive, active);
+    if (data::TrimStr(active) != "1") continue;
+    ++OperatorCount;
+    DocumentRec& slot = OperatorSessions[OperatorCount];
+    slot = DocumentRec{};
+    std::string text;
+    table.GetCell(row, kColDevicePassword, text);
+    slot.DevicePassword = data::CutStr(text, kDocText80);
+    table.GetCell(row, kColName, text);
+    slot.OperatorName = data::CutStr(text, kDocText80);
+    table.GetCell(row, kColCode, text);
+    int32_t code = 0;
+    if (!read_int(text, code)) code = 0;
+    slot.OperatorCode = code;
+    data::LoadOperator(slot, code);
+  }
+  data::VDiskPopCurrent();
+}
+
+int32_t FindOperatorIndex(int32_t operatorCode) {
+  for (int32_t slot = std::min(OperatorCount, kMaxOperatorSlots); slot >= 1; --slot)
+    if (OperatorSessions[slot].OperatorCode == operatorCode) return slot;
+  return 0;
+}
+
+void OperatorNameByCode(const std::string& code, std::string& name) {
+  name.clear();
+  int32_t n = 0;
+  if (!read_int(code, n)) return;
+  const int32_t slot = FindOperatorIndex(n);
+  if (slot > 0) name = OperatorSessions[slot].OperatorName;
+}
+
+void ParkDocument() {
+  const int32_t slot = FindOperatorIndex(CurrentDocument.OperatorCode);
+  if (slot > 0) OperatorSessions[slot] = CurrentDocument;
+}
+
+bool RestoreDocument(int32_t operatorCode) {
+  const int32_t slot = FindOperatorIndex(operatorCode);
+  if (slot == 0) return false;
+  CurrentDocument = OperatorSessions[slot];
+  return true;
+}
+
+void ResetDocType() {
+  if (CurrentDocument.DocType.empty()) {
+    CurrentDocument.DocLineText.clear();
+    CurrentDocument.ServiceKind = 0;
+  }
+  CurrentDocument.DocType = CurrentDocument.StornoDocNumber != 0 ? "6" : "0";
+}
+
+void ParseDocNumberPair(const std::string& key) {
+  std::string part, rest;
+  data::SplitAt(key, part, rest, '_');
+  const std::size_t star = rest.find('*');
+  const std::string group = star == std::string::npos ? rest : rest.substr(0, star);
+  int32_t n = 0;
+  if (read_int(part, n)) CurrentDocument.PartNumber = n;
+  if (read_int(group, n)) CurrentDocument.GroupCode = n;
+  CurrentDocument.StornoDocNumber = !key.empty() && key.back() == '*' ? -1 : 0;
+}
+
+void StartNewDocument() {
+  DocumentRec& doc = CurrentDocument;
+  if (DocumentServices.ClearA4DocumentRef) DocumentServices.ClearA4DocumentRef();
+  std::string date, time;
+  if (DocumentServices.ReadDeviceDateTime) DocumentServices.ReadDeviceDateTime(date, time);
+  doc.DocDate = data::CutStr(date, kDocText30);
+  doc.DocTime = data::CutStr(time, kDocText30);
+  ++doc.DocNumber;
+  doc.UNP = data::CutStr(
+      DocumentServices.NextDocumentUNPText ? DocumentServices.NextDocumentUNPText() : std::string(),
+      kDocText80);
+  doc.InvoiceNumberText.clear();
+  doc.InvoiceDateText.clear();
+  doc.OrigInvoiceText.clear();
+  if (DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+}
+
+void ResetDocument() {
+  DocumentRec& doc = CurrentDocument;
+  if (DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+  InputState = 2;
+
+  doc.LineCount = 0;
+  doc.Total = 0;
+  doc.PaymentKindName.clear();
+  doc.PaymentParts.clear();
+  doc.OrigInvoiceText.clear();
+  doc.InvoiceNumberText.clear();
+  doc.InvoiceDateText.clear();
+  doc.DiscountTotal = 0;
+  doc.ServiceKind = 0;
+  doc.PartNumber = 0;
+  doc.GroupCode = 0;
+  doc.DocType = "0";
+  doc.StornoDocNumber = 0;
+  doc.UseDeviceUNP = 0;
+  if (DocumentServices.ClearStornoSource) DocumentServices.ClearStornoSource();
+
+  if (Form1) {
+    Form1->GridBox->Hide();
+    if (DocumentServices.ClearBasketGrid) DocumentServices.ClearBasketGrid();
+    Form1->GridScrollBar->Hide();
+    Form1->SumPanel->Hide();
+  }
+
+  doc.ClientRef = DocumentServices.ClearCurrentClient
+                      ? data::CutStr(DocumentServices.ClearCurrentClient(), kDocText255 + 1)
+                      : std::string();
+  doc.ClientCode.clear();
+
+  ResetDocType();
+  MakeDocumentNumberText(false);
+  update_labels();
+
+  if (!data::ErrorPending() && doc.ScreenMode == 1) data::SaveVDiskOnExit();
+}
+
+void ClearClientPayment() {
+  if (DocumentServices.ClearClientPaymentFields) DocumentServices.ClearClientPaymentFields();
+  CurrentDocument.PaymentKindName.clear();
+  CurrentDocument.PaymentParts.clear();
+  update_labels();
+}
+
+void MakeDocumentNumberText(bool next) {
+  int32_t n = DocumentServices.LastDocumentNumber ? DocumentServices.LastDocumentNumber() : 0;
+  if (DocumentServices.CreditClient && DocumentServices.CreditClient())
+    n = DocumentServices.SuptoNumber ? DocumentServices.SuptoNumber() : 0;
+  if (next) ++n;
+  CurrentDocument.DocLineText = data::CutStr(
+      data::LineWithDocNumberOf(data::IntToShortStr(n),
+                                data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode)),
+      kDocText80);
+}
+
+}  // namespace orvel::mainwindow
