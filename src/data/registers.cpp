@@ -139,4 +139,16 @@ int32_t OperatorDeviceCode(int32_t operatorCode) {
   return code;
 }
 
+std::string OperatorWorkFile(RegisterKind kind, const DocumentRec& document) {
+  return OperatorWorkFile(kind, document.WorkPrefixU, document.WorkPrefixN, document.WorkPrefixF);
+}
+
+void LoadOperator(DocumentRec& document, int32_t operatorCode) {
+  document.OperatorCode = operatorCode;
+  document.DeviceOperatorCode = OperatorDeviceCode(operatorCode);
+  document.WorkPrefixU = WorkFilePrefix('U', operatorCode);
+  document.WorkPrefixN = WorkFilePrefix('N', operatorCode);
+  document.WorkPrefixF = WorkFilePrefix('F', operatorCode);
+}
+
 }  // namespace orvel::data

@@ -14,6 +14,8 @@
 
 #include "data/register_layouts.h"
 
+#include "data/document_record.h"
+
 namespace orvel::data {
 
 // Names a register:
@@ -55,10 +57,7 @@ std::string WorkFilePrefix(char letter, int32_t operatorCode);
 std::string OperatorWorkFile(RegisterKind kind, const std::string& prefixU,
                              const std::string& prefixN, const std::string& prefixF);
 // The same from a document record: the working table of whoever it holds.
-template <class Document>
-std::string OperatorWorkFile(RegisterKind kind, const Document& document) {
-  return OperatorWorkFile(kind, document.WorkPrefixU, document.WorkPrefixN, document.WorkPrefixF);
-}
+std::string OperatorWorkFile(RegisterKind kind, const DocumentRec& document);
 
 // The empty sample table of a register, from which its files and working
 // tables are made: 1..5 UD_18_n_SAMPLE.TLK, 101 U_NF_SAMPLE.TLK, 200
@@ -90,13 +89,6 @@ int32_t OperatorDeviceCode(int32_t operatorCode);
 // DeviceOperatorCode := OperatorDeviceCode(operatorCode), and the three
 // work-file prefixes WorkPrefixU, WorkPrefixN, WorkPrefixF. The record's other
 // fields are left as they are.
-template <class Document>
-void LoadOperator(Document& document, int32_t operatorCode) {
-  document.OperatorCode = operatorCode;
-  document.DeviceOperatorCode = OperatorDeviceCode(operatorCode);
-  document.WorkPrefixU = WorkFilePrefix('U', operatorCode);
-  document.WorkPrefixN = WorkFilePrefix('N', operatorCode);
-  document.WorkPrefixF = WorkFilePrefix('F', operatorCode);
-}
+void LoadOperator(DocumentRec& document, int32_t operatorCode);
 
 }  // namespace orvel::data

@@ -145,12 +145,13 @@ TEST_F(RegistersTest, WorkFilePrefixes) {
 }
 
 // The fields LoadOperator fills, and one it must leave alone.
-struct Document {
-  int32_t OperatorCode = 0;
-  int32_t DeviceOperatorCode = -1;
-  std::string WorkPrefixU, WorkPrefixN, WorkPrefixF;
-  std::string OperatorName = "kept";
-};
+// A record whose other fields must survive LoadOperator.
+DocumentRec record_with_name() {
+  DocumentRec doc;
+  doc.DeviceOperatorCode = -1;
+  doc.OperatorName = "kept";
+  return doc;
+}
 
 class LoadOperatorTest : public testing::TempDirTest {
  protected:
@@ -196,7 +197,7 @@ TEST_F(LoadOperatorTest, DeviceCodeComesFromTheOperatorsRow) {
 }
 
 TEST_F(LoadOperatorTest, FillsCodePrefixesAndDeviceCode) {
-  Document doc;
+  DocumentRec doc = record_with_name();
   LoadOperator(doc, 7);
   EXPECT_EQ(doc.OperatorCode, 7);
   EXPECT_EQ(doc.DeviceOperatorCode, 12);

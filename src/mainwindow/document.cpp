@@ -12,9 +12,6 @@
 
 namespace orvel::mainwindow {
 
-DocumentSlots OperatorSessions;
-DocumentRec& CurrentDocument = OperatorSessions[0];
-int32_t OperatorCount = 0;
 DocumentServiceHooks DocumentServices;
 
 namespace {
