@@ -4,6 +4,7 @@ namespace orvel::data {
 
 std::string BrowserTableName;
 std::function<int32_t()> BrowserCurrentRow;
+std::function<bool()> BrowserOnVDisk;
 
 int32_t browser_current_row() { return BrowserCurrentRow ? BrowserCurrentRow() : 0; }
 

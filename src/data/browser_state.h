@@ -17,6 +17,10 @@ extern std::string BrowserTableName;
 // the browser. Empty: no row.
 extern std::function<int32_t()> BrowserCurrentRow;
 
+// Whether the browser shows a table of the in-memory store; installed by the
+// browser. Empty: a disk table.
+extern std::function<bool()> BrowserOnVDisk;
+
 // BrowserCurrentRow() when it is installed, else 0.
 int32_t browser_current_row();
 

@@ -29,37 +29,15 @@ namespace {
 constexpr int32_t kHeaderRows = 2;
 constexpr int32_t kFirstDataRow = kHeaderRows + 1;
 
-// ---- Where a table lives ----
-
-// Whether name is searched in the in-memory store: a table loaded there or
-// defined as an in-memory table, or, without a definition, one that has no
-// data file on disk. Disk tables (STOKI.TLK, KLIENTI.TLK, registers) are
-// never pulled into the store by a lookup.
-bool on_vdisk(const std::string& name) {
-  const std::string file = DataFileName(name);
-  if (VDiskContains(file)) return true;
-  TableDefRec def;
-  if (definition_for_table(file, def)) return def.OnVDisk;
-  return !platform::file_exists(file);
-}
-
-// Looks value up in keyCol (records 1 .. last; the cell without trailing
+// Looks value up in keyCol of a table of either store (LookupCellAny; disk
+// tables such as STOKI.TLK are never pulled into memory) from record 1 (the cell without trailing
 // blanks and the value compared upper-cased): row := the first match and text
 // := its resultCol cell; row 0 and an empty text without one.
 void lookup_any(const std::string& value, const std::string& table, int32_t keyCol, int32_t resultCol,
                 int32_t& row, std::string& text) {
   row = 0;
   text.clear();
-  if (ErrorPending()) return;
-  if (on_vdisk(table)) {
-    VDiskLookup(value, DataFileName(table), keyCol, resultCol, row, text);
-    return;
-  }
-  if (!PushTable(table)) return;
-  BaseFObj& t = *CurrentTable();
-  row = IndexedFindRow(t, keyCol, value, 1, KeyCompare::kUpper);
-  if (row > 0) t.ExtractCell(t.Buffer, resultCol, text);
-  PopTable();
+  if (!ErrorPending()) LookupCellAny(value, table, keyCol, resultCol, row, text);
 }
 
 // ---- Rows of an in-memory table read whole ----
@@ -239,7 +217,7 @@ void MarkRowActive(int32_t kind, const std::string& eventCode, int32_t& row) {
   };
 
   if (ErrorPending() || BrowserTableName.empty()) return;
-  if (on_vdisk(table)) {
+  if (TableOnVDisk(table)) {
     if (!VDiskOpenTable(table)) return;
     const bool changed = change_row(*CurrentVTable);
     row = CurrentVTable->LastRecord;

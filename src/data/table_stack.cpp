@@ -1,11 +1,17 @@
 #include "data/table_stack.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "data/browser_state.h"
+#include "data/column_index.h"
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/errors.h"
 #include "data/strings.h"
 #include "data/table_create.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
 
 namespace orvel::data {
 
@@ -112,16 +118,14 @@ void LookupCell(const std::string& value, int32_t keyCol, int32_t resultCol, int
                 std::string& text) {
   SetFilter(value, keyCol, 2, 1, 1);
   BaseFObj* table = CurrentTable();
-  std::string record;
-  int32_t r = row;
-  if (table) FilterFindNext(*table, r, record);
-  if (table && r > 0 && r != row) {
-    row = r;
-    table->ExtractCell(table->Buffer, resultCol, text);
-    return;
-  }
-  row = 0;
   text.clear();
+  // The column index answers as the record-by-record filter search would.
+  const int32_t found =
+      table ? IndexedFindRow(*table, keyCol, value, std::max(row, 0) + 1, KeyCompare::kUpper) : 0;
+  row = found > 0 ? found : 0;
+  if (row == 0) return;
+  CurStockRow = CutStr(table->Buffer);
+  table->ExtractCell(table->Buffer, resultCol, text);
 }
 
 void LookupCellDisk(const std::string& value, const std::string& table, int32_t keyCol,
@@ -133,6 +137,38 @@ void LookupCellDisk(const std::string& value, const std::string& table, int32_t 
   }
   LookupCell(value, keyCol, resultCol, row, text);
   PopTable();
+}
+
+bool TableOnVDisk(const std::string& table) {
+  const std::string file = DataFileName(table);
+  if (VDiskContains(file)) return true;
+  TableDefRec def;
+  if (definition_for_table(file, def)) return def.OnVDisk;
+  return !platform::file_exists(file);
+}
+
+void LookupCellAny(const std::string& value, const std::string& table, int32_t keyCol,
+                   int32_t resultCol, int32_t& row, std::string& text) {
+  if (TableOnVDisk(table)) {
+    VDiskLookup(value, DataFileName(table), keyCol, resultCol, row, text);
+    return;
+  }
+  LookupCellDisk(value, table, keyCol, resultCol, row, text);
+}
+
+void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text) {
+  if (BrowserOnVDisk && BrowserOnVDisk()) {
+    VDiskGetCell(table, row, col, text);
+    return;
+  }
+  GetTableCell(table, row, col, text);
+}
+
+void FillListFromTable(platform::ui::ListBox& list) {
+  list.Items.Clear();
+  BaseFObj* table = CurrentTable();
+  if (!table) return;
+  for (int32_t r = 1; r <= table->LastRecord; ++r) list.Items.Add("");
 }
 
 void FilterToTable(const std::string& newName, int32_t& marker) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/disk_table.h"
+#include "platform/ui/controls.h"
 
 namespace orvel::data {
 
@@ -60,6 +61,20 @@ void LookupCell(const std::string& value, int32_t keyCol, int32_t resultCol, int
 // LookupCell on a table pushed and popped around it.
 void LookupCellDisk(const std::string& value, const std::string& table, int32_t keyCol,
                     int32_t resultCol, int32_t& row, std::string& text);
+// VDiskLookup (always from record 1) for a table of the in-memory store (one
+// loaded there, or whose definition carries the V-disk flag, or that has no
+// data file), else LookupCellDisk through the column index, after row. Both
+// compare the upper-cased cell with the upper-cased value for equality.
+void LookupCellAny(const std::string& value, const std::string& table, int32_t keyCol,
+                   int32_t resultCol, int32_t& row, std::string& text);
+// Whether the table lives in the in-memory store (the rule of LookupCellAny).
+bool TableOnVDisk(const std::string& table);
+// VDiskGetCell when the browser shows an in-memory table, else GetTableCell.
+void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text);
+// Clears the list and adds one empty item per record 1 .. last of CurrentTable;
+// the list draws its items from the table itself.
+void FillListFromTable(platform::ui::ListBox& list);
+
 // A new plain table newName (CurrentTable's widths, no flags) of the records of
 // CurrentTable that match FilterRec. marker >= 0: the filter value is written
 // into record 1 in the filter's column first (marker := 1); -1: the new table

@@ -4,6 +4,7 @@
 
 #include "data/errors.h"
 #include "data/table_create.h"
+#include "data/vdisk.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +67,26 @@ TEST_F(TableStackTest, LookupsFindEqualCellsCaseFoldedAfterTheGivenRow) {
   EXPECT_EQ(row, 3);
   EXPECT_EQ(text.substr(0, 9), "1    xABy");
   PopTable();
+}
+
+TEST_F(TableStackTest, LookupCellAnyPicksTheStoreOfTheTable) {
+  make_table("T.TLK", {{"1", "disk"}});
+  VDiskCreateTableFromWidthStr("M.TLK", "5,10");
+  ASSERT_TRUE(VDiskOpenTable("M.TLK"));
+  CurrentVTable->FillBuffer(' ');
+  CurrentVTable->PutCell(1, "1");
+  CurrentVTable->PutCell(2, "memory");
+  CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1);
+  VDiskPopCurrent();
+  int32_t row = 0;
+  std::string text;
+  LookupCellAny("1", "T.TLK", 1, 2, row, text);
+  EXPECT_EQ(text, "disk");
+  row = 0;
+  LookupCellAny("1", "M.TLK", 1, 2, row, text);
+  EXPECT_EQ(text, "memory");
+  EXPECT_EQ(OpenTableCount, 0);
+  VDiskDone();
 }
 
 TEST_F(TableStackTest, AnEmptyEqualityValueMatchesTheBlankRecordZero) {

@@ -112,6 +112,7 @@ void TForm1::FormCreate() {
   FirstLayoutDone = 0;
   data::ProgressCallback = ShowProgress;
   data::BrowserCurrentRow = [] { return GridViewState.CurrentRow; };
+  data::BrowserOnVDisk = [] { return GridViewState.OnVDisk != 0; };
   data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
     ShowTempMessage(heading, text, false, seconds);
   };
