@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev libgtest-dev libgmock-dev libsodium-dev
           fonts-dejavu-core)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool libbenchmark-dev clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
