@@ -523,15 +523,15 @@ void PrinterDateTime(const std::string& date, const std::string& time, std::stri
     text = dd + mm + yy + hh + mi + ss;
 }
 
-void DiscountCommandText(const std::string& spec, std::string& text, double& value, double& total) {
+void DiscountCommandText(const std::string& discount, std::string& text, double& value, double& total) {
   text.clear();
   value = 0;
-  if (spec.size() < 2) return;
-  std::string t = TrimStr(spec.substr(1));
+  if (discount.size() < 2) return;
+  std::string t = TrimStr(discount.substr(1));
   int bad = 0;
   StrToFloatTrim(t, value, bad);
   if (value > 0) t = "-" + t;
-  if (spec[0] == 'a') {
+  if (discount[0] == 'a') {
     text = (PrinterFamily == "DAISY" ? "$" : ";") + t;
     if (PrinterFamily == "TREMOL") {
       double x = 0;

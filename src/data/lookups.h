@@ -199,12 +199,12 @@ void DeviceDateText(const std::string& text, std::string& date, std::string& res
 // The date dd.mm.yyyy and time hh:mm:ss as the device takes them: "dd-mm-yy
 // hh:mm" for the family "DAISY", "ddmmyyhhmmss" for every other family.
 void PrinterDateTime(const std::string& date, const std::string& time, std::string& text);
-// The device text of a sale line's discount spec ("p" percent or "a" amount,
+// The device text of a sale line's discount discount ("p" percent or "a" amount,
 // then a number): value := the number; a positive number is sent negated.
 // "a": "$" + number for "DAISY", ";" + number for the others, and for
 // "TREMOL" the signed number is added to total; any other letter: "," +
-// number. A spec of fewer than 2 characters gives the empty text and 0.
-void DiscountCommandText(const std::string& spec, std::string& text, double& value, double& total);
+// number. A discount of fewer than 2 characters gives the empty text and 0.
+void DiscountCommandText(const std::string& discount, std::string& text, double& value, double& total);
 
 // A department record read from the fiscal device.
 struct DepartmentRec {

@@ -282,7 +282,7 @@ TEST(SaleRules, SplitVatRoundsTheVatToCentsTiesToEven) {
 
 TEST(SaleRules, DiscountTextsDependOnTheFamily) {
   struct Case {
-    std::string family, spec, text;
+    std::string family, discount, text;
     double value, total;
   } cases[] = {
       {"DATECS FP-2000", "p10", ",-10", 10, 100},  {"DAISY", "a2.5", "$-2.5", 2.5, 100},
@@ -294,10 +294,10 @@ TEST(SaleRules, DiscountTextsDependOnTheFamily) {
     PrinterFamily = c.family;
     std::string text = "?";
     double value = -1, total = 100;
-    DiscountCommandText(c.spec, text, value, total);
-    EXPECT_EQ(text, c.text) << c.family << " " << c.spec;
-    EXPECT_DOUBLE_EQ(value, c.value) << c.spec;
-    EXPECT_DOUBLE_EQ(total, c.total) << c.family << " " << c.spec;
+    DiscountCommandText(c.discount, text, value, total);
+    EXPECT_EQ(text, c.text) << c.family << " " << c.discount;
+    EXPECT_DOUBLE_EQ(value, c.value) << c.discount;
+    EXPECT_DOUBLE_EQ(total, c.total) << c.family << " " << c.discount;
   }
 }
 
