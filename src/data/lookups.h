@@ -199,7 +199,7 @@ void DeviceDateText(const std::string& text, std::string& date, std::string& res
 // The date dd.mm.yyyy and time hh:mm:ss as the device takes them: "dd-mm-yy
 // hh:mm" for the family "DAISY", "ddmmyyhhmmss" for every other family.
 void PrinterDateTime(const std::string& date, const std::string& time, std::string& text);
-// The device text of a sale line's discount discount ("p" percent or "a" amount,
+// The device text of a sale line's discount ("p" percent or "a" amount,
 // then a number): value := the number; a positive number is sent negated.
 // "a": "$" + number for "DAISY", ";" + number for the others, and for
 // "TREMOL" the signed number is added to total; any other letter: "," +
