@@ -281,7 +281,26 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
     FatalError(kErrFileRead, format_name);
     return;
   }
-  if (!widths.empty()) rec.Widths = CutStr(widths);
+  if (widths.empty()) return;
+  // The widths become the layout of a table built from its definition, which
+  // allows a record of at most 250 characters: a file that describes more (or
+  // a text too long to keep whole) is damaged, and said so with its name.
+  int32_t total = 0, count = 0;
+  for (int k = 1; k <= FieldCount(widths, ','); ++k) {
+    std::string width, rest;
+    SplitAtSpace(NthField(widths, k, ','), width, rest);
+    int32_t n = 0;
+    int code = 0;
+    StrToIntTrim(width, n, code);
+    if (code != 0 || n <= 0) continue;
+    total += n;
+    ++count;
+  }
+  if (widths.size() > kShortStringMax || total > kMaxBuiltRecordLength || count > kMaxColumns) {
+    FatalError(kErrFileRead, format_name);
+    return;
+  }
+  rec.Widths = widths;
 }
 
 void SetRegisterLayout(TableDefRec& rec, int k) {

@@ -135,6 +135,13 @@ TEST(DefinitionLine, ParsingCases) {
   EXPECT_EQ(rec.Type, 7);
 }
 
+TEST_F(DefinitionsTest, AFormatFileTooWideForItsDefinitionIsRefusedWithItsName) {
+  std::string nine_wide;
+  for (int i = 0; i < 9; ++i) nine_wide += "249\r\n";
+  ASSERT_TRUE(platform::write_file_atomic("STOKI.FMT", nine_wide));
+  testing::expect_fatal(kErrFileRead, "File Read error STOKI.FMT", [] { CreateDefinitionRegistries(); });
+}
+
 TEST_F(DefinitionsTest, FormatFileOverridesABuiltInDefinition) {
   ASSERT_TRUE(platform::write_file_atomic("NOM_GRUPI.FMT", "3 ^16\r\n30\r\n"));
   ASSERT_TRUE(platform::write_file_atomic("STOKI.FMT", "7\r\n\r\n50\r\n"));

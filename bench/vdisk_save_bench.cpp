@@ -1,0 +1,173 @@
+// Saving the in-memory store as the program does after every change that must
+// survive (SaveVDiskOnExit: the state file "DStack.set" written whole to a
+// temporary file, flushed and renamed), with an operator's full working set
+// loaded: the master lists of a new data set plus the operator's seven working
+// register tables, whose three item registers hold a whole document of 180
+// lines each. Reported as the time per save; no bar is set.
+//
+// The data set is created by the data layer itself (InitializeDatabase) in a
+// temporary data directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/table_status.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/ui/headless/headless.h"
+
+namespace {
+
+using namespace orvel;
+
+constexpr int32_t kOperator = 1;
+const data::RegisterKind kWorkingKinds[] = {1, 2, 3, 4, 5, 101, 601};
+
+// One row appended to the current working copy: cells in column order, as many
+// as given.
+void append_row(data::VTableObj& t, const std::vector<std::string>& cells) {
+  t.FillBuffer(' ');
+  for (std::size_t c = 0; c < cells.size(); ++c) t.PutCell(static_cast<int32_t>(c) + 1, cells[c]);
+  t.WriteRecord(t.LastRecord + 1);
+}
+
+std::string item_name(int32_t line) {
+  std::string name = "СТОКА ЗА ПРОДАЖБА "_cp + std::to_string(line);
+  name.resize(38, ' ');
+  return name + "А БР."_cp;
+}
+
+// The rows a working register holds in the middle of a 180-line document:
+// one document row in the sales and payment registers, the cash row and the
+// invoice row, and 180 item lines in each item register (sold, storno,
+// annulled).
+void fill_working_table(data::VTableObj& t, data::RegisterKind kind) {
+  const std::string unp = "DT123456-0001-0000042";
+  switch (kind) {
+    case 1:
+      append_row(t, {unp, "42", "DT123456", "15.03.2024", "10:15:00", "1", "1", "1", "0.00", "1234.56",
+                     "7407.36", "", "", "15.03.2024", "10:21:30", "1", "", ""});
+      return;
+    case 2:
+      append_row(t, {unp, "42", "15.03.2024", "15.03.2024", "7407.36", "15.03.2024", "1", "6172.80",
+                     "1234.56", "P", "1"});
+      return;
+    case 101:
+      append_row(t, {"DT123456", "43", "1", "100.00", "1", "", "15.03.2024", "10:30:00", ""});
+      return;
+    case 601:
+      append_row(t, {"0000000042", "15.03.2024", "42", unp, "7407.36", "P", "2", "СЛУЖЕБЕН ВНОС"_cp, "", "1"});
+      return;
+    default:
+      break;
+  }
+  for (int32_t line = 1; line <= data::kMaxDocumentLines; ++line) {
+    std::vector<std::string> cells = {unp, "42", data::IntToStrZeroPad(line, 6), item_name(line),
+                                      "1.000", "41.15", "0.00", "20", "6.86", "41.15"};
+    if (kind == 3) cells.push_back("");
+    if (kind == 4) cells.insert(cells.end(), {"15.03.2024", "10:15:00", "15.03.2024", "10:21:30", "DT123456", "1"});
+    if (kind == 5) cells.insert(cells.end(), {"15.03.2024", "10:15:00", "15.03.2024", "10:21:30", "1"});
+    append_row(t, cells);
+  }
+}
+
+// The operator's working tables, as OperatorWorkFile names them, with the
+// register layouts and their title rows.
+void load_working_set() {
+  data::DocumentRec document;
+  data::LoadOperator(document, kOperator);
+  for (data::RegisterKind kind : kWorkingKinds) {
+    const std::string name = data::OperatorWorkFile(kind, document);
+    data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
+    if (!data::VDiskOpenTable(name)) continue;
+    data::VTableObj& t = *data::CurrentVTable;
+    t.InitHeader(data::RegisterTitles(kind), 1);
+    fill_working_table(t, kind);
+    data::VDiskPopCurrent();
+  }
+}
+
+int64_t state_file_bytes() { return platform::file_size(data::kVDiskStateFile); }
+
+void save(benchmark::State& state) {
+  for (auto _ : state) data::SaveVDiskOnExit();
+  if (data::ErrorPending()) {
+    state.SkipWithError("the save failed");
+    return;
+  }
+  state.counters["state_bytes"] = static_cast<double>(state_file_bytes());
+  state.counters["tables"] = data::VDiskTableCount();
+}
+
+// The save as a new data set has it: no control copies.
+void BM_SaveVDiskOnExit(benchmark::State& state) {
+  data::ControlRecordFlag = 0;
+  save(state);
+}
+BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With the control copies on: every table is also written under the working
+// folder and turned into plain storage there.
+void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
+  data::ControlRecordFlag = 1;
+  save(state);
+  data::ControlRecordFlag = 0;
+}
+BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  platform::ui::headless::install();
+  // A fatal error of the data layer ends the run with its message, not silently.
+  platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
+
+  std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
+  if (!::mkdtemp(dir.data())) return 2;
+  const std::string old_dir = platform::current_dir_system();
+  platform::set_current_dir_system(dir);
+
+  int status = 0;
+  try {
+    data::VDiskInit();
+    data::InstallControlCopyConversion();
+    data::InitializeDatabase();
+    load_working_set();
+    data::SaveVDiskOnExit();
+    if (data::ErrorPending()) throw platform::ProcessExit{data::LastErrorCode};
+    std::printf("in-memory store: %d tables, state file %lld bytes\n", data::VDiskTableCount(),
+                static_cast<long long>(state_file_bytes()));
+    benchmark::RunSpecifiedBenchmarks();
+    // What was saved last must load back whole.
+    const int32_t saved = data::VDiskTableCount();
+    data::VDiskInit();
+    if (!data::VDiskLoadState() || data::VDiskTableCount() != saved) {
+      std::fprintf(stderr, "vdisk_save_bench: the saved state file does not load back whole\n");
+      status = 1;
+    }
+  } catch (const platform::ProcessExit& e) {
+    std::fprintf(stderr, "vdisk_save_bench: fatal error: %s\n",
+                 platform::cp1251_to_utf8(data::LastErrorMessage).c_str());
+    status = e.status == 0 ? 1 : e.status;
+  }
+
+  data::VDiskDone();
+  platform::set_current_dir_system(old_dir);
+  std::filesystem::remove_all(dir);
+  benchmark::Shutdown();
+  return status;
+}

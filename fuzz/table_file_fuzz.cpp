@@ -1,0 +1,188 @@
+// Feeds bytes to the table layer as the data file of three tables: FUZZ.TLK, a
+// plain table without a definition (its layout from a fixed FUZZ.FMT);
+// FUZZS.TLK, the same scrambled and protected by its format file's flags; and
+// STOKI.TLK, scrambled with its layout from its definition. Each is opened and
+// read whole (every record and cell, rows as text, blocks), searched (FindNext,
+// BinarySearch over the unsorted rows, the column index against a scan). Any
+// data file must be read without a crash; a fatal error may only be the read
+// error with the table's name (the exit handler throws instead of ending the
+// process).
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "data/column_index.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/strings.h"
+#include "data/table_file.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+using namespace orvel;
+using data::KeyCompare;
+
+// The table names are relative to the current directory, so each run works in
+// a folder of its own and goes back to the fuzzer's (where it keeps its corpus
+// and artifacts) afterwards.
+struct Setup {
+  std::string dir;
+  Setup() {
+    platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
+    char name[] = "/tmp/orvel_table_fuzz_XXXXXX";
+    if (!::mkdtemp(name)) ::abort();
+    dir = name;
+    const std::string old = platform::current_dir_system();
+    if (!platform::set_current_dir_system(dir)) ::abort();
+    data::CreateDefinitionRegistries();
+    if (!platform::write_file_atomic("FUZZ.FMT", "5\r\n10\r\n3\r\n") ||
+        !platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
+      ::abort();
+    platform::set_current_dir_system(old);
+  }
+  ~Setup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+class InDir {
+ public:
+  explicit InDir(const std::string& dir) : old_(platform::current_dir_system()) {
+    if (!platform::set_current_dir_system(dir)) ::abort();
+  }
+  ~InDir() { platform::set_current_dir_system(old_); }
+
+ private:
+  std::string old_;
+};
+
+void clear_error() {
+  data::LastErrorCode = 0;
+  data::LastErrorMessage.clear();
+  data::TerminateFlag = false;
+}
+
+std::string trim_right_blanks(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+// The table as read matches the file: every whole record, unscrambled where the
+// table is scrambled; a trailing part of a record is no record.
+void read_whole(data::BaseFObj& t, const std::string& image) {
+  const int32_t length = t.record_length();
+  if (t.LastRecord != static_cast<int32_t>(image.size() / static_cast<std::size_t>(length)) - 1) ::abort();
+  std::string text, cell, columns;
+  for (int32_t row = 0; row <= t.LastRecord; ++row) {
+    if (!t.ReadRecord(row) || t.Buffer.size() != static_cast<std::size_t>(length)) ::abort();
+    std::string stored = t.Buffer;
+    if (t.IsScrambled()) data::ScrambleBuffer(stored.data(), length, length, +1, row);
+    if (image.compare(static_cast<std::size_t>(row) * length, static_cast<std::size_t>(length), stored) != 0)
+      ::abort();
+    t.GetRowText(row, text);
+    if (row >= 1 && text != t.Buffer) ::abort();
+    for (int32_t col = 1; col <= t.column_count(); ++col) {
+      t.GetCell(row, col, cell);
+      if (cell.size() > t.Format->Columns[col].Width) ::abort();
+      (void)t.GetFloatCell(col);
+    }
+    t.GetColumnsText(text, "3,1,,x,2,999,-1", columns);
+  }
+  // Blocks give the same records.
+  std::string record;
+  for (int32_t row = 1; row <= t.LastRecord;) {
+    std::string block;
+    int32_t bytes = 0;
+    const int32_t n = t.ReadBlock(row, 7, bytes, block);
+    if (n <= 0) ::abort();
+    for (int32_t i = 0; i < n; ++i) {
+      t.ReadRecordTo(row + i, record);
+      if (block.compare(static_cast<std::size_t>(i) * length, static_cast<std::size_t>(length), record) != 0)
+        ::abort();
+    }
+    row += n;
+  }
+}
+
+void search(data::BaseFObj& t, const std::string& image) {
+  if (t.LastRecord < 1) return;
+  // Values that occur (cells of some rows), each sought in its own column, and
+  // one that comes raw from the input, sought in column 1.
+  struct Probe {
+    std::string value;
+    int32_t col;
+  };
+  Probe probes[4] = {
+      {"", 1}, {"", 2}, {"", t.column_count()}, {image.substr(0, std::min<std::size_t>(image.size(), 12)), 1}};
+  t.GetCell(t.LastRecord, probes[0].col, probes[0].value);
+  t.GetCell(1 + t.LastRecord / 2, probes[1].col, probes[1].value);
+  t.GetCell(1, probes[2].col, probes[2].value);
+
+  std::string cell;
+  for (const Probe& p : probes) {
+    for (bool exact : {true, false}) {
+      int32_t row = 1;
+      if (t.FindNext(p.value, row, p.col, exact)) {
+        t.GetCell(row, p.col, cell);
+        const std::string wanted = data::UpperCaseStr(data::TrimStr(p.value));
+        const std::string found = data::UpperCaseStr(data::TrimStr(cell));
+        if (exact ? found != wanted : found.find(wanted) == std::string::npos) ::abort();
+      }
+    }
+    // The column index answers as a scan of the records does.
+    for (KeyCompare compare : {KeyCompare::kTrimmedUpper, KeyCompare::kUpper, KeyCompare::kExact}) {
+      for (int32_t first : {0, t.LastRecord / 2}) {
+        const int32_t indexed = data::IndexedFindRow(t, p.col, p.value, first, compare);
+        if (data::ScanFindRow(t, p.col, p.value, first, compare) != indexed) ::abort();
+      }
+    }
+    // The rows are not sorted: the search only has to end inside the table.
+    for (int32_t col = 1; col <= t.column_count(); ++col) {
+      int32_t row = -7;
+      const bool found = t.BinarySearch(p.value, row, col, 0, 0);
+      if (row < 1 || row > t.LastRecord + 1) ::abort();
+      if (found) {
+        t.GetCell(row, col, cell);
+        if (cell != trim_right_blanks(p.value)) ::abort();
+      }
+      const int32_t from = static_cast<int32_t>(static_cast<uint8_t>(image[0])) - 128;
+      const int32_t to = static_cast<int32_t>(static_cast<uint8_t>(image[image.size() / 2])) - 100;
+      t.BinarySearch(p.value, row, col, from, to);
+    }
+  }
+}
+
+void exercise(const std::string& name, const std::string& image) {
+  const std::string data_name = data::DataFileName(name);
+  if (!platform::write_file_atomic(data_name, image)) ::abort();
+  try {
+    data::BaseFObj t;
+    if (!t.Open(name)) ::abort();
+    read_whole(t, image);
+    search(t, image);
+    t.Close();
+  } catch (const platform::ProcessExit& e) {
+    if (data::LastErrorCode != data::kErrFileRead || e.status != data::kErrFileRead) ::abort();
+    if (data::LastErrorMessage != data::CutStr(data::ErrorText(data::kErrFileRead) + " " + data_name)) ::abort();
+  }
+  clear_error();
+  data::DropColumnIndexes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  static Setup setup;
+  InDir in(setup.dir);
+  const std::string image(reinterpret_cast<const char*>(bytes), size);
+  for (const char* name : {"FUZZ", "FUZZS", "STOKI"}) exercise(name, image);
+  return 0;
+}
