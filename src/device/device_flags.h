@@ -1,0 +1,33 @@
+// The device results the link leaves for the rest of the program: the raw status
+// bytes of the last reply and the two decoded flag arrays.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace orvel::device {
+
+// The status field of the last DATECS-style reply (bytes 0..5 are written).
+extern std::array<uint8_t, 7> DeviceStatusBytes;
+// Decoded status, one byte 0/1 per flag, indexed by flag number.
+extern std::array<uint8_t, 49> DatecsFlags;
+extern std::array<uint8_t, 58> TremolFlags;
+
+inline constexpr int kDatecsGeneralError = 2;
+inline constexpr int kDatecsNoResponse = 48;
+inline constexpr int kTremolNoResponse = 56;
+inline constexpr int kTremolErrorAnswer = 57;
+
+// Runs at the end of every ReceiveReply: the point where the status decoder and
+// the status dialog's refresh hook in. accepted is true when a valid reply came
+// (DeviceStatusBytes then holds its status, DATECS-style), false when none did
+// and the status bytes are an older reply's. The decoder must keep the link's
+// own flags (DatecsFlags[48], TremolFlags[56] and [57]) as the link left them.
+// Empty: nothing runs.
+extern std::function<void(bool accepted)> ReplyStatusHook;
+
+// Clears both flag arrays and DeviceStatusBytes.
+void ClearDeviceFlags();
+
+}  // namespace orvel::device

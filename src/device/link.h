@@ -1,0 +1,67 @@
+// The link protocol: one request frame per device command (SendCommand) and one
+// reply read for it (ReceiveReply), in the frame format of PrinterFamily
+// ("TREMOL" or one of the DATECS-style families), over the transport of
+// com_port.h.
+//
+// Replies are checked whole — LEN within bounds, BCC / CS, the separators and
+// terminator, SEQ / NBL and CMD equal to the request's. A reply that fails a
+// check is dropped and the request is sent again with the same sequence number
+// (a device answers a repeated number with its last answer without running the
+// command twice), at most kLinkResends times, all within the one time-out; then
+// the no-response flag is set. A well-formed reply carrying the number of an
+// earlier request (a late answer) is skipped, never taken for the current one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvel::device {
+
+// Sequence number of the next request, 0x20..0x7F; never reset.
+extern uint8_t SeqNumber;
+// Command and data (at most 255 bytes) of the last request, for a repeat.
+extern uint8_t LastCommand;
+extern std::string LastCommandData;
+// The last TREMOL error word as four hexadecimal digits; "3030" after an
+// acknowledgement whose error field was "00".
+extern std::string TremolErrorCodeText;
+
+inline constexpr int kLinkResends = 2;            // repeats after bad replies or NAKs
+inline constexpr int kTremolAskAgainRepeats = 3;  // repeats on the device's 0E
+inline constexpr int kTremolPingTries = 121;
+inline constexpr int32_t kTremolPingReplyMs = 100;  // per try, at most DeviceTimeout
+
+// Builds the request for PrinterFamily. "TREMOL" first pings the device
+// (TremolPing); a device that never answers ends the program (fatal error 1,
+// "Not Ready"). "DAISY" first pauses 10 ms. Data longer than the format carries
+// (219 DATECS-style, 220 TREMOL bytes) is never sent: frame is left empty and
+// the error flag is set (DatecsFlags[2], TremolFlags[57]) for generalerror.
+void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std::string& frame);
+// The four / two checksum characters (frames.h).
+void DatecsChecksum(const std::string& text, std::string& out);
+void TremolChecksum(const std::string& text, std::string& out);
+// Up to 121 tries of 09 → 40; after each failed one a 10 ms pause. When none
+// succeeds TremolFlags[56] := 1 and the result is false.
+bool TremolPing();
+
+// Builds the frame with SeqNumber, advances SeqNumber (0x7F → 0x20), drops
+// whatever input is pending and writes the frame; remembers the command and
+// data. With a ConnectionType that is neither "SERIAL" nor "TCPIP", or data too
+// long to send, nothing is written and the next ReceiveReply gives an empty
+// reply at once.
+void SendCommand(uint8_t command, const std::string& data);
+// Reads the reply to the last request within DeviceTimeout and returns its data
+// ("" when there was none or it carried none); sets the family's no-response
+// flag (DatecsFlags[48] / TremolFlags[56]) to 1 when no valid reply came, else
+// 0. DATECS-style replies leave their six status bytes in DeviceStatusBytes.
+// TREMOL: a refusal (15), an unknown first byte or a fourth 0E sets
+// TremolFlags[57]; an acknowledgement with an error field other than "00" sets
+// it too, fills TremolErrorCodeText and shows "tremol qwit word " + the word.
+// A reply dropped for a failed check is reported once, when the link gives up,
+// by a message box naming the check ("byte<>04", "bcc", ...).
+// ReplyStatusHook (device_flags.h) runs at the end in every case.
+void ReceiveReply(std::string& reply);
+void DatecsReceive(std::string& reply);
+void TremolReceive(std::string& reply);
+
+}  // namespace orvel::device

@@ -1,0 +1,15 @@
+// The link's pauses: they keep the window alive while they wait.
+#pragma once
+
+#include <cstdint>
+
+namespace orvel::device {
+
+// Waits until more than ms milliseconds have passed, handling pending window
+// messages and sleeping about a millisecond between checks.
+void wait_processing_messages(uint32_t ms);
+
+// Milliseconds since start on the tick count (wraps like it).
+inline int32_t elapsed_since(uint32_t start, uint32_t now) { return static_cast<int32_t>(now - start); }
+
+}  // namespace orvel::device
