@@ -15,6 +15,7 @@
 #include "data/table_stack.h"
 #include "data/table_status.h"
 #include "data/vdisk.h"
+#include "device/com_port.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
@@ -113,6 +114,7 @@ void TForm1::FormCreate() {
   data::ProgressCallback = ShowProgress;
   data::BrowserCurrentRow = [] { return GridViewState.CurrentRow; };
   data::BrowserOnVDisk = [] { return GridViewState.OnVDisk != 0; };
+  device::OrderFileRunHook = [] { return InteractiveMode == 0; };
   data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
     ShowTempMessage(heading, text, false, seconds);
   };
