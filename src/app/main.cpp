@@ -1,6 +1,7 @@
 // The program entry: the application object, the main window, the message loop.
 #include <cstdio>
 
+#include "device/status_dialog.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 #include "platform/process.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   platform::ui::Application.Title = "Orvel - СУПТО"_cp;
   mainwindow::Form1 = new mainwindow::TForm1();
   platform::ui::Application.MainForm = mainwindow::Form1;
+  device::CreateFPStateDlg();
   platform::ui::Application.Run();
   return mainwindow::ProgramExitStatus();
 }

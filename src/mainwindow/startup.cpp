@@ -16,6 +16,9 @@
 #include "data/table_status.h"
 #include "data/vdisk.h"
 #include "device/com_port.h"
+#include "device/families.h"
+#include "device/status.h"
+#include "device/tcp_unit.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
@@ -115,6 +118,9 @@ void TForm1::FormCreate() {
   data::BrowserCurrentRow = [] { return GridViewState.CurrentRow; };
   data::BrowserOnVDisk = [] { return GridViewState.OnVDisk != 0; };
   device::OrderFileRunHook = [] { return InteractiveMode == 0; };
+  device::TCPStartup();
+  device::RegisterAllFamilies();
+  device::InstallStatusDecoder();
   data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
     ShowTempMessage(heading, text, false, seconds);
   };

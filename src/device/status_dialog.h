@@ -1,0 +1,42 @@
+// The device status dialog: the error texts and the flag texts of the last
+// reply side by side, with a button that repairs a receipt left open. It is
+// created once at program start and never freed; the reply decoder refreshes
+// its texts after every reply while it exists.
+#pragma once
+
+#include "platform/ui/ui.h"
+
+namespace orvel::device {
+
+namespace ui = platform::ui;
+
+class TFPStateDlg : public ui::Form {
+ public:
+  TFPStateDlg();
+
+  ui::Label* ErrLabel;
+  ui::Button* OkBtn;      // default and cancel button: closes with mrOk
+  ui::Memo* eMemo;        // errors
+  ui::Memo* sMemo;        // flags
+  ui::Label* StatLabel;
+  ui::Button* RepairBtn;  // hidden unless a receipt is open
+
+  // Runs RepairCallback when it is set, then hides RepairBtn unless the device
+  // still reports a general error (DatecsFlags[2]). The dialog stays open.
+  void RepairBtnClick();
+  // Fonts, memo colours, captions and whether RepairBtn shows (exactly when
+  // OpenDocumentLevel > 0); run before every showing.
+  void SetupCaptions();
+};
+
+// nullptr until CreateFPStateDlg.
+extern TFPStateDlg* FPStateDlg;
+
+// Creates FPStateDlg when it does not exist yet; it is never freed.
+void CreateFPStateDlg();
+// SetupCaptions, then shows the dialog modally (created first when needed).
+void ShowFPStateDlg();
+// Fills the two memos with the texts of the current status (CurrentStatusTexts).
+void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo);
+
+}  // namespace orvel::device
