@@ -36,6 +36,11 @@ bool CreateTable(const std::string& name, const WidthList& widths) {
   if (!(fmt.Flags & kFlagInternalFormat) && !fmt.WriteFormatFile(FormatFileName(name)))
     return false;
 
+  WriteBlankDataFile(fmt, name, AttrSetForFlags(fmt.Flags));
+  return !ErrorPending();
+}
+
+bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {
   const std::string data_name = DataFileName(name);
   BoundFile f;
   int32_t attr = NormalAttributes;
@@ -48,9 +53,9 @@ bool CreateTable(const std::string& name, const WidthList& widths) {
       ScrambleBuffer(records.data() + length, fmt.RecordLength, fmt.RecordLength, +1, 1);
     ok = f.File.write_at(0, records.data(), static_cast<int64_t>(records.size()));
   }
-  ok = CloseFileSetAttr(f, AttrSetForFlags(fmt.Flags)) && ok;
+  ok = CloseFileSetAttr(f, attributes) && ok;
   if (!ok) FatalError(kErrWriteFile, data_name);
-  return !ErrorPending();
+  return ok;
 }
 
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText) {

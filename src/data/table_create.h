@@ -18,6 +18,11 @@ namespace orvel::data {
 // nothing while an error is pending. True when no error is pending afterwards.
 bool CreateTable(const std::string& name, const WidthList& widths);
 
+// Creates the data file NAME.TLK anew with records 0 and 1 blank (record 1 in
+// stored form, so it reads back blank in a scrambled layout) and gives it the
+// attributes when it is closed. Error 13 with the file name on an I/O error.
+bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes);
+
 // ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);

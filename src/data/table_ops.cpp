@@ -274,20 +274,7 @@ bool CreateTableFiles(FMTObj& fmt, const std::string& name) {
   }
   if (!fmt.WriteFormatFile(FormatFileName(name))) return false;
 
-  const std::string data_name = DataFileName(name);
-  BoundFile f;
-  int32_t attr = NormalAttributes;
-  AssignFileKeepAttr(f, data_name, attr);
-  bool ok = f.File.create(data_name);
-  if (ok) {
-    const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
-    std::string records(2 * length, ' ');
-    if (fmt.Flags & kFlagScrambled)
-      ScrambleBuffer(records.data() + length, fmt.RecordLength, fmt.RecordLength, +1, 1);
-    ok = f.File.write_at(0, records.data(), static_cast<int64_t>(records.size()));
-  }
-  ok = CloseFileSetAttr(f, NormalAttributes) && ok;
-  if (!ok) FatalError(kErrWriteFile, data_name);
+  WriteBlankDataFile(fmt, name, NormalAttributes);
   return !ErrorPending();
 }
 
