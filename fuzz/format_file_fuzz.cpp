@@ -18,10 +18,13 @@
 #include "data/table_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace orvel;
+using fuzz::clear_error;
+using fuzz::InDir;
 
 const std::string kTable = "FUZZ";
 const std::string kFormatFile = "FUZZ.FMT";
@@ -32,36 +35,12 @@ const std::string kAgainFormatFile = "AGAIN.FMT";
 // a folder of its own and goes back to the fuzzer's (where it keeps its corpus
 // and artifacts) afterwards.
 struct Setup {
-  std::string dir;
-  Setup() {
-    platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
-    char name[] = "/tmp/orvel_format_fuzz_XXXXXX";
-    if (!::mkdtemp(name)) ::abort();
-    dir = name;
-    data::CreateDefinitionRegistries();
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  fuzz::FuzzFolder folder{"orvel_format_fuzz"};
+  std::string dir = folder.path;
+  Setup() { data::CreateDefinitionRegistries(); }
 };
 
-class InDir {
- public:
-  explicit InDir(const std::string& dir) : old_(platform::current_dir_system()) {
-    if (!platform::set_current_dir_system(dir)) ::abort();
-  }
-  ~InDir() { platform::set_current_dir_system(old_); }
 
- private:
-  std::string old_;
-};
-
-void clear_error() {
-  data::LastErrorCode = 0;
-  data::LastErrorMessage.clear();
-  data::TerminateFlag = false;
-}
 
 // The pending fatal error is one of codes, with exactly its text and context.
 void expect_fatal(std::initializer_list<int32_t> codes, const std::string& context, int status) {

@@ -22,52 +22,31 @@
 #include "data/table_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace orvel;
+using fuzz::clear_error;
+using fuzz::InDir;
 using data::KeyCompare;
 
 // The table names are relative to the current directory, so each run works in
 // a folder of its own and goes back to the fuzzer's (where it keeps its corpus
 // and artifacts) afterwards.
 struct Setup {
-  std::string dir;
+  fuzz::FuzzFolder folder{"orvel_table_fuzz"};
+  std::string dir = folder.path;
   Setup() {
-    platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
-    char name[] = "/tmp/orvel_table_fuzz_XXXXXX";
-    if (!::mkdtemp(name)) ::abort();
-    dir = name;
-    const std::string old = platform::current_dir_system();
-    if (!platform::set_current_dir_system(dir)) ::abort();
+    fuzz::InDir in(dir);
     data::CreateDefinitionRegistries();
     if (!platform::write_file_atomic("FUZZ.FMT", "5\r\n10\r\n3\r\n") ||
         !platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
       ::abort();
-    platform::set_current_dir_system(old);
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 
-class InDir {
- public:
-  explicit InDir(const std::string& dir) : old_(platform::current_dir_system()) {
-    if (!platform::set_current_dir_system(dir)) ::abort();
-  }
-  ~InDir() { platform::set_current_dir_system(old_); }
 
- private:
-  std::string old_;
-};
-
-void clear_error() {
-  data::LastErrorCode = 0;
-  data::LastErrorMessage.clear();
-  data::TerminateFlag = false;
-}
 
 std::string trim_right_blanks(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');

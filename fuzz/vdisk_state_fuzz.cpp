@@ -12,22 +12,22 @@
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace orvel;
+using fuzz::clear_error;
 
 // The files live in a folder of their own; the current directory stays the
 // fuzzer's, where it keeps its corpus and artifacts.
 struct Setup {
   std::string state_file;
   std::string again_file;
+  fuzz::FuzzFolder folder{"orvel_vdisk_fuzz"};
   Setup() {
-    platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
-    char dir[] = "/tmp/orvel_vdisk_fuzz_XXXXXX";
-    if (!::mkdtemp(dir)) ::abort();
-    state_file = std::string(dir) + "/" + data::kVDiskStateFile;
-    again_file = std::string(dir) + "/AGAIN.SET";
+    state_file = folder.path + "/" + data::kVDiskStateFile;
+    again_file = folder.path + "/AGAIN.SET";
     data::CreateDefinitionRegistries();
     // Plain payloads let the fuzzer see the compared values in its input.
     data::DefaultScrambled = 0;
@@ -35,11 +35,6 @@ struct Setup {
   }
 };
 
-void clear_error() {
-  data::LastErrorCode = 0;
-  data::LastErrorMessage.clear();
-  data::TerminateFlag = false;
-}
 
 // Every table's stored fields in directory order.
 std::string dump() {
