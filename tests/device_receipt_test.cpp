@@ -1,9 +1,11 @@
 // Whole fiscal receipts through the operation set against the simulated device,
 // for each family over a serial line (pty) and TCP, and what the program's
-// flags say when the device stays silent, refuses, garbles a checksum or splits
-// its replies.
+// flags say when the device stays silent, refuses (for ever or once), asks
+// again, stays busy, acknowledges with an error, answers late, garbles a
+// checksum, splits its replies, drops the TCP link or reports status bits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "platform/text.h"
+#include "platform/ui/headless/headless.h"
 #include "support/device_replies.h"
 #include "support/device_simulator.h"
 
@@ -183,6 +186,188 @@ TEST_P(DeviceReceiptTest, SplitRepliesAreReadWhole) {
   donefp();
   EXPECT_EQ(sim_.state().tape.back(), "CLOSE 1 1");
   EXPECT_EQ(sim_.state().day_sums.at(0xC0), 360);
+}
+
+// A refusal once: the DATECS-style link sends the frame again and the command
+// runs once; TREMOL takes 15 as a refusal (error flag) and the next command is
+// served as usual.
+TEST_P(DeviceReceiptTest, RefusalOnceIsRetriedOrReported) {
+  begin();
+  open_receipt();
+  sim_.set_faults({.refuse_once = 1});
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  if (tremol()) {
+    EXPECT_TRUE(generalerror());
+    EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 1);
+    EXPECT_EQ(TremolFlags[kTremolNoResponse], 0);
+    EXPECT_EQ(sim_.state().sales, 0);
+    sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  }
+  EXPECT_FALSE(generalerror());
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_EQ(s.sales, 1);
+  EXPECT_EQ(s.receipt_sums.at(0xC0), 120);
+  donefp();
+}
+
+// TREMOL's "ask again" (0E): the frame is repeated and its answer read, up to
+// three times; a fourth 0E is a refusal.
+TEST_P(DeviceReceiptTest, TremolAskAgainIsRepeatedAtMostThreeTimes) {
+  if (!tremol()) GTEST_SKIP() << "0E is TREMOL's";
+  struct AskCase {
+    int asks;
+    bool error;
+    int sales_after;
+  };
+  const AskCase cases[] = {{1, false, 1}, {3, false, 2}, {4, true, 2}};
+  begin();
+  data::DeviceTimeout = 1000;  // room for three repeats (TCP pauses after each send)
+  open_receipt();
+  for (const AskCase& c : cases) {
+    SCOPED_TRACE(c.asks);
+    sim_.set_faults({.ask_again = c.asks});
+    sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+    EXPECT_EQ(generalerror(), c.error);
+    EXPECT_EQ(sim_.state().sales, c.sales_after);
+  }
+  sim_.set_faults({});
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  EXPECT_EQ(sim_.state().sales, 3);
+  donefp();
+}
+
+// A device that keeps sending 16 (busy) for longer than the time-out counts as
+// not answering; once it is quiet the next command goes through.
+TEST_P(DeviceReceiptTest, BusyStormLongerThanTheTimeOutIsNoResponse) {
+  if (tremol()) GTEST_SKIP() << "16 is the DATECS-style busy byte";
+  begin();
+  open_receipt();
+  sim_.set_faults({.busy_storm = 1});
+  std::array<uint8_t, 7> bytes{};
+  getstatus(1, bytes);  // a single request
+  EXPECT_TRUE(generalerror());
+  EXPECT_EQ(DatecsFlags[kDatecsNoResponse], 1);
+  sim_.wait_quiet();
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  EXPECT_EQ(sim_.state().sales, 1);
+  donefp();
+}
+
+// A TREMOL acknowledgement with an error field: the error flag, the word kept
+// as hexadecimal text and shown; the next good acknowledgement clears it.
+TEST_P(DeviceReceiptTest, TremolErrorAcknowledgementIsAnError) {
+  if (!tremol()) GTEST_SKIP() << "the error field is TREMOL's";
+  begin();
+  open_receipt();
+  sim_.set_faults({.error_field = "32"});
+  platform::ui::headless::expect_message("tremol qwit word 3332");
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_TRUE(generalerror());
+  EXPECT_EQ(TremolErrorCodeText, "3332");
+  EXPECT_EQ(sim_.state().sales, 0);
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  EXPECT_EQ(TremolErrorCodeText, "3030");
+  EXPECT_EQ(sim_.state().sales, 1);
+  donefp();
+}
+
+// An answer that comes after the program stopped waiting (here to a status
+// query) arrives in front of the next command's answer: it is skipped, and
+// every command after gets its own answer.
+TEST_P(DeviceReceiptTest, LateReplyIsNotTakenForTheNextCommand) {
+  begin();
+  sim_.set_faults({.late_reply = 1});
+  std::array<uint8_t, 7> bytes{};
+  getstatus(1, bytes);  // a single request
+  EXPECT_TRUE(generalerror());
+  sim_.set_faults({});
+  open_receipt();
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  char status = '\0';
+  double remaining = 0;
+  maketotal("", "", "", 10.00, status, remaining);
+  EXPECT_FALSE(generalerror());
+  if (tremol()) {
+    EXPECT_DOUBLE_EQ(remaining, 1.20);
+  } else {
+    EXPECT_EQ(status, 'D');
+    EXPECT_DOUBLE_EQ(remaining, 8.80);
+  }
+  int32_t receipt = 0, second = 0;
+  closefiscalcheck(receipt, second);
+  EXPECT_FALSE(generalerror());
+  donefp();
+  EXPECT_EQ(sim_.state().tape.back(), "CLOSE 1 1");
+}
+
+// The device closes the TCP connection: the link is closed, and the next
+// device bracket connects again to the same device state.
+TEST_P(DeviceReceiptTest, DroppedTcpLinkIsConnectedAgainByTheNextBracket) {
+  if (std::get<1>(GetParam()) != Transport::kTcp) GTEST_SKIP() << "TCP only";
+  begin();
+  open_receipt();
+  const int connections = sim_.state().connections;
+  sim_.set_faults({.drop_link = true});
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_TRUE(generalerror());
+  EXPECT_EQ(TcpConnected, 0);
+  donefp();
+  begin();
+  EXPECT_EQ(TcpConnected, 1);
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  donefp();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_GT(s.connections, connections);
+  EXPECT_TRUE(s.receipt_open);
+  EXPECT_EQ(s.sales, 1);
+}
+
+// Status bits the device reports, read through the status query: a general
+// error (DATECS-style), the paper state (paper out before near end) and
+// DAISY's printing permission.
+TEST_P(DeviceReceiptTest, StatusBitsReachTheSummaries) {
+  struct StatusCase {
+    const char* name;
+    Faults faults;
+    bool datecs_only;
+    bool general_error;
+    int32_t paper;
+  };
+  const StatusCase cases[] = {
+      {"none", {}, false, false, 0},
+      {"general error", {.general_error = true}, true, true, 0},
+      {"near end", {.paper_near_end = true}, false, false, 1},
+      {"out", {.paper_out = true}, false, false, 2},
+      {"out and near end", {.paper_out = true, .paper_near_end = true}, false, false, 2},
+  };
+  begin();
+  for (const StatusCase& c : cases) {
+    if (c.datecs_only && tremol()) continue;
+    SCOPED_TRACE(c.name);
+    sim_.set_faults(c.faults);
+    getstatus(1, DeviceStatusBytes);
+    reconfpstate();
+    EXPECT_EQ(generalerror(), c.general_error);
+    EXPECT_EQ(FPPaperState(), c.paper);
+  }
+  if (family_ == "DAISY") {
+    sim_.set_faults({});
+    getstatus(1, DeviceStatusBytes);
+    reconfpstate();
+    CheckDaisyPrintAllowed();  // allowed: no box
+    sim_.set_faults({.printing_not_allowed = true});
+    getstatus(1, DeviceStatusBytes);
+    reconfpstate();
+    EXPECT_EQ(DatecsFlags[kDatecsPrintAllowed], 0);
+    platform::ui::headless::expect_message("Няма разрешение за печат на документи"_cp);
+    CheckDaisyPrintAllowed();
+  }
+  donefp();
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

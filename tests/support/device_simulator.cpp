@@ -17,7 +17,8 @@ namespace orvel::device::simulator {
 
 namespace {
 
-constexpr uint8_t kSOH = 0x01, kSTX = 0x02, kETX = 0x03, kACK = 0x06, kPing = 0x09, kLF = 0x0A, kNAK = 0x15;
+constexpr uint8_t kSOH = 0x01, kSTX = 0x02, kETX = 0x03, kACK = 0x06, kPing = 0x09, kLF = 0x0A, kAskAgain = 0x0E, kNAK = 0x15,
+                  kSYN = 0x16;
 
 std::string datecs_bcc(std::string_view body) {
   unsigned sum = 0;
@@ -165,18 +166,47 @@ bool SimulatorCore::take_tremol(std::vector<std::string>& out) {
 
 void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<std::string>& out) {
   if (faults_.silence) return;
-  if (faults_.refuse) {
+  if (faults_.drop_link) {
+    faults_.drop_link = false;
+    drop_pending_ = true;
+    return;
+  }
+  if (faults_.refuse || faults_.refuse_once > 0) {
+    if (!faults_.refuse) --faults_.refuse_once;
     out.emplace_back(1, static_cast<char>(kNAK));
     return;
   }
+  if (tremol_ && faults_.ask_again > 0) {
+    --faults_.ask_again;
+    out.emplace_back(1, static_cast<char>(kAskAgain));
+    return;
+  }
+  if (!tremol_ && faults_.busy_storm > 0) {
+    --faults_.busy_storm;
+    for (int i = 0; i < kBusyStormBytes; ++i) out.emplace_back(1, static_cast<char>(kSYN));
+    return;
+  }
+  // An answer held back by late_reply arrives now, just before this one.
+  if (!held_reply_.empty()) out.push_back(std::exchange(held_reply_, {}));
   if (seq == last_seq_ && !last_reply_.empty()) {
     ++state_.repeats_answered;
     out.push_back(last_reply_);  // a repeat: the last answer, the command not run again
     return;
   }
+  if (tremol_ && faults_.error_field.size() == 2) {
+    const std::string body = std::string(1, static_cast<char>(seq)) + faults_.error_field;
+    faults_.error_field.clear();
+    out.push_back(std::string(1, static_cast<char>(kACK)) + body + tremol_cs(body) + static_cast<char>(kLF));
+    return;
+  }
   ++state_.commands_run;
   last_seq_ = seq;
   last_reply_ = tremol_ ? run_tremol(seq, cmd, data) : run_datecs(seq, cmd, data);
+  if (faults_.late_reply > 0) {
+    --faults_.late_reply;
+    held_reply_ = last_reply_;
+    return;
+  }
   emit(last_reply_, out);
 }
 
@@ -263,8 +293,12 @@ std::string SimulatorCore::run_datecs(uint8_t seq, uint8_t cmd, const std::strin
     s.receipt_open = false;
   }
   std::string status(6, static_cast<char>(0x80));
-  if (error) status[0] = static_cast<char>(0x80 | 0x20);
-  if (s.receipt_open) status[2] = static_cast<char>(0x80 | 0x08);
+  if (error || faults_.general_error) status[0] = static_cast<char>(status[0] | 0x20);
+  if (s.receipt_open) status[2] = static_cast<char>(status[2] | 0x08);
+  if (faults_.paper_out) status[2] = static_cast<char>(status[2] | 0x01);
+  if (faults_.paper_near_end) status[2] = static_cast<char>(status[2] | 0x02);
+  if (family_ == "DAISY" && !faults_.printing_not_allowed) status[2] = static_cast<char>(status[2] | 0x40);
+  if (cmd == 0x4A) reply = status;
   std::string body;
   body.push_back(static_cast<char>(0x2B + reply.size()));
   body.push_back(static_cast<char>(seq));
@@ -312,6 +346,11 @@ std::string SimulatorCore::run_tremol(uint8_t nbl, uint8_t cmd, const std::strin
                          money(cents(price)) + " x " + number_text(qty) + " = " + money(sum));
       }
     }
+  } else if (cmd == 0x20) {
+    data_reply = true;
+    reply.assign(7, static_cast<char>(0x80));
+    if (faults_.paper_out) reply[1] = static_cast<char>(reply[1] | 0x01);
+    if (faults_.paper_near_end) reply[6] = static_cast<char>(reply[6] | 0x10);
   } else if (cmd == 0x72) {
     data_reply = true;
     std::vector<std::string> fields(20, "0.00");
@@ -412,6 +451,10 @@ void DeviceSimulator::set_faults(const Faults& faults) {
   core_.faults() = faults;
 }
 
+void DeviceSimulator::wait_quiet() {
+  while (writing_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 DeviceState DeviceSimulator::state() {
   std::lock_guard lock(mutex_);
   return core_.state();
@@ -435,16 +478,20 @@ bool DeviceSimulator::serve(int fd, bool socket) {
   const ssize_t n = socket ? ::recv(fd, chunk, sizeof chunk, 0) : ::read(fd, chunk, sizeof chunk);
   if (n <= 0) return !socket;
   std::vector<std::string> out;
+  bool drop = false;
   {
     std::lock_guard lock(mutex_);
+    writing_ = true;
     out = core_.feed(std::string(chunk, static_cast<size_t>(n)));
+    drop = core_.take_drop();
   }
   for (size_t i = 0; i < out.size(); ++i) {
     // Apart in time, so a split reply reaches the program in two pieces.
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     write_all(fd, socket, out[i]);
   }
-  return true;
+  writing_ = false;
+  return !(drop && socket);
 }
 
 void DeviceSimulator::run_serial() {
@@ -457,6 +504,10 @@ void DeviceSimulator::run_tcp() {
   while (!stopping_) {
     if (client_ < 0) {
       client_ = platform::tcp_accept(listener_, 20);
+      if (client_ >= 0) {
+        std::lock_guard lock(mutex_);
+        ++core_.state().connections;
+      }
       continue;
     }
     if (!serve(client_, true)) {

@@ -47,6 +47,30 @@
 //                  of the request gets the good answer
 //   split_replies  each reply is written in two sends with a pause between
 //                  (so TCP delivers it in two segments)
+//   refuse_once    the next n requests get NAK / TREMOL 15 and do not run; a
+//                  repeat after that is run and answered as usual
+//   ask_again      TREMOL: the next n requests (repeats included) get 0E and do
+//                  not run
+//   busy_storm     DATECS-style: the next n requests do not run; each gets
+//                  kBusyStormBytes single 16 bytes, 20 ms apart (about 0.6 s,
+//                  longer than the tests' time-out), and no answer
+//   error_field    TREMOL: when not empty (two characters), the next request
+//                  does not run and is acknowledged with this error field
+//   late_reply     the next n requests run, but each answer is held back and
+//                  written just before the answer to the following request
+//                  (an answer that came after the program stopped waiting)
+//   drop_link      TCP: the next request does not run; the connection is
+//                  closed without an answer (on a serial line the request is
+//                  only dropped). Cleared once it has acted.
+//   general_error, paper_out, paper_near_end, printing_not_allowed
+//                  status bits of every reply from then on (see below)
+//
+// Status bytes: DATECS-style replies carry six, 0x80 each plus: byte 0 bit 5
+// (0x20) general error; byte 2 bit 0 paper out, bit 1 paper near end, bit 3
+// receipt open; DAISY byte 2 bit 6 printing allowed (clear with
+// printing_not_allowed). 0x4A answers with the six status bytes as its data.
+// TREMOL status 0x20: data reply of seven bytes, 0x80 each plus byte 1 bit 0
+// paper out and byte 6 bit 4 paper near end.
 #pragma once
 
 #include <atomic>
@@ -55,6 +79,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orvel::device::simulator {
@@ -64,7 +89,19 @@ struct Faults {
   bool refuse = false;
   int bad_checksum = 0;
   bool split_replies = false;
+  int refuse_once = 0;
+  int ask_again = 0;
+  int busy_storm = 0;
+  std::string error_field = "";
+  int late_reply = 0;
+  bool drop_link = false;
+  bool general_error = false;
+  bool paper_out = false;
+  bool paper_near_end = false;
+  bool printing_not_allowed = false;
 };
+
+inline constexpr int kBusyStormBytes = 30;
 
 struct DeviceState {
   bool receipt_open = false;
@@ -76,6 +113,7 @@ struct DeviceState {
   int sales = 0;                            // sale lines of the open receipt
   int commands_run = 0;                     // commands executed (repeats not counted)
   int repeats_answered = 0;                 // repeated requests answered from memory
+  int connections = 0;                      // TCP connections accepted
   std::vector<std::string> tape;
 };
 
@@ -89,6 +127,8 @@ class SimulatorCore {
   DeviceState& state() { return state_; }
   Faults& faults() { return faults_; }
   bool tremol() const { return tremol_; }
+  // True once after a request that the drop_link switch turned away.
+  bool take_drop() { return std::exchange(drop_pending_, false); }
 
  private:
   bool take_datecs(std::vector<std::string>& out);
@@ -103,6 +143,8 @@ class SimulatorCore {
   std::string buffer_;
   int last_seq_ = -1;
   std::string last_reply_;
+  std::string held_reply_;  // a late answer, written before the next one
+  bool drop_pending_ = false;
   DeviceState state_;
   Faults faults_;
 };
@@ -125,6 +167,9 @@ class DeviceSimulator {
   void stop();
   void set_faults(const Faults& faults);
   DeviceState state();
+  // Waits until the simulator is not in the middle of writing (a busy storm
+  // or a split reply), so the next request finds it listening.
+  void wait_quiet();
 
  private:
   void run_serial();
@@ -136,6 +181,7 @@ class DeviceSimulator {
   SimulatorCore core_;
   std::mutex mutex_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> writing_{false};
   std::thread thread_;
   int master_ = -1, slave_ = -1, listener_ = -1, client_ = -1;
   std::string pty_name_;
