@@ -12,84 +12,9 @@
 #include "data/settings.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
+#include "support/sim_util.h"
 
 namespace orvel::device::simulator {
-
-namespace {
-
-constexpr uint8_t kSOH = 0x01, kSTX = 0x02, kETX = 0x03, kACK = 0x06, kPing = 0x09, kLF = 0x0A, kAskAgain = 0x0E, kNAK = 0x15,
-                  kSYN = 0x16;
-
-std::string datecs_bcc(std::string_view body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c;
-  std::string out;
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char>(0x30 + ((sum >> shift) & 0xF)));
-  return out;
-}
-
-std::string tremol_cs(std::string_view body) {
-  unsigned x = 0;
-  for (unsigned char c : body) x ^= c;
-  return {static_cast<char>(0x30 + ((x >> 4) & 0xF)), static_cast<char>(0x30 + (x & 0xF))};
-}
-
-// A decimal number at text[pos] ("-" allowed), locale-free; pos moves past it.
-bool read_number(const std::string& text, size_t& pos, double& value) {
-  const char* begin = text.data() + pos;
-  auto r = std::from_chars(begin, text.data() + text.size(), value);
-  if (r.ec != std::errc() || !std::isfinite(value)) return false;
-  pos += static_cast<size_t>(r.ptr - begin);
-  return true;
-}
-
-int64_t cents(double x) { return static_cast<int64_t>(std::llround(x * 100)); }
-
-std::string money(int64_t c) {
-  std::string sign = c < 0 ? "-" : "";
-  const int64_t a = c < 0 ? -c : c;
-  std::string frac = std::to_string(a % 100);
-  if (frac.size() < 2) frac = "0" + frac;
-  return sign + std::to_string(a / 100) + "." + frac;
-}
-
-std::string number_text(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 3);
-  return std::string(buf, r.ptr);
-}
-
-std::string digits(int64_t n, size_t width) {
-  std::string s = std::to_string(n % static_cast<int64_t>(std::pow(10, width)));
-  while (s.size() < width) s = "0" + s;
-  return s;
-}
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep)
-      out.emplace_back();
-    else
-      out.back().push_back(c);
-  }
-  return out;
-}
-
-int64_t receipt_total(const DeviceState& s) {
-  int64_t t = 0;
-  for (const auto& [group, sum] : s.receipt_sums) t += sum;
-  return t;
-}
-
-}  // namespace
 
 SimulatorCore::SimulatorCore(std::string family) : family_(std::move(family)), tremol_(family_ == "TREMOL") {}
 
@@ -194,14 +119,12 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
     return;
   }
   if (tremol_ && faults_.error_field.size() == 2) {
-    const std::string body = std::string(1, static_cast<char>(seq)) + faults_.error_field;
-    faults_.error_field.clear();
-    out.push_back(std::string(1, static_cast<char>(kACK)) + body + tremol_cs(body) + static_cast<char>(kLF));
+    out.push_back(tremol_ack_frame(seq, std::exchange(faults_.error_field, {})));
     return;
   }
   ++state_.commands_run;
   last_seq_ = seq;
-  last_reply_ = tremol_ ? run_tremol(seq, cmd, data) : run_datecs(seq, cmd, data);
+  last_reply_ = tremol_ ? run_tremol(state_, faults_, seq, cmd, data) : run_datecs(family_, state_, faults_, seq, cmd, data);
   if (faults_.late_reply > 0) {
     --faults_.late_reply;
     held_reply_ = last_reply_;
@@ -222,182 +145,6 @@ void SimulatorCore::emit(const std::string& reply, std::vector<std::string>& out
   } else {
     out.push_back(bytes);
   }
-}
-
-std::string SimulatorCore::run_datecs(uint8_t seq, uint8_t cmd, const std::string& data) {
-  DeviceState& s = state_;
-  bool error = false;
-  std::string reply;
-  const uint8_t open_cmd = family_ == "ELTRADE" ? 0x90 : 0x30;
-  const uint8_t cancel_cmd = family_ == "DAISY" ? 0x82 : 0x3C;
-  if (cmd == open_cmd) {
-    if (s.receipt_open) {
-      error = true;
-    } else {
-      s.receipt_open = true;
-      s.receipt_sums.clear();
-      s.paid = 0;
-      s.sales = 0;
-      ++s.document_number;
-      s.tape.push_back("OPEN " + std::to_string(s.document_number));
-      reply = digits(s.document_number, 4) + "," + digits(s.fiscal_receipt_number + 1, 6);
-    }
-  } else if (cmd == 0x31) {
-    const size_t tab = data.find('\t');
-    double price = 0, qty = 1;
-    size_t pos = tab + 2;
-    if (!s.receipt_open || tab == std::string::npos || tab + 1 >= data.size() || !read_number(data, pos, price)) {
-      error = true;
-    } else {
-      if (pos < data.size() && data[pos] == '*') {
-        ++pos;
-        if (!read_number(data, pos, qty)) error = true;
-      }
-      if (!error) {
-        const uint8_t group = static_cast<uint8_t>(data[tab + 1]);
-        const int64_t sum = cents(price * qty);
-        s.receipt_sums[group] += sum;
-        ++s.sales;
-        s.tape.push_back("SALE " + trim(data.substr(0, std::min(tab, data.find('\n')))) + " " +
-                         std::to_string(group) + " " + money(cents(price)) + " x " + number_text(qty) + " = " +
-                         money(sum));
-      }
-    }
-  } else if (cmd == 0x35) {
-    const size_t tab = data.find('\t');
-    if (!s.receipt_open || tab == std::string::npos) {
-      error = true;
-    } else {
-      size_t pos = tab + 1;
-      while (pos < data.size() && data[pos] >= 'A' && data[pos] <= 'Z') ++pos;
-      const int64_t total = receipt_total(s);
-      double amount = 0;
-      const int64_t paying = read_number(data, pos, amount) ? cents(amount) : total - s.paid;
-      s.paid += paying;
-      s.tape.push_back("TOTAL " + money(total));
-      s.tape.push_back("PAID " + money(paying));
-      reply = s.paid >= total ? "D" + money(s.paid - total) : "R" + money(total - s.paid);
-    }
-  } else if (cmd == 0x38) {
-    if (!s.receipt_open || s.paid < receipt_total(s)) {
-      error = true;
-    } else {
-      s.receipt_open = false;
-      ++s.fiscal_receipt_number;
-      for (const auto& [group, sum] : s.receipt_sums) s.day_sums[group] += sum;
-      s.tape.push_back("CLOSE " + std::to_string(s.document_number) + " " + std::to_string(s.fiscal_receipt_number));
-      reply = digits(s.document_number, 4) + "," + digits(s.fiscal_receipt_number, 4);
-    }
-  } else if (cmd == cancel_cmd) {
-    if (s.receipt_open) s.tape.push_back("CANCEL " + std::to_string(s.document_number));
-    s.receipt_open = false;
-  }
-  std::string status(6, static_cast<char>(0x80));
-  if (error || faults_.general_error) status[0] = static_cast<char>(status[0] | 0x20);
-  if (s.receipt_open) status[2] = static_cast<char>(status[2] | 0x08);
-  if (faults_.paper_out) status[2] = static_cast<char>(status[2] | 0x01);
-  if (faults_.paper_near_end) status[2] = static_cast<char>(status[2] | 0x02);
-  if (family_ == "DAISY" && !faults_.printing_not_allowed) status[2] = static_cast<char>(status[2] | 0x40);
-  if (cmd == 0x4A) reply = status;
-  std::string body;
-  body.push_back(static_cast<char>(0x2B + reply.size()));
-  body.push_back(static_cast<char>(seq));
-  body.push_back(static_cast<char>(cmd));
-  body += reply;
-  body.push_back(0x04);
-  body += status;
-  body.push_back(0x05);
-  return std::string(1, static_cast<char>(kSOH)) + body + datecs_bcc(body) + static_cast<char>(kETX);
-}
-
-std::string SimulatorCore::run_tremol(uint8_t nbl, uint8_t cmd, const std::string& data) {
-  DeviceState& s = state_;
-  bool error = false;
-  std::string reply;
-  bool data_reply = false;
-  if (cmd == 0x30) {
-    if (s.receipt_open) {
-      error = true;
-    } else {
-      s.receipt_open = true;
-      s.receipt_sums.clear();
-      s.paid = 0;
-      s.sales = 0;
-      ++s.document_number;
-      s.tape.push_back("OPEN " + std::to_string(s.document_number));
-    }
-  } else if (cmd == 0x31) {
-    const std::vector<std::string> f = split(data, ';');
-    double price = 0, qty = 1;
-    size_t pos = 0;
-    if (!s.receipt_open || f.size() < 3 || f[1].size() != 1 || !read_number(f[2], pos, price)) {
-      error = true;
-    } else {
-      if (pos < f[2].size() && f[2][pos] == '*') {
-        ++pos;
-        if (!read_number(f[2], pos, qty)) error = true;
-      }
-      if (!error) {
-        const uint8_t group = static_cast<uint8_t>(f[1][0]);
-        const int64_t sum = cents(price * qty);
-        s.receipt_sums[group] += sum;
-        ++s.sales;
-        s.tape.push_back("SALE " + trim(f[0].substr(0, f[0].find('|'))) + " " + std::to_string(group) + " " +
-                         money(cents(price)) + " x " + number_text(qty) + " = " + money(sum));
-      }
-    }
-  } else if (cmd == 0x20) {
-    data_reply = true;
-    reply.assign(7, static_cast<char>(0x80));
-    if (faults_.paper_out) reply[1] = static_cast<char>(reply[1] | 0x01);
-    if (faults_.paper_near_end) reply[6] = static_cast<char>(reply[6] | 0x10);
-  } else if (cmd == 0x72) {
-    data_reply = true;
-    std::vector<std::string> fields(20, "0.00");
-    fields[0] = s.receipt_open ? "1" : "0";
-    fields[1] = std::to_string(s.sales);
-    static constexpr int kFields[8] = {3, 4, 5, 15, 16, 17, 18, 19};
-    for (int g = 0; g < 8; ++g) {
-      auto it = s.receipt_sums.find(static_cast<uint8_t>(0xC0 + g));  // А .. З
-      fields[static_cast<size_t>(kFields[g] - 1)] = money(it == s.receipt_sums.end() ? 0 : it->second);
-    }
-    fields[19] = std::to_string(s.document_number);
-    for (size_t i = 0; i < fields.size(); ++i) reply += (i ? ";" : "") + fields[i];
-  } else if (cmd == 0x33) {
-    if (!s.receipt_open) {
-      error = true;
-    } else {
-      data_reply = true;
-      const int64_t total = receipt_total(s);
-      const int64_t paying = total - s.paid;
-      s.paid = total;
-      s.tape.push_back("TOTAL " + money(total));
-      s.tape.push_back("PAID " + money(paying));
-      reply = money(paying);
-    }
-  } else if (cmd == 0x38) {
-    if (!s.receipt_open || s.paid < receipt_total(s)) {
-      error = true;
-    } else {
-      s.receipt_open = false;
-      ++s.fiscal_receipt_number;
-      for (const auto& [group, sum] : s.receipt_sums) s.day_sums[group] += sum;
-      s.tape.push_back("CLOSE " + std::to_string(s.document_number) + " " + std::to_string(s.fiscal_receipt_number));
-    }
-  } else if (cmd == 0x39) {
-    if (s.receipt_open) s.tape.push_back("CANCEL " + std::to_string(s.document_number));
-    s.receipt_open = false;
-  }
-  if (data_reply && !error) {
-    std::string body;
-    body.push_back(static_cast<char>(0x23 + reply.size()));
-    body.push_back(static_cast<char>(nbl));
-    body.push_back(static_cast<char>(cmd));
-    body += reply;
-    return std::string(1, static_cast<char>(kSTX)) + body + tremol_cs(body) + static_cast<char>(kLF);
-  }
-  const std::string body = std::string(1, static_cast<char>(nbl)) + (error ? "31" : "00");
-  return std::string(1, static_cast<char>(kACK)) + body + tremol_cs(body) + static_cast<char>(kLF);
 }
 
 bool DeviceSimulator::start(Transport transport) {
@@ -453,6 +200,11 @@ void DeviceSimulator::set_faults(const Faults& faults) {
 
 void DeviceSimulator::wait_quiet() {
   while (writing_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void DeviceSimulator::set_state(const DeviceState& state) {
+  std::lock_guard lock(mutex_);
+  core_.state() = state;
 }
 
 DeviceState DeviceSimulator::state() {

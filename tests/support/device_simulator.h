@@ -82,6 +82,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace orvel::device::simulator {
 
 struct Faults {
@@ -103,19 +105,103 @@ struct Faults {
 
 inline constexpr int kBusyStormBytes = 30;
 
+// One operator of the device's own operator table.
+struct DeviceOperator {
+  std::string name;
+  std::string password;
+};
+
+// One department of the device (DAISY, DATECS FP-2000 and TREMOL keep them).
+struct DeviceDepartment {
+  int number = 0;
+  std::string name;
+  uint8_t tax_group = 0;  // the group letter's byte
+  int64_t price = 0;      // cents
+  int64_t day_sum = 0;    // cents sold since the last closure
+};
+
+// What the simulated device knows. The commands of each family read and change
+// it; tests read a copy through DeviceSimulator::state() and may set it up
+// before start() with set_state().
 struct DeviceState {
+  // The fiscal receipt (an invoice or a storno receipt is one too).
   bool receipt_open = false;
-  int32_t document_number = 0;        // last document opened
+  bool invoice = false;                     // the open receipt is an invoice
+  bool storno = false;                      // the open receipt is a storno receipt
+  std::string invoice_client;               // the client block as the device got it
+  std::string storno_source;                // what the storno open named (document, time, FM)
+  int32_t document_number = 0;        // last document (fiscal or service) opened
   int32_t fiscal_receipt_number = 0;  // fiscal receipts closed
+  int32_t storno_number = 0;          // storno receipts closed
   std::map<uint8_t, int64_t> receipt_sums;  // cents by tax group byte, open receipt
   int64_t paid = 0;                         // cents paid on the open receipt
-  std::map<uint8_t, int64_t> day_sums;      // cents by tax group, closed receipts
   int sales = 0;                            // sale lines of the open receipt
+  // The service (non-fiscal) receipt.
+  bool service_open = false;
+  // Sums since the last daily closure.
+  std::map<uint8_t, int64_t> day_sums;      // cents by tax group, closed fiscal receipts
+  std::map<uint8_t, int64_t> day_storno_sums;  // cents by tax group, closed storno receipts
+  std::map<char, int64_t> day_payments;     // cents by payment letter ('P' cash), closed receipts
+  int64_t cash = 0;                         // cents in the drawer: cash sales, cash in and out
+  int64_t cash_in = 0, cash_out = 0;        // service cash in and out since the closure (cents)
+  int daily_closures = 0;                   // Z reports made
+  int x_reports = 0;                        // reports made without a closure
+  // Settings and identity.
+  std::string clock = "19-12-26 10:00:00";  // the device clock as last set (the family's form)
+  std::vector<std::string> vat_rates = {"20.00", "9.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};  // А .. З
+  std::map<int, DeviceOperator> operators = {{1, {"ОПЕРАТОР 1"_cp, "0000"}}, {2, {"ОПЕРАТОР 2"_cp, "0000"}}};
+  std::string serial_number = "DT000001";
+  std::string fiscal_memory_number = "02000001";
+  std::string network = "192.168.0.100,255.255.255.0,4999,192.168.0.1";  // address, mask, port, gateway
+  std::vector<DeviceDepartment> departments;
+  std::string display[2];                   // the customer display's two lines
+  std::string last_error;                   // DATECS FP-2000: the text 0x20 answers
+  // Counters of the protocol core.
   int commands_run = 0;                     // commands executed (repeats not counted)
   int repeats_answered = 0;                 // repeated requests answered from memory
   int connections = 0;                      // TCP connections accepted
   std::vector<std::string> tape;
 };
+
+// The sum of the open receipt's sale lines, in cents.
+inline int64_t receipt_total(const DeviceState& s) {
+  int64_t t = 0;
+  for (const auto& [group, sum] : s.receipt_sums) t += sum;
+  return t;
+}
+
+// Receipt bookkeeping shared by the families (sim_state.cpp); each writes its
+// tape line. open_fiscal_receipt is false (nothing changes) while a receipt
+// is open; record_sale returns the line's sum in cents; close_fiscal_receipt
+// is false while the receipt is not paid in full.
+bool open_fiscal_receipt(DeviceState& s);
+int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity);
+bool close_fiscal_receipt(DeviceState& s);
+void cancel_receipt(DeviceState& s);
+
+// One command as a family's command handlers see it. A handler fills reply
+// (the reply's data part) and sets error when the device's state does not
+// allow the command; it returns false when the command is not one of its own.
+struct Command {
+  const std::string& family;
+  DeviceState& state;
+  const Faults& faults;
+  uint8_t cmd;
+  const std::string& data;
+  std::string reply;
+  bool error = false;
+};
+
+// The DATECS-style families (sim_datecs.cpp): one whole reply frame for the
+// request, its status bytes from the state, the faults and the command's error.
+std::string run_datecs(const std::string& family, DeviceState& state, const Faults& faults, uint8_t seq, uint8_t cmd,
+                       const std::string& data);
+// Their receipt commands (sim_datecs_receipt.cpp) and everything else
+// (sim_datecs_device.cpp).
+bool run_datecs_receipt(Command& c);
+bool run_datecs_device(Command& c);
+// TREMOL (sim_tremol.cpp): one whole reply frame (data reply or acknowledgement).
+std::string run_tremol(DeviceState& state, const Faults& faults, uint8_t nbl, uint8_t cmd, const std::string& data);
 
 // The protocol engine, without I/O: bytes in, reply chunks out.
 class SimulatorCore {
@@ -134,8 +220,6 @@ class SimulatorCore {
   bool take_datecs(std::vector<std::string>& out);
   bool take_tremol(std::vector<std::string>& out);
   void answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<std::string>& out);
-  std::string run_datecs(uint8_t seq, uint8_t cmd, const std::string& data);
-  std::string run_tremol(uint8_t seq, uint8_t cmd, const std::string& data);
   void emit(const std::string& reply, std::vector<std::string>& out);
 
   std::string family_;
@@ -167,6 +251,7 @@ class DeviceSimulator {
   void stop();
   void set_faults(const Faults& faults);
   DeviceState state();
+  void set_state(const DeviceState& state);
   // Waits until the simulator is not in the middle of writing (a busy storm
   // or a split reply), so the next request finds it listening.
   void wait_quiet();
