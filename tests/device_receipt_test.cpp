@@ -23,6 +23,7 @@
 #include "platform/ui/headless/headless.h"
 #include "support/device_replies.h"
 #include "support/device_simulator.h"
+#include "support/simulator_fixture.h"
 
 namespace orvel::device {
 namespace {
@@ -31,52 +32,7 @@ using simulator::DeviceSimulator;
 using simulator::Faults;
 using simulator::Transport;
 
-using Case = std::tuple<std::string, Transport>;
-
-class DeviceReceiptTest : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override {
-    static const bool registered = [] {
-      RegisterAllFamilies();
-      return true;
-    }();
-    (void)registered;
-    family_ = std::get<0>(GetParam());
-    data::PrinterFamily = family_;
-    data::EmulatorMode = 0;
-    data::LogDeviceCommands = 0;
-    data::DefaultTaxGroup = "А"_cp;
-    data::DeviceTimeout = 300;
-    DeviceOperatorCodeText = "1";
-    DeviceOperatorPassword = "0000";
-    DeviceOperatorName = "ОПЕРАТОР"_cp;
-    InitFPDepth = 0;
-    InstallStatusDecoder();
-    ASSERT_TRUE(sim_.start(std::get<1>(GetParam())));
-  }
-  void TearDown() override {
-    CloseComPort();
-    TCPDisconnect();
-    ReplyStatusHook = nullptr;
-    InitFPDepth = 0;
-  }
-
-  bool tremol() const { return family_ == "TREMOL"; }
-
-  // initfp with the short test time-out (the session sets the family's own).
-  void begin() {
-    initfp();
-    data::DeviceTimeout = 300;
-  }
-  void open_receipt() {
-    int32_t receipt = 0, fiscal = 0;
-    openfiscalcheck(1, "0000", 1, 0, "", receipt, fiscal);
-    ASSERT_FALSE(generalerror());
-  }
-
-  std::string family_;
-  DeviceSimulator sim_{std::get<0>(GetParam())};
-};
+using DeviceReceiptTest = SimulatorTest;
 
 TEST_P(DeviceReceiptTest, WholeReceiptIsPrintedAndCounted) {
   begin();
@@ -370,17 +326,10 @@ TEST_P(DeviceReceiptTest, StatusBitsReachTheSummaries) {
   donefp();
 }
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (char c : std::get<0>(info.param))
-    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
-  return name + (std::get<1>(info.param) == Transport::kSerial ? "Serial" : "Tcp");
-}
-
 INSTANTIATE_TEST_SUITE_P(Families, DeviceReceiptTest,
                          ::testing::Combine(::testing::ValuesIn(kPrinterFamilies),
                                             ::testing::Values(Transport::kSerial, Transport::kTcp)),
-                         case_name);
+                         simulator_case_name);
 
 // The simulator's own stream handling, which the tests above rely on: bytes
 // that start no frame are skipped, and a repeated sequence number gets the last

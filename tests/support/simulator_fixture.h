@@ -1,0 +1,80 @@
+// Test support: a fixture that points the program's device layer at a fresh
+// simulated device of one family on one transport (the test's parameter), with
+// a short time-out, and closes the port and the TCP link afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <tuple>
+
+#include "data/settings.h"
+#include "device/com_port.h"
+#include "device/families.h"
+#include "device/link.h"
+#include "device/operations.h"
+#include "device/receipt_commands.h"
+#include "device/status.h"
+#include "device/tcp_unit.h"
+#include "platform/text.h"
+#include "support/device_simulator.h"
+
+namespace orvel::device {
+
+using SimulatorCase = std::tuple<std::string, simulator::Transport>;
+
+class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
+ protected:
+  void SetUp() override {
+    static const bool registered = [] {
+      RegisterAllFamilies();
+      return true;
+    }();
+    (void)registered;
+    family_ = std::get<0>(GetParam());
+    data::PrinterFamily = family_;
+    data::EmulatorMode = 0;
+    data::LogDeviceCommands = 0;
+    data::DefaultTaxGroup = "А"_cp;
+    data::DeviceTimeout = 300;
+    DeviceOperatorCodeText = "1";
+    DeviceOperatorPassword = "0000";
+    DeviceOperatorName = "ОПЕРАТОР"_cp;
+    InitFPDepth = 0;
+    InstallStatusDecoder();
+    ASSERT_TRUE(sim_.start(std::get<1>(GetParam())));
+  }
+  void TearDown() override {
+    CloseComPort();
+    TCPDisconnect();
+    ReplyStatusHook = nullptr;
+    InitFPDepth = 0;
+  }
+
+  bool tremol() const { return family_ == "TREMOL"; }
+
+  // initfp with the short test time-out (the session sets the family's own).
+  void begin() {
+    initfp();
+    data::DeviceTimeout = 300;
+  }
+  void open_receipt() {
+    int32_t receipt = 0, fiscal = 0;
+    openfiscalcheck(1, "0000", 1, 0, "", receipt, fiscal);
+    ASSERT_FALSE(generalerror());
+  }
+
+  std::string family_;
+  simulator::DeviceSimulator sim_{std::get<0>(GetParam())};
+};
+
+// "DATECSFP2000Serial", "TREMOLTcp", ...
+inline std::string simulator_case_name(const ::testing::TestParamInfo<SimulatorCase>& info) {
+  std::string name;
+  for (char c : std::get<0>(info.param))
+    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
+  return name + (std::get<1>(info.param) == simulator::Transport::kSerial ? "Serial" : "Tcp");
+}
+
+}  // namespace orvel::device
