@@ -172,10 +172,13 @@ inline int64_t receipt_total(const DeviceState& s) {
 
 // Receipt bookkeeping shared by the families (sim_state.cpp); each writes its
 // tape line. open_fiscal_receipt is false (nothing changes) while a receipt
-// is open; record_sale returns the line's sum in cents; close_fiscal_receipt
-// is false while the receipt is not paid in full.
+// is open. record_sale returns the line's sum in cents; its discount is empty,
+// a signed percentage with "%" after it ("-10%") or a signed amount ("-2.00"),
+// and is shown on the tape line before the sum. close_fiscal_receipt is false
+// while the receipt is not paid in full.
 bool open_fiscal_receipt(DeviceState& s);
-int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity);
+int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity,
+                    const std::string& discount = "");
 bool close_fiscal_receipt(DeviceState& s);
 void cancel_receipt(DeviceState& s);
 

@@ -20,12 +20,23 @@ bool open_fiscal_receipt(DeviceState& s) {
   return true;
 }
 
-int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity) {
-  const int64_t sum = cents(price * quantity);
+int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity,
+                    const std::string& discount) {
+  int64_t sum = cents(price * quantity);
+  std::string shown;
+  double value = 0;
+  if (!discount.empty() && discount.back() == '%' &&
+      read_whole_number(discount.substr(0, discount.size() - 1), value)) {
+    sum += static_cast<int64_t>(std::llround(static_cast<double>(sum) * value / 100));
+    shown = " " + discount;
+  } else if (read_whole_number(discount, value)) {
+    sum += cents(value);
+    shown = " " + money(cents(value));
+  }
   s.receipt_sums[group] += sum;
   ++s.sales;
   s.tape.push_back("SALE " + trim(name) + " " + std::to_string(group) + " " + money(cents(price)) + " x " +
-                   number_text(quantity) + " = " + money(sum));
+                   number_text(quantity) + shown + " = " + money(sum));
   return sum;
 }
 
