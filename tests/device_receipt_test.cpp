@@ -24,6 +24,7 @@
 #include "support/device_replies.h"
 #include "support/device_simulator.h"
 #include "support/simulator_fixture.h"
+#include "support/temp_dir.h"
 
 namespace orvel::device {
 namespace {
@@ -114,17 +115,92 @@ TEST_P(DeviceReceiptTest, SilenceAndRefusalAreErrorsAndRunNothing) {
   donefp();
 }
 
-TEST_P(DeviceReceiptTest, BadChecksumIsAskedAgainAndTheCommandRunsOnce) {
+// A reply that fails one of its checks is dropped and the same request is sent
+// again; the device answers the repeat from memory, so a command runs once.
+// DATECS-style families are shown on a sale line; TREMOL acknowledges a sale
+// with a short answer that has no LEN or separator, so it is shown on the
+// receipt information query, which has a data reply.
+TEST_P(DeviceReceiptTest, DamagedReplyIsAskedAgainAndTheCommandRunsOnce) {
+  struct Damage {
+    const char* name;
+    Faults once;
+    Faults always;
+    const char* datecs_message;  // the failed check the link reports at the end
+    const char* tremol_message;
+  };
+  const Damage damages[] = {
+      {"bad checksum", {.bad_checksum = 1}, {.bad_checksum = 1000}, "bcc", "tremol cs"},
+      {"wrong separator byte", {.bad_separator = 1}, {.bad_separator = 1000}, "byte<>04", "tremol end byte<>10"},
+      {"LEN below the minimum", {.short_len = 1}, {.short_len = 1000}, "len out of range", "tremol len"},
+  };
   begin();
   open_receipt();
-  sim_.set_faults({.bad_checksum = 1});
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
-  EXPECT_FALSE(generalerror());
-  // Booked once: the repeat was answered from the device's memory.
-  const simulator::DeviceState s = sim_.state();
-  EXPECT_EQ(s.repeats_answered, 1);
-  EXPECT_EQ(s.sales, 1);
-  EXPECT_EQ(s.receipt_sums.at(0xC0), 120);
+  const auto command = [this] {
+    if (tremol()) {
+      DocNumber = 0;
+      std::string reply;
+      getcurrentcheckinfo(reply);
+    } else {
+      sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+    }
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    simulator::DeviceState before = sim_.state();
+    sim_.set_faults(d.once);
+    command();
+    EXPECT_FALSE(generalerror());
+    simulator::DeviceState s = sim_.state();
+    EXPECT_EQ(s.repeats_answered, before.repeats_answered + 1);
+    EXPECT_EQ(s.commands_run, before.commands_run + (family_ == "DATECS FP-2000" ? 2 : 1));  // FP-2000 asks its last error too
+    if (tremol()) {
+      EXPECT_EQ(DocNumber, 1);  // read from the answer to the repeat
+    }
+    EXPECT_EQ(s.receipt_sums.at(0xC0), 120 * s.sales);
+
+    // Damaged for ever: no reply is taken and the no-response flag is set;
+    // the repeats never run the command a second time.
+    before = s;
+    sim_.set_faults(d.always);
+    platform::ui::headless::expect_message(tremol() ? d.tremol_message : d.datecs_message);
+    if (family_ == "DATECS FP-2000") platform::ui::headless::expect_message(d.datecs_message);  // its last-error query
+    command();
+    EXPECT_TRUE(generalerror());
+    EXPECT_EQ(tremol() ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse], 1);
+    s = sim_.state();
+    EXPECT_EQ(s.sales, before.sales + (tremol() ? 0 : 1));
+    EXPECT_GT(s.repeats_answered, before.repeats_answered);
+    sim_.set_faults({});
+    ClearDeviceFlags();
+  }
+  donefp();
+}
+
+// TREMOL asks with a ping 09 before each request; pings the device leaves
+// unanswered are tried again, and a device that never answers ends the program
+// with "Not Ready".
+TEST_P(DeviceReceiptTest, UnansweredTremolPingIsTriedAgain) {
+  if (!tremol()) GTEST_SKIP() << "TREMOL only";
+  begin();
+  sim_.set_faults({.unanswered_pings = 3});
+  open_receipt();
+  EXPECT_EQ(sim_.state().pings_ignored, 3);
+  EXPECT_TRUE(sim_.state().receipt_open);
+
+  // The end of the tries is shown on the serial line only: over TCP every
+  // ping is followed by the link's fixed pause after a send, about 13 s in all.
+  if (std::get<1>(GetParam()) == Transport::kTcp) {
+    donefp();
+    return;
+  }
+  sim_.set_faults({.unanswered_pings = 1000000});
+  data::DeviceTimeout = 1;  // a short wait per ping, so the tries run out quickly
+  const int runs = sim_.state().commands_run;
+  data::testing::expect_fatal(data::kErrFileNotFound, "File Not Found Not Ready",
+               [] { sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0); });
+  EXPECT_EQ(sim_.state().pings_ignored, 3 + kTremolPingTries);
+  EXPECT_EQ(sim_.state().commands_run, runs);
   donefp();
 }
 

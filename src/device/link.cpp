@@ -62,6 +62,21 @@ void repeat_last_request() {
   SendCommand(LastCommand, LastCommandData);
 }
 
+// Reads and drops bytes until none has come for a short gap (or the time-out
+// has passed), so that the rest of a frame that failed its checks is never
+// taken for the first byte of the next answer.
+void drain_line(uint32_t start, int32_t timeout) {
+  constexpr int32_t kQuietMs = 20;
+  for (;;) {
+    const int32_t left = timeout - elapsed_since(start, platform::tick_count());
+    if (left <= 0 || !link_alive()) return;
+    uint8_t b = 0;
+    int32_t got = 0;
+    ReadBytesWithin(&b, 1, got, std::min(left, kQuietMs));
+    if (got == 0) return;
+  }
+}
+
 char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0x0F]; }
 
 void run_status_hook(bool accepted) {
@@ -244,6 +259,9 @@ void TremolReceive(std::string& reply) {
     }
     if (check == ReplyCheck::kWrongSequence && parsed.nbl >= 0x20) continue;  // a late answer
     failure = reply_check_text(check, true);
+    // TREMOL takes any unknown first byte for a refusal: the damaged frame's
+    // remaining bytes must be gone before the repeat's answer is read.
+    drain_line(start, timeout);
     if (resends < kLinkResends) {
       ++resends;
       repeat_last_request();

@@ -25,7 +25,13 @@ std::vector<std::string> SimulatorCore::feed(const std::string& bytes) {
     const uint8_t first = static_cast<uint8_t>(buffer_[0]);
     if (tremol_ && first == kPing) {
       buffer_.erase(0, 1);
-      out.emplace_back(1, static_cast<char>(0x40));
+      if (faults_.unanswered_pings > 0) {
+        --faults_.unanswered_pings;
+        ++state_.pings_ignored;
+      } else {
+        ++state_.pings_answered;
+        out.emplace_back(1, static_cast<char>(0x40));
+      }
       continue;
     }
     if (first != (tremol_ ? kSTX : kSOH)) {
@@ -115,7 +121,7 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
   if (!held_reply_.empty()) out.push_back(std::exchange(held_reply_, {}));
   if (seq == last_seq_ && !last_reply_.empty()) {
     ++state_.repeats_answered;
-    out.push_back(last_reply_);  // a repeat: the last answer, the command not run again
+    emit(last_reply_, out);  // a repeat: the last answer, the command not run again
     return;
   }
   if (tremol_ && faults_.error_field.size() == 2) {
@@ -135,6 +141,26 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
 
 void SimulatorCore::emit(const std::string& reply, std::vector<std::string>& out) {
   std::string bytes = reply;
+  const bool data_frame = bytes.size() >= 7 && (bytes[0] == static_cast<char>(kSOH) || bytes[0] == static_cast<char>(kSTX));
+  if (data_frame && (faults_.bad_separator > 0 || faults_.short_len > 0)) {
+    if (faults_.short_len > 0) {
+      --faults_.short_len;
+      bytes[1] = static_cast<char>(tremol_ ? 0x22 : 0x2A);
+    }
+    if (faults_.bad_separator > 0) {
+      --faults_.bad_separator;
+      if (tremol_)
+        bytes.back() = 0x0D;
+      else
+        bytes[bytes.size() - 13] = 0x07;  // the 04 before the six status bytes
+    }
+    // The checksum over the changed bytes, so that no other check catches it.
+    if (tremol_) {
+      bytes.replace(bytes.size() - 3, 2, tremol_cs(std::string_view(bytes).substr(1, bytes.size() - 4)));
+    } else {
+      bytes.replace(bytes.size() - 5, 4, datecs_bcc(std::string_view(bytes).substr(1, bytes.size() - 6)));
+    }
+  }
   if (faults_.bad_checksum > 0 && bytes.size() >= 3) {
     --faults_.bad_checksum;
     bytes[bytes.size() - 2] = static_cast<char>(bytes[bytes.size() - 2] ^ 0x01);

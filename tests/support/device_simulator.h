@@ -43,8 +43,9 @@
 //   silence        requests are read and dropped, nothing runs (TREMOL pings
 //                  are still answered: the device is alive but mute)
 //   refuse         every request answered NAK / TREMOL 15, nothing runs
-//   bad_checksum   the next n replies go out with a wrong checksum; a repeat
-//                  of the request gets the good answer
+//   bad_checksum   the next n replies go out with a wrong checksum (answers to
+//                  repeated requests count as replies: with n = 1 the repeat
+//                  gets the good answer; a large n damages every one)
 //   split_replies  each reply is written in two sends with a pause between
 //                  (so TCP delivers it in two segments)
 //   refuse_once    the next n requests get NAK / TREMOL 15 and do not run; a
@@ -62,6 +63,17 @@
 //   drop_link      TCP: the next request does not run; the connection is
 //                  closed without an answer (on a serial line the request is
 //                  only dropped). Cleared once it has acted.
+//   bad_separator  the next n replies go out with a wrong separator byte: the
+//                  DATECS-style 04 before the status becomes 07, TREMOL's
+//                  end byte 0A becomes 0D; the checksum is made over the
+//                  changed bytes, so only the separator check can catch it.
+//                  Counted as bad_checksum is. TREMOL acknowledgements have no
+//                  separator and are left alone.
+//   short_len      the next n replies carry a LEN below the format's minimum
+//                  (DATECS-style 0x2A, TREMOL 0x22); the rest of the frame is
+//                  unchanged. Counted as bad_checksum is; TREMOL
+//                  acknowledgements (no LEN) are left alone.
+//   unanswered_pings  TREMOL: the next n pings 09 are read and not answered
 //   general_error, paper_out, paper_near_end, printing_not_allowed
 //                  status bits of every reply from then on (see below)
 //
@@ -97,6 +109,9 @@ struct Faults {
   std::string error_field = "";
   int late_reply = 0;
   bool drop_link = false;
+  int bad_separator = 0;
+  int short_len = 0;
+  int unanswered_pings = 0;
   bool general_error = false;
   bool paper_out = false;
   bool paper_near_end = false;
@@ -159,6 +174,8 @@ struct DeviceState {
   // Counters of the protocol core.
   int commands_run = 0;                     // commands executed (repeats not counted)
   int repeats_answered = 0;                 // repeated requests answered from memory
+  int pings_answered = 0;                   // TREMOL pings answered with 40
+  int pings_ignored = 0;                    // TREMOL pings left unanswered by the fault switch
   int connections = 0;                      // TCP connections accepted
   std::vector<std::string> tape;
 };
