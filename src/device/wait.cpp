@@ -5,7 +5,10 @@
 
 namespace orvel::device {
 
+uint64_t PrescribedWaitTotalMs = 0;
+
 void wait_processing_messages(uint32_t ms) {
+  PrescribedWaitTotalMs += uint64_t{ms} + 1;
   uint32_t start = platform::tick_count();
   for (;;) {
     platform::ui::Application.ProcessMessages();

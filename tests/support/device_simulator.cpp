@@ -262,6 +262,8 @@ bool DeviceSimulator::serve(int fd, bool socket) {
     writing_ = true;
     out = core_.feed(std::string(chunk, static_cast<size_t>(n)));
     drop = core_.take_drop();
+    core_.state().bytes_in += static_cast<uint64_t>(n);
+    for (const std::string& piece : out) core_.state().bytes_out += piece.size();
   }
   for (size_t i = 0; i < out.size(); ++i) {
     // Apart in time, so a split reply reaches the program in two pieces.

@@ -177,7 +177,15 @@ struct DeviceState {
   int pings_answered = 0;                   // TREMOL pings answered with 40
   int pings_ignored = 0;                    // TREMOL pings left unanswered by the fault switch
   int connections = 0;                      // TCP connections accepted
+  uint64_t bytes_in = 0, bytes_out = 0;     // bytes read from and written to the line
   std::vector<std::string> tape;
+  // DATECS-style receipts: what the open receipt was paid with, its totals and
+  // its department sales (moved into the day's figures when it closes).
+  std::map<char, int64_t> receipt_payments;        // cents by payment letter ('P' cash), open receipt
+  int receipt_totals = 0;                          // totals made on the open receipt
+  std::map<int, int64_t> receipt_department_sums;  // cents by department number, open receipt
+  // TREMOL: invoices and credit notes closed (0x70 answers the next number).
+  int32_t tremol_invoice_number = 0;
 };
 
 // The sum of the open receipt's sale lines, in cents.
@@ -198,6 +206,21 @@ int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, doub
                     const std::string& discount = "");
 bool close_fiscal_receipt(DeviceState& s);
 void cancel_receipt(DeviceState& s);
+// A storno receipt opened like a fiscal one; its tape line is
+// "STORNO <doc> <code> <source number>" and storno_source keeps source.
+bool open_storno_receipt(DeviceState& s, const std::string& code, const std::string& source_number,
+                         const std::string& source);
+// One total: amount (cents) paid with letter ('P' cash) on the open receipt;
+// tape "TOTAL <sum>" and "PAID <amount>" (" <letter>" after it unless cash).
+void record_payment(DeviceState& s, char letter, int64_t amount);
+// Closes a paid fiscal or storno receipt and books it: a fiscal receipt moves
+// its sums into day_sums, its payments into day_payments (what no letter
+// accounts for, less the change, is cash), the cash into the drawer and its
+// department sums into the departments, and counts fiscal_receipt_number; a
+// storno receipt moves its sums into day_storno_sums, pays its cash out of the
+// drawer, takes its department sums back and counts storno_number. Tape
+// "CLOSE <doc> <counter>". False (nothing changes) while not paid in full.
+bool settle_fiscal_receipt(DeviceState& s);
 
 // One command as a family's command handlers see it. A handler fills reply
 // (the reply's data part) and sets error when the device's state does not
