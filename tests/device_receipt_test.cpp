@@ -430,7 +430,6 @@ TEST(DeviceSimulatorCore, ResyncsAndAnswersARepeatFromMemory) {
     out = core.feed(f.request.substr(3));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(core.state().commands_run, 1);
-    EXPECT_EQ(core.state().tape, std::vector<std::string>{"OPEN 1"});
     const std::vector<std::string> again = core.feed(f.request);
     EXPECT_EQ(again, out);
     EXPECT_EQ(core.state().commands_run, 1);

@@ -4,6 +4,7 @@
 #include "device/session.h"
 #include "device/status.h"
 #include "platform/text.h"
+#include "platform/ui/font_sizes.h"
 
 namespace orvel::device {
 
@@ -11,9 +12,6 @@ TFPStateDlg* FPStateDlg = nullptr;
 
 namespace {
 
-// The program's fixed font sizes for small captions and for texts.
-constexpr int kSmallFontSize = 11;
-constexpr int kNormalFontSize = 12;
 constexpr ui::TColor kMemoColor = 0xFFE8E0;  // pale blue ($BBGGRR)
 
 ui::Memo* make_memo(ui::Control* parent, int left, int top, int width, int height) {
@@ -21,6 +19,7 @@ ui::Memo* make_memo(ui::Control* parent, int left, int top, int width, int heigh
   memo->SetBounds(left, top, width, height);
   memo->ReadOnly = true;
   memo->Font.Name = "Courier New";
+  memo->ScrollBars = ui::TScrollStyle::ssBoth;
   return memo;
 }
 
@@ -65,11 +64,11 @@ void TFPStateDlg::RepairBtnClick() {
 }
 
 void TFPStateDlg::SetupCaptions() {
-  ErrLabel->Font.Size = kSmallFontSize;
-  OkBtn->Font.Size = kSmallFontSize;
-  RepairBtn->Font.Size = kSmallFontSize;
+  ErrLabel->Font.Size = SmallFontSize;
+  OkBtn->Font.Size = SmallFontSize;
+  RepairBtn->Font.Size = SmallFontSize;
   for (ui::Memo* memo : {eMemo, sMemo}) {
-    memo->Font.Size = kNormalFontSize;
+    memo->Font.Size = NormalFontSize;
     memo->Color = kMemoColor;
   }
   RepairBtn->Visible = OpenDocumentLevel() > 0;

@@ -28,6 +28,8 @@ TEST(StatusDialog, LayoutAndCaptions) {
   EXPECT_EQ(dlg.sMemo->BoundsRect(), (ui::TRect{336, 40, 617, 169}));
   EXPECT_TRUE(dlg.eMemo->ReadOnly);
   EXPECT_EQ(dlg.sMemo->Font.Name, "Courier New");
+  EXPECT_EQ(dlg.eMemo->ScrollBars, ui::TScrollStyle::ssBoth);
+  EXPECT_EQ(dlg.sMemo->ScrollBars, ui::TScrollStyle::ssBoth);
   EXPECT_TRUE(dlg.OkBtn->Default);
   EXPECT_TRUE(dlg.OkBtn->Cancel);
   EXPECT_FALSE(dlg.RepairBtn->Visible);

@@ -9,12 +9,10 @@
 #include <string>
 
 #include "mainwindow/message_controls.h"
+#include "platform/ui/font_sizes.h"
 #include "platform/ui/ui.h"
 
 namespace orvel::mainwindow {
-
-// The fixed font size of the program's window and dialog texts.
-inline constexpr int32_t NormalFontSize = 12;
 
 // The file that holds the last self-closing message.
 inline constexpr const char* kErrorTextFile = "ERROR.TXT";

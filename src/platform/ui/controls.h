@@ -162,11 +162,16 @@ class ListBox : public Control {
 };
 
 // Lines of text.
+// Which scroll bars a memo has. Without a horizontal one, long lines wrap at
+// the memo's right edge.
+enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class Memo : public Control {
  public:
   explicit Memo(Control* parent);
   TStrings Lines;
   bool ReadOnly = false;
+  TScrollStyle ScrollBars = TScrollStyle::ssNone;
   bool focusable() const override { return true; }
   bool wants_key(uint16_t key) const override;
 };

@@ -289,6 +289,15 @@ void apply_kind(Control& c, WidgetPeer& p) {
       m.text->text(text.c_str());
       m.applying = false;
     }
+    if (m.applied_scroll_bars != static_cast<int>(memo->ScrollBars)) {
+      m.applied_scroll_bars = static_cast<int>(memo->ScrollBars);
+      const bool horizontal = memo->ScrollBars == TScrollStyle::ssHorizontal || memo->ScrollBars == TScrollStyle::ssBoth;
+      // The text display shows a scroll bar when the text needs it; a memo
+      // without any has none of width.
+      m.scrollbar_width(memo->ScrollBars == TScrollStyle::ssNone ? 0 : Fl::scrollbar_size());
+      m.wrap_mode(horizontal ? Fl_Text_Display::WRAP_NONE : Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+      m.redraw();
+    }
     set_color(m, memo->Color);
     set_text_font(m, memo->Font);
   } else if (auto* bar = dynamic_cast<ScrollBar*>(&c)) {

@@ -1,12 +1,17 @@
 #include "platform/ui/fltk/fltk_backend.h"
 
+// GoogleTest before FLTK: the text display pulls in X11, whose None macro
+// clashes with GoogleTest.
+#include <gtest/gtest.h>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
@@ -45,6 +50,12 @@ TEST(FltkBackend, ShowsPaintsAndClosesTheMainWindow) {
     text_width = box->Canvas->TextWidth("Вход"_cp);
     box->Canvas->TextOut(4, 4, "Вход"_cp);
   };
+  auto* scrolled = new Memo(&form);
+  scrolled->SetBounds(220, 40, 150, 60);
+  scrolled->ScrollBars = TScrollStyle::ssBoth;
+  scrolled->Lines.Add(std::string(80, 'x'));
+  auto* plain = new Memo(&form);
+  plain->SetBounds(220, 110, 150, 60);
   int resizes = 0;
   form.OnResize = [&](Component*) { ++resizes; };
   bool closed = false;
@@ -72,6 +83,14 @@ TEST(FltkBackend, ShowsPaintsAndClosesTheMainWindow) {
   auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
   ASSERT_NE(input, nullptr);
   EXPECT_STREQ(input->value(), "abc");
+
+  // A memo with scroll bars has them; one without has none.
+  std::vector<int> bar_widths;
+  for (int i = 0; i < window->children(); ++i)
+    if (auto* text = dynamic_cast<Fl_Text_Display*>(window->child(i))) bar_widths.push_back(text->scrollbar_width());
+  ASSERT_EQ(bar_widths.size(), 2u);
+  EXPECT_GT(bar_widths[0], 0);
+  EXPECT_EQ(bar_widths[1], 0);
 
   window->do_callback();  // the window's close button
   EXPECT_TRUE(closed);

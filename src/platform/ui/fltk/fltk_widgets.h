@@ -187,6 +187,7 @@ class MemoWidget : public TextBufferHolder, public Fl_Text_Editor, public Bound 
   ~MemoWidget() override;
   int handle(int event) override;
   bool applying = false;  // the backend is setting the text
+  int applied_scroll_bars = -1;  // the memo's ScrollBars last applied
   uint64_t applied_version = ~uint64_t{0};
 };
 
