@@ -30,4 +30,26 @@ extern std::function<void(bool accepted)> ReplyStatusHook;
 // Clears both flag arrays and DeviceStatusBytes.
 void ClearDeviceFlags();
 
+// Keeps a command's status across a follow-up query: DATECS FP-2000 is asked
+// its last error text right after many commands, and every family its last
+// document number after a cash movement; the clean status of that answer must
+// not hide the error the command itself got. The status bytes and both flag
+// arrays the command left are put back when the guard ends.
+class CommandStatusGuard {
+ public:
+  CommandStatusGuard() : bytes_(DeviceStatusBytes), flags_(DatecsFlags), tremol_(TremolFlags) {}
+  ~CommandStatusGuard() {
+    DeviceStatusBytes = bytes_;
+    DatecsFlags = flags_;
+    TremolFlags = tremol_;
+  }
+  CommandStatusGuard(const CommandStatusGuard&) = delete;
+  CommandStatusGuard& operator=(const CommandStatusGuard&) = delete;
+
+ private:
+  std::array<uint8_t, 7> bytes_;
+  std::array<uint8_t, 49> flags_;
+  std::array<uint8_t, 58> tremol_;
+};
+
 }  // namespace orvel::device

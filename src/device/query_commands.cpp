@@ -6,6 +6,7 @@
 #include "data/settings.h"
 #include "data/strings.h"
 #include "device/command_support.h"
+#include "device/device_flags.h"
 #include "device/link.h"
 #include "device/receipt_commands.h"
 #include "device/service_commands.h"
@@ -115,7 +116,7 @@ void ComSetOpName(int32_t op, const std::string& password, const std::string& na
     DeviceOperatorName = sent_name;
   }
   exchange(0x66, number_text(op) + "," + pass + "," + sent_name);
-  if (family_is(kFp2000)) ComGetLastError(LastDeviceReply);
+  if (family_is(kFp2000)) ask_last_error();
 }
 
 void ComSetOpPassword(int32_t op, const std::string& oldPassword, const std::string& newPassword) {
@@ -133,6 +134,11 @@ void ComGetLastError(std::string& text) {
   } else {
     text.clear();
   }
+}
+
+void ask_last_error() {
+  CommandStatusGuard keep;
+  ComGetLastError(LastDeviceReply);
 }
 
 void ComClearLastError(std::string& text) {
@@ -205,7 +211,7 @@ void TremolParseDiagnostic(const std::string& reply, int32_t mode) {
 void ComReadNapData(std::string& text) {
   if (family_is(kFp2000) || family_is(kDp150) || family_is(kDaisy)) {
     text = exchange(0x25, text);
-    ComGetLastError(LastDeviceReply);
+    ask_last_error();
   } else if (family_is(kTremol) || family_is(kEltrade)) {
     text.clear();
   }
@@ -243,8 +249,7 @@ void ComReadDepartments(std::string& list) {
       reply = exchange(0x83, "R" + number_text(n));
     } else {
       reply = exchange(0x58, number_text(n));
-      std::string last_error;
-      ComGetLastError(last_error);
+      ask_last_error();
     }
     if (reply.empty() || reply[0] != 'P') return;
     list.clear();

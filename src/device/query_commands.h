@@ -61,6 +61,9 @@ int32_t ComGetLastDocNo();
 // families: text := "" without sending (so LastDeviceReply passed as text is
 // emptied).
 void ComGetLastError(std::string& text);
+// After a command: LastDeviceReply := the device's last error text, as
+// ComGetLastError gives it, while the command's own status and flags stay.
+void ask_last_error();
 // DATECS FP-2000: 0x20 "CLEAR", text := its reply; then ComGetLastError; when
 // the "CLEAR" reply is not empty it becomes LastDeviceReply. Other families:
 // text := "" without sending.

@@ -41,8 +41,10 @@ std::string amount_text(double x) { return fixed_text(x, 2); }
 
 const DeviceRoutines* own_routines() { return FindDeviceRoutines(PrinterFamily); }
 
-// The device's last error text (only DATECS FP-2000 answers one).
+// The device's last error text (only DATECS FP-2000 answers one), asked after
+// a command; the command's own status stays.
 std::string last_error_text() {
+  CommandStatusGuard keep;
   std::string text;
   const DeviceRoutines* r = own_routines();
   if (r && r->ComGetLastError) r->ComGetLastError(text);

@@ -133,10 +133,14 @@ void ComCachInput(std::string& reply, double amount) {
     if (TremolFlags[kTremolErrorAnswer]) reply = "F";
   } else if (datecs_style()) {
     reply = exchange(0x46, family_is(kDaisy) && amount == 0 ? std::string("0") : amount_text(amount));
-    if (device_error()) ComGetLastError(reply);
+    if (device_error()) {
+      CommandStatusGuard keep;
+      ComGetLastError(reply);
+    }
   } else {
     return;
   }
+  CommandStatusGuard keep;  // the movement's own status, not the query's
   DocNumber = ComGetLastDocNo();
 }
 
@@ -191,14 +195,14 @@ void ComSumsByPeriod(const std::string& fromDate, const std::string& toDate) {
     exchange(0x7B, fromDate + ";" + toDate);
   } else if (datecs_style()) {
     exchange(0x4F, toDate.empty() ? fromDate : fromDate + "," + toDate);
-    if (family_is(kFp2000)) ComGetLastError(LastDeviceReply);
+    if (family_is(kFp2000)) ask_last_error();
   }
 }
 
 void ComPrintDuplicate(const std::string& /*text*/) {
   if (!family_is(kTremol) && !datecs_style()) return;
   exchange(0x6D, "1");
-  if (family_is(kFp2000)) ComGetLastError(LastDeviceReply);
+  if (family_is(kFp2000)) ask_last_error();
 }
 
 void FillServiceRoutines(const std::string& family, DeviceRoutines& routines) {

@@ -5,39 +5,26 @@
 // It reads the byte stream with resync (bytes that start no frame are dropped),
 // checks every request's LEN, terminator, checksum and sequence number, answers
 // a repeated sequence number with its last answer without running the command
-// again, and keeps a small receipt state: the open receipt, its sums per tax
-// group, the payment, the document counters and a printed tape.
+// again, and keeps the device's state (DeviceState below): the open receipt of
+// each kind, the day's sums, the cash, the clock, the VAT rates, operators,
+// identity, network settings, departments and a printed tape.
 //
-// Reply layouts this simulator uses (where the wire format leaves them open):
-//   DATECS-style, every reply: SEQ and CMD echoed, six status bytes. Status
-//     byte 0 is 0x80 | 0x20 (general error) for a command the state does not
-//     allow; byte 2 is 0x80 | 0x08 while a fiscal receipt is open. Otherwise
-//     0x80 each.
-//   open 0x30 (ELTRADE 0x90)   "DDDD,FFFFFF"  document number and fiscal
-//                               receipt number of the receipt opened
-//   sale 0x31                  empty data
-//   total 0x35                 "D" + change when paid in full, else "R" +
-//                               what remains; amounts with two decimals
-//   close 0x38                 "DDDD,FFFF"    document and fiscal receipt
-//                               numbers, four digits each
-//   cancel 0x3C (DAISY 0x82)   empty; the receipt is dropped, no counter moves
-//   any other command          empty data, status as above
-//   A request with a bad checksum gets NAK (15).
-// TREMOL:
-//   open 0x30, sale 0x31, close 0x38, cancel 0x39, any other command:
-//     acknowledgement 06 NBL "00" CS 0A; a command the state does not allow
-//     gets the error field "31".
-//   receipt info 0x72          data reply, ';'-separated: 1 open flag (1/0),
-//                               2 sale count, 3..5 sums of groups А Б В,
-//                               6..14 "0.00", 15..19 sums of groups Г..З,
-//                               20 the receipt's document number
-//   payment 0x33 "type;..."    the receipt is paid in full; data reply with
-//                               the amount paid
-//   A request with a bad checksum gets 15; a lone ping 09 gets 40.
+// The protocol core and the transports are here (device_simulator.cpp). What
+// each command takes and answers, its refusals and its tape lines are written
+// down beside the commands: sim_datecs.cpp (the DATECS-style status bytes),
+// sim_datecs_receipt.cpp (their receipts), sim_datecs_device.cpp (the rest of
+// their commands), sim_tremol.cpp (TREMOL), sim_state.cpp (the receipt
+// bookkeeping all families share).
 //
-// Tape lines (ASCII, names trimmed):
-//   "OPEN <doc>", "SALE <name> <group byte as number> <price> x <qty> = <sum>",
-//   "TOTAL <sum>", "PAID <amount>", "CLOSE <doc> <fiscal>", "CANCEL <doc>".
+// Frames the core answers itself:
+//   A request with a bad checksum or a sequence number outside 0x20..0x7F gets
+//   NAK (15). A lone TREMOL ping 09 gets 40.
+//
+// Tape lines (names trimmed) all start with an upper-case keyword: "OPEN <doc>",
+//   "SALE <name> <group byte as number> <price> x <qty>[ <discount>] = <sum>",
+//   "TOTAL <sum>", "PAID <amount>[ <letter>]", "CLOSE <doc> <fiscal>",
+//   "CANCEL <doc>", "STORNO <doc> <code> <source number>", and the further
+//   ones each family's file lists.
 //
 // Faults (set any time; they act on the requests that come after):
 //   silence        requests are read and dropped, nothing runs (TREMOL pings
@@ -79,10 +66,11 @@
 //
 // Status bytes: DATECS-style replies carry six, 0x80 each plus: byte 0 bit 5
 // (0x20) general error; byte 2 bit 0 paper out, bit 1 paper near end, bit 3
-// receipt open; DAISY byte 2 bit 6 printing allowed (clear with
-// printing_not_allowed). 0x4A answers with the six status bytes as its data.
-// TREMOL status 0x20: data reply of seven bytes, 0x80 each plus byte 1 bit 0
-// paper out and byte 6 bit 4 paper near end.
+// fiscal receipt open, bit 5 service receipt open; DAISY byte 2 bit 6 printing
+// allowed (clear with printing_not_allowed). 0x4A answers with the six status
+// bytes as its data.
+// TREMOL status 0x20: seven bytes with the paper bits (byte 1 bit 0 paper
+// out, byte 6 bit 4 near end) and the open-receipt bits sim_tremol.cpp lists.
 #pragma once
 
 #include <atomic>

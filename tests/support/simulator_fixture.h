@@ -69,6 +69,23 @@ class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
   simulator::DeviceSimulator sim_{std::get<0>(GetParam())};
 };
 
+// A refused command booked and printed nothing: the device's receipt, day,
+// cash, settings and tape are as they were before it.
+inline void expect_nothing_moved(const simulator::DeviceState& before, const simulator::DeviceState& after) {
+  EXPECT_EQ(after.tape, before.tape);
+  EXPECT_EQ(after.receipt_open, before.receipt_open);
+  EXPECT_EQ(after.receipt_sums, before.receipt_sums);
+  EXPECT_EQ(after.paid, before.paid);
+  EXPECT_EQ(after.sales, before.sales);
+  EXPECT_EQ(after.document_number, before.document_number);
+  EXPECT_EQ(after.fiscal_receipt_number, before.fiscal_receipt_number);
+  EXPECT_EQ(after.day_sums, before.day_sums);
+  EXPECT_EQ(after.cash, before.cash);
+  EXPECT_EQ(after.clock, before.clock);
+  EXPECT_EQ(after.network, before.network);
+  EXPECT_EQ(after.daily_closures, before.daily_closures);
+}
+
 // "DATECSFP2000Serial", "TREMOLTcp", ...
 inline std::string simulator_case_name(const ::testing::TestParamInfo<SimulatorCase>& info) {
   std::string name;
