@@ -29,7 +29,6 @@ std::vector<std::string> SimulatorCore::feed(const std::string& bytes) {
         --faults_.unanswered_pings;
         ++state_.pings_ignored;
       } else {
-        ++state_.pings_answered;
         out.emplace_back(1, static_cast<char>(0x40));
       }
       continue;

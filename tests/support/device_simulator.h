@@ -162,7 +162,6 @@ struct DeviceState {
   // Counters of the protocol core.
   int commands_run = 0;                     // commands executed (repeats not counted)
   int repeats_answered = 0;                 // repeated requests answered from memory
-  int pings_answered = 0;                   // TREMOL pings answered with 40
   int pings_ignored = 0;                    // TREMOL pings left unanswered by the fault switch
   int connections = 0;                      // TCP connections accepted
   uint64_t bytes_in = 0, bytes_out = 0;     // bytes read from and written to the line
@@ -176,23 +175,27 @@ struct DeviceState {
   int32_t tremol_invoice_number = 0;
 };
 
-// The sum of the open receipt's sale lines, in cents.
-inline int64_t receipt_total(const DeviceState& s) {
+// The sum of sums by tax group, in cents.
+inline int64_t total_of(const std::map<uint8_t, int64_t>& sums) {
   int64_t t = 0;
-  for (const auto& [group, sum] : s.receipt_sums) t += sum;
+  for (const auto& [group, sum] : sums) t += sum;
   return t;
 }
+
+// The sum of the open receipt's sale lines, in cents.
+inline int64_t receipt_total(const DeviceState& s) { return total_of(s.receipt_sums); }
+
+// A fiscal or a service receipt is open.
+inline bool any_receipt_open(const DeviceState& s) { return s.receipt_open || s.service_open; }
 
 // Receipt bookkeeping shared by the families (sim_state.cpp); each writes its
 // tape line. open_fiscal_receipt is false (nothing changes) while a receipt
 // is open. record_sale returns the line's sum in cents; its discount is empty,
 // a signed percentage with "%" after it ("-10%") or a signed amount ("-2.00"),
-// and is shown on the tape line before the sum. close_fiscal_receipt is false
-// while the receipt is not paid in full.
+// and is shown on the tape line before the sum.
 bool open_fiscal_receipt(DeviceState& s);
 int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity,
                     const std::string& discount = "");
-bool close_fiscal_receipt(DeviceState& s);
 void cancel_receipt(DeviceState& s);
 // A storno receipt opened like a fiscal one; its tape line is
 // "STORNO <doc> <code> <source number>" and storno_source keeps source.

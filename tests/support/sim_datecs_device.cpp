@@ -129,15 +129,11 @@ std::string cash_amount(const Command& c, int64_t v) {
 // The unit of the day's sums and reports: decimal for DAISY, cents otherwise.
 std::string sum_amount(const Command& c, int64_t v) { return daisy(c) ? money(v) : std::to_string(v); }
 
-bool all_digits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // A whole decimal number of at most 9 digits.
 bool read_int(const std::string& s, int& v) {
-  if (!all_digits(s) || s.size() > 9) return false;
-  v = 0;
-  for (char ch : s) v = v * 10 + (ch - '0');
+  int64_t n = 0;
+  if (!read_digits(s, 9, n)) return false;
+  v = static_cast<int>(n);
   return true;
 }
 
@@ -149,12 +145,10 @@ bool valid_day(int d, int m, int yy) {
   return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-int two(const std::string& s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
-
 // "ddmmyy" as yymmdd for ordering; -1 when it is no day of the calendar.
 int period_date(const std::string& s) {
   if (s.size() != 6 || !all_digits(s)) return -1;
-  const int d = two(s, 0), m = two(s, 2), y = two(s, 4);
+  const int d = two_digits(s, 0), m = two_digits(s, 2), y = two_digits(s, 4);
   return valid_day(d, m, y) ? y * 10000 + m * 100 + d : -1;
 }
 
@@ -165,9 +159,9 @@ bool valid_clock(const std::string& s) {
     const char expect = i == 2 || i == 5 ? '-' : i == 8 ? ' ' : i == 11 || i == 14 ? ':' : '0';
     if (expect == '0' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != expect) return false;
   }
-  if (!valid_day(two(s, 0), two(s, 3), two(s, 6))) return false;
-  if (two(s, 9) > 23 || two(s, 12) > 59) return false;
-  return s.size() == 14 || two(s, 15) <= 59;
+  if (!valid_day(two_digits(s, 0), two_digits(s, 3), two_digits(s, 6))) return false;
+  if (two_digits(s, 9) > 23 || two_digits(s, 12) > 59) return false;
+  return s.size() == 14 || two_digits(s, 15) <= 59;
 }
 
 bool valid_ipv4(const std::string& s) {
@@ -180,18 +174,10 @@ bool valid_ipv4(const std::string& s) {
   return true;
 }
 
-int64_t day_total(const std::map<uint8_t, int64_t>& sums) {
-  int64_t t = 0;
-  for (const auto& [group, sum] : sums) t += sum;
-  return t;
-}
-
 int64_t group_sum(const std::map<uint8_t, int64_t>& sums, int index) {
   auto it = sums.find(static_cast<uint8_t>(kFirstGroup + index));
   return it == sums.end() ? 0 : it->second;
 }
-
-bool receipt_busy(const DeviceState& s) { return s.receipt_open || s.service_open; }
 
 // ---- The customer display ----
 
@@ -218,7 +204,7 @@ void cash_in_out(Command& c) {
     return refuse(c, "AMOUNT");
   }
   const int64_t amount = cents(value);
-  if (amount != 0 && receipt_busy(s)) {
+  if (amount != 0 && any_receipt_open(s)) {
     c.reply = "F";
     return refuse(c, "RECEIPT OPEN");
   }
@@ -275,15 +261,15 @@ void daily_report(Command& c) {
   const bool shape = (o.size() == 1 || (o.size() == 2 && o[1] == 'N'));
   const bool known = shape && ((o[0] >= '0' && o[0] <= '3') || (o[0] == '9' && daisy(c)));
   if (!known) return refuse(c, "OPTION");
-  if (receipt_busy(s)) return refuse(c, "RECEIPT OPEN");
+  if (any_receipt_open(s)) return refuse(c, "RECEIPT OPEN");
   const bool print = o.size() == 1;
   if (o[0] == '9') return department_report(c, print);
   const bool closure = o[0] == '0' || o[0] == '1';
   const int day = s.daily_closures + 1;
-  const int64_t total = day_total(s.day_sums);
+  const int64_t total = total_of(s.day_sums);
   c.reply = std::to_string(day) + "," + sum_amount(c, total);
   for (int g = 0; g < 8; ++g) c.reply += "," + sum_amount(c, group_sum(s.day_sums, g));
-  c.reply += "," + sum_amount(c, day_total(s.day_storno_sums));
+  c.reply += "," + sum_amount(c, total_of(s.day_storno_sums));
   if (print) {
     ++s.document_number;
     s.tape.push_back((closure ? "Z REPORT " : "X REPORT ") + std::to_string(day) + " " + money(total));
@@ -310,7 +296,7 @@ void period_report(Command& c) {
   const int b = comma == std::string::npos ? a : period_date(to);
   if (a < 0 || b < 0) return refuse(c, "DATE");
   if (b < a) return refuse(c, "PERIOD");
-  if (receipt_busy(s)) return refuse(c, "RECEIPT OPEN");
+  if (any_receipt_open(s)) return refuse(c, "RECEIPT OPEN");
   ++s.document_number;
   s.tape.push_back("PERIOD " + from + (to.empty() ? "" : " " + to));
 }
@@ -318,7 +304,7 @@ void period_report(Command& c) {
 void duplicate(Command& c) {
   DeviceState& s = c.state;
   if (c.data != "1") return refuse(c, "DATA");
-  if (receipt_busy(s)) return refuse(c, "RECEIPT OPEN");
+  if (any_receipt_open(s)) return refuse(c, "RECEIPT OPEN");
   if (s.fiscal_receipt_number == 0) return refuse(c, "NO RECEIPT");
   s.tape.push_back("DUPLICATE");
 }
@@ -327,7 +313,7 @@ void duplicate(Command& c) {
 
 void set_clock(Command& c) {
   if (!valid_clock(c.data)) return refuse(c, "CLOCK");
-  if (receipt_busy(c.state)) return refuse(c, "RECEIPT OPEN");
+  if (any_receipt_open(c.state)) return refuse(c, "RECEIPT OPEN");
   c.state.clock = c.data;
 }
 

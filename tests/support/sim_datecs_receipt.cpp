@@ -130,15 +130,6 @@ void refuse(Command& c, const char* why) {
   c.state.last_error = why;
 }
 
-bool all_digits(const std::string& t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-bool whole_int(const std::string& t, int64_t& v) {
-  if (!all_digits(t) || t.size() > 12) return false;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  return r.ec == std::errc() && r.ptr == t.data() + t.size();
-}
 
 bool has_control(const std::string& t, bool allow_lf = false) {
   return std::any_of(t.begin(), t.end(), [allow_lf](char ch) {
@@ -148,7 +139,7 @@ bool has_control(const std::string& t, bool allow_lf = false) {
 
 bool known_operator(const DeviceState& s, const std::string& op) {
   int64_t n = 0;
-  return whole_int(op, n) && s.operators.count(static_cast<int>(n)) > 0;
+  return read_digits(op, 12, n) && s.operators.count(static_cast<int>(n)) > 0;
 }
 
 // "<serial>-<4 digits>-<7 digits>"; own: the serial must be this device's.
@@ -163,7 +154,7 @@ bool unp_ok(const DeviceState& s, const std::string& unp, bool own) {
 
 bool two_digits_in(const std::string& t, size_t at, int lo, int hi) {
   if (at + 2 > t.size() || !all_digits(t.substr(at, 2))) return false;
-  const int v = (t[at] - '0') * 10 + (t[at + 1] - '0');
+  const int v = two_digits(t, at);
   return v >= lo && v <= hi;
 }
 
@@ -286,7 +277,7 @@ void open_receipt(Command& c, Opening& o) {
   if ((!o.named_operator && !all_digits(o.password)) || !all_digits(o.till)) return refuse(c, "SYNTAX ERROR");
   if (o.storno) {
     int64_t number = 0;
-    if (!whole_int(o.number, number) || number <= 0 || !date_time_ok(c.family, o.date_time) || !all_digits(o.fm) ||
+    if (!read_digits(o.number, 12, number) || number <= 0 || !date_time_ok(c.family, o.date_time) || !all_digits(o.fm) ||
         has_control(o.invoice_number))
       return refuse(c, "SYNTAX ERROR");
     if (!unp_ok(s, o.unp, false)) return refuse(c, "BAD UNP");
@@ -378,7 +369,7 @@ void department_sale(Command& c) {
   double price = 0, qty = 1;
   std::string discount;
   size_t pos = at + 1;
-  if (at == std::string::npos || !whole_int(data.substr(0, at), number) || !read_number(data, pos, price) ||
+  if (at == std::string::npos || !read_digits(data.substr(0, at), 12, number) || !read_number(data, pos, price) ||
       !parse_sale_tail(c.family, data, pos, qty, discount))
     return refuse(c, "SYNTAX ERROR");
   const auto d = std::find_if(c.state.departments.begin(), c.state.departments.end(),

@@ -43,15 +43,6 @@ int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, doub
   return sum;
 }
 
-bool close_fiscal_receipt(DeviceState& s) {
-  if (!s.receipt_open || s.paid < receipt_total(s)) return false;
-  s.receipt_open = false;
-  ++s.fiscal_receipt_number;
-  for (const auto& [group, sum] : s.receipt_sums) s.day_sums[group] += sum;
-  s.tape.push_back("CLOSE " + std::to_string(s.document_number) + " " + std::to_string(s.fiscal_receipt_number));
-  return true;
-}
-
 void cancel_receipt(DeviceState& s) {
   if (s.receipt_open) s.tape.push_back("CANCEL " + std::to_string(s.document_number));
   s.receipt_open = false;

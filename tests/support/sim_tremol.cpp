@@ -114,11 +114,6 @@ struct Answer {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool all_digits(const std::string& t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(), is_digit);
-}
-
-int two_digits(const std::string& t, size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
 
 // A plain decimal at text[pos]: an optional "-", digits, optionally "." and
 // one to three digits. pos moves past it.
@@ -195,8 +190,6 @@ void keep_client(DeviceState& s, const std::string& name, const std::string& rec
   s.tape.push_back("CLIENT " + s.invoice_client);
 }
 
-bool any_receipt_open(const DeviceState& s) { return s.receipt_open || s.service_open; }
-
 // 0x30: the four forms of the receipt opening.
 void open_receipt(DeviceState& s, const std::string& data, Answer& a) {
   const std::vector<std::string> f = split(data, ';');
@@ -271,7 +264,7 @@ void sale(DeviceState& s, const std::string& data, Answer& a) {
   record_sale(s, f[0].substr(0, f[0].find('|')), static_cast<uint8_t>(f[1][0]), price, qty, discount);
 }
 
-// 0x34: name;<department + 128>;price*qty[,discount][;spec]!group
+// 0x34: name;<department + 128>;price*qty[,discount][;discount as given]!group
 void department_sale(DeviceState& s, const std::string& data, Answer& a) {
   const size_t first = data.find(';');
   if (first == std::string::npos || first > 36 || first + 2 >= data.size() || data[first + 2] != ';') return a.bad();

@@ -101,6 +101,25 @@ inline std::string digits(int64_t n, size_t width) {
   return s;
 }
 
+// Digits only, at least one.
+inline bool all_digits(const std::string& t) {
+  if (t.empty()) return false;
+  for (char ch : t)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The whole text as a number of at most max_digits digits (no sign).
+inline bool read_digits(const std::string& t, size_t max_digits, int64_t& v) {
+  if (!all_digits(t) || t.size() > max_digits) return false;
+  v = 0;
+  for (char ch : t) v = v * 10 + (ch - '0');
+  return true;
+}
+
+// The two digits at t[at] as a number (the caller has checked they are digits).
+inline int two_digits(const std::string& t, size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
+
 inline std::string trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   size_t i = 0;
