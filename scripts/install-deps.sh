@@ -2,10 +2,14 @@
 # Installs the Debian 12 packages Orvel needs to build, run and test, when missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev libgtest-dev libgmock-dev libsodium-dev
+# fluid, FLTK's program-design tool, is only a recommendation of libfltk1.3-dev,
+# but FLTK's CMake package file refuses to load without it (it checks that every
+# target it names exists), so it is listed here; apt is run without recommends.
+packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev fluid libgtest-dev libgmock-dev libsodium-dev
           fonts-dejavu-core)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
-  packages+=(xvfb xauth xdotool libbenchmark-dev clang-14 libclang-rt-14-dev)
+  # CI only: the window check, benchmarks, fuzzing and the fresh-root run.
+  packages+=(xvfb xauth xdotool libbenchmark-dev clang-14 libclang-rt-14-dev debootstrap)
 fi
 
 missing=()
@@ -15,7 +19,14 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Run this script as root, or install sudo, to install them." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
