@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to both reply readers. Any reply they accept is checked
 // again here, independently of the parser, against the frame layout: LEN bounds,
-// separators, terminator, checksum, sequence and command.
+// separators, terminator, checksum, sequence and command. The same bytes go to
+// the current-receipt reply reader of every family and, as a command's data,
+// to the read-only command table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "device/command_kinds.h"
 #include "device/frames.h"
+#include "device/receipt_view.h"
 
 using namespace orvel::device;
 
@@ -77,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_datecs(reply, static_cast<uint8_t>(reply[2]), static_cast<uint8_t>(reply[3]));
     check_tremol(reply, static_cast<uint8_t>(reply[2]), static_cast<uint8_t>(reply[3]));
     check_tremol(reply, static_cast<uint8_t>(reply[1]), cmd);
+  }
+  for (const char* family : {"TREMOL", "DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"}) {
+    DeviceReceipt receipt;
+    parse_device_receipt(family, reply, receipt);
+    changes_device_state(family, cmd, reply);
   }
   return 0;
 }

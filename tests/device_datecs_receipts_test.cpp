@@ -169,6 +169,8 @@ TEST_P(DatecsReceiptTest, DiscountsCardAndPartialCashPayment) {
   sell("Чай"_cp, "", "Б"_cp, 3.00, 1, "бр."_cp, "a0.50", 0);
   sell("Кафе"_cp, "", "А"_cp, -4.50, 1, "", "", 0);
   EXPECT_FALSE(generalerror());
+  // The program's own sum of its lines is the device's.
+  EXPECT_EQ(ReceiptView, (ReceiptFigures{true, 3, receipt_total(sim_.state()), 0}));
 
   struct Payment {
     std::string letter;
@@ -185,6 +187,7 @@ TEST_P(DatecsReceiptTest, DiscountsCardAndPartialCashPayment) {
     EXPECT_FALSE(generalerror());
     EXPECT_EQ(status, p.status);
     EXPECT_DOUBLE_EQ(rest, p.rest);
+    EXPECT_EQ(ReceiptView.Paid, sim_.state().paid);
   }
   closefiscalcheck(receipt, fiscal);
   EXPECT_FALSE(generalerror());

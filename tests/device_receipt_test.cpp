@@ -115,93 +115,120 @@ TEST_P(DeviceReceiptTest, SilenceAndRefusalAreErrorsAndRunNothing) {
   donefp();
 }
 
-// A reply that fails one of its checks is dropped and the same request is sent
-// again; the device answers the repeat from memory, so a command runs once.
-// DATECS-style families are shown on a sale line; TREMOL acknowledges a sale
-// with a short answer that has no LEN or separator, so it is shown on the
-// receipt information query, which has a data reply.
-TEST_P(DeviceReceiptTest, DamagedReplyIsAskedAgainAndTheCommandRunsOnce) {
+// A damaged reply to a command that only reads the device's state: the device
+// runs every frame it gets, so the query is simply asked again with the same
+// frame and its next answer is taken; damaged for ever, the link gives up after
+// its repeats with the no-response flag and one message naming the check.
+// (Commands that change the device's state are never sent again:
+// device_reply_fault_test.cpp.)
+TEST_P(DeviceReceiptTest, DamagedReplyToAQueryIsAskedAgain) {
   struct Damage {
     const char* name;
-    Faults once;
-    Faults always;
-    const char* datecs_message;  // the failed check the link reports at the end
+    Faults faults;  // one damaged reply
+    const char* datecs_message;
     const char* tremol_message;
   };
   const Damage damages[] = {
-      {"bad checksum", {.bad_checksum = 1}, {.bad_checksum = 1000}, "bcc", "tremol cs"},
-      {"wrong separator byte", {.bad_separator = 1}, {.bad_separator = 1000}, "byte<>04", "tremol end byte<>10"},
-      {"LEN below the minimum", {.short_len = 1}, {.short_len = 1000}, "len out of range", "tremol len"},
+      {"bad checksum", {.bad_checksum = 1}, "bcc", "tremol cs"},
+      {"wrong separator byte", {.bad_separator = 1}, "byte<>04", "tremol end byte<>10"},
+      {"LEN below the minimum", {.short_len = 1}, "len out of range", "tremol len"},
+      {"wrong command", {.wrong_command = 1}, "cmd", "tremol cmd"},
+      {"wrong sequence number", {.wrong_sequence = 1}, "seq", "tremol seq"},
   };
+  const uint8_t query = tremol() ? 0x72 : 0x67;  // the current receipt's figures
   begin();
   open_receipt();
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
-  const auto command = [this] {
-    if (tremol()) {
-      DocNumber = 0;
-      std::string reply;
-      getcurrentcheckinfo(reply);
-    } else {
-      sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
-    }
-  };
+  ASSERT_FALSE(generalerror());
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
+    Faults once = d.faults;
+    once.only_command = query;
     simulator::DeviceState before = sim_.state();
-    sim_.set_faults(d.once);
-    command();
+    sim_.set_faults(once);
+    std::string reply;
+    getcurrentcheckinfo(reply);
     EXPECT_FALSE(generalerror());
-    simulator::DeviceState s = sim_.state();
-    EXPECT_EQ(s.repeats_answered, before.repeats_answered + 1);
-    EXPECT_EQ(s.commands_run, before.commands_run + (family_ == "DATECS FP-2000" ? 2 : 1));  // FP-2000 asks its last error too
-    if (tremol()) {
-      EXPECT_EQ(DocNumber, 1);  // read from the answer to the repeat
-    }
-    EXPECT_EQ(s.receipt_sums.at(0xC0), 120 * s.sales);
+    EXPECT_NE(reply.find("1.20"), std::string::npos) << reply;
+    EXPECT_EQ(sim_.state().commands_run, before.commands_run + 2);  // the query, then its repeat
 
-    // Damaged for ever: no reply is taken and the no-response flag is set;
-    // the repeats never run the command a second time.
-    before = s;
-    sim_.set_faults(d.always);
+    Faults always = once;
+    for (int* count : {&always.bad_checksum, &always.bad_separator, &always.short_len, &always.wrong_command,
+                       &always.wrong_sequence})
+      if (*count) *count = 1000;
+    before = sim_.state();
+    sim_.set_faults(always);
     platform::ui::headless::expect_message(tremol() ? d.tremol_message : d.datecs_message);
-    if (family_ == "DATECS FP-2000") platform::ui::headless::expect_message(d.datecs_message);  // its last-error query
-    command();
+    getcurrentcheckinfo(reply);
     EXPECT_TRUE(generalerror());
     EXPECT_EQ(tremol() ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse], 1);
-    s = sim_.state();
-    EXPECT_EQ(s.sales, before.sales + (tremol() ? 0 : 1));
-    EXPECT_GT(s.repeats_answered, before.repeats_answered);
+    EXPECT_FALSE(ReplyOutcomeUnknown);
+    EXPECT_EQ(sim_.state().commands_run, before.commands_run + 1 + kLinkResends);
     sim_.set_faults({});
-    ClearDeviceFlags();
   }
+  EXPECT_EQ(sim_.state().sales, 1);
   donefp();
 }
 
-// TREMOL asks with a ping 09 before each request; pings the device leaves
-// unanswered are tried again, and a device that never answers ends the program
-// with "Not Ready".
-TEST_P(DeviceReceiptTest, UnansweredTremolPingIsTriedAgain) {
+// TREMOL pings before each request. While no ping is answered new ones follow,
+// all within the time-out; a device that never answers ends the program with
+// "Not Ready" once the time-out has passed, not after a time-out per ping.
+TEST_P(DeviceReceiptTest, UnansweredTremolPingIsTriedAgainWithinTheTimeOut) {
   if (!tremol()) GTEST_SKIP() << "TREMOL only";
   begin();
-  sim_.set_faults({.unanswered_pings = 3});
+  data::DeviceTimeout = 1000;
+  sim_.set_faults({.unanswered_pings = 2});
   open_receipt();
-  EXPECT_EQ(sim_.state().pings_ignored, 3);
+  EXPECT_EQ(sim_.state().pings_ignored, 2);
   EXPECT_TRUE(sim_.state().receipt_open);
 
-  // The end of the tries is shown on the serial line only: over TCP every
-  // ping is followed by the link's fixed pause after a send, about 13 s in all.
-  if (std::get<1>(GetParam()) == Transport::kTcp) {
-    donefp();
-    return;
-  }
   sim_.set_faults({.unanswered_pings = 1000000});
-  data::DeviceTimeout = 1;  // a short wait per ping, so the tries run out quickly
+  data::DeviceTimeout = 300;
   const int runs = sim_.state().commands_run;
   data::testing::expect_fatal(data::kErrFileNotFound, "File Not Found Not Ready",
-               [] { sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0); });
-  EXPECT_EQ(sim_.state().pings_ignored, 3 + kTremolPingTries);
+                              [] { sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0); });
+  // A new ping at most every kTremolPingRepeatMs: the pings sent tell that the
+  // phase lasted no longer than the time-out.
+  const int pings = sim_.state().pings_ignored - 2;
+  EXPECT_GE(pings, 1);
+  EXPECT_LE(pings, 300 / kTremolPingRepeatMs + 1);
   EXPECT_EQ(sim_.state().commands_run, runs);
   donefp();
+}
+
+// A TREMOL device that answers every ping 150 ms late (longer than a repeat
+// interval, well within its time-out): each answer counts, the answers to the
+// repeated pings that come after the frame are skipped, and a whole receipt is
+// printed without an error.
+TEST_P(DeviceReceiptTest, LateTremolPingAnswersStillServeEveryCommand) {
+  if (!tremol() || std::get<1>(GetParam()) != Transport::kSerial) GTEST_SKIP() << "TREMOL over a serial line";
+  begin();
+  data::DeviceTimeout = 3000;
+  sim_.set_faults({.late_pings_ms = 150});
+  std::array<uint8_t, 7> bytes{};
+  getstatus(1, bytes);
+  EXPECT_FALSE(generalerror());
+  std::string date;
+  getdate(date);
+  EXPECT_FALSE(generalerror());
+  EXPECT_EQ(date, sim_.state().clock);
+  open_receipt();
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 2, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  char status = '\0';
+  double due = 0;
+  maketotal("", "", "P", 0, status, due);
+  EXPECT_FALSE(generalerror());
+  EXPECT_DOUBLE_EQ(due, 2.40);
+  makepayment("", "", "P", due, status);
+  EXPECT_FALSE(generalerror());
+  int32_t receipt = 0, second = 0;
+  closefiscalcheck(receipt, second);
+  EXPECT_FALSE(generalerror());
+  donefp();
+  const std::vector<std::string> tape = {"OPEN 1", "SALE " + "Хляб"_cp + " 192 1.20 x 2.000 = 2.40", "TOTAL 2.40",
+                                         "PAID 2.40", "CLOSE 1 1"};
+  EXPECT_EQ(sim_.state().tape, tape);
 }
 
 TEST_P(DeviceReceiptTest, SplitRepliesAreReadWhole) {
@@ -226,8 +253,15 @@ TEST_P(DeviceReceiptTest, SplitRepliesAreReadWhole) {
 TEST_P(DeviceReceiptTest, RefusalOnceIsRetriedOrReported) {
   begin();
   open_receipt();
+  const size_t frames = sim_.state().requests.size();
   sim_.set_faults({.refuse_once = 1});
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  if (!tremol()) {
+    // The refused frame again, byte for byte, under its sequence number.
+    const std::vector<std::string> requests = sim_.state().requests;
+    ASSERT_GE(requests.size(), frames + 2);
+    EXPECT_EQ(requests[frames + 1], requests[frames]);
+  }
   if (tremol()) {
     EXPECT_TRUE(generalerror());
     EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 1);
@@ -239,11 +273,13 @@ TEST_P(DeviceReceiptTest, RefusalOnceIsRetriedOrReported) {
   const simulator::DeviceState s = sim_.state();
   EXPECT_EQ(s.sales, 1);
   EXPECT_EQ(s.receipt_sums.at(0xC0), 120);
+  EXPECT_EQ(s.tape.size(), 2u);  // OPEN and the one sale
   donefp();
 }
 
-// TREMOL's "ask again" (0E): the frame is repeated and its answer read, up to
-// three times; a fourth 0E is a refusal.
+// TREMOL's "ask again" (0E): the frame is repeated byte for byte under its
+// sequence number and its answer read, up to three times; a fourth 0E is a
+// refusal. The device runs the line once.
 TEST_P(DeviceReceiptTest, TremolAskAgainIsRepeatedAtMostThreeTimes) {
   if (!tremol()) GTEST_SKIP() << "0E is TREMOL's";
   struct AskCase {
@@ -257,10 +293,14 @@ TEST_P(DeviceReceiptTest, TremolAskAgainIsRepeatedAtMostThreeTimes) {
   open_receipt();
   for (const AskCase& c : cases) {
     SCOPED_TRACE(c.asks);
+    const size_t frames = sim_.state().requests.size();
     sim_.set_faults({.ask_again = c.asks});
     sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
     EXPECT_EQ(generalerror(), c.error);
     EXPECT_EQ(sim_.state().sales, c.sales_after);
+    const std::vector<std::string> requests = sim_.state().requests;
+    ASSERT_EQ(requests.size(), frames + std::min(c.asks, kTremolAskAgainRepeats) + 1);
+    for (size_t i = frames + 1; i < requests.size(); ++i) EXPECT_EQ(requests[i], requests[frames]);
   }
   sim_.set_faults({});
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
@@ -408,9 +448,10 @@ INSTANTIATE_TEST_SUITE_P(Families, DeviceReceiptTest,
                          simulator_case_name);
 
 // The simulator's own stream handling, which the tests above rely on: bytes
-// that start no frame are skipped, and a repeated sequence number gets the last
-// answer without the command running again.
-TEST(DeviceSimulatorCore, ResyncsAndAnswersARepeatFromMemory) {
+// that start no frame are skipped, every well-formed frame runs (a repeated
+// sequence number too), and with detect_repeats a repeat gets the last answer
+// without the command running again.
+TEST(DeviceSimulatorCore, ResyncsAndRunsEveryFrame) {
   struct Format {
     const char* family;
     std::string request;
@@ -425,19 +466,22 @@ TEST(DeviceSimulatorCore, ResyncsAndAnswersARepeatFromMemory) {
     SCOPED_TRACE(f.family);
     simulator::SimulatorCore core(f.family);
     std::string garbage("\x7F\x01\x10\x00\x03", 5);  // a start byte with a LEN too small
-    std::vector<std::string> out = core.feed(garbage + f.request.substr(0, 3));
+    std::vector<simulator::Chunk> out = core.feed(garbage + f.request.substr(0, 3));
     EXPECT_TRUE(out.empty());
     out = core.feed(f.request.substr(3));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(core.state().commands_run, 1);
-    const std::vector<std::string> again = core.feed(f.request);
-    EXPECT_EQ(again, out);
-    EXPECT_EQ(core.state().commands_run, 1);
+    EXPECT_EQ(core.state().requests, std::vector<std::string>{f.request});
+    const std::vector<simulator::Chunk> second = core.feed(f.request);
+    EXPECT_EQ(core.state().commands_run, 2);
+    core.faults().detect_repeats = true;
+    EXPECT_EQ(core.feed(f.request), second);
+    EXPECT_EQ(core.state().commands_run, 2);
     EXPECT_EQ(core.state().repeats_answered, 1);
     // A frame with a broken checksum is refused.
     std::string bad = f.request;
     bad[bad.size() - 2] ^= 0x01;
-    EXPECT_EQ(core.feed(bad), std::vector<std::string>{"\x15"});
+    EXPECT_EQ(core.feed(bad), std::vector<simulator::Chunk>{{"\x15"}});
   }
 }
 

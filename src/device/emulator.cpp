@@ -138,6 +138,7 @@ void write_service_header() {
 
 void receipt_epilogue(int32_t number, bool cancelled) {
   FP_EmulatorType& e = *EmulatorState;
+  e.ReceiptOpen = false;
   const double difference = e.PaidSum - e.SalesSum - e.AdjustmentSum;
   if (std::fabs(difference) > 0.001) {
     const std::string dashes(33, '-');
@@ -222,6 +223,7 @@ void EmuOpenFiscalReceipt(uint8_t till, const std::string& unp, int32_t& receipt
   fiscalNo = FiscalReceiptCounter;
   store_receipt_counter();
   EmulatorState->ResetReceipt();
+  EmulatorState->ReceiptOpen = true;
 }
 
 void EmuOpenStornoReceipt(uint8_t till, const std::string& reversedUnp, const std::string& reversedDateTime,
@@ -242,6 +244,7 @@ void EmuOpenStornoReceipt(uint8_t till, const std::string& reversedUnp, const st
   ++StornoReceiptCounter;
   receiptNo = ReceiptCounter;
   EmulatorState->ResetReceipt();
+  EmulatorState->ReceiptOpen = true;
 }
 
 void EmuSaleLine(const std::string& item, const std::string& taxGroup, double price, double quantity,

@@ -36,6 +36,7 @@ class FP_EmulatorType {
   double SalesSum = 0;               // line amounts of the current receipt
   double AdjustmentSum = 0;          // discounts (negative) and surcharges (positive)
   int32_t ItemCount = 0;             // sale lines of the current receipt
+  bool ReceiptOpen = false;          // a fiscal or storno receipt is open (header .. epilogue)
   bool WriteError = false;           // a write failed and is not yet reported
 
   // Total printed false, item count and the three sums 0.

@@ -1,15 +1,18 @@
 #include "device/link.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/errors.h"
 #include "data/settings.h"
 #include "device/com_port.h"
+#include "device/command_kinds.h"
 #include "device/device_flags.h"
 #include "device/frames.h"
 #include "device/tcp_unit.h"
 #include "device/wait.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace orvel::device {
 
@@ -17,6 +20,7 @@ uint8_t SeqNumber = 0x20;
 uint8_t LastCommand = 0;
 std::string LastCommandData;
 std::string TremolErrorCodeText;
+uint32_t RequestsWritten = 0;
 
 namespace {
 
@@ -24,6 +28,43 @@ namespace {
 uint8_t sent_sequence = 0x20;
 // The last SendCommand wrote nothing (data too long, no transport).
 bool last_request_unsent = false;
+// The last request changes the device's state (command_kinds.h).
+bool last_request_changes_state = true;
+
+// The requests of the last few that got no reply: their answers may still
+// come, late, in front of a later request's. An answer carrying another
+// number is a damaged one.
+struct Unanswered {
+  uint8_t seq = 0;
+  uint32_t request = 0;  // RequestsWritten when it was sent; 0: the slot is free
+};
+constexpr uint32_t kLateAnswerWindow = 8;  // requests after which no late answer is expected
+std::array<Unanswered, 4> unanswered{};
+
+void forget_unanswered(uint8_t seq) {
+  for (Unanswered& u : unanswered)
+    if (u.request != 0 && u.seq == seq) u = {};
+}
+
+void remember_unanswered(uint8_t seq) {
+  forget_unanswered(seq);
+  Unanswered* slot = &unanswered[0];
+  for (Unanswered& u : unanswered)
+    if (u.request < slot->request) slot = &u;  // a free slot, else the oldest
+  *slot = {seq, RequestsWritten};
+}
+
+// True (and the number forgotten) when seq is that of a recent request that
+// got no reply.
+bool take_late_answer(uint8_t seq) {
+  for (Unanswered& u : unanswered) {
+    if (u.request != 0 && u.seq == seq && RequestsWritten - u.request < kLateAnswerWindow) {
+      u = {};
+      return true;
+    }
+  }
+  return false;
+}
 
 bool is_tremol() { return data::PrinterFamily == "TREMOL"; }
 
@@ -89,15 +130,23 @@ void DatecsChecksum(const std::string& text, std::string& out) { out = device::D
 void TremolChecksum(const std::string& text, std::string& out) { out = device::TremolChecksum(std::string_view(text)); }
 
 bool TremolPing() {
-  int32_t reply_ms = std::clamp(data::DeviceTimeout, int32_t{1}, kTremolPingReplyMs);
+  const uint32_t start = platform::tick_count();
+  const int32_t timeout = std::max(data::DeviceTimeout, int32_t{1});
+  DiscardPendingInput();
   for (int i = 0; i < kTremolPingTries && link_alive(); ++i) {
-    DiscardPendingInput();
     const uint8_t ping = kTremolPing;
     WriteBytes(&ping, 1);
-    uint8_t answer = 0;
-    int32_t got = 0;
-    ReadBytesWithin(&answer, 1, got, reply_ms);
-    if (got == 1 && answer == kTremolReady) return true;
+    // The answer to this ping or to an earlier one, until the next ping is due.
+    const int32_t next_ping = std::min(elapsed_since(start, platform::tick_count()) + kTremolPingRepeatMs, timeout);
+    for (;;) {
+      const int32_t left = next_ping - elapsed_since(start, platform::tick_count());
+      if (left < 0 || !link_alive()) break;
+      uint8_t answer = 0;
+      int32_t got = 0;
+      ReadBytesWithin(&answer, 1, got, left);
+      if (got == 1 && answer == kTremolReady) return true;
+    }
+    if (elapsed_since(start, platform::tick_count()) >= timeout) break;
     wait_processing_messages(10);
   }
   TremolFlags[kTremolNoResponse] = 1;
@@ -127,35 +176,82 @@ void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std:
 }
 
 void SendCommand(uint8_t command, const std::string& data) {
+  ReplyOutcomeUnknown = false;
   LastCommand = command;
   LastCommandData = data.substr(0, 255);
+  last_request_changes_state = changes_device_state(data::PrinterFamily, command, LastCommandData);
   last_request_unsent = true;
   if (data::ConnectionType != "SERIAL" && data::ConnectionType != "TCPIP") return;
   std::string frame;
   BuildFrame(SeqNumber, command, data, frame);
   if (frame.empty()) return;
   sent_sequence = SeqNumber;
+  ++RequestsWritten;
+  forget_unanswered(sent_sequence);
   SeqNumber = next_sequence(SeqNumber);
   last_request_unsent = false;
   DiscardPendingInput();
   WriteBytes(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int32_t>(frame.size()));
 }
 
+namespace {
+
+// What the receive loops do with a reply that failed a check.
+class FailedReplies {
+ public:
+  FailedReplies(uint32_t start, int32_t timeout) : start_(start), timeout_(timeout) {}
+
+  // Notes the failed check and drops the rest of the damaged frame, so its
+  // bytes are never taken for the start of the next answer. True when the
+  // receive must end here: the command may have run, so it is not asked
+  // again. Otherwise the same request goes out again while repeats are left.
+  bool failed(ReplyCheck check, bool tremol) {
+    text_ = reply_check_text(check, tremol);
+    drain_line(start_, timeout_);
+    if (last_request_changes_state) {
+      unknown_ = true;
+      return true;
+    }
+    if (resends_ < kLinkResends) {
+      ++resends_;
+      repeat_last_request();
+    }
+    return false;
+  }
+
+  // After the receive: the outcome flag and the one message.
+  void report(bool answered) const {
+    if (unknown_) {
+      ReplyOutcomeUnknown = true;
+      data::ShowShortMessage(text_ + " - резултатът от командата е неизвестен"_cp);
+    } else if (!answered && !text_.empty()) {
+      data::ShowShortMessage(text_);
+    }
+  }
+
+ private:
+  uint32_t start_;
+  int32_t timeout_;
+  int resends_ = 0;
+  bool unknown_ = false;
+  std::string text_;
+};
+
+}  // namespace
+
 void DatecsReceive(std::string& reply) {
   reply.clear();
   const uint32_t start = platform::tick_count();
   const int32_t timeout = data::DeviceTimeout;
-  int resends = 0;
+  FailedReplies failures(start, timeout);
   bool answered = false;
-  std::string failure;
   for (;;) {
     uint8_t b = 0;
     if (!read_until(&b, 1, start, timeout)) break;
     if (b == kNAK) {
-      if (resends < kLinkResends) {
-        ++resends;
-        repeat_last_request();
-      }
+      // The device did not take the frame: the same again, as often as it
+      // asks within the time-out.
+      repeat_last_request();
       continue;
     }
     if (b == kSYN) {
@@ -180,15 +276,12 @@ void DatecsReceive(std::string& reply) {
       answered = true;
       break;
     }
-    if (check == ReplyCheck::kWrongSequence && parsed.seq >= 0x20) continue;  // a late answer
-    failure = reply_check_text(check, false);
-    if (resends < kLinkResends) {
-      ++resends;
-      repeat_last_request();
-    }
+    if (check == ReplyCheck::kWrongSequence && take_late_answer(parsed.seq)) continue;
+    if (failures.failed(check, false)) break;
   }
   DatecsFlags[kDatecsNoResponse] = answered ? 0 : 1;
-  if (!answered && !failure.empty()) data::ShowShortMessage(failure);
+  if (!answered) remember_unanswered(sent_sequence);
+  failures.report(answered);
   run_status_hook(answered);
 }
 
@@ -198,15 +291,16 @@ void TremolReceive(std::string& reply) {
   TremolFlags[kTremolErrorAnswer] = 0;
   const uint32_t start = platform::tick_count();
   const int32_t timeout = data::DeviceTimeout;
-  int resends = 0;
+  FailedReplies failures(start, timeout);
   int repeats = 0;
   bool answered = false;
   bool refused = false;
-  std::string failure;
   for (;;) {
     uint8_t b = 0;
     if (!read_until(&b, 1, start, timeout)) break;
-    if (b == 0) continue;
+    // Nothing, or the answer to a ping sent before the frame: no reply starts
+    // with either.
+    if (b == 0 || b == kTremolReady) continue;
     if (b == kTremolAskAgain) {
       if (repeats >= kTremolAskAgainRepeats) {
         refused = true;
@@ -257,19 +351,13 @@ void TremolReceive(std::string& reply) {
       }
       break;
     }
-    if (check == ReplyCheck::kWrongSequence && parsed.nbl >= 0x20) continue;  // a late answer
-    failure = reply_check_text(check, true);
-    // TREMOL takes any unknown first byte for a refusal: the damaged frame's
-    // remaining bytes must be gone before the repeat's answer is read.
-    drain_line(start, timeout);
-    if (resends < kLinkResends) {
-      ++resends;
-      repeat_last_request();
-    }
+    if (check == ReplyCheck::kWrongSequence && take_late_answer(parsed.nbl)) continue;
+    if (failures.failed(check, true)) break;
   }
   TremolFlags[kTremolNoResponse] = (answered || refused) ? 0 : 1;
   if (refused) TremolFlags[kTremolErrorAnswer] = 1;
-  if (!answered && !refused && !failure.empty()) data::ShowShortMessage(failure);
+  if (!answered && !refused) remember_unanswered(sent_sequence);
+  failures.report(answered || refused);
   run_status_hook(answered);
 }
 

@@ -3,13 +3,26 @@
 // ("TREMOL" or one of the DATECS-style families), over the transport of
 // com_port.h.
 //
-// Replies are checked whole — LEN within bounds, BCC / CS, the separators and
-// terminator, SEQ / NBL and CMD equal to the request's. A reply that fails a
-// check is dropped and the request is sent again with the same sequence number
-// (a device answers a repeated number with its last answer without running the
-// command twice), at most kLinkResends times, all within the one time-out; then
-// the no-response flag is set. A well-formed reply carrying the number of an
-// earlier request (a late answer) is skipped, never taken for the current one.
+// Replies are checked whole: LEN within bounds, BCC / CS, the separators and
+// terminator, SEQ / NBL and CMD equal to the request's. A device runs every
+// well-formed request it receives, so a reply that fails a check is handled by
+// what the command does (device/command_kinds.h):
+// - a command that only reads the device's state is asked again with the same
+//   frame, at most kLinkResends times, all within the one time-out; then the
+//   no-response flag is set and one message names the last failed check;
+// - any other command may have run on the device: it is never sent again. Its
+//   outcome is unknown: ReplyOutcomeUnknown (device_flags.h) and the family's
+//   no-response flag are set, so generalerror reports it, and the message
+//   names the failed check followed by " - резултатът от командата е
+//   неизвестен". The caller decides from the device's own state
+//   (device/receipt_view.h settles a receipt step).
+// A repeat the device asks for is sent for every command: after a DATECS-style
+// NAK (15) as often as the device asks within the time-out, after TREMOL's 0E
+// up to kTremolAskAgainRepeats times. The device did not take the refused
+// frame, so the repeat is that frame byte for byte, under its sequence number.
+// A well-formed reply that carries the number of one of the last requests that
+// got no reply (a late answer) is skipped, never taken for the current one; so
+// is a TREMOL ping answer (40) that arrives after the frame was sent.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +38,14 @@ extern std::string LastCommandData;
 // The last TREMOL error word as four hexadecimal digits; "3030" after an
 // acknowledgement whose error field was "00".
 extern std::string TremolErrorCodeText;
+// Request frames written since the start (repeats included): a routine that
+// leaves it unchanged sent nothing to the device.
+extern uint32_t RequestsWritten;
 
-inline constexpr int kLinkResends = 2;            // repeats after bad replies or NAKs
-inline constexpr int kTremolAskAgainRepeats = 3;  // repeats on the device's 0E
+inline constexpr int kLinkResends = 2;             // repeats of a read-only command after bad replies
+inline constexpr int kTremolAskAgainRepeats = 3;   // repeats on the device's 0E
 inline constexpr int kTremolPingTries = 121;
-inline constexpr int32_t kTremolPingReplyMs = 100;  // per try, at most DeviceTimeout
+inline constexpr int32_t kTremolPingRepeatMs = 100;  // a new ping while none is answered
 
 // Builds the request for PrinterFamily. "TREMOL" first pings the device
 // (TremolPing); a device that never answers ends the program (fatal error 1,
@@ -40,15 +56,18 @@ void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std:
 // The four / two checksum characters (frames.h).
 void DatecsChecksum(const std::string& text, std::string& out);
 void TremolChecksum(const std::string& text, std::string& out);
-// Up to 121 tries of 09 → 40; after each failed one a 10 ms pause. When none
-// succeeds TremolFlags[56] := 1 and the result is false.
+// Pings the device (09) until it answers 40, all within DeviceTimeout of the
+// first ping: a 40 that answers any of the pings counts. While none has come a
+// new ping goes out every kTremolPingRepeatMs (after a 10 ms pause), at most
+// kTremolPingTries pings. When none is answered within the time-out
+// TremolFlags[56] := 1 and the result is false.
 bool TremolPing();
 
-// Builds the frame with SeqNumber, advances SeqNumber (0x7F → 0x20), drops
-// whatever input is pending and writes the frame; remembers the command and
-// data. With a ConnectionType that is neither "SERIAL" nor "TCPIP", or data too
-// long to send, nothing is written and the next ReceiveReply gives an empty
-// reply at once.
+// Clears ReplyOutcomeUnknown. Builds the frame with SeqNumber, advances
+// SeqNumber (0x7F → 0x20), drops whatever input is pending and writes the
+// frame; remembers the command and data. With a ConnectionType that is neither
+// "SERIAL" nor "TCPIP", or data too long to send, nothing is written and the
+// next ReceiveReply gives an empty reply at once.
 void SendCommand(uint8_t command, const std::string& data);
 // Reads the reply to the last request within DeviceTimeout and returns its data
 // ("" when there was none or it carried none); sets the family's no-response
@@ -58,7 +77,10 @@ void SendCommand(uint8_t command, const std::string& data);
 // TremolFlags[57]; an acknowledgement with an error field other than "00" sets
 // it too, fills TremolErrorCodeText and shows "tremol qwit word " + the word.
 // A reply dropped for a failed check is reported once, when the link gives up,
-// by a message box naming the check ("byte<>04", "bcc", ...).
+// by a message box naming the check ("byte<>04", "bcc", ...); for a command
+// that changes the device's state that is at once, with " - резултатът от
+// командата е неизвестен" after the check's text, and ReplyOutcomeUnknown is
+// set.
 // ReplyStatusHook (device_flags.h) runs at the end in every case.
 void ReceiveReply(std::string& reply);
 void DatecsReceive(std::string& reply);

@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
+#include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 #include "support/device_replies.h"
 
@@ -294,10 +295,9 @@ TEST_F(LinkFaultTest, BadRepliesAreDroppedAndAskedAgain) {
       {"separator 04", [](std::string s) { s[4 + 2] = 0x07; return s; }},
       {"terminator", [](std::string s) { s.back() = 0x00; return s; }},
       {"LEN below minimum", [](std::string s) { s[1] = 0x22; return s.substr(0, 3); }},
-      {"command", [](std::string s) {
-         s[3] = 0x4B;
-         return datecs_reply(static_cast<uint8_t>(s[2]), 0x4B, "ok");
-       }},
+      {"command", [](std::string s) { return datecs_reply(static_cast<uint8_t>(s[2]), 0x4B, "ok"); }},
+      // A number no recent request had: a damaged reply, not a late one.
+      {"sequence", [](std::string s) { return datecs_reply(static_cast<uint8_t>(s[2] + 1), 0x4A, "ok"); }},
   };
   responder_.start(master_, [&](const Request& r, int index) {
     std::string good = datecs_reply(r.seq, r.cmd, "ok");
@@ -328,10 +328,41 @@ TEST_F(LinkFaultTest, PersistentlyBadRepliesGiveUpAfterTwoRepeats) {
   EXPECT_EQ(responder_.requests().size(), 3u);
 }
 
+// A command that changes the device's state may have run when its reply comes
+// back damaged: it is not sent again, its outcome is unknown and the message
+// says so; the next command starts with a clean outcome.
+TEST_F(LinkFaultTest, DamagedReplyToAStateChangingCommandIsNotSentAgain) {
+  struct Case {
+    const char* family;
+    uint8_t command;
+    const char* check;
+  } cases[] = {{"DATECS FP-2000", 0x31, "bcc"}, {"TREMOL", 0x31, "tremol cs"}};
+  responder_.start(master_, [](const Request& r, int) {
+    std::string reply = data::PrinterFamily == "TREMOL" ? tremol_ack(r.seq, "00") : datecs_reply(r.seq, r.cmd, "");
+    if (r.cmd == 0x31) reply[reply.size() - 2] ^= 1;
+    return std::vector<Piece>{{reply}};
+  });
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    data::PrinterFamily = c.family;
+    platform::ui::headless::expect_message(std::string(c.check) + " - резултатът от командата е неизвестен"_cp);
+    EXPECT_EQ(command(c.command, "a"), "");
+    EXPECT_TRUE(ReplyOutcomeUnknown);
+    EXPECT_EQ(c.family == std::string("TREMOL") ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse], 1);
+    EXPECT_EQ(responder_.requests().size(), seen + 1);
+    command(0x4A, "W");
+    EXPECT_FALSE(ReplyOutcomeUnknown);
+    seen = responder_.requests().size();
+  }
+}
+
 TEST_F(LinkFaultTest, LateReplyIsNotTakenForTheNextCommand) {
-  data::DeviceTimeout = 150;
+  // The late answer comes 100 ms into the next command's wait, which leaves
+  // room on either side for a busy machine.
+  data::DeviceTimeout = 200;
   responder_.start(master_, [](const Request& r, int index) {
-    if (index == 0) return std::vector<Piece>{{datecs_reply(r.seq, r.cmd, "late"), 250}};
+    if (index == 0) return std::vector<Piece>{{datecs_reply(r.seq, r.cmd, "late"), 300}};
     return std::vector<Piece>{{datecs_reply(r.seq, r.cmd, "current"), 20}};
   });
   EXPECT_EQ(command(0x4A, "W"), "");
@@ -414,9 +445,23 @@ TEST_F(LinkFaultTest, TremolAnswers) {
   EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 1);
 }
 
+// A 40 that answers a ping after the frame was sent is no refusal: it is
+// skipped and the reply after it taken.
+TEST_F(LinkFaultTest, TremolPingAnswerAfterTheFrameIsSkipped) {
+  data::PrinterFamily = "TREMOL";
+  responder_.start(master_, [](const Request& r, int) {
+    return std::vector<Piece>{{"\x40"}, {tremol_data(r.seq, r.cmd, "late ping"), 10}};
+  });
+  EXPECT_EQ(command(0x20, ""), "late ping");
+  EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 0);
+  EXPECT_EQ(TremolFlags[kTremolNoResponse], 0);
+}
+
+// Pings go on while none is answered, but only for the time-out: a new one
+// at most every kTremolPingRepeatMs.
 TEST_F(LinkFaultTest, TremolDeviceNotAnsweringThePingEndsTheProgram) {
   data::PrinterFamily = "TREMOL";
-  data::DeviceTimeout = 5;
+  data::DeviceTimeout = 250;
   responder_.start(master_, echo_datecs(""), /*answer_pings=*/false);
   platform::ui::headless::expect_message("Not Ready");
   try {
@@ -426,7 +471,8 @@ TEST_F(LinkFaultTest, TremolDeviceNotAnsweringThePingEndsTheProgram) {
     EXPECT_EQ(e.status, 1);
   }
   EXPECT_EQ(TremolFlags[kTremolNoResponse], 1);
-  EXPECT_EQ(responder_.pings(), kTremolPingTries);
+  EXPECT_GE(responder_.pings(), 1);
+  EXPECT_LE(responder_.pings(), 250 / kTremolPingRepeatMs + 1);
   EXPECT_TRUE(responder_.requests().empty());
 }
 

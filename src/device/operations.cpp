@@ -10,7 +10,10 @@
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
+#include "device/command_support.h"
 #include "device/emulator.h"
+#include "device/link.h"
+#include "device/receipt_view.h"
 #include "platform/text.h"
 
 namespace orvel::device {
@@ -84,6 +87,17 @@ int32_t field_integer(const std::string& text, int n, char sep) {
 
 void cut(std::string& text) {
   if (text.size() > kMaxReply) text.resize(kMaxReply);
+}
+
+// After a receipt operation: the program's view of the receipt follows the
+// emulator's figures, or moves on by step when the device took the command (a
+// request went out and no device error came back).
+template <class Step>
+void keep_receipt_view(uint32_t requests_before, Step step) {
+  if (EmulatorMode == 1)
+    view_from_emulator();
+  else if (EmulatorMode == 0 && RequestsWritten != requests_before && !device_error())
+    step();
 }
 
 }  // namespace
@@ -336,11 +350,13 @@ void getdate(std::string& dateTime) {
 }
 
 void cancelfiscalcheck(std::string& reply) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComCancelFiscalCheck)) (*f)(reply);
   } else if (EmulatorMode == 1) {
     EmuCancelFiscalReceipt(reply);
   }
+  keep_receipt_view(requests, view_receipt_closed);
   LogFPCommand("cancelfiscalcheck");
 }
 
@@ -474,6 +490,7 @@ void openstornocheck(uint8_t op, const std::string& password, uint8_t till, uint
                      const std::string& reversedNumber, const std::string& reversedUnp,
                      const std::string& reversedDateTime, const std::string& fiscalMemory,
                      const std::string& reason, int32_t& receiptNo, int32_t& stornoNo) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComOpenStornoCheck))
       (*f)(op, password, till, invoice, invoiceNumber, unp, reversedNumber, reversedUnp, reversedDateTime,
@@ -481,55 +498,68 @@ void openstornocheck(uint8_t op, const std::string& password, uint8_t till, uint
   } else if (EmulatorMode == 1) {
     EmuOpenStornoReceipt(till, reversedUnp, reversedDateTime, fiscalMemory, reason, receiptNo);
   }
+  keep_receipt_view(requests, view_receipt_opened);
   LogFPCommand("openstornocheck");
 }
 
 void openfiscalcheck(uint8_t op, const std::string& password, uint8_t till, uint8_t invoice,
                      const std::string& unp, int32_t& receiptNo, int32_t& fiscalNo) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComOpenFiscalCheck))
       (*f)(op, password, till, invoice, unp, receiptNo, fiscalNo);
   } else if (EmulatorMode == 1) {
     EmuOpenFiscalReceipt(till, unp, receiptNo, fiscalNo);
   }
+  keep_receipt_view(requests, view_receipt_opened);
   LogFPCommand("openfiscalcheck");
 }
 
 void closefiscalcheck(int32_t& receiptNo, int32_t& second) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComCloseFiscalCheck)) (*f)(receiptNo, second);
   } else if (EmulatorMode == 1) {
     EmuCloseFiscalReceipt(receiptNo);
   }
+  keep_receipt_view(requests, view_receipt_closed);
   LogFPCommand("closefiscalcheck");
 }
 
 void sell(const std::string& item, const std::string& text2, const std::string& taxGroup, double price,
           double quantity, const std::string& prefix, const std::string& discount, int32_t department) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComSell))
       (*f)(item, text2, taxGroup, price, quantity, prefix, discount, department);
   } else if (EmulatorMode == 1) {
     EmuSaleLine(item, taxGroup, price, quantity, prefix, discount);
   }
+  keep_receipt_view(requests, [&] { view_sale_line(price, quantity, discount); });
   LogFPCommand("sell");
 }
 
 void maketotal(const std::string& t1, const std::string& t2, const std::string& letter, double amount,
                char& status, double& remaining) {
+  const uint32_t requests = RequestsWritten;
+  const bool pays_rest = status == '\x01';  // a storno total: the rest, in cash
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComMakeTotal)) (*f)(t1, t2, letter, amount, status, remaining);
   } else if (EmulatorMode == 1) {
     EmuMakeTotal(letter, amount);
   }
+  // TREMOL's device total is a subtotal: nothing is paid by it.
+  if (EmulatorMode == 1 || !is_tremol()) keep_receipt_view(requests, [&] { view_total(amount, pays_rest); });
   LogFPCommand("maketotal");
 }
 
 void makepayment(const std::string& t1, const std::string& t2, const std::string& letter, double amount,
                  char& status) {
+  const uint32_t requests = RequestsWritten;
   if (EmulatorMode == 0) {
     if (auto f = device_routine(&DeviceRoutines::ComMakePayment)) (*f)(t1, t2, letter, amount, status);
   }
+  if (EmulatorMode == 0) keep_receipt_view(requests, [&] { view_payment(amount); });
   LogFPCommand("makepayment");
 }
 

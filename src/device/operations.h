@@ -22,6 +22,7 @@
 #include <string>
 
 #include "device/device_flags.h"
+#include "device/receipt_view.h"
 
 namespace orvel::device {
 
@@ -253,6 +254,11 @@ void ParseCashReply(const std::string& reply);
 void ParseTaxGroups(const std::string& reply);
 void ParseDiagnostic(const std::string& reply, int32_t mode);
 void ParseNapData(const std::string& reply, const std::string& kind);
+
+// ---- The program's view of the receipt ----
+// ReceiptView, kept by the receipt operations above, and the settling query
+// (settle_receipt_step) that asks the device whether a receipt step whose
+// outcome is unknown was taken: device/receipt_view.h.
 
 // ---- Call log ----
 

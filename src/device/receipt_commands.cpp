@@ -156,12 +156,14 @@ void open_fiscal_check(uint8_t op, const std::string& password, uint8_t till, ui
     const std::string reply = exchange(f == kDaisy ? 0x30 : 0x90, data);
     if (reply.empty()) {
       const int n = static_cast<int>(DeviceStatusBytes[3]) - 128;
-      if (f == kDaisy && n != 0) platform::ui::ShowMessage("Error " + std::to_string(n));
+      if (f == kDaisy && n != 0 && !ReplyOutcomeUnknown) platform::ui::ShowMessage("Error " + std::to_string(n));
     } else {
       failed = !parse_open_reply(reply, receiptNo, fiscalNo);
     }
   }
-  if (failed) data::FatalError(1, "Не може да отвори фискален бон"_cp);
+  // A damaged answer leaves open whether the receipt was opened: the caller
+  // asks the device (settle_receipt_step) instead of the program ending here.
+  if (failed && !ReplyOutcomeUnknown) data::FatalError(1, "Не може да отвори фискален бон"_cp);
 }
 
 void open_storno_check(uint8_t op, const std::string& password, uint8_t till, uint8_t invoice,

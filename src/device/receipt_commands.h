@@ -8,7 +8,10 @@
 // (a TREMOL fiscal receipt is open), DocNumber, the receipt counters passed by
 // reference and LastDeviceReply. They report no errors themselves: callers ask
 // generalerror() after the commands that matter. The one exception is a fiscal
-// receipt that cannot be opened, which ends the program (FatalError code 1).
+// receipt that cannot be opened, which ends the program (FatalError code 1);
+// when the opening's answer was damaged (ReplyOutcomeUnknown) nobody knows
+// whether it opened, so the routine returns with the error flags set and the
+// caller settles it from the device (settle_receipt_step, device/receipt_view.h).
 //
 // Free texts (item names, second lines, client fields, payment names, storno
 // comments, fiscal text lines) never carry the family's field separators into a

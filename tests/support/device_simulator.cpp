@@ -18,9 +18,9 @@ namespace orvel::device::simulator {
 
 SimulatorCore::SimulatorCore(std::string family) : family_(std::move(family)), tremol_(family_ == "TREMOL") {}
 
-std::vector<std::string> SimulatorCore::feed(const std::string& bytes) {
+std::vector<Chunk> SimulatorCore::feed(const std::string& bytes) {
   buffer_ += bytes;
-  std::vector<std::string> out;
+  std::vector<Chunk> out;
   while (!buffer_.empty()) {
     const uint8_t first = static_cast<uint8_t>(buffer_[0]);
     if (tremol_ && first == kPing) {
@@ -29,7 +29,7 @@ std::vector<std::string> SimulatorCore::feed(const std::string& bytes) {
         --faults_.unanswered_pings;
         ++state_.pings_ignored;
       } else {
-        out.emplace_back(1, static_cast<char>(0x40));
+        out.push_back({std::string(1, static_cast<char>(0x40)), faults_.late_pings_ms});
       }
       continue;
     }
@@ -44,7 +44,7 @@ std::vector<std::string> SimulatorCore::feed(const std::string& bytes) {
 
 // Takes one DATECS-style request from the buffer's start; false when more bytes
 // are needed.
-bool SimulatorCore::take_datecs(std::vector<std::string>& out) {
+bool SimulatorCore::take_datecs(std::vector<Chunk>& out) {
   if (buffer_.size() < 2) return false;
   const uint8_t len = static_cast<uint8_t>(buffer_[1]);
   if (len < 0x24) {
@@ -62,14 +62,15 @@ bool SimulatorCore::take_datecs(std::vector<std::string>& out) {
   const uint8_t seq = static_cast<uint8_t>(frame[2]);
   if (datecs_bcc(std::string_view(frame).substr(1, size - 6)) != frame.substr(size - 5, 4) || seq < 0x20 ||
       seq > 0x7F) {
-    out.emplace_back(1, static_cast<char>(kNAK));
+    out.push_back({std::string(1, static_cast<char>(kNAK))});
     return true;
   }
+  state_.requests.push_back(frame);
   answer(seq, static_cast<uint8_t>(frame[3]), frame.substr(4, size - 10), out);
   return true;
 }
 
-bool SimulatorCore::take_tremol(std::vector<std::string>& out) {
+bool SimulatorCore::take_tremol(std::vector<Chunk>& out) {
   if (buffer_.size() < 2) return false;
   const uint8_t len = static_cast<uint8_t>(buffer_[1]);
   if (len < 0x23) {
@@ -87,14 +88,28 @@ bool SimulatorCore::take_tremol(std::vector<std::string>& out) {
   const uint8_t nbl = static_cast<uint8_t>(frame[2]);
   if (tremol_cs(std::string_view(frame).substr(1, size - 4)) != frame.substr(size - 3, 2) || nbl < 0x20 ||
       nbl > 0x7F) {
-    out.emplace_back(1, static_cast<char>(kNAK));
+    out.push_back({std::string(1, static_cast<char>(kNAK))});
     return true;
   }
+  state_.requests.push_back(frame);
   answer(nbl, static_cast<uint8_t>(frame[3]), frame.substr(4, size - 7), out);
   return true;
 }
 
-void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<std::string>& out) {
+namespace {
+
+// Counts one use of a fault switch down; false when it is spent.
+bool take(int& count) {
+  if (count <= 0) return false;
+  --count;
+  return true;
+}
+
+uint8_t next_sequence(uint8_t seq) { return seq >= 0x7F ? 0x20 : static_cast<uint8_t>(seq + 1); }
+
+}  // namespace
+
+void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<Chunk>& out) {
   if (faults_.silence) return;
   if (faults_.drop_link) {
     faults_.drop_link = false;
@@ -103,72 +118,92 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
   }
   if (faults_.refuse || faults_.refuse_once > 0) {
     if (!faults_.refuse) --faults_.refuse_once;
-    out.emplace_back(1, static_cast<char>(kNAK));
+    out.push_back({std::string(1, static_cast<char>(kNAK))});
     return;
   }
-  if (tremol_ && faults_.ask_again > 0) {
-    --faults_.ask_again;
-    out.emplace_back(1, static_cast<char>(kAskAgain));
+  if (tremol_ && take(faults_.ask_again)) {
+    out.push_back({std::string(1, static_cast<char>(kAskAgain))});
     return;
   }
-  if (!tremol_ && faults_.busy_storm > 0) {
-    --faults_.busy_storm;
-    for (int i = 0; i < kBusyStormBytes; ++i) out.emplace_back(1, static_cast<char>(kSYN));
+  if (!tremol_ && take(faults_.busy_storm)) {
+    for (int i = 0; i < kBusyStormBytes; ++i) out.push_back({std::string(1, static_cast<char>(kSYN)), i ? 20 : 0});
     return;
   }
   // An answer held back by late_reply arrives now, just before this one.
-  if (!held_reply_.empty()) out.push_back(std::exchange(held_reply_, {}));
-  if (seq == last_seq_ && !last_reply_.empty()) {
+  if (!held_reply_.empty()) out.push_back({std::exchange(held_reply_, {})});
+  if (faults_.detect_repeats && seq == last_seq_ && !last_reply_.empty()) {
     ++state_.repeats_answered;
-    emit(last_reply_, out);  // a repeat: the last answer, the command not run again
+    emit(last_reply_, cmd, out);  // a repeat: the last answer, the command not run again
     return;
   }
   if (tremol_ && faults_.error_field.size() == 2) {
-    out.push_back(tremol_ack_frame(seq, std::exchange(faults_.error_field, {})));
+    out.push_back({tremol_ack_frame(seq, std::exchange(faults_.error_field, {}))});
     return;
   }
-  ++state_.commands_run;
   last_seq_ = seq;
-  last_reply_ = tremol_ ? run_tremol(state_, faults_, seq, cmd, data) : run_datecs(family_, state_, faults_, seq, cmd, data);
-  if (faults_.late_reply > 0) {
-    --faults_.late_reply;
+  if ((faults_.only_command < 0 || faults_.only_command == cmd) && take(faults_.not_run)) {
+    last_reply_ = tremol_ ? tremol_ack_frame(seq, "31") : refused_datecs(family_, state_, faults_, seq, cmd);
+  } else {
+    ++state_.commands_run;
+    last_reply_ =
+        tremol_ ? run_tremol(state_, faults_, seq, cmd, data) : run_datecs(family_, state_, faults_, seq, cmd, data);
+  }
+  if (take(faults_.late_reply)) {
     held_reply_ = last_reply_;
     return;
   }
-  emit(last_reply_, out);
+  emit(last_reply_, cmd, out);
 }
 
-void SimulatorCore::emit(const std::string& reply, std::vector<std::string>& out) {
-  std::string bytes = reply;
-  const bool data_frame = bytes.size() >= 7 && (bytes[0] == static_cast<char>(kSOH) || bytes[0] == static_cast<char>(kSTX));
-  if (data_frame && (faults_.bad_separator > 0 || faults_.short_len > 0)) {
-    if (faults_.short_len > 0) {
-      --faults_.short_len;
-      bytes[1] = static_cast<char>(tremol_ ? 0x22 : 0x2A);
-    }
-    if (faults_.bad_separator > 0) {
-      --faults_.bad_separator;
-      if (tremol_)
-        bytes.back() = 0x0D;
-      else
-        bytes[bytes.size() - 13] = 0x07;  // the 04 before the six status bytes
-    }
-    // The checksum over the changed bytes, so that no other check catches it.
-    if (tremol_) {
-      bytes.replace(bytes.size() - 3, 2, tremol_cs(std::string_view(bytes).substr(1, bytes.size() - 4)));
-    } else {
-      bytes.replace(bytes.size() - 5, 4, datecs_bcc(std::string_view(bytes).substr(1, bytes.size() - 6)));
-    }
+void SimulatorCore::damage(std::string& bytes) {
+  const bool ack = tremol_ && !bytes.empty() && bytes[0] == static_cast<char>(kACK);
+  const bool data_frame =
+      !ack && bytes.size() >= 7 && (bytes[0] == static_cast<char>(kSOH) || bytes[0] == static_cast<char>(kSTX));
+  bool changed = false;
+  if (data_frame && take(faults_.short_len)) {
+    bytes[1] = static_cast<char>(tremol_ ? 0x22 : 0x2A);
+    changed = true;
   }
-  if (faults_.bad_checksum > 0 && bytes.size() >= 3) {
-    --faults_.bad_checksum;
+  if (data_frame && take(faults_.bad_separator)) {
+    if (tremol_)
+      bytes.back() = 0x0D;
+    else if (faults_.separator == Separator::kStatus04)
+      bytes[bytes.size() - 13] = 0x07;  // the 04 before the six status bytes
+    else if (faults_.separator == Separator::kPostamble05)
+      bytes[bytes.size() - 6] = 0x07;  // the 05 after them
+    else
+      bytes.back() = 0x07;
+    changed = true;
+  }
+  if (data_frame && take(faults_.wrong_command)) {
+    bytes[3] = static_cast<char>(bytes[3] + 1);
+    changed = true;
+  }
+  if ((data_frame || ack) && bytes.size() >= 3 && take(faults_.wrong_sequence)) {
+    const size_t at = ack ? 1 : 2;
+    bytes[at] = static_cast<char>(next_sequence(static_cast<uint8_t>(bytes[at])));
+    changed = true;
+  }
+  // The checksum over the changed bytes, so that no other check catches it.
+  if (changed && ack) {
+    bytes.replace(4, 2, tremol_cs(std::string_view(bytes).substr(1, 3)));
+  } else if (changed && tremol_) {
+    bytes.replace(bytes.size() - 3, 2, tremol_cs(std::string_view(bytes).substr(1, bytes.size() - 4)));
+  } else if (changed) {
+    bytes.replace(bytes.size() - 5, 4, datecs_bcc(std::string_view(bytes).substr(1, bytes.size() - 6)));
+  }
+  if (bytes.size() >= 3 && take(faults_.bad_checksum))
     bytes[bytes.size() - 2] = static_cast<char>(bytes[bytes.size() - 2] ^ 0x01);
-  }
+}
+
+void SimulatorCore::emit(const std::string& reply, uint8_t cmd, std::vector<Chunk>& out) {
+  std::string bytes = reply;
+  if (faults_.only_command < 0 || faults_.only_command == cmd) damage(bytes);
   if (faults_.split_replies && bytes.size() >= 2) {
-    out.push_back(bytes.substr(0, bytes.size() / 2));
-    out.push_back(bytes.substr(bytes.size() / 2));
+    out.push_back({bytes.substr(0, bytes.size() / 2)});
+    out.push_back({bytes.substr(bytes.size() / 2), 20});
   } else {
-    out.push_back(bytes);
+    out.push_back({bytes});
   }
 }
 
@@ -254,7 +289,7 @@ bool DeviceSimulator::serve(int fd, bool socket) {
   char chunk[512];
   const ssize_t n = socket ? ::recv(fd, chunk, sizeof chunk, 0) : ::read(fd, chunk, sizeof chunk);
   if (n <= 0) return !socket;
-  std::vector<std::string> out;
+  std::vector<Chunk> out;
   bool drop = false;
   {
     std::lock_guard lock(mutex_);
@@ -262,12 +297,12 @@ bool DeviceSimulator::serve(int fd, bool socket) {
     out = core_.feed(std::string(chunk, static_cast<size_t>(n)));
     drop = core_.take_drop();
     core_.state().bytes_in += static_cast<uint64_t>(n);
-    for (const std::string& piece : out) core_.state().bytes_out += piece.size();
+    for (const Chunk& piece : out) core_.state().bytes_out += piece.bytes.size();
   }
-  for (size_t i = 0; i < out.size(); ++i) {
-    // Apart in time, so a split reply reaches the program in two pieces.
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    write_all(fd, socket, out[i]);
+  for (const Chunk& piece : out) {
+    // A split reply or a storm reaches the program in pieces apart in time.
+    if (piece.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(piece.pause_ms));
+    write_all(fd, socket, piece.bytes);
   }
   writing_ = false;
   return !(drop && socket);

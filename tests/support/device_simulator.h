@@ -3,11 +3,13 @@
 // a loopback TCP port, answering on its own thread.
 //
 // It reads the byte stream with resync (bytes that start no frame are dropped),
-// checks every request's LEN, terminator, checksum and sequence number, answers
-// a repeated sequence number with its last answer without running the command
-// again, and keeps the device's state (DeviceState below): the open receipt of
-// each kind, the day's sums, the cash, the clock, the VAT rates, operators,
-// identity, network settings, departments and a printed tape.
+// checks every request's LEN, terminator, checksum and sequence number, and
+// runs every well-formed request it receives, as a real device does: a frame
+// sent twice runs twice (answering a repeated sequence number from memory is
+// the detect_repeats switch, off by default). It keeps the device's state
+// (DeviceState below): the open receipt of each kind, the day's sums, the
+// cash, the clock, the VAT rates, operators, identity, network settings,
+// departments and a printed tape.
 //
 // The protocol core and the transports are here (device_simulator.cpp). What
 // each command takes and answers, its refusals and its tape lines are written
@@ -30,9 +32,34 @@
 //   silence        requests are read and dropped, nothing runs (TREMOL pings
 //                  are still answered: the device is alive but mute)
 //   refuse         every request answered NAK / TREMOL 15, nothing runs
-//   bad_checksum   the next n replies go out with a wrong checksum (answers to
-//                  repeated requests count as replies: with n = 1 the repeat
-//                  gets the good answer; a large n damages every one)
+//   detect_repeats a request with the sequence number of the last one that ran
+//                  is answered with that one's answer and not run again (as
+//                  counted by repeats_answered); off, every request runs
+//   reply faults   bad_checksum, bad_separator, short_len, wrong_command and
+//                  wrong_sequence damage the next n replies (answers to
+//                  repeated requests count as replies: with n = 1 a repeat
+//                  gets the good answer; a large n damages every one). Only
+//                  the replies to the command only_command names are
+//                  damaged and counted when it is not -1.
+//     bad_checksum   one checksum character is wrong
+//     bad_separator  DATECS-style: the separator chosen by separator (04
+//                    before the status, 05 after it, or the terminator 03)
+//                    becomes 07; TREMOL data replies: the end byte 0A becomes
+//                    0D. TREMOL acknowledgements have no separator and are
+//                    left alone (and not counted).
+//     short_len      LEN below the format's minimum (DATECS-style 0x2A, TREMOL
+//                    0x22), the rest of the frame unchanged; TREMOL
+//                    acknowledgements (no LEN) are left alone
+//     wrong_command  CMD one above the request's; TREMOL acknowledgements (no
+//                    CMD) are left alone
+//     wrong_sequence SEQ / NBL one above the request's (0x7F: 0x20), also in
+//                    TREMOL acknowledgements
+//                  The checksum of a changed frame is made over the changed
+//                  bytes, so only the check meant can catch it.
+//   not_run        the next n requests (of only_command when it is not -1) do
+//                  not run; they are answered as refused (DATECS-style: no data
+//                  and the general-error bit; TREMOL: error field "31"), and
+//                  the reply faults act on that answer as on any other
 //   split_replies  each reply is written in two sends with a pause between
 //                  (so TCP delivers it in two segments)
 //   refuse_once    the next n requests get NAK / TREMOL 15 and do not run; a
@@ -50,17 +77,9 @@
 //   drop_link      TCP: the next request does not run; the connection is
 //                  closed without an answer (on a serial line the request is
 //                  only dropped). Cleared once it has acted.
-//   bad_separator  the next n replies go out with a wrong separator byte: the
-//                  DATECS-style 04 before the status becomes 07, TREMOL's
-//                  end byte 0A becomes 0D; the checksum is made over the
-//                  changed bytes, so only the separator check can catch it.
-//                  Counted as bad_checksum is. TREMOL acknowledgements have no
-//                  separator and are left alone.
-//   short_len      the next n replies carry a LEN below the format's minimum
-//                  (DATECS-style 0x2A, TREMOL 0x22); the rest of the frame is
-//                  unchanged. Counted as bad_checksum is; TREMOL
-//                  acknowledgements (no LEN) are left alone.
 //   unanswered_pings  TREMOL: the next n pings 09 are read and not answered
+//   late_pings_ms  TREMOL: every ping is answered this many ms after it was
+//                  read (the device reads nothing meanwhile)
 //   general_error, paper_out, paper_near_end, printing_not_allowed
 //                  status bits of every reply from then on (see below)
 //
@@ -86,9 +105,14 @@
 
 namespace orvel::device::simulator {
 
+// Which DATECS-style separator bad_separator breaks.
+enum class Separator { kStatus04, kPostamble05, kTerminator03 };
+
 struct Faults {
   bool silence = false;
   bool refuse = false;
+  bool detect_repeats = false;
+  int only_command = -1;
   int bad_checksum = 0;
   bool split_replies = false;
   int refuse_once = 0;
@@ -98,8 +122,13 @@ struct Faults {
   int late_reply = 0;
   bool drop_link = false;
   int bad_separator = 0;
+  Separator separator = Separator::kStatus04;
   int short_len = 0;
+  int wrong_command = 0;
+  int wrong_sequence = 0;
+  int not_run = 0;
   int unanswered_pings = 0;
+  int late_pings_ms = 0;
   bool general_error = false;
   bool paper_out = false;
   bool paper_near_end = false;
@@ -160,8 +189,9 @@ struct DeviceState {
   std::string display[2];                   // the customer display's two lines
   std::string last_error;                   // DATECS FP-2000: the text 0x20 answers
   // Counters of the protocol core.
-  int commands_run = 0;                     // commands executed (repeats not counted)
-  int repeats_answered = 0;                 // repeated requests answered from memory
+  int commands_run = 0;                     // commands executed
+  int repeats_answered = 0;                 // repeated requests answered from memory (detect_repeats)
+  std::vector<std::string> requests;        // every well-formed request frame, as received
   int pings_ignored = 0;                    // TREMOL pings left unanswered by the fault switch
   int connections = 0;                      // TCP connections accepted
   uint64_t bytes_in = 0, bytes_out = 0;     // bytes read from and written to the line
@@ -234,16 +264,27 @@ std::string run_datecs(const std::string& family, DeviceState& state, const Faul
 // (sim_datecs_device.cpp).
 bool run_datecs_receipt(Command& c);
 bool run_datecs_device(Command& c);
+// The answer to a request that does not run: no data, the general-error bit.
+std::string refused_datecs(const std::string& family, const DeviceState& state, const Faults& faults, uint8_t seq,
+                           uint8_t cmd);
 // TREMOL (sim_tremol.cpp): one whole reply frame (data reply or acknowledgement).
 std::string run_tremol(DeviceState& state, const Faults& faults, uint8_t nbl, uint8_t cmd, const std::string& data);
+
+// Bytes to write, after a pause.
+struct Chunk {
+  std::string bytes;
+  int pause_ms = 0;
+
+  bool operator==(const Chunk&) const = default;
+};
 
 // The protocol engine, without I/O: bytes in, reply chunks out.
 class SimulatorCore {
  public:
   explicit SimulatorCore(std::string family);
   // Takes bytes from the line; returns the chunks to write, in order (a reply
-  // split by the fault switch is two chunks).
-  std::vector<std::string> feed(const std::string& bytes);
+  // split by the fault switch is two chunks, the second after a pause).
+  std::vector<Chunk> feed(const std::string& bytes);
   DeviceState& state() { return state_; }
   Faults& faults() { return faults_; }
   bool tremol() const { return tremol_; }
@@ -251,10 +292,12 @@ class SimulatorCore {
   bool take_drop() { return std::exchange(drop_pending_, false); }
 
  private:
-  bool take_datecs(std::vector<std::string>& out);
-  bool take_tremol(std::vector<std::string>& out);
-  void answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<std::string>& out);
-  void emit(const std::string& reply, std::vector<std::string>& out);
+  bool take_datecs(std::vector<Chunk>& out);
+  bool take_tremol(std::vector<Chunk>& out);
+  void answer(uint8_t seq, uint8_t cmd, const std::string& data, std::vector<Chunk>& out);
+  // One reply to cmd, with the reply faults that act on it.
+  void emit(const std::string& reply, uint8_t cmd, std::vector<Chunk>& out);
+  void damage(std::string& bytes);
 
   std::string family_;
   bool tremol_;

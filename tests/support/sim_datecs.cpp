@@ -33,4 +33,9 @@ std::string run_datecs(const std::string& family, DeviceState& state, const Faul
   return datecs_frame(seq, cmd, c.reply, status);
 }
 
+std::string refused_datecs(const std::string& family, const DeviceState& state, const Faults& faults, uint8_t seq,
+                           uint8_t cmd) {
+  return datecs_frame(seq, cmd, "", status_bytes(family, state, faults, true));
+}
+
 }  // namespace orvel::device::simulator

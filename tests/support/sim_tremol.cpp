@@ -33,8 +33,8 @@
 //         where the discount is "," signed percentage or ";" signed amount;
 //         the department must be one of state.departments. ack.
 //   0x72  receipt information, data: 1 open flag (1/0), 2 sale count, 3..5
-//         sums of groups А Б В, 6..14 "0.00", 15..19 sums of groups Г..З, 20
-//         the last document number.
+//         sums of groups А Б В, 6 the amount paid on the open receipt, 7..14
+//         "0.00", 15..19 sums of groups Г..З, 20 the last document number.
 //   0x33  subtotal "print;display" (each 0 or 1), data: the amount still due.
 //   0x35  payment "type;change;amount": type 0 cash, 7 card, 8 credit (any
 //         other digit is booked under that digit); change 0 (cash above the
@@ -467,6 +467,7 @@ std::string receipt_info(const DeviceState& s) {
   fields[1] = std::to_string(s.sales);
   static constexpr int kFields[8] = {3, 4, 5, 15, 16, 17, 18, 19};
   for (int g = 0; g < 8; ++g) fields[static_cast<size_t>(kFields[g] - 1)] = group_sum(s.receipt_sums, g);
+  fields[5] = money(s.paid);
   fields[19] = std::to_string(s.document_number);
   std::string text;
   for (size_t i = 0; i < fields.size(); ++i) text += (i ? ";" : "") + fields[i];

@@ -24,7 +24,13 @@ namespace orvel::device {
 
 using SimulatorCase = std::tuple<std::string, simulator::Transport>;
 
-class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
+inline const std::string& family_of(const SimulatorCase& c) { return std::get<0>(c); }
+inline simulator::Transport transport_of(const SimulatorCase& c) { return std::get<1>(c); }
+
+// The fixture for a test parameter that names a family and a transport
+// (family_of, transport_of).
+template <class Param>
+class SimulatorTestOf : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     static const bool registered = [] {
@@ -32,7 +38,7 @@ class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
       return true;
     }();
     (void)registered;
-    family_ = std::get<0>(GetParam());
+    family_ = family_of(this->GetParam());
     data::PrinterFamily = family_;
     data::EmulatorMode = 0;
     data::LogDeviceCommands = 0;
@@ -43,7 +49,7 @@ class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
     DeviceOperatorName = "ОПЕРАТОР"_cp;
     InitFPDepth = 0;
     InstallStatusDecoder();
-    ASSERT_TRUE(sim_.start(std::get<1>(GetParam())));
+    ASSERT_TRUE(sim_.start(transport_of(this->GetParam())));
   }
   void TearDown() override {
     CloseComPort();
@@ -66,8 +72,10 @@ class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {
   }
 
   std::string family_;
-  simulator::DeviceSimulator sim_{std::get<0>(GetParam())};
+  simulator::DeviceSimulator sim_{family_of(this->GetParam())};
 };
+
+using SimulatorTest = SimulatorTestOf<SimulatorCase>;
 
 // A refused command booked and printed nothing: the device's receipt, day,
 // cash, settings and tape are as they were before it.

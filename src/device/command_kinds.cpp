@@ -1,0 +1,84 @@
+#include "device/command_kinds.h"
+
+#include "device/command_support.h"
+
+namespace orvel::device {
+
+namespace {
+
+// What a read-only command's data must look like.
+enum class DataRule {
+  kAny,
+  kEmpty,        // the read form of a command that sets with data
+  kNotClear,     // anything but "CLEAR"
+  kStartsWithR,  // "R" and a number
+  kZeroAmount,   // an amount that is zero
+};
+
+struct ReadOnlyCommand {
+  const char* family;  // a family name, or kDatecsStyle for all four
+  uint8_t code;
+  DataRule rule;
+};
+
+constexpr char kDatecsStyle[] = "";
+
+constexpr ReadOnlyCommand kReadOnly[] = {
+    {kTremol, 0x20, DataRule::kAny},         {kTremol, 0x24, DataRule::kEmpty},
+    {kTremol, 0x60, DataRule::kAny},         {kTremol, 0x62, DataRule::kAny},
+    {kTremol, 0x67, DataRule::kAny},         {kTremol, 0x68, DataRule::kAny},
+    {kTremol, 0x6A, DataRule::kAny},         {kTremol, 0x6E, DataRule::kAny},
+    {kTremol, 0x70, DataRule::kAny},         {kTremol, 0x71, DataRule::kAny},
+    {kTremol, 0x72, DataRule::kAny},
+
+    {kDatecsStyle, 0x24, DataRule::kEmpty},  {kDatecsStyle, 0x25, DataRule::kAny},
+    {kDatecsStyle, 0x3E, DataRule::kAny},    {kDatecsStyle, 0x46, DataRule::kZeroAmount},
+    {kDatecsStyle, 0x4A, DataRule::kAny},    {kDatecsStyle, 0x4C, DataRule::kAny},
+    {kDatecsStyle, 0x5A, DataRule::kAny},    {kDatecsStyle, 0x61, DataRule::kAny},
+    {kDatecsStyle, 0x67, DataRule::kAny},    {kDatecsStyle, 0x6E, DataRule::kAny},
+    {kDatecsStyle, 0x70, DataRule::kAny},    {kDatecsStyle, 0x71, DataRule::kAny},
+    {kFp2000, 0x20, DataRule::kNotClear},    {kFp2000, 0x58, DataRule::kAny},
+    {kDaisy, 0x83, DataRule::kStartsWithR},
+};
+
+// "0", "0.00", "-0.0": digits that are all zero, with one point at most.
+bool zero_amount(std::string_view data) {
+  if (!data.empty() && data[0] == '-') data.remove_prefix(1);
+  bool digit = false, point = false;
+  for (char c : data) {
+    if (c == '0') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool data_fits(DataRule rule, std::string_view data) {
+  switch (rule) {
+    case DataRule::kAny: return true;
+    case DataRule::kEmpty: return data.empty();
+    case DataRule::kNotClear: return data != "CLEAR";
+    case DataRule::kStartsWithR: return !data.empty() && data[0] == 'R';
+    case DataRule::kZeroAmount: return zero_amount(data);
+  }
+  return false;
+}
+
+bool family_fits(const char* listed, const std::string& family) {
+  if (listed == kDatecsStyle) return family != kTremol && known_family(family);
+  return family == listed;
+}
+
+}  // namespace
+
+bool changes_device_state(const std::string& family, uint8_t command, std::string_view data) {
+  for (const ReadOnlyCommand& c : kReadOnly)
+    if (c.code == command && family_fits(c.family, family) && data_fits(c.rule, data)) return false;
+  return true;
+}
+
+}  // namespace orvel::device
