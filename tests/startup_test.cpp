@@ -120,9 +120,11 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
-  const fs::path missing = root_ / "no_such_dir";
+  // The message names the path as the system spells it: upper-cased it would
+  // name another folder.
+  const fs::path missing = root_ / "No_Such_Dir";
   set_command_line({"p:" + missing.string()});
-  headless::expect_message("Зададена е невалидна пътека "_cp + platform::upper_cp1251(missing.string()));
+  headless::expect_message("Зададена е невалидна пътека "_cp + missing.string());
 
   Form1 = new TForm1();
 
@@ -135,10 +137,10 @@ TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
 }
 
 TEST_F(StartupTest, DecliningANewDataSetEndsWithFileNotFound) {
-  const fs::path empty = root_ / "empty";
+  const fs::path empty = root_ / "Empty";
   fs::create_directory(empty);
   set_command_line({"P:" + empty.string()});
-  headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp + platform::upper_cp1251(empty.string()), false);
+  headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp + empty.string(), false);
   headless::expect_message("File Not Found "_cp + empty.string());
 
   try {
