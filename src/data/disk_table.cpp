@@ -39,19 +39,13 @@ constexpr double kTailMessageSeconds = 5;
 
 bool DataFilePresent(const std::string& name) { return platform::file_size(DataFileName(name)) > 0; }
 
-bool CheckDataFileSize(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail) {
+int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail) {
   tail = 0;
-  if (recordLength <= 0 || size < 0) return true;
+  if (recordLength <= 0 || size < 0) return 0;
   TableDefRec def;
   if (definition_for_table(dataName, def)) {
-    if (size == 0) {
-      FatalError(kErrFileNotFound, dataName);
-      return false;
-    }
-    if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) {
-      FatalError(kErrFileRead, dataName);
-      return false;
-    }
+    if (size == 0) return kErrFileNotFound;
+    if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) return kErrFileRead;
   }
   tail = size % recordLength;
   if (tail > 0) {
@@ -65,7 +59,7 @@ bool CheckDataFileSize(const std::string& dataName, int64_t size, int32_t record
                         kTailMessageSeconds);
     }
   }
-  return true;
+  return 0;
 }
 
 // ---- Opening and flags ----
@@ -88,8 +82,9 @@ bool BaseFObj::Open(const std::string& name) {
     return false;
   }
   Format->Flags |= kFlagOpen;
-  if (!CheckDataFileSize(TableName, DataFile.File.size(), Format->RecordLength, TailBytes)) {
+  if (const int32_t refused = DataFileSizeError(TableName, DataFile.File.size(), Format->RecordLength, TailBytes)) {
     close_unchanged();
+    FatalError(refused, TableName);
     return false;
   }
   Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');

@@ -32,11 +32,13 @@ bool DataFilePresent(const std::string& name);
 
 // The checks made of a table's data file of size bytes whenever it is opened
 // or loaded: for a table that has a definition (definition_for_table) an empty
-// file counts as missing (error 1) and one shorter than records 0 and 1 is
-// damaged (error 4), both with the file's name; false then. tail := the bytes
-// of a last record cut short (size mod recordLength), reported once in a run
-// through the self-closing message (TempMessageHook) when there are any.
-bool CheckDataFileSize(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
+// file counts as missing (1, "File Not Found") and one shorter than records 0
+// and 1 is damaged (4, "File Read error"); the code of that error, which the
+// caller raises with the file's name once it has let go of the file, or 0.
+// tail := the bytes of a last record cut short (size mod recordLength),
+// reported once in a run through the self-closing message (TempMessageHook)
+// when there are any.
+int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
 
 class BaseFObj {
  public:
@@ -63,8 +65,8 @@ class BaseFObj {
   // Loads the format (a layout without columns: false, no error, table closed),
   // opens the data file (missing: error 1; cannot open: error 7) giving it the
   // normal attribute set for as long as it is open, and checks its size
-  // (CheckDataFileSize: a refused file is closed as it was found). An open table
-  // is closed first.
+  // (DataFileSizeError: a refused file is closed as it was found, then the
+  // error). An open table is closed first.
   bool Open(const std::string& name);
   // For a table that is written after its header: when the open table holds
   // fewer than `records` whole records, nothing is written into it: it is closed

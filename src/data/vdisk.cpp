@@ -319,7 +319,10 @@ bool VTableObj::Load(const std::string& name) {
   // An empty or too short file of a defined table is refused; a last record
   // cut short is left out of the memory copy (and so of every later flush).
   int64_t tail = 0;
-  if (!CheckDataFileSize(data_name, file.Size, format.RecordLength, tail)) return false;
+  if (const int32_t refused = DataFileSizeError(data_name, file.Size, format.RecordLength, tail)) {
+    FatalError(refused, data_name);
+    return false;
+  }
   if (tail > 0) file.SetSize(file.Size - static_cast<int32_t>(tail));
   file.SetRecordSize(format.RecordLength);
 

@@ -73,6 +73,8 @@ std::string ApplyDataDirectoryKey() {
     std::string system_value = raw.substr(raw.find(':') + 1);
     system_value.erase(0, system_value.find_first_not_of(' '));
     system_value.erase(system_value.find_last_not_of(' ') + 1);
+    // A message about the path names it whole, as it was given.
+    last_value = platform::from_system_path(system_value);
     const std::string target = platform::canonical_system_path(system_value);
     if (!target.empty() && target == here) continue;  // the same directory, however spelt
     if (target.empty() || !platform::set_current_dir_system(target)) {

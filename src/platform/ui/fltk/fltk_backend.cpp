@@ -355,6 +355,17 @@ class TextBox : public Fl_Widget {
   int line_height_;
 };
 
+// The width of a text (Windows-1251) in the box's font, which must be set. The
+// X server measures at most 32,767 pixels at a time, so a long text is measured
+// in pieces.
+int box_text_width(std::string_view cp1251) {
+  constexpr std::size_t kPiece = 128;
+  double width = 0;
+  for (std::size_t at = 0; at < cp1251.size(); at += kPiece)
+    width += fl_width(cp1251_to_utf8(std::string(cp1251.substr(at, kPiece))).c_str());
+  return static_cast<int>(std::ceil(width));
+}
+
 class BoxWindow : public Fl_Double_Window {
  public:
   BoxWindow(int w, int h) : Fl_Double_Window(w, h) {}
@@ -480,10 +491,8 @@ class FltkBackend : public Backend {
     fl_font(FL_HELVETICA, kBoxFontSize);
     const int nbuttons = kind == MessageBoxKind::kOk ? 1 : 2;
     const int line_height = fl_height();
-    const MessageBoxLayout layout = layout_message_box(
-        text, nbuttons, screen_width(), screen_height(),
-        [](std::string_view cp) { return static_cast<int>(std::ceil(fl_width(cp1251_to_utf8(std::string(cp)).c_str()))); },
-        line_height);
+    const MessageBoxLayout layout =
+        layout_message_box(text, nbuttons, screen_width(), screen_height(), box_text_width, line_height);
     std::vector<std::string> lines;
     for (const std::string& line : layout.lines) lines.push_back(cp1251_to_utf8(line));
     const int bw = kMessageButtonWidth, bh = kMessageButtonHeight, gap = kMessageButtonGap;
