@@ -90,7 +90,10 @@ void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, st
 void add_disk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!PushTable(table)) return;
   BaseFObj& t = *CurrentTable();
-  if (!t.RequireHeader()) return;
+  if (!t.RequireHeader()) {
+    PopTable();
+    return;
+  }
   t.FillBuffer(' ');
   for (const auto& [col, text] : cells) t.PutCell(col, text);
   t.WriteRecord(t.LastRecord + 1);
@@ -358,7 +361,10 @@ void EnsureServiceItems() {
   for (const ServiceItem& item : service_items()) {
     if (!PushTable("STOKI.TLK")) return;
     BaseFObj& t = *CurrentTable();
-    if (!t.RequireHeader()) return;
+    if (!t.RequireHeader()) {
+      PopTable();
+      return;
+    }
     // Only rows from record 2 on count: the titles are not an item.
     std::string code;
     int32_t row = 1;

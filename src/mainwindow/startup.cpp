@@ -165,17 +165,17 @@ void TForm1::FormCreate() {
   // in another process is left alone. Otherwise a data directory without a
   // register folder holds no data set yet, unless files of one are there: a new
   // data set is never made over them.
-  const std::string kNewSetTitle = "Внимание! Нов комплект"_cp;
-  const std::string kRunningElsewhere =
+  const std::string new_set_title = "Внимание! Нов комплект"_cp;
+  const std::string running_elsewhere =
       "Комплектът данни в "_cp + shown_dir + " се създава от друга работеща програма."_cp;
   bool asked = false, create = false, replace_interrupted = false;
   switch (data::DataSetCreationState()) {
     case data::CreationState::kRunning:
-      refuse(kRunningElsewhere);
+      refuse(running_elsewhere);
       return;
     case data::CreationState::kInterrupted:
       asked = replace_interrupted = true;
-      create = platform::ui::ConfirmYesNo(kNewSetTitle, "Създаването на комплекта данни в "_cp + shown_dir +
+      create = platform::ui::ConfirmYesNo(new_set_title, "Създаването на комплекта данни в "_cp + shown_dir +
                                                             " е прекъснато. Ще бъде създаден нов комплект данни "_cp +
                                                             shown_dir);
       break;
@@ -189,7 +189,7 @@ void TForm1::FormCreate() {
         return;
       }
       asked = true;
-      create = platform::ui::ConfirmYesNo(kNewSetTitle, "Ще бъде създаден нов комплект данни "_cp + shown_dir);
+      create = platform::ui::ConfirmYesNo(new_set_title, "Ще бъде създаден нов комплект данни "_cp + shown_dir);
       break;
   }
   if (asked && !create) {
@@ -199,7 +199,7 @@ void TForm1::FormCreate() {
   }
   // Another program's creation may still come first.
   if (create && !data::CreateDataSet(replace_interrupted) && !data::ErrorPending()) {
-    refuse(kRunningElsewhere);
+    refuse(running_elsewhere);
     return;
   }
 
