@@ -1,9 +1,12 @@
 // What the fuzz targets of the data layer share: a folder of their own for the
-// files of each run, the fuzzer's folder kept current between runs (it holds the
-// corpus and artifacts), and the fatal-error routine turned into an exception.
+// files of each run, in memory, the fuzzer's folder kept current between runs
+// (it holds the corpus and artifacts), and the fatal-error routine turned into
+// an exception.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/statfs.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -14,13 +17,25 @@
 
 namespace orvel::fuzz {
 
+// Where the folders go: a file system in memory, so that the files every input
+// writes (and flushes) never go to a disk: ORVEL_FUZZ_DIR when it is set, else
+// /dev/shm when that is a tmpfs, else the temporary folder.
+inline std::string fuzz_folder_base() {
+  if (const char* chosen = std::getenv("ORVEL_FUZZ_DIR"); chosen && *chosen) return chosen;
+  constexpr long kTmpfsMagic = 0x01021994;
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) == 0 && static_cast<long>(fs.f_type) == kTmpfsMagic) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 // A fresh temporary folder (removed with the object); the exit handler throws
 // platform::ProcessExit instead of ending the process.
 class FuzzFolder {
  public:
   explicit FuzzFolder(const char* prefix) {
     platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
-    std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+    std::string pattern = fuzz_folder_base() + "/" + prefix + "_XXXXXX";
     if (!::mkdtemp(pattern.data())) ::abort();
     path = pattern;
   }

@@ -5,8 +5,9 @@
 // read whole (every record and cell, rows as text, blocks), searched (FindNext,
 // BinarySearch over the unsorted rows, the column index against a scan). Any
 // data file must be read without a crash; a fatal error may only be the read
-// error with the table's name (the exit handler throws instead of ending the
-// process).
+// error with the table's name, or, for STOKI.TLK (a table with a definition),
+// "File Not Found" for an empty file (the exit handler throws instead of ending
+// the process). The files live in a folder in memory.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -149,8 +150,12 @@ void exercise(const std::string& name, const std::string& image) {
     search(t, image);
     t.Close();
   } catch (const platform::ProcessExit& e) {
-    if (data::LastErrorCode != data::kErrFileRead || e.status != data::kErrFileRead) ::abort();
-    if (data::LastErrorMessage != data::CutStr(data::ErrorText(data::kErrFileRead) + " " + data_name)) ::abort();
+    // An empty file of a defined table counts as missing; anything else
+    // refused is a read error.
+    const bool defined = std::string(name) == "STOKI";
+    const int32_t expected = defined && image.empty() ? data::kErrFileNotFound : data::kErrFileRead;
+    if (data::LastErrorCode != expected || e.status != expected) ::abort();
+    if (data::LastErrorMessage != data::CutStr(data::ErrorText(expected) + " " + data_name)) ::abort();
   }
   clear_error();
   data::DropColumnIndexes();

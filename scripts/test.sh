@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${ORVEL_SANITIZE:-0}" = 1 ]; then
   dir="$here/build-asan"
   ORVEL_BUILD_TYPE=Debug "$here/scripts/build.sh" "$dir" -DORVEL_TESTS=ON -DORVEL_SANITIZE=ON
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 else
   dir="$here/build"

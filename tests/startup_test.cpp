@@ -18,6 +18,8 @@
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_create.h"
+#include "data/table_file.h"
+#include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
@@ -27,6 +29,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
+#include "support/ended_process.h"
 
 namespace orvel {
 namespace {
@@ -120,9 +123,11 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
-  const fs::path missing = root_ / "no_such_dir";
+  // The message names the path as the system spells it: upper-cased it would
+  // name another folder.
+  const fs::path missing = root_ / "No_Such_Dir";
   set_command_line({"p:" + missing.string()});
-  headless::expect_message("Зададена е невалидна пътека "_cp + platform::upper_cp1251(missing.string()));
+  headless::expect_message("Зададена е невалидна пътека "_cp + missing.string());
 
   Form1 = new TForm1();
 
@@ -135,10 +140,10 @@ TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
 }
 
 TEST_F(StartupTest, DecliningANewDataSetEndsWithFileNotFound) {
-  const fs::path empty = root_ / "empty";
+  const fs::path empty = root_ / "Empty";
   fs::create_directory(empty);
   set_command_line({"P:" + empty.string()});
-  headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp + platform::upper_cp1251(empty.string()), false);
+  headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp + empty.string(), false);
   headless::expect_message("File Not Found "_cp + empty.string());
 
   try {
@@ -347,6 +352,263 @@ TEST_F(StartupTest, ACloseLeavesAnotherCopysMarker) {
 
   EXPECT_TRUE(fs::exists(dir / "LASTPROCESSID.TXT"));
 }
+
+// A message names a path the system cannot find, and the box of a long one
+// keeps to the screen with its text wrapped (the headless backend lays boxes
+// out as the real window does).
+TEST_F(StartupTest, TheBoxOfAVeryLongPathKeepsToTheScreen) {
+  headless::set_screen_size(1280, 1024);
+  const std::string long_name(5000, 'd');
+  const fs::path missing = root_ / long_name;
+  set_command_line({"P:" + missing.string()});
+  headless::expect_message("Зададена е невалидна пътека "_cp);
+
+  Form1 = new TForm1();
+
+  ASSERT_FALSE(headless::shown_dialogs().empty());
+  const headless::ShownDialog& box = headless::shown_dialogs().back();
+  EXPECT_LE(box.width, 1280);
+  EXPECT_LE(box.height, 1024);
+  EXPECT_GT(box.lines.size(), 10u);
+  std::string shown;
+  for (const std::string& line : box.lines) shown += line;
+  EXPECT_NE(shown.find(missing.string()), std::string::npos);  // all of it, as it was given
+}
+
+// The state file holds copies that must never come back from it: a register
+// and a disk table. A start reads the disk's rows, and the copy the register
+// folder keeps of the store holds neither.
+TEST_F(StartupTest, StaleCopiesInTheStateFileNeverComeBack) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  data::CreateDefinitionRegistries();
+  data::VDiskInit();
+  ASSERT_TRUE(data::VDiskLoadState());
+  ASSERT_TRUE(data::VDiskLoadTable("KLIENTI.TLK"));
+  ASSERT_TRUE(data::VDiskSetCell("KLIENTI.TLK", 4, 2, "СТАР КЛИЕНТ"_cp));
+  data::VDiskCreateTableFromWidthStr("REGS\\R18_1_2401.TLK", "10,10");
+  data::VDiskSaveState(data::kVDiskStateFile);
+  data::VDiskDone();
+  data::RegisterRegistry.reset();
+  data::TableRegistry.reset();
+
+  start(dir);
+
+  ASSERT_EQ(data::LastErrorCode, 0);
+  std::string name;
+  int32_t row = 0;
+  data::LookupCellAny("2", "KLIENTI.TLK", 1, 2, row, name);
+  EXPECT_EQ(name, "СЛУЖЕБЕН ВНОС"_cp);
+  EXPECT_FALSE(data::VDiskContains("KLIENTI.TLK"));
+  EXPECT_FALSE(data::VDiskContains("REGS\\R18_1_2401.TLK"));
+  std::string image;
+  ASSERT_TRUE(platform::read_whole_file("REGS\\ZDSTACK.DOU", image));
+  ASSERT_GT(image.size(), 8u);
+  data::ScrambleBuffer(image.data() + 8, 0, static_cast<int64_t>(image.size() - 8), -1, 0);
+  EXPECT_EQ(image.find("\x0BKLIENTI.TLK"), std::string::npos);
+  EXPECT_EQ(image.find("\x13REGS\\R18_1_2401.TLK"), std::string::npos);
+  EXPECT_NE(image.find("\x0DOPERATORI.TLK"), std::string::npos);  // what belongs there is
+}
+
+// A workplace or trading site that is missing ends the run with the message of
+// an inactive one, in the self-closing box and in ERROR.TXT.
+struct MissingSettingCase {
+  const char* what;
+  const char* table;
+  int32_t row, col;
+  const char* value;
+  const char* message;  // UTF-8
+};
+
+class MissingSettingTest : public StartupTest, public ::testing::WithParamInterface<MissingSettingCase> {};
+
+TEST_P(MissingSettingTest, EndsTheRunWithItsMessage) {
+  const MissingSettingCase& c = GetParam();
+  const fs::path dir = make_data_set("set");
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  data::VDiskInit();
+  ASSERT_TRUE(data::VDiskLoadState());
+  ASSERT_TRUE(data::VDiskSetCell(c.table, c.row, c.col, c.value));
+  data::VDiskSaveState(data::kVDiskStateFile);
+  data::VDiskDone();
+
+  start(dir);
+
+  const std::string message = platform::utf8_to_cp1251(c.message);
+  EXPECT_EQ(data::LastErrorCode, 1);
+  EXPECT_TRUE(platform::ui::Application.Terminated());
+  EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
+  ASSERT_NE(mainwindow::TempDlg, nullptr);
+  EXPECT_TRUE(mainwindow::TempMessageVisible());
+  EXPECT_EQ(mainwindow::TempDlg->Caption, "Невалиден"_cp);
+  EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption, message);
+  std::string error_txt;
+  ASSERT_TRUE(platform::read_whole_file("ERROR.TXT", error_txt));
+  EXPECT_EQ(error_txt, "Невалиден - "_cp + message + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingSettingTest,
+    ::testing::Values(
+        // Row 3 of the general settings is the workplace code; no workplace 0007.
+        MissingSettingCase{"workplace", "TABLICA_NASTROIKI.TLK", 3, 2, "0007", "Работното място 0007 не е действуващо"},
+        // The workplace's trading site (column 2) names no site.
+        MissingSettingCase{"site", "RABOTNI_MESTA.TLK", 3, 2, "0009", "Търговският обект 0009 не е действуващ"}),
+    [](const ::testing::TestParamInfo<MissingSettingCase>& info) { return std::string(info.param.what); });
+
+// The disk tables as a crash may have left them. An empty one counts as
+// missing, one shorter than its header is refused with its name and left as it
+// was, and a last record cut short is reported and left alone (nothing at the
+// start writes into it).
+struct DamagedTableCase {
+  const char* what;
+  const char* table;
+  int records;  // of the table as a new data set has it
+  // The damaged file from the whole one and its record length.
+  std::string (*damage)(const std::string& whole, std::size_t length);
+  const char* fatal;  // the fatal message, or nullptr: the start passes
+};
+
+class DamagedTableTest : public StartupTest, public ::testing::WithParamInterface<DamagedTableCase> {};
+
+TEST_P(DamagedTableTest, IsRefusedOrReportedAndNeverChanged) {
+  const DamagedTableCase& c = GetParam();
+  const fs::path dir = make_data_set("set");
+  std::string whole;
+  ASSERT_TRUE(platform::read_whole_file((dir / c.table).string(), whole));
+  ASSERT_EQ(whole.size() % static_cast<std::size_t>(c.records), 0u);
+  const std::string damaged = c.damage(whole, whole.size() / static_cast<std::size_t>(c.records));
+  ASSERT_TRUE(platform::write_file_atomic((dir / c.table).string(), damaged));
+  if (c.fatal) headless::expect_message(c.fatal);
+
+  try {
+    start(dir);
+    EXPECT_EQ(c.fatal, nullptr) << "the start went on";
+    EXPECT_EQ(data::LastErrorCode, 0);
+    std::string error_txt;
+    ASSERT_TRUE(platform::read_whole_file("ERROR.TXT", error_txt));
+    EXPECT_NE(error_txt.find(c.table), std::string::npos) << error_txt;
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_NE(c.fatal, nullptr) << data::LastErrorMessage;
+    EXPECT_NE(e.status, 0);
+    Form1 = nullptr;  // the constructor did not finish: the form is gone
+  }
+  std::string after;
+  ASSERT_TRUE(platform::read_whole_file((dir / c.table).string(), after));
+  EXPECT_EQ(after, damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTableTest,
+    ::testing::Values(
+        DamagedTableCase{"EmptyStock", "STOKI.TLK", 6, [](const std::string&, std::size_t) { return std::string(); },
+                         "File Not Found 11 STOKI.TLK"},
+        DamagedTableCase{"ClientsShorterThanTheirFirstRecords", "KLIENTI.TLK", 5,
+                         [](const std::string& w, std::size_t l) { return w.substr(0, l + l / 2); },
+                         "File Read error KLIENTI.TLK"},
+        DamagedTableCase{"StockWithoutItsRule", "STOKI.TLK", 6,
+                         [](const std::string& w, std::size_t l) { return w.substr(0, 2 * l); },
+                         "File Read error STOKI.TLK"},
+        DamagedTableCase{"StockWithALastRecordCutShort", "STOKI.TLK", 6,
+                         [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, l / 2); }, nullptr},
+        DamagedTableCase{"ClientsWithALastRecordCutShort", "KLIENTI.TLK", 5,
+                         [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, 7); }, nullptr}),
+    [](const ::testing::TestParamInfo<DamagedTableCase>& info) { return std::string(info.param.what); });
+
+// A start clears away what interrupted atomic replaces of ended runs left
+// (their process id is in the name), and a conversion copy nobody works on,
+// but never the files of a process that runs.
+TEST_F(StartupTest, AStartRemovesWhatInterruptedWritesOfEndedRunsLeft) {
+  const fs::path dir = make_data_set("set");
+  const std::string dead = std::to_string(testing::ended_process_id());
+  const std::string live = std::to_string(::getppid());
+  const std::vector<std::string> stale = {"DStack.set.~" + dead + ".3", "REGS/ZDSTACK.DOU.~" + dead + ".0",
+                                          "D/OPERACII.TLK.~" + dead + ".7", "XTEMP.TLK", "XTEMP.FMT",
+                                          "XTEMP.~" + dead};
+  const std::vector<std::string> kept = {"DStack.set.~" + live + ".0", "REGS/ZDSTACK.DOU.~" + live + ".1",
+                                         "NOTES.~" + dead};
+  for (const auto& name : stale) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
+  for (const auto& name : kept) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
+
+  start(dir);
+
+  ASSERT_EQ(data::LastErrorCode, 0);
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+TEST_F(StartupTest, AConversionCopyARunningProgramWorksOnIsLeftAlone) {
+  const fs::path dir = make_data_set("set");
+  const std::vector<std::string> names = {"XTEMP.TLK", "XTEMP.FMT", "XTEMP.~" + std::to_string(::getppid())};
+  for (const auto& name : names) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
+
+  start(dir);
+
+  ASSERT_EQ(data::LastErrorCode, 0);
+  for (const auto& name : names) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+// A data set whose creation never ended: REGS is there, the state file is not,
+// and the creation's marker names a process that is gone (or, in the last case,
+// one that runs).
+struct InterruptedCreationCase {
+  const char* what;
+  bool running;  // the marker's process runs
+  bool yes;      // the answer to the offer
+};
+
+class InterruptedCreationTest : public StartupTest,
+                                public ::testing::WithParamInterface<InterruptedCreationCase> {};
+
+TEST_P(InterruptedCreationTest, IsOfferedAgainOrLeftToItsProcess) {
+  const InterruptedCreationCase& c = GetParam();
+  const fs::path dir = make_data_set("set");
+  fs::remove(dir / "DStack.set");
+  ASSERT_TRUE(platform::write_file_atomic((dir / "NOTES.TXT").string(), "the user's own file"));
+  const int pid = c.running ? ::getppid() : testing::ended_process_id();
+  const std::string marker = std::to_string(pid) + " " + platform::process_start_stamp(::getppid()) + "\r\n";
+  ASSERT_TRUE(platform::write_file_atomic((dir / data::kCreationMarkerFile).string(), marker));
+  const auto before = entries(dir);
+  set_command_line({"P:" + dir.string()});
+
+  if (c.running) {
+    headless::expect_message("се създава от друга работеща програма"_cp);
+    Form1 = new TForm1();
+    EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
+    EXPECT_EQ(entries(dir).size(), before.size());
+    EXPECT_FALSE(fs::exists(dir / "DStack.set"));
+    return;
+  }
+  headless::expect_confirm("Създаването на комплекта данни в "_cp + dir.string() + " е прекъснато"_cp, c.yes);
+  if (!c.yes) {
+    headless::expect_message("File Not Found");
+    try {
+      Form1 = new TForm1();
+      FAIL() << "the start went on";
+    } catch (const platform::ProcessExit& e) {
+      EXPECT_NE(e.status, 0);
+      Form1 = nullptr;
+    }
+    EXPECT_TRUE(fs::exists(dir / data::kCreationMarkerFile));  // offered again next time
+    EXPECT_EQ(entries(dir).size(), before.size());
+    return;
+  }
+  Form1 = new TForm1();
+  ASSERT_EQ(data::LastErrorCode, 0);
+  EXPECT_FALSE(fs::exists(dir / data::kCreationMarkerFile));
+  EXPECT_TRUE(fs::exists(dir / "DStack.set"));
+  EXPECT_TRUE(fs::exists(dir / "NOTES.TXT"));
+  EXPECT_EQ(rows("STOKI.TLK").size(), 3u);
+  EXPECT_EQ(rows("KLIENTI.TLK").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedCreationTest,
+                         ::testing::Values(InterruptedCreationCase{"CreatedAgain", false, true},
+                                           InterruptedCreationCase{"Declined", false, false},
+                                           InterruptedCreationCase{"StillRunning", true, false}),
+                         [](const ::testing::TestParamInfo<InterruptedCreationCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace orvel

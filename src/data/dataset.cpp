@@ -14,8 +14,10 @@
 #include "data/table_create.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
+#include "data/table_status.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #ifndef ORVEL_DEFAULT_AUDITOR_KEY
@@ -88,6 +90,10 @@ void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, st
 void add_disk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!PushTable(table)) return;
   BaseFObj& t = *CurrentTable();
+  if (!t.RequireHeader()) {
+    PopTable();
+    return;
+  }
   t.FillBuffer(' ');
   for (const auto& [col, text] : cells) t.PutCell(col, text);
   t.WriteRecord(t.LastRecord + 1);
@@ -200,7 +206,74 @@ void write_default_rows() {
                                       {4, WorkplaceFiscalMemoryNumber}, {5, "1"}, {6, date}});
 }
 
+// The creation marker's line: this process's id and start stamp.
+std::string creation_marker_line() {
+  const int pid = platform::current_process_id();
+  return IntToShortStr(pid) + " " + platform::process_start_stamp(pid) + "\r\n";
+}
+
+bool write_creation_marker(bool replace) {
+  const std::string line = creation_marker_line();
+  return replace ? platform::write_file_atomic(kCreationMarkerFile, line)
+                 : platform::write_file_exclusive(kCreationMarkerFile, line);
+}
+
+// Removes what a creation writes (and nothing else): the disk tables' data and
+// format files, the control copies under the working folder, the salt of the
+// entry keys, the state file with the temporary files of its replaces, and the
+// folders when they are left empty.
+void remove_creation_files() {
+  CreateDefinitionRegistries();
+  const GeneralFileArray& registry = *TableRegistry;
+  for (int32_t i = 1; i <= registry.Count; ++i) {
+    const TableDefRec& def = registry.Entries[i];
+    if (def.Type != 0) continue;
+    const std::string folder = def.OnVDisk ? WorkDirName + "\\" : std::string();
+    DeleteFileForce(folder + DataFileName(def.Name));
+    DeleteFileForce(folder + FormatFileName(def.Name));
+  }
+  DeleteFileForce(kEntryKeySaltFile);
+  DeleteFileForce(kVDiskStateFile);
+  RemoveInterruptedWrites();
+  for (const std::string& folder : {AccountExportDirName, RegsDirName, WorkDirName}) platform::remove_dir(folder);
+}
+
 }  // namespace
+
+CreationState DataSetCreationState() {
+  if (!platform::file_exists(kCreationMarkerFile)) return CreationState::kNone;
+  std::string line;
+  platform::TextFileReader reader;
+  if (reader.open(kCreationMarkerFile)) reader.read_line(line);
+  reader.close();
+  int32_t pid = 0;
+  int bad = 0;
+  StrToIntTrim(NthWord(line, 1), pid, bad);
+  // A marker without a readable process was left by a creation that ended
+  // before it could say whose it is.
+  if (bad != 0 || pid <= 0) return CreationState::kInterrupted;
+  const std::string stamp = NthWord(line, 2);
+  const bool running = pid == platform::current_process_id() ||
+                       (platform::is_process_alive(pid) && (stamp.empty() || platform::process_start_stamp(pid) == stamp));
+  return running ? CreationState::kRunning : CreationState::kInterrupted;
+}
+
+bool CreateDataSet(bool replaceInterrupted) {
+  if (ErrorPending()) return false;
+  if (!write_creation_marker(replaceInterrupted)) return false;
+  if (replaceInterrupted) remove_creation_files();
+  InitializeDatabase();
+  if (!ErrorPending()) SaveVDiskOnExit();
+  if (ErrorPending()) return false;
+  DeleteFileForce(kCreationMarkerFile);
+  platform::sync_dir(".");
+  return true;
+}
+
+void RemoveInterruptedWrites() {
+  platform::remove_stale_atomic_temps(".", true);
+  RemoveStaleConversionCopy();
+}
 
 std::string InitialAuditorKey() { return key_from_environment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
 std::string InitialAdminKey() { return key_from_environment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
@@ -231,10 +304,8 @@ void InitializeDatabase() {
         CurrentVTable->InitHeader(def.Titles, 1);
         VDiskPopCurrent();
       }
-    } else if (!platform::file_exists(DataFileName(def.Name))) {
-      CreateTableFromWidthStr2(def.Name, def.Widths);
-      BaseFObj t;
-      if (t.Open(def.Name)) t.InitHeader(def.Titles);
+    } else if (!DataFilePresent(def.Name)) {
+      CreateTableWithTitles(def.Name, def.Widths, def.Titles);
     }
   }
   write_default_rows();
@@ -258,15 +329,23 @@ void CheckTables(std::string& heading, std::string& missing) {
     const TableDefRec& def = registry.Entries[i];
     if (def.Type != 0) continue;
     const std::string name = DataFileName(def.Name);
-    if (!platform::file_exists(name) && !VDiskContains(name)) missing = IntToShortStr(i) + " " + def.Name;
+    if (!DataFilePresent(name) && !VDiskContains(name)) missing = IntToShortStr(i) + " " + def.Name;
   }
   if (!missing.empty()) heading = "липсват таблици"_cp;
+  // The disk tables hold their header, and a row cut short at their end is
+  // reported, before anything of them is used.
+  for (int32_t i = 1; i <= registry.Count && missing.empty() && !ErrorPending(); ++i) {
+    const TableDefRec& def = registry.Entries[i];
+    if (def.Type != 0 || def.OnVDisk) continue;
+    BaseFObj t;
+    if (t.Open(def.Name) && t.RequireHeader()) t.Close();
+  }
   platform::make_dir(WorkDirName);
   FindServiceItems();
 }
 
 void FindServiceItems() {
-  if (!platform::file_exists("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
+  if (!DataFilePresent("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
   BaseFObj& t = *CurrentTable();
   for (const ServiceItem& item : service_items()) {
     std::string code;
@@ -282,6 +361,10 @@ void EnsureServiceItems() {
   for (const ServiceItem& item : service_items()) {
     if (!PushTable("STOKI.TLK")) return;
     BaseFObj& t = *CurrentTable();
+    if (!t.RequireHeader()) {
+      PopTable();
+      return;
+    }
     // Only rows from record 2 on count: the titles are not an item.
     std::string code;
     int32_t row = 1;

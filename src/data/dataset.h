@@ -24,6 +24,37 @@ std::string InitialAdminKey();
 // never made over them.
 std::vector<std::string> LeftoverDataSetFiles();
 
+// ---- Creation of a new data set ----
+
+// The file a data set's creation writes first, in the data directory, and
+// removes only once the data set is whole (its state file written). Its one
+// line holds the creating process's id and start stamp.
+inline const std::string kCreationMarkerFile = "DATASET.NEW";
+
+enum class CreationState {
+  kNone,         // no creation marker: a data set or a folder without one
+  kRunning,      // a creation whose process still runs
+  kInterrupted,  // a creation whose process is gone: its data set is not whole
+};
+// What the creation marker in the data directory says.
+CreationState DataSetCreationState();
+
+// Creates a new data set in the data directory: the creation marker first
+// (refused, false and nothing done, when one exists, unless replaceInterrupted
+// asks to take over the marker of an interrupted creation, whose files are
+// then removed: the tables, format files, salt, state file and control copies
+// the creation writes, and its folders when they are empty, never anything
+// else); then InitializeDatabase and the save of the in-memory store
+// (SaveVDiskOnExit); the marker goes once that is done. True when the data set
+// is whole.
+bool CreateDataSet(bool replaceInterrupted);
+
+// What a start clears away: in the data directory and its folders the
+// temporary files of atomic replaces whose process no longer runs, and a
+// conversion copy nobody works on (RemoveStaleConversionCopy). Files of a
+// running process are never touched.
+void RemoveInterruptedWrites();
+
 // Creates the data set: the definition registries and table kinds, every table
 // of the table registry (V-disk tables in memory, disk tables as files when they
 // do not exist yet) with its header and default rows, the default settings, the
@@ -32,11 +63,14 @@ std::vector<std::string> LeftoverDataSetFiles();
 void InitializeDatabase();
 
 // Builds the definition registries and checks that every table definition of
-// type 0 has its data file in the data directory or is loaded on the V-disk, in
-// registry order. heading is "липсват таблици" when one is missing, else empty;
-// missing names the first missing table as its registry position, a blank and
-// its name ("11 STOKI.TLK"). Creates the working folder when it does not exist
-// and finds the service items.
+// type 0 has its data file in the data directory (an empty file counts as
+// missing) or is loaded on the V-disk, in registry order. heading is "липсват
+// таблици" when one is missing, else empty; missing names the first missing
+// table as its registry position, a blank and its name ("11 STOKI.TLK"). When
+// none is missing, each disk table is opened: one shorter than its header is
+// the table error with its name (error 4; the file stays as it was) and a last
+// record cut short is reported (data/disk_table.h). Creates the working folder
+// when it does not exist and finds the service items.
 void CheckTables(std::string& heading, std::string& missing);
 
 // Sets ServicesItemCode, PaymentItemCode and ServiceCashItemCode from the stock

@@ -230,8 +230,10 @@ TEST_F(DefinitionsTest, TableExistsNeedsDataAndALayout) {
   CreateDefinitionRegistries();
   ASSERT_TRUE(platform::make_dir("REGS"));
   for (const char* name : {"KLIENTI.TLK", "PLAIN.TLK", "FMT.TLK", "FMT.FMT", "NOM_GRUPI.TLK",
-                           "REGS\\R18_1_2403.TLK"})
-    ASSERT_TRUE(platform::write_file_atomic(name, ""));
+                           "REGS\\R18_1_2403.TLK", "EMPTY.FMT"})
+    ASSERT_TRUE(platform::write_file_atomic(name, " "));
+  // An empty data file counts as missing.
+  ASSERT_TRUE(platform::write_file_atomic("EMPTY.TLK", ""));
   struct Case {
     const char* name;
     bool exists;
@@ -239,7 +241,7 @@ TEST_F(DefinitionsTest, TableExistsNeedsDataAndALayout) {
   const Case cases[] = {{"klienti", true},        {"PLAIN", false},
                         {"FMT", true},            {"NOM_GRUPI", true},
                         {"STOKI", false},         {"REGS\\R18_1_2403", true},
-                        {"REGS\\R18_2_2403", false}};
+                        {"REGS\\R18_2_2403", false}, {"EMPTY", false}};
   for (const auto& c : cases) EXPECT_EQ(TableExists(c.name), c.exists) << c.name;
 }
 

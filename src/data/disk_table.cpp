@@ -4,9 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "data/definitions.h"
 #include "data/errors.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
+#include "platform/text.h"
 
 namespace orvel::data {
 
@@ -24,7 +27,40 @@ bool same_file(const std::string& a, const std::string& b) {
   return !pa.empty() && pa == platform::canonical_system_path(platform::to_system_path(b));
 }
 
+// The files whose cut-short last record was reported in this run.
+std::vector<std::string>& reported_tails() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+constexpr double kTailMessageSeconds = 5;
+
 }  // namespace
+
+bool DataFilePresent(const std::string& name) { return platform::file_size(DataFileName(name)) > 0; }
+
+int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail) {
+  tail = 0;
+  if (recordLength <= 0 || size < 0) return 0;
+  TableDefRec def;
+  if (definition_for_table(dataName, def)) {
+    if (size == 0) return kErrFileNotFound;
+    if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) return kErrFileRead;
+  }
+  tail = size % recordLength;
+  if (tail > 0) {
+    std::vector<std::string>& reported = reported_tails();
+    if (std::find(reported.begin(), reported.end(), dataName) == reported.end()) {
+      reported.push_back(dataName);
+      if (TempMessageHook)
+        TempMessageHook("Непълен запис"_cp,
+                        "Последният запис на "_cp + dataName + " е непълен ("_cp + IntToShortStr(tail) +
+                            " байта) и ще бъде отрязан преди следващия добавен ред"_cp,
+                        kTailMessageSeconds);
+    }
+  }
+  return 0;
+}
 
 // ---- Opening and flags ----
 
@@ -46,9 +82,32 @@ bool BaseFObj::Open(const std::string& name) {
     return false;
   }
   Format->Flags |= kFlagOpen;
+  if (const int32_t refused = DataFileSizeError(TableName, DataFile.File.size(), Format->RecordLength, TailBytes)) {
+    close_unchanged();
+    FatalError(refused, TableName);
+    return false;
+  }
   Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');
   refresh_last();
   return !ErrorPending();
+}
+
+bool BaseFObj::RequireHeader(int32_t records) {
+  if (!IsOpen()) return false;
+  if (LastRecord + 1 >= records) return true;
+  const std::string name = TableName;
+  close_unchanged();
+  FatalError(kErrFileRead, name);
+  return false;
+}
+
+// The file is closed with the attributes it had before the open, so a table
+// that is refused is left exactly as it was found.
+void BaseFObj::close_unchanged() {
+  Buffer.clear();
+  CloseFileSetAttr(DataFile, Attributes);
+  Format.reset();
+  TailBytes = 0;
 }
 
 void BaseFObj::Close() {
@@ -58,6 +117,7 @@ void BaseFObj::Close() {
   Attributes = AttrSetForFlags(Format->Flags);
   CloseFileSetAttr(DataFile, Attributes);
   Format.reset();
+  TailBytes = 0;
 }
 
 void BaseFObj::SetOpen() { set_flag(kFlagOpen, true); }
@@ -80,6 +140,24 @@ void BaseFObj::refresh_last() {
 }
 
 // ---- Records ----
+
+// A write that reaches record endRow - 1 = last + 1 or beyond first cuts off
+// the bytes of a record cut short, so the new rows follow the last whole one.
+bool BaseFObj::cut_tail_before(int64_t endRow) {
+  if (TailBytes == 0 || endRow <= static_cast<int64_t>(LastRecord) + 1) return true;
+  if (!DataFile.File.truncate((static_cast<int64_t>(LastRecord) + 1) * record_length())) {
+    FatalError(kErrFileRead, TableName);
+    return false;
+  }
+  TailBytes = 0;
+  return true;
+}
+
+// After a failed write: whatever of it reached the file beyond size is cut off
+// again, so a full disk never leaves a part of a record at the end.
+void BaseFObj::cut_back(int64_t size) {
+  if (DataFile.File.size() > size) DataFile.File.truncate(size);
+}
 
 bool BaseFObj::check_write_row(int32_t row) {
   if (row > LastRecord + 1) {
@@ -126,7 +204,10 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   std::string stored = buffer;
   stored.resize(static_cast<std::size_t>(length), ' ');
   if (IsScrambled()) ScrambleBuffer(stored.data(), length, length, +1, row);
+  if (!cut_tail_before(static_cast<int64_t>(row) + 1)) return false;
+  const int64_t before = DataFile.File.size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
+  if (!ok) cut_back(before);
   refresh_last();
   if (!ok) FatalError(kErrFileRead, TableName);
   return !ErrorPending();
@@ -136,6 +217,7 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (!IsOpen()) return false;
   if (!check_write_row(row)) return false;
   const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
+  if (ok) TailBytes = 0;
   refresh_last();
   if (!ok) FatalError(kErrFileRead, TableName);
   return !ErrorPending();
@@ -320,8 +402,11 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
     for (int32_t i = 0; i < n; ++i)
       ScrambleBuffer(block.data() + static_cast<std::size_t>(i) * length, length, length, +1,
                      static_cast<int64_t>(atRow) + i);
+  if (!cut_tail_before(static_cast<int64_t>(atRow) + n)) return 0;
+  const int64_t before = DataFile.File.size();
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
+  if (!ok) cut_back(before);
   const int32_t written = ok ? n : 0;
   refresh_last();
   if (written < count) {

@@ -20,6 +20,25 @@ namespace orvel::data {
 
 // Records are moved in blocks of at most this many bytes.
 inline constexpr int32_t kBlockBytes = 4000;
+// The records a table file begins with: every table created holds records 0 and
+// 1 (kCreatedRecords); one with titles also the rule, record 2 (kHeaderRecords).
+inline constexpr int32_t kCreatedRecords = 2;
+inline constexpr int32_t kHeaderRecords = 3;
+
+// Whether the table's data file is there: a data file of 0 bytes counts as
+// missing (a table is created with its first records in one write, so an empty
+// file is one whose creation never got that far).
+bool DataFilePresent(const std::string& name);
+
+// The checks made of a table's data file of size bytes whenever it is opened
+// or loaded: for a table that has a definition (definition_for_table) an empty
+// file counts as missing (1, "File Not Found") and one shorter than records 0
+// and 1 is damaged (4, "File Read error"); the code of that error, which the
+// caller raises with the file's name once it has let go of the file, or 0.
+// tail := the bytes of a last record cut short (size mod recordLength),
+// reported once in a run through the self-closing message (TempMessageHook)
+// when there are any.
+int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
 
 class BaseFObj {
  public:
@@ -39,11 +58,21 @@ class BaseFObj {
   std::string Buffer;
   // The data file's attributes when it was opened; at close the set applied.
   int32_t Attributes = 0;
+  // The bytes of a last record cut short (a write that never ended) found at
+  // the open; they are cut off before the next row is appended.
+  int64_t TailBytes = 0;
 
   // Loads the format (a layout without columns: false, no error, table closed),
   // opens the data file (missing: error 1; cannot open: error 7) giving it the
-  // normal attribute set for as long as it is open. An open table is closed first.
+  // normal attribute set for as long as it is open, and checks its size
+  // (DataFileSizeError: a refused file is closed as it was found, then the
+  // error). An open table is closed first.
   bool Open(const std::string& name);
+  // For a table that is written after its header: when the open table holds
+  // fewer than `records` whole records, nothing is written into it: it is closed
+  // with the attributes it had and error 4 (context: the table name) follows.
+  // True when the header is there.
+  bool RequireHeader(int32_t records = kHeaderRecords);
   // Closes the file with the protected set for a protected table, else the
   // normal set, and frees buffer and format. Nothing for a closed table.
   void Close();
@@ -65,9 +94,12 @@ class BaseFObj {
   // Reads record row (0 .. last) into the own buffer or into buffer (resized to
   // the record length), unscrambled. Writes the own buffer or buffer at row
   // (0 .. last + 1; last + 1 appends; a shorter buffer is padded with blanks);
-  // no buffer is changed by a write. TruncateAt removes rows row .. last (row
-  // up to last + 1). Each returns true when no error is pending afterwards; a
-  // closed table does nothing and returns false.
+  // no buffer is changed by a write. A write that reaches last + 1 first cuts
+  // off the bytes of a last record cut short (TailBytes), so a new row never
+  // lands half over an old one; a write that fails (a full disk) cuts the file
+  // back to the length it had before it, then error 4 follows. TruncateAt
+  // removes rows row .. last (row up to last + 1). Each returns true when no
+  // error is pending afterwards; a closed table does nothing and returns false.
   bool ReadRecord(int32_t row);
   bool ReadRecordTo(int32_t row, std::string& buffer);
   bool WriteRecord(int32_t row);
@@ -115,7 +147,8 @@ class BaseFObj {
   int32_t ReadBlock(int32_t fromRow, int32_t count, int32_t& bytes, std::string& block);
   // Writes count records of block at atRow (0 .. last + 1); an empty block is
   // error 3. On a scrambled table the block is left scrambled. A short write
-  // empties the block and is error 13. Returns the records written.
+  // cuts the file back to its length before the write, empties the block and is
+  // error 13. Returns the records written.
   int32_t WriteBlock(int32_t atRow, int32_t count, std::string& block);
   // Copies this table's rows after fromRow to target (open, same record length,
   // else error 14): from row 1 of the target when fromRow is negative (so target
@@ -145,6 +178,9 @@ class BaseFObj {
   bool cell_place(int32_t col, int32_t& offset, int32_t& width) const;
   bool check_write_row(int32_t row);
   void refresh_last();
+  bool cut_tail_before(int64_t endRow);
+  void cut_back(int64_t size);
+  void close_unchanged();
 };
 
 // ---- Whole files (tables not open) ----

@@ -1,11 +1,16 @@
 #include "data/disk_table.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "data/definitions.h"
 #include "data/errors.h"
+#include "data/settings.h"
 #include "data/table_create.h"
 #include "support/temp_dir.h"
 #include "platform/files.h"
@@ -83,6 +88,132 @@ TEST_F(DiskTableTest, TrailingPartialRecordIsNotCounted) {
   write_file("P.TLK", std::string(35, ' '));
   ASSERT_TRUE(t.Open("P"));
   EXPECT_EQ(t.LastRecord, 2);
+}
+
+// A last record cut short (a crash in the middle of an append) is reported
+// once, left alone by writes into the whole records, and cut off before the
+// next row is appended, so the new row starts where the last whole one ends.
+TEST_F(DiskTableTest, ALastRecordCutShortIsReportedAndCutOffBeforeTheNextAppend) {
+  std::vector<std::string> reports;
+  TempMessageHook = [&](const std::string& heading, const std::string& text, double) {
+    reports.push_back(heading + "|" + text);
+  };
+  const std::string whole = record("r0", 10) + record("r1", 10) + record("r2", 10);
+  write_file("Q.FMT", "10\r\n");
+  write_file("Q.TLK", whole + "half");
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("Q"));
+  EXPECT_EQ(t.LastRecord, 2);
+  EXPECT_EQ(t.TailBytes, 4);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("Q.TLK"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("4 "), std::string::npos) << reports[0];
+
+  t.FillBuffer('x');
+  ASSERT_TRUE(t.WriteRecord(1));  // a whole record: the tail stays
+  EXPECT_EQ(read_file("Q.TLK"), record("r0", 10) + std::string(10, 'x') + record("r2", 10) + "half");
+  t.FillBuffer('n');
+  ASSERT_TRUE(t.WriteRecord(3));  // an append: the tail goes first
+  EXPECT_EQ(read_file("Q.TLK"), record("r0", 10) + std::string(10, 'x') + record("r2", 10) + std::string(10, 'n'));
+  EXPECT_EQ(t.TailBytes, 0);
+  t.Close();
+
+  // Once a run: opening the same file again says nothing more.
+  write_file("Q.TLK", whole + "half");
+  ASSERT_TRUE(t.Open("Q"));
+  EXPECT_EQ(reports.size(), 1u);
+  // A block appended also starts after the last whole record.
+  std::string block = std::string(10, 'b') + std::string(10, 'c');
+  EXPECT_EQ(t.WriteBlock(3, 2, block), 2);
+  EXPECT_EQ(read_file("Q.TLK"), whole + std::string(10, 'b') + std::string(10, 'c'));
+  TempMessageHook = nullptr;
+}
+
+// A table with a definition always begins with records 0 and 1 (titles), and
+// the registers and disk tables written after their header with the rule too:
+// an empty file counts as missing, a shorter one is refused, and a refused file
+// is left exactly as it was found, its attribute mask included.
+TEST_F(DiskTableTest, ADefinedTableShorterThanItsFirstRecordsIsRefusedUnchanged) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));  // 23-byte records
+  const std::string created = read_file("NOM_GRUPI.TLK");
+  ASSERT_EQ(created.size(), 46u);
+  const bool masks = attributes_kept("NOM_GRUPI.TLK");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;          // of the open; 0: it opens
+    bool header_kept;  // RequireHeader passes
+  } cases[] = {
+      {"empty", "", 1, false},
+      {"shorter than records 0 and 1", created.substr(0, 30), 4, false},
+      {"records 0 and 1 without the rule", created, 0, false},
+      {"the whole header", created + std::string(23, '='), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("NOM_GRUPI.TLK", c.bytes);
+    if (masks) {
+      ASSERT_TRUE(platform::set_file_attributes("NOM_GRUPI.TLK", 7));
+    }
+    BaseFObj t;
+    if (c.code == 1) {
+      expect_fatal(1, "File Not Found NOM_GRUPI.TLK", [&] { t.Open("NOM_GRUPI"); });
+    } else if (c.code == 4) {
+      expect_fatal(4, "File Read error NOM_GRUPI.TLK", [&] { t.Open("NOM_GRUPI"); });
+    } else {
+      ASSERT_TRUE(t.Open("NOM_GRUPI"));
+      if (c.header_kept) {
+        EXPECT_TRUE(t.RequireHeader());
+        t.Close();
+        continue;
+      }
+      expect_fatal(4, "File Read error NOM_GRUPI.TLK", [&] { t.RequireHeader(); });
+    }
+    EXPECT_FALSE(t.IsOpen());
+    EXPECT_EQ(read_file("NOM_GRUPI.TLK"), c.bytes);
+    if (masks) {
+      EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), 7);
+    }
+  }
+  // A table without a definition may hold anything: a work table cut back to
+  // record 0 is one.
+  write_file("WORK.FMT", "5\r\n");
+  write_file("WORK.TLK", "");
+  BaseFObj work;
+  EXPECT_TRUE(work.Open("WORK"));
+  EXPECT_EQ(work.LastRecord, -1);
+}
+
+// A full disk in the middle of an append: what reached the file is cut off
+// again, so the table keeps exactly its whole records, and the table error
+// follows.
+TEST_F(DiskTableTest, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
+  BaseFObj t;
+  make_table(t, "F", "12\r\n5\r\n7\r\n", 3, 24);
+  fill_rows(t, 2);
+  const std::string before = read_file("F.TLK");
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct Case {
+    const char* what;
+    int code;
+    std::function<void()> append;
+  } cases[] = {
+      {"a record", 4, [&] { t.FillBuffer('r'); t.WriteRecord(3); }},
+      {"a block", 13, [&] { std::string block(48, 'b'); t.WriteBlock(3, 2, block); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rlimit cut = saved;
+    cut.rlim_cur = before.size() + 13;  // room for a part of a record only
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    expect_fatal(c.code, std::string(c.code == 4 ? "File Read error" : "Write File error") + " F.TLK", c.append);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(read_file("F.TLK"), before);
+    EXPECT_EQ(t.LastRecord, 2);
+  }
 }
 
 TEST_F(DiskTableTest, CellsArePaddedCutAndReadWithoutTrailingBlanks) {

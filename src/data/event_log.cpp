@@ -34,11 +34,13 @@ std::string event_text(const std::string& code) {
   return text;
 }
 
-// Appends one record made by fill to the table name (which must exist).
+// Appends one record made by fill to the register name (which must exist).
+// Nothing is ever written into a register shorter than its header: that is the
+// table error with its name, and the file stays as it was.
 template <class Fill>
 void append_row(const std::string& name, Fill fill) {
   BaseFObj table;
-  if (!table.Open(name)) return;
+  if (!table.Open(name) || !table.RequireHeader()) return;
   table.FillBuffer(' ');
   fill(table);
   table.WriteRecord(table.LastRecord + 1);
@@ -49,7 +51,7 @@ void append_row(const std::string& name, Fill fill) {
 
 void WriteEventLog(int32_t operatorNo, const std::string& name, const std::string& eventCode,
                    const std::string& note) {
-  if (ErrorPending() || !platform::file_exists(DataFileName(ActionLogTableName))) return;
+  if (ErrorPending() || !DataFilePresent(ActionLogTableName)) return;
   const std::string code = TrimStr(eventCode);
   int32_t event = 0;
   int bad = 0;
@@ -82,14 +84,10 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
   const std::string name = DataFileName(CashLogName);
-  if (!platform::file_exists(name)) {
+  if (!DataFilePresent(name)) {
     const std::string folder = ExtractFileDirStr(name);
     if (!folder.empty()) platform::make_dir(folder);
-    if (!CreateTableFromWidthStr2(name, RegisterWidths(kClosureRegister))) return;
-    BaseFObj table;
-    if (!table.Open(name)) return;
-    table.InitHeader(RegisterTitles(kClosureRegister));
-    table.Close();
+    if (!CreateTableWithTitles(name, RegisterWidths(kClosureRegister), RegisterTitles(kClosureRegister))) return;
   }
   const double cash = ClosureCashAmount ? ClosureCashAmount() : 0.0;
   append_row(name, [&](BaseFObj& t) {

@@ -33,7 +33,9 @@ extern std::string CashLogName;
 extern std::function<double()> ClosureCashAmount;
 
 // Appends an event row to ActionLogTableName; nothing when that file does not
-// exist. The row: 1 the local date (dd.mm.yyyy), 2 the local time (hh:mm:ss),
+// exist or is empty. A register shorter than its header (titles and rule) is
+// never written into: error 4 with its name. A last record cut short is cut off
+// before the row is appended (data/disk_table.h). The row: 1 the local date (dd.mm.yyyy), 2 the local time (hh:mm:ss),
 // 3 operatorNo as 4 digits with leading zeros, 4 name, 5 eventCode, 6 for
 // events 31 .. 34 the browser's current row, for 7 "стор.", for 8 "анул.",
 // for 35 "прек.", else empty; 7 for events 31 .. 34 BrowserTableName without
@@ -45,7 +47,8 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
                    const std::string& note);
 
 // Appends a closure row to CashLogName, creating that register first (with
-// its folder) from the TURN widths and titles when it does not exist: 1 the
+// its folder) from the TURN widths and titles when it does not exist or is
+// empty; one shorter than its header is never written into (error 4): 1 the
 // local date and time (TodayStr), 2 operatorNo without leading zeros, 3 the
 // closure's cash amount (ClosureCashAmount) as a trimmed decimal text.
 void WriteCashLogLine(int32_t operatorNo);

@@ -272,10 +272,11 @@ void LoadSettings() {
   CheckActive(kWorkplaceKind, kWorkplacesTable, WorkplaceCode, workplace_status, workplace_row);
   std::string site, serial, memory_number;
   row_cells(kWorkplacesTable, workplace_row, site, serial, memory_number);
+  // A workplace or site that is missing gets the message of an inactive one:
+  // the run ends either way, and never without a word.
   if (workplace_status != 1) {
     TerminateFlag = true;
-    if (workplace_status == 2)
-      show_inactive("Работното място "_cp + WorkplaceCode + " не е действуващо"_cp);
+    show_inactive("Работното място "_cp + WorkplaceCode + " не е действуващо"_cp);
   } else {
     SiteCode = site;
     FDSerial = CutStr(serial, kMaxFDSerialLength);
@@ -286,8 +287,7 @@ void LoadSettings() {
     CheckActive(kSiteKind, kSitesTable, SiteCode, site_status, site_row);
     if (site_status != 1) {
       TerminateFlag = true;
-      if (site_status == 2)
-        show_inactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
+      show_inactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
     } else {
       std::string name, unused3, unused4;
       row_cells(kSitesTable, site_row, name, unused3, unused4);

@@ -150,8 +150,10 @@ void WriteDefaultSettings(int32_t group);
 //    value);
 //  - general: WorkplaceCode := its key's value; the workplace must be active
 //    in RABOTNI_MESTA.TLK and its trading site in TARGOVSKI_OBEKTI.TLK. A
-//    missing one sets TerminateFlag; an inactive one also shows the
-//    self-closing message (heading "Невалиден") for 3 seconds. An active
+//    missing or inactive one sets TerminateFlag and shows the self-closing
+//    message (heading "Невалиден", "Работното място " + code + " не е
+//    действуващо" or "Търговският обект " + code + " не е действуващ") for 3
+//    seconds. An active
 //    workplace gives SiteCode and FDSerial (cut to 30 characters); its site
 //    is checked only then. An active site gives SiteName, and only then
 //    the other general keys are applied: the numbers when they are whole

@@ -4,12 +4,16 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/strings.h"
+#include "platform/files.h"
 
 namespace orvel::data {
 
-bool CreateTable(const std::string& name, const WidthList& widths) {
-  if (ErrorPending()) return false;
-  FMTObj fmt;
+namespace {
+
+// The layout of a new table from its widths, with the storage flags of its
+// definition, and its format file written unless the layout is internal.
+// Errors 6 and 14 (context: name), 13 from writing the format file.
+bool new_table_layout(const std::string& name, const WidthList& widths, FMTObj& fmt) {
   int32_t offset = 0;
   for (std::size_t k = 0; k < widths.size() && widths[k] != 0; ++k) {
     const int32_t w = widths[k];
@@ -33,11 +37,44 @@ bool CreateTable(const std::string& name, const WidthList& widths) {
     if (def.InternalFormat) fmt.Flags |= kFlagInternalFormat;
     if (def.Protected) fmt.Flags |= kFlagProtected;
   }
-  if (!(fmt.Flags & kFlagInternalFormat) && !fmt.WriteFormatFile(FormatFileName(name)))
-    return false;
+  return (fmt.Flags & kFlagInternalFormat) || fmt.WriteFormatFile(FormatFileName(name));
+}
 
+}  // namespace
+
+bool CreateTable(const std::string& name, const WidthList& widths) {
+  if (ErrorPending()) return false;
+  FMTObj fmt;
+  if (!new_table_layout(name, widths, fmt)) return false;
   WriteBlankDataFile(fmt, name, AttrSetForFlags(fmt.Flags));
   return !ErrorPending();
+}
+
+bool CreateTableWithTitles(const std::string& name, const std::string& widthsText, const std::string& titles) {
+  if (ErrorPending()) return false;
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(widthsText, widths, flags);
+  FMTObj fmt;
+  if (!new_table_layout(name, widths, fmt)) return false;
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  std::string records(length * kHeaderRecords, ' ');
+  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
+    const std::string title = NthField(titles, c, ',').substr(0, fmt.Columns[c].Width);
+    records.replace(length + fmt.Columns[c].Offset, title.size(), title);
+  }
+  records.replace(2 * length, length, length, '=');
+  if (fmt.Flags & kFlagScrambled)
+    for (int32_t row = 1; row < kHeaderRecords; ++row)
+      ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+  // Written whole in one replace: a crash leaves no table or the whole header.
+  const std::string data_name = DataFileName(name);
+  if (!platform::write_file_atomic(data_name, records)) {
+    FatalError(kErrWriteFile, data_name);
+    return false;
+  }
+  platform::set_file_attributes(data_name, AttrSetForFlags(fmt.Flags));
+  return true;
 }
 
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {

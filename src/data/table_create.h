@@ -27,4 +27,10 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);
 
+// The same with the header in place: the data file holds record 0 blank, record
+// 1 the titles (comma-separated, each trimmed and cut to its column) and record
+// 2 a rule of "=", written whole by one atomic replace, so a crash leaves the
+// table absent or with its whole header. Errors as CreateTable.
+bool CreateTableWithTitles(const std::string& name, const std::string& widthsText, const std::string& titles);
+
 }  // namespace orvel::data

@@ -5,6 +5,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/register_layouts.h"
+#include "data/strings.h"
 #include "support/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -47,6 +48,43 @@ TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
   // A V-disk table without storage flags gets a plain format file.
   ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));
   EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
+}
+
+// A table created with its titles in one write holds the very bytes of one
+// created blank and given its header afterwards, scrambled or plain.
+TEST_F(TableCreateTest, CreationWithTitlesGivesTheBytesOfCreationAndHeader) {
+  CreateDefinitionRegistries();
+  ASSERT_TRUE(platform::make_dir("REGS"));
+  TableDefRec stock;
+  GetDefByName(*TableRegistry, "STOKI.TLK", stock);
+  struct Case {
+    std::string name, widths, titles;
+  } cases[] = {
+      {"PLAIN.TLK", "4,30", " код , име на стока ,излишно"_cp},
+      {"STOKI.TLK", stock.Widths, stock.Titles},
+      {"REGS\\LOG_2403.TLK", RegisterWidths(200), RegisterTitles(200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CreateTableFromWidthStr2(c.name, c.widths));
+    BaseFObj t;
+    ASSERT_TRUE(t.Open(c.name));
+    ASSERT_TRUE(t.InitHeader(c.titles));
+    t.Close();
+    const std::string expected = read_file(c.name);
+    const bool has_format = platform::file_exists(FormatFileName(c.name));
+    const std::string format = has_format ? read_file(FormatFileName(c.name)) : "";
+    DeleteTableFiles(c.name);
+
+    ASSERT_TRUE(CreateTableWithTitles(c.name, c.widths, c.titles));
+    EXPECT_EQ(read_file(c.name), expected);
+    ASSERT_EQ(platform::file_exists(FormatFileName(c.name)), has_format);
+    if (has_format) {
+      EXPECT_EQ(read_file(FormatFileName(c.name)), format);
+    }
+    ASSERT_TRUE(t.Open(c.name));
+    EXPECT_TRUE(t.RequireHeader());
+  }
 }
 
 TEST_F(TableCreateTest, ScrambledRecordOneReadsBackBlank) {

@@ -7,7 +7,9 @@
 namespace orvel::data {
 
 bool TableExists(const std::string& name) {
-  if (!platform::file_exists(DataFileName(name))) return false;
+  // An empty data file counts as missing: whoever creates the table when it is
+  // missing writes its first records again.
+  if (platform::file_size(DataFileName(name)) <= 0) return false;
   if (platform::file_exists(FormatFileName(name))) return true;
   TableDefRec def;
   return definition_for_table(name, def) && !def.Widths.empty();

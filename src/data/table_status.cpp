@@ -8,6 +8,7 @@
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace orvel::data {
 
@@ -59,18 +60,36 @@ int32_t vdisk_flags(const std::string& name) {
   return flags;
 }
 
-// The scrambling switch. The rows are converted in the copy XTEMP, which is
-// read through a format file of its own written from the table's layout and
-// flags as every reader of the table sees them (XTEMP has no definition), so
-// the copy is never taken for plain while it is scrambled, or the reverse. A
-// table that already has the wanted state is left exactly as it is.
-void convert_scrambling(const std::string& name, bool on) {
-  if (ErrorPending()) return;
-  const std::string data_name = DataFileName(name);
+// The owner file of the copy XTEMP while this process works on it.
+std::string conversion_owner_file() {
+  return kConversionOwnerPrefix + std::to_string(platform::current_process_id());
+}
+
+// Puts the converted copy back over the table's files, each replaced whole: the
+// data file, then the format file when the copy has one. Errors: 4 when the copy
+// cannot be read (its name), 13 when a file cannot be replaced (its name).
+void replace_from_copy(const std::string& data_name) {
+  const std::pair<std::string, std::string> files[] = {
+      {DataFileName(kConversionCopyName), DataFileName(data_name)},
+      {FormatFileName(kConversionCopyName), FormatFileName(data_name)}};
+  for (const auto& [from, to] : files) {
+    if (ErrorPending() || !platform::file_exists(from)) continue;
+    std::string bytes;
+    if (!platform::read_whole_file(from, bytes)) {
+      FatalError(kErrFileRead, from);
+      return;
+    }
+    if (!platform::write_file_atomic(to, bytes)) {
+      FatalError(kErrWriteFile, to);
+      return;
+    }
+  }
+}
+
+// Converts the table's rows in the copy and puts the copy back over the table
+// (nothing when the table already has the wanted state).
+void convert_copy(const std::string& data_name, const FMTObj& layout, bool internal, bool on) {
   const std::string copy_format = FormatFileName(kConversionCopyName);
-  FMTObj layout;
-  if (!LoadFormatObj(layout, data_name)) return;
-  const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
   if (!CopyTableFiles(data_name, kConversionCopyName)) return;
   FMTObj copy_layout = layout;
   copy_layout.Flags = stored_flags(layout.Flags) & ~kFlagInternalFormat;
@@ -84,7 +103,6 @@ void convert_scrambling(const std::string& name, bool on) {
   }
   if (copy.IsScrambled() == on) {
     copy.Close();
-    DeleteTableFiles(kConversionCopyName);
     return;
   }
   for (int32_t row = 1; row <= copy.LastRecord && !ErrorPending(); ++row) {
@@ -98,8 +116,32 @@ void convert_scrambling(const std::string& name, bool on) {
   set_definition(data_name, widths_text(*copy.Format), on, kDefScrambled);
   copy.Close();
   if (ErrorPending()) return;
-  CopyTableFiles(kConversionCopyName, data_name);
+  replace_from_copy(data_name);
+}
+
+// The scrambling switch. The rows are converted in the copy XTEMP, which is
+// read through a format file of its own written from the table's layout and
+// flags as every reader of the table sees them (XTEMP has no definition), so
+// the copy is never taken for plain while it is scrambled, or the reverse. A
+// table that already has the wanted state is left exactly as it is.
+void convert_scrambling(const std::string& name, bool on) {
+  if (ErrorPending()) return;
+  const std::string data_name = DataFileName(name);
+  FMTObj layout;
+  if (!LoadFormatObj(layout, data_name)) return;
+  const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
+  // The owner file comes first and goes last, so a copy left by a run that
+  // ended midway is known for one nobody works on.
+  const std::string owner = conversion_owner_file();
+  platform::TextFileWriter mark;
+  if (!mark.create(owner) || !mark.close()) {
+    FatalError(kErrWriteFile, owner);
+    return;
+  }
+  convert_copy(data_name, layout, internal, on);
+  if (ErrorPending()) return;
   DeleteTableFiles(kConversionCopyName);
+  DeleteFileForce(owner);
 }
 
 void convert_protection(const std::string& name, bool on) {
@@ -148,10 +190,9 @@ void WriteTableStatus(const std::string& fileName) {
   GetDefByName(*TableRegistry, kStatusTable, status);
   const std::string folder = ExtractFileDirStr(DataFileName(fileName));
   if (!folder.empty()) platform::make_dir(folder);
-  if (!CreateTableFromWidthStr2(fileName, status.Widths)) return;
+  if (!CreateTableWithTitles(fileName, status.Widths, status.Titles)) return;
   BaseFObj out;
   if (!out.Open(fileName)) return;
-  out.InitHeader(status.Titles);
 
   int32_t position = 0;
   auto add_row = [&](const TableDefRec& def) {
@@ -254,6 +295,27 @@ void InternalFormatOff(const std::string& name) {
   table.Close();
   if (ErrorPending()) return;
   set_definition(data_name, widths, false, kDefInternal);
+}
+
+void RemoveStaleConversionCopy() {
+  bool in_use = false;
+  for (const platform::DirEntry& e : platform::list_directory(".")) {
+    if (e.is_dir || e.name.rfind(kConversionOwnerPrefix, 0) != 0) continue;
+    const std::string digits = e.name.substr(kConversionOwnerPrefix.size());
+    int32_t pid = 0;
+    int bad = 0;
+    StrToIntTrim(digits, pid, bad);
+    if (bad != 0 || digits.empty() || pid <= 0) continue;
+    if (pid == platform::current_process_id() || platform::is_process_alive(pid)) {
+      in_use = true;
+    } else {
+      DeleteFileForce(e.name);
+    }
+  }
+  if (!in_use) {
+    DeleteFileForce(DataFileName(kConversionCopyName));
+    DeleteFileForce(FormatFileName(kConversionCopyName));
+  }
 }
 
 void InstallControlCopyConversion() {

@@ -5,7 +5,9 @@
 //
 // The conversions work on the table's files in the data directory. The two
 // scrambling switches go through a copy named XTEMP (XTEMP.TLK and XTEMP.FMT in
-// the data directory), so they must not run nested. A missing or unwritable
+// the data directory), so they must not run nested; the converted files are
+// put back over the table's by atomic replace, so a crash leaves each of them
+// as it was or converted, never cut short. A missing or unwritable
 // file ends the program through the fatal-error routine, as every table
 // operation does; while an error is pending they do nothing.
 #pragma once
@@ -20,6 +22,9 @@ class VTableObj;
 
 // The work copy of the scrambling switches.
 inline const std::string kConversionCopyName = "XTEMP.TLK";
+// While a scrambling switch works on the copy, the data directory holds the
+// empty file "XTEMP.~" + the process id of the program doing it.
+inline const std::string kConversionOwnerPrefix = "XTEMP.~";
 
 // The flags of the table shown in the browser: four "0"/"1" characters,
 // scrambled, protected, built-in widths, V-disk flag of its definition; empty
@@ -70,6 +75,11 @@ void InternalFormatOn(const std::string& name);
 // Built-in widths off: when the table has them, its format file is written from
 // its layout; the definition takes the widths text and its flag is cleared.
 void InternalFormatOff(const std::string& name);
+
+// Removes what a scrambling switch that never ended left in the data
+// directory: the owner files of processes that no longer run and, when no
+// running process is working on it, the copy XTEMP.TLK and XTEMP.FMT.
+void RemoveStaleConversionCopy();
 
 // Installs ScrambleTableOff as the V-disk's control-copy conversion
 // (ControlCopyToPlain, data/vdisk.h), so control copies under the working

@@ -1,5 +1,7 @@
 #include "data/table_status.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,15 +10,21 @@
 #include "data/disk_table.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
+#include "data/settings_flags.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
+#include "support/ended_process.h"
 
 namespace orvel::data {
 namespace {
 
 using testing::read_file;
+
+void write_file_bytes(const std::string& name, const std::string& bytes) {
+  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
+}
 
 const std::vector<std::pair<std::string, std::string>> kRows = {
     {"1", "мляко"_cp}, {"2", "хляб"_cp}, {"3", "сирене"_cp}};
@@ -87,6 +95,7 @@ class TableStatusTest : public testing::TempDirTest {
   static void expect_no_work_copy() {
     EXPECT_FALSE(platform::file_exists("XTEMP.TLK"));
     EXPECT_FALSE(platform::file_exists("XTEMP.FMT"));
+    EXPECT_FALSE(platform::file_exists(kConversionOwnerPrefix + std::to_string(::getpid())));
   }
 };
 
@@ -277,6 +286,59 @@ TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
   ControlCopyToPlain("D\\T.TLK");
   EXPECT_EQ(read_file("D\\T.TLK"), plain);
   expect_no_work_copy();
+}
+
+// With control copies on, every save writes the copies under D and turns them
+// plain; each file is replaced whole, never rewritten in place, so a crash
+// leaves the old copy or the new one. A link made to the old file still holds
+// the old bytes after the save, which a rewrite in place would have changed.
+TEST_F(TableStatusTest, ControlCopiesAreReplacedWholeNeverRewrittenInPlace) {
+  ASSERT_TRUE(platform::make_dir("D"));
+  ControlRecordFlag = 1;
+  InstallControlCopyConversion();
+  make_vdisk_table("X.TLK", "5,10", true);
+  SaveVDiskOnExit();
+  const std::string first = read_file("D\\X.TLK");
+  const std::string first_format = read_file("D\\X.FMT");
+  EXPECT_EQ(rows_of("D\\X.TLK"), kRows);  // plain
+  ASSERT_EQ(::link("D/X.TLK", "OLD.TLK"), 0);
+  ASSERT_EQ(::link("D/X.FMT", "OLD.FMT"), 0);
+
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "масло"_cp));
+  SaveVDiskOnExit();
+
+  EXPECT_EQ(rows_of("D\\X.TLK")[0].second, "масло"_cp);
+  EXPECT_EQ(read_file("OLD.TLK"), first);
+  EXPECT_EQ(read_file("OLD.FMT"), first_format);
+  expect_no_work_copy();
+  for (const auto& e : platform::list_directory("D")) EXPECT_EQ(platform::atomic_temp_owner(e.name), -1) << e.name;
+  ControlRecordFlag = 0;
+}
+
+// What a conversion that never ended left: its copy goes unless a running
+// program works on it.
+TEST_F(TableStatusTest, AConversionCopyIsRemovedOnlyWhenNobodyWorksOnIt) {
+  const int child = orvel::testing::ended_process_id();
+  struct Case {
+    const char* what;
+    std::vector<int> owners;
+    bool kept;
+  } cases[] = {
+      {"no owner", {}, false},
+      {"an owner that has ended", {child}, false},
+      {"a running owner", {child, ::getppid()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes("XTEMP.TLK", "x");
+    write_file_bytes("XTEMP.FMT", "5\r\n");
+    for (int owner : c.owners) write_file_bytes(kConversionOwnerPrefix + std::to_string(owner), "");
+    RemoveStaleConversionCopy();
+    EXPECT_EQ(platform::file_exists("XTEMP.TLK"), c.kept);
+    EXPECT_EQ(platform::file_exists("XTEMP.FMT"), c.kept);
+    EXPECT_FALSE(platform::file_exists(kConversionOwnerPrefix + std::to_string(child)));
+    EXPECT_EQ(platform::file_exists(kConversionOwnerPrefix + std::to_string(::getppid())), c.kept);
+  }
 }
 
 }  // namespace

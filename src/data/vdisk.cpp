@@ -6,6 +6,7 @@
 
 #include "data/data_dirs.h"
 #include "data/definitions.h"
+#include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/settings_flags.h"
 #include "data/strings.h"
@@ -13,37 +14,22 @@
 
 namespace orvel::data {
 
-std::unique_ptr<stackobj> VDiskDirectory;
-std::unique_ptr<stackobj> VDiskOpenChain;
+std::unique_ptr<VTableStack> VDiskDirectory;
+std::unique_ptr<VTableStack> VDiskOpenChain;
 VTableObj* CurrentVTable = nullptr;
 std::function<void(const std::string& controlCopyName)> ControlCopyToPlain;
 
 namespace {
 
-// ---- The two stacks hold VTableObj* items ----
-// They are read and written here directly (not through GetItem), so the store
-// can still be freed while an error is pending.
-
-VTableObj* item_at(const stackobj& s, int32_t i) {
-  VTableObj* p = nullptr;
-  std::memcpy(&p, s.Data.data() + static_cast<std::size_t>(i) * sizeof(p), sizeof(p));
-  return p;
-}
-
-void set_item_at(stackobj& s, int32_t i, VTableObj* p) {
-  std::memcpy(s.Data.data() + static_cast<std::size_t>(i) * sizeof(p), &p, sizeof(p));
-}
-
-void push_item(stackobj& s, VTableObj* p) { s.Push(&p); }
-
 void ensure_store() {
   if (!VDiskDirectory || !VDiskOpenChain) VDiskInit();
 }
 
-void free_stack_items(std::unique_ptr<stackobj>& s) {
+void free_stack(std::unique_ptr<VTableStack>& s) {
   if (!s) return;
-  for (int32_t i = 0; i <= s->Top; ++i) delete item_at(*s, i);
-  FreeStack(s);
+  s->FreeItems();
+  s->Done();
+  s.reset();
 }
 
 // The definition entry of the table registry for the name, or nullptr.
@@ -118,6 +104,58 @@ bool find_row(const std::string& value, int32_t keyCol, int32_t resultCol, int32
 }
 
 }  // namespace
+
+// ---- VTableStack ----
+// The items are read and written here directly (not through GetItem), so the
+// store can still be freed while an error is pending.
+
+VTableStack::~VTableStack() { FreeItems(); }
+
+VTableObj* VTableStack::At(int32_t i) const {
+  if (i < 0 || i > Top) return nullptr;
+  VTableObj* p = nullptr;
+  std::memcpy(&p, Data.data() + static_cast<std::size_t>(i) * sizeof(p), sizeof(p));
+  return p;
+}
+
+void VTableStack::Replace(int32_t i, std::unique_ptr<VTableObj> table) {
+  if (i < 0 || i > Top) return;
+  std::unique_ptr<VTableObj> old(At(i));
+  VTableObj* p = table.release();
+  std::memcpy(Data.data() + static_cast<std::size_t>(i) * sizeof(p), &p, sizeof(p));
+}
+
+bool VTableStack::PushOwned(std::unique_ptr<VTableObj> table) {
+  VTableObj* p = table.get();
+  const int32_t before = Top;
+  Push(&p);
+  if (Top == before) return false;
+  table.release();
+  return true;
+}
+
+std::unique_ptr<VTableObj> VTableStack::PopOwned() {
+  VTableObj* p = nullptr;
+  const int32_t before = Top;
+  Pop(&p);
+  return Top < before ? std::unique_ptr<VTableObj>(p) : nullptr;
+}
+
+void VTableStack::FreeAt(int32_t i) {
+  if (i < 0 || i > Top) return;
+  delete At(i);
+  VTableObj* none = nullptr;
+  std::memcpy(Data.data() + static_cast<std::size_t>(i) * sizeof(none), &none, sizeof(none));
+  RemoveAt(i);
+}
+
+void VTableStack::FreeItems() {
+  for (int32_t i = 0; i <= Top; ++i) delete At(i);
+  if (!Data.empty()) std::fill(Data.begin(), Data.end(), 0);
+  Top = -1;
+  Empty = true;
+  Full = false;
+}
 
 // ---- VByteFObj ----
 
@@ -278,6 +316,14 @@ bool VTableObj::Load(const std::string& name) {
   VFileObj file;
   file.LoadFromFile(data_name);
   if (ErrorPending()) return false;
+  // An empty or too short file of a defined table is refused; a last record
+  // cut short is left out of the memory copy (and so of every later flush).
+  int64_t tail = 0;
+  if (const int32_t refused = DataFileSizeError(data_name, file.Size, format.RecordLength, tail)) {
+    FatalError(refused, data_name);
+    return false;
+  }
+  if (tail > 0) file.SetSize(file.Size - static_cast<int32_t>(tail));
   file.SetRecordSize(format.RecordLength);
 
   Name = data_name;
@@ -446,15 +492,15 @@ void VTableObj::WriteRowsToText(const std::string& fileName, int32_t lastColumn)
 
 void VDiskInit() {
   VDiskDone();
-  VDiskDirectory = std::make_unique<stackobj>();
+  VDiskDirectory = std::make_unique<VTableStack>();
   VDiskDirectory->Init(kVDiskCapacity, sizeof(VTableObj*));
-  VDiskOpenChain = std::make_unique<stackobj>();
+  VDiskOpenChain = std::make_unique<VTableStack>();
   VDiskOpenChain->Init(kVDiskCapacity, sizeof(VTableObj*));
 }
 
 void VDiskDone() {
-  free_stack_items(VDiskOpenChain);
-  free_stack_items(VDiskDirectory);
+  free_stack(VDiskOpenChain);
+  free_stack(VDiskDirectory);
   CurrentVTable = nullptr;
 }
 
@@ -462,7 +508,7 @@ int32_t VDiskTableCount() { return VDiskDirectory ? VDiskDirectory->Count() : 0;
 
 VTableObj* VDiskTableAt(int32_t index) {
   if (!VDiskDirectory || index < 0 || index > VDiskDirectory->Top) return nullptr;
-  return item_at(*VDiskDirectory, index);
+  return VDiskDirectory->At(index);
 }
 
 int32_t VDiskOpenCount() { return VDiskOpenChain ? VDiskOpenChain->Count() : 0; }
@@ -472,7 +518,7 @@ void VDiskFind(const std::string& name, VTableObj*& table, int32_t& index) {
   index = -1;
   if (!VDiskDirectory) return;
   for (int32_t i = VDiskDirectory->Top; i >= 0; --i) {
-    VTableObj* t = item_at(*VDiskDirectory, i);
+    VTableObj* t = VDiskDirectory->At(i);
     if (t->Name == name) {
       table = t;
       index = i;
@@ -502,7 +548,7 @@ bool VDiskFindByMask(const std::string& mask, const std::string& exclude, VTable
   number = -1;
   if (!VDiskDirectory) return false;
   for (int32_t i = VDiskDirectory->Top; i >= 0; --i) {
-    VTableObj* t = item_at(*VDiskDirectory, i);
+    VTableObj* t = VDiskDirectory->At(i);
     if (!exclude.empty() && t->Name.find(exclude) != std::string::npos) continue;
     if (!MaskMatch(t->Name, mask)) continue;
     table = t;
@@ -528,12 +574,11 @@ bool VDiskLoadTable(const std::string& name) {
   if (!table->Load(name)) return false;
   if (TableDefRec* def = table_definition(table->Name)) def->OnVDisk = true;
   if (existing) {
-    delete existing;
-    set_item_at(*VDiskDirectory, index, table.release());
+    VDiskDirectory->Replace(index, std::move(table));
   } else {
-    push_item(*VDiskDirectory, table.release());
+    VDiskDirectory->PushOwned(std::move(table));
   }
-  return true;
+  return !ErrorPending();
 }
 
 bool VDiskOpenTable(const std::string& name) {
@@ -553,8 +598,9 @@ bool VDiskOpenTable(const std::string& name) {
   }
   auto copy = std::make_unique<VTableObj>();
   copy->CloneFrom(*table);
-  CurrentVTable = copy.get();
-  push_item(*VDiskOpenChain, copy.release());
+  VTableObj* current = copy.get();
+  if (!VDiskOpenChain->PushOwned(std::move(copy))) return false;
+  CurrentVTable = current;
   return true;
 }
 
@@ -565,19 +611,15 @@ void VDiskPopCurrent() {
     FatalError(kErrStackUnderBottom, "");
     return;
   }
-  VTableObj* top = nullptr;
-  VDiskOpenChain->Pop(&top);
+  std::unique_ptr<VTableObj> top = VDiskOpenChain->PopOwned();
+  if (!top) return;
   VTableObj* entry = nullptr;
   int32_t index = -1;
   VDiskFind(top->Name, entry, index);
-  if (entry) {
-    // The working copy itself becomes the entry: the same content as a copy.
-    delete entry;
-    set_item_at(*VDiskDirectory, index, top);
-  } else {
-    delete top;
-  }
-  CurrentVTable = VDiskOpenChain->Empty ? nullptr : item_at(*VDiskOpenChain, VDiskOpenChain->Top);
+  // The working copy itself becomes the entry: the same content as a copy.
+  // Without an entry its changes are dropped with it.
+  if (entry) VDiskDirectory->Replace(index, std::move(top));
+  CurrentVTable = VDiskOpenChain->Empty ? nullptr : VDiskOpenChain->At(VDiskOpenChain->Top);
 }
 
 void VDiskCloseTable(const std::string& name) {
@@ -588,9 +630,7 @@ void VDiskCloseTable(const std::string& name) {
   VDiskFind(name, table, index);
   if (!table) return;
   if (TableDefRec* def = table_definition(name)) def->OnVDisk = false;
-  delete table;
-  set_item_at(*VDiskDirectory, index, nullptr);
-  VDiskDirectory->RemoveAt(index);
+  VDiskDirectory->FreeAt(index);
 }
 
 bool VDiskCopyTable(const std::string& source, const std::string& target) {
@@ -607,8 +647,7 @@ bool VDiskCopyTable(const std::string& source, const std::string& target) {
   auto copy = std::make_unique<VTableObj>();
   copy->CloneFrom(*table);
   copy->Name = CutStr(target);
-  push_item(*VDiskDirectory, copy.release());
-  return true;
+  return VDiskDirectory->PushOwned(std::move(copy));
 }
 
 void VDiskCreateTable(const std::string& name, const WidthList& widths) {
@@ -654,10 +693,9 @@ void VDiskCreateTable(const std::string& name, const WidthList& widths) {
   // A table created anew replaces the one of that name, so creating a scratch
   // table again and again never fills the directory.
   if (existing) {
-    delete existing;
-    set_item_at(*VDiskDirectory, index, table.release());
+    VDiskDirectory->Replace(index, std::move(table));
   } else {
-    push_item(*VDiskDirectory, table.release());
+    VDiskDirectory->PushOwned(std::move(table));
   }
 }
 
@@ -719,34 +757,30 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
   const bool has_def = definition_for_table(data_name, def);
   const int32_t attr = has_def && def.Protected ? ProtectedAttributes : NormalAttributes;
 
+  // Each file is replaced whole (as the state file is), so a crash leaves the
+  // old or the new one, never a file cut short.
   if (forceFormat || !(has_def && def.InternalFormat)) {
     const std::string format_name = FormatFileName(data_name);
-    platform::TextFileWriter w;
-    bool ok = w.create(format_name);
-    for (int32_t c = 1; c <= table.column_count() && c <= kMaxColumns && ok; ++c) {
-      std::string line = IntToShortStr(table.Format.Columns[c].Width);
-      if (c == 1 && table.Format.Flags > 1) line += " ^" + IntToShortStr(table.Format.Flags & 65534);
-      ok = w.write_line(line);
+    std::string text;
+    for (int32_t c = 1; c <= table.column_count() && c <= kMaxColumns; ++c) {
+      text += IntToShortStr(table.Format.Columns[c].Width);
+      if (c == 1 && table.Format.Flags > 1) text += " ^" + IntToShortStr(table.Format.Flags & 65534);
+      text += "\r\n";
     }
-    const bool closed = w.close();
-    platform::set_file_attributes(format_name, attr);
-    if (!ok || !closed) {
+    if (!platform::write_file_atomic(format_name, text)) {
       FatalError(kErrWriteFile, format_name);
       return false;
     }
+    platform::set_file_attributes(format_name, attr);
   }
 
   const int64_t bytes = std::min<int64_t>(
       static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
-  platform::RecordFile f;
-  bool ok = f.create(data_name);
-  if (ok && bytes > 0) ok = f.write_at(0, table.File.Data.data(), bytes);
-  const bool closed = f.close();
-  platform::set_file_attributes(data_name, attr);
-  if (!ok || !closed) {
+  if (!platform::write_file_atomic(data_name, table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0))))) {
     FatalError(kErrWriteFile, data_name);
     return false;
   }
+  platform::set_file_attributes(data_name, attr);
   return true;
 }
 
@@ -756,7 +790,7 @@ void VDiskFlushAll(const std::string& folder) {
   while (!base.empty() && base.back() == '\\') base.pop_back();
   if (base.empty() || !platform::dir_exists(base)) return;
   for (int32_t i = 0; i <= VDiskDirectory->Top && !ErrorPending(); ++i) {
-    const VTableObj& t = *item_at(*VDiskDirectory, i);
+    const VTableObj& t = *VDiskDirectory->At(i);
     if (!is_safe_relative_name(t.Name)) continue;
     // Folders the name holds ("REPORTS\TEMP_UF.TLK") are made under base first.
     std::string path = base;
@@ -945,9 +979,9 @@ void VDiskSaveState(const std::string& fileName) {
   std::vector<const VTableObj*> kept;
   const int32_t top = VDiskDirectory->Top;
   for (int32_t i = 0; i <= top; ++i) {
-    const VTableObj* t = item_at(*VDiskDirectory, i);
+    const VTableObj* t = VDiskDirectory->At(i);
     bool shadowed = false;
-    for (int32_t j = i + 1; j <= top && !shadowed; ++j) shadowed = item_at(*VDiskDirectory, j)->Name == t->Name;
+    for (int32_t j = i + 1; j <= top && !shadowed; ++j) shadowed = VDiskDirectory->At(j)->Name == t->Name;
     if (!shadowed) kept.push_back(t);
   }
   streamobj s;
@@ -1003,7 +1037,7 @@ bool VDiskLoadStateFrom(const std::string& fileName) {
   for (auto& t : entering) {
     t->Open = 1;
     t->FillBuffer(' ');
-    push_item(*VDiskDirectory, t.release());
+    VDiskDirectory->PushOwned(std::move(t));
   }
   return true;
 }

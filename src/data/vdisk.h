@@ -171,10 +171,37 @@ class VTableObj {
 
 // ---- Directory and working copies ----
 
-// The loaded tables and the working copies: stacks of VTableObj* items owned
-// by the store (nullptr before VDiskInit and after VDiskDone).
-extern std::unique_ptr<stackobj> VDiskDirectory;
-extern std::unique_ptr<stackobj> VDiskOpenChain;
+// A stack of VTableObj* items that owns them: a table is freed when the store
+// takes it off for good, and every table still held is freed with the stack,
+// so the store is given back on every end of a run, an error's included.
+class VTableStack : public stackobj {
+ public:
+  VTableStack() = default;
+  ~VTableStack();
+  VTableStack(const VTableStack&) = delete;
+  VTableStack& operator=(const VTableStack&) = delete;
+
+  // Item i (0 = bottom), read directly, so the store can be freed while an
+  // error is pending; nullptr outside 0 .. top.
+  VTableObj* At(int32_t i) const;
+  // Replaces item i (0 .. top) by table, freeing the one it held.
+  void Replace(int32_t i, std::unique_ptr<VTableObj> table);
+  // Pushes table, which the stack then owns; false (the table freed) when it
+  // could not be pushed (a full stack: error 15; an error pending).
+  bool PushOwned(std::unique_ptr<VTableObj> table);
+  // Takes the top item off; the caller owns it (nullptr for an empty stack:
+  // error 9).
+  std::unique_ptr<VTableObj> PopOwned();
+  // Frees item i and removes it; the items above move down.
+  void FreeAt(int32_t i);
+  // Frees every item; the stack is then empty.
+  void FreeItems();
+};
+
+// The loaded tables and the working copies (nullptr before VDiskInit and after
+// VDiskDone).
+extern std::unique_ptr<VTableStack> VDiskDirectory;
+extern std::unique_ptr<VTableStack> VDiskOpenChain;
 // The top of VDiskOpenChain; nullptr when the chain is empty.
 extern VTableObj* CurrentVTable;
 

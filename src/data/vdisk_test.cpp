@@ -732,6 +732,28 @@ TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
 
 // ---- Control copies ----
 
+// A full disk while the control copies are written: each copy is replaced
+// whole, so every old copy stays as it was and no temporary file is left.
+TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
+  ASSERT_TRUE(platform::make_dir("D"));
+  make_vtable("X", "4,6", "a,b", {{"1", "едно"_cp}, {"2", "две"_cp}});
+  VDiskFlushAll("D");
+  const std::string old_copy = read_file("D\\X.TLK");
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
+
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit cut = saved;
+  cut.rlim_cur = old_copy.size() / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_EQ(read_file("D\\X.TLK"), old_copy);
+  for (const auto& e : platform::list_directory("D")) EXPECT_EQ(platform::atomic_temp_owner(e.name), -1) << e.name;
+}
+
 TEST_F(VDiskTest, ControlCopiesAreWrittenUnderDWithTheFoldersTheyNeed) {
   ControlRecordFlag = 1;
   std::vector<std::string> converted;

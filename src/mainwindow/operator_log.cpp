@@ -22,14 +22,11 @@ constexpr data::RegisterKind kClosureRegister = 300;
 
 void EnsureActionLogTable() {
   data::ActionLogTableName = data::CurrentLogFileName();
-  if (data::ErrorPending() || platform::file_exists(data::ActionLogTableName)) return;
+  // An empty file counts as missing: its header is written first.
+  if (data::ErrorPending() || data::DataFilePresent(data::ActionLogTableName)) return;
   if (!platform::dir_exists(data::RegsDirName)) platform::make_dir(data::RegsDirName);
-  if (!data::CreateTableFromWidthStr2(data::ActionLogTableName, data::RegisterWidths(kLogRegister)))
-    return;
-  data::BaseFObj table;
-  if (!table.Open(data::ActionLogTableName)) return;
-  table.InitHeader(data::RegisterTitles(kLogRegister));
-  table.Close();
+  data::CreateTableWithTitles(data::ActionLogTableName, data::RegisterWidths(kLogRegister),
+                              data::RegisterTitles(kLogRegister));
 }
 
 void LogOperatorAction(int32_t operatorCode, const std::string& eventCode) {

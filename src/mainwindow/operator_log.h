@@ -9,9 +9,9 @@
 namespace orvel::mainwindow {
 
 // Makes sure this month's LOG register exists: ActionLogTableName := its file
-// name; when that file is missing, the register folder is created when
-// missing, and the register is created from the LOG widths with its title and
-// rule rows.
+// name; when that file is missing or empty, the register folder is created
+// when missing, and the register is created from the LOG widths with its title
+// and rule rows in one write.
 void EnsureActionLogTable();
 
 // EnsureActionLogTable, then one event row (data::WriteEventLog) for the

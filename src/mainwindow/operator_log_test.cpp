@@ -9,6 +9,7 @@
 #include "data/disk_table.h"
 #include "data/event_log.h"
 #include "data/registers.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "mainwindow/document.h"
@@ -67,6 +68,52 @@ TEST_F(OperatorLogTest, TheFirstActionCreatesTheMonthsLogRegisterWithItsFolder) 
 
   LogOperatorAction(0, "22");  // the register is appended to, not made anew
   EXPECT_EQ(rows_of(log).size(), 4u);
+}
+
+// The month's LOG register as a crash or a full disk may have left it. A row
+// never goes into the header or over an old row, and nothing of the whole
+// records already there changes.
+TEST_F(OperatorLogTest, ADamagedLogRegisterIsNeverWrittenOverItsHeaderOrAnOldRow) {
+  std::vector<std::string> reports;
+  data::TempMessageHook = [&](const std::string&, const std::string& text, double) { reports.push_back(text); };
+  const std::string log = data::CurrentLogFileName();
+  LogOperatorAction(0, "21");
+  const std::string whole = data::testing::read_file(log);  // records 0 .. 3
+  constexpr std::size_t kLength = 83;
+  ASSERT_EQ(whole.size(), 4 * kLength);
+  struct Case {
+    const char* what;
+    std::string before;
+    bool refused;
+    std::size_t kept;  // leading bytes that stay as they were
+  } cases[] = {
+      {"empty: counts as missing, the header is written first", "", false, 0},
+      {"shorter than the header", whole.substr(0, 100), true, 100},
+      {"titles without the rule", whole.substr(0, 2 * kLength), true, 2 * kLength},
+      {"a last record cut short", whole + whole.substr(3 * kLength, 29), false, 4 * kLength},
+      {"whole", whole, false, 4 * kLength},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::write_file_atomic(log, c.before));
+    if (c.refused) {
+      data::testing::expect_fatal(4, "File Read error " + log, [] { LogOperatorAction(0, "22"); });
+      EXPECT_EQ(data::testing::read_file(log), c.before);
+      continue;
+    }
+    LogOperatorAction(0, "22");
+    const std::string after = data::testing::read_file(log);
+    EXPECT_EQ(after.compare(0, c.kept, c.before, 0, c.kept), 0);
+    const std::vector<Cells> rows = rows_of(log);
+    ASSERT_EQ(after.size(), (rows.size() + 1) * kLength);
+    EXPECT_EQ(rows[0][4], "дей"_cp);  // the titles are where they belong
+    EXPECT_EQ(rows.back()[4], "22");
+    EXPECT_EQ(rows.size(), c.kept == 0 ? 3u : 4u);
+  }
+  // The cut-short record was reported, with the register's name.
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(log), std::string::npos);
+  data::TempMessageHook = nullptr;
 }
 
 TEST_F(OperatorLogTest, AnOperatorsActionCarriesItsNameAndTheDocumentsUnp) {

@@ -7,6 +7,7 @@
 #include "data/data_dirs.h"
 #include "data/browser_state.h"
 #include "data/dataset.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/progress.h"
@@ -72,6 +73,8 @@ std::string ApplyDataDirectoryKey() {
     std::string system_value = raw.substr(raw.find(':') + 1);
     system_value.erase(0, system_value.find_first_not_of(' '));
     system_value.erase(system_value.find_last_not_of(' ') + 1);
+    // A message about the path names it whole, as it was given.
+    last_value = platform::from_system_path(system_value);
     const std::string target = platform::canonical_system_path(system_value);
     if (!target.empty() && target == here) continue;  // the same directory, however spelt
     if (target.empty() || !platform::set_current_dir_system(target)) {
@@ -136,7 +139,7 @@ void TForm1::FormCreate() {
   std::string last_value = ApplyDataDirectoryKey();
   if (data::TerminateFlag) {
     data::LastErrorCode = 1;
-    data::ShowShortMessage("Зададена е невалидна пътека "_cp + data::UpperCaseStr(last_value));
+    data::ShowShortMessage("Зададена е невалидна пътека "_cp + last_value);
     Application.Terminate();
     return;
   }
@@ -149,36 +152,66 @@ void TForm1::FormCreate() {
   data::InstallControlCopyConversion();
   InitDirectories();
 
-  // A data directory without a register folder holds no data set yet, unless
-  // files of one are there: a new data set is never made over them.
-  if (!platform::dir_exists(data::RegsDirName)) {
-    const std::vector<std::string> leftovers = data::LeftoverDataSetFiles();
-    if (!leftovers.empty()) {
-      std::string list;
-      for (const std::string& name : leftovers) list += (list.empty() ? "" : ", ") + name;
-      data::LastErrorCode = 1;
-      data::ShowShortMessage("Липсва папката "_cp + data::RegsDirName + " в "_cp + data::CurrentDir +
-                             ", но има файлове от комплект данни: "_cp + list +
-                             ". Нов комплект не е създаден."_cp);
-      data::TerminateFlag = true;
-      Application.Terminate();
+  // Messages name the data directory as the system spells it.
+  const std::string shown_dir = platform::from_system_path(data::CurrentDirSystem);
+  auto refuse = [&](const std::string& message) {
+    data::LastErrorCode = 1;
+    data::ShowShortMessage(message);
+    data::TerminateFlag = true;
+    Application.Terminate();
+  };
+
+  // A creation of a data set that never ended is offered again; one that runs
+  // in another process is left alone. Otherwise a data directory without a
+  // register folder holds no data set yet, unless files of one are there: a new
+  // data set is never made over them.
+  const std::string new_set_title = "Внимание! Нов комплект"_cp;
+  const std::string running_elsewhere =
+      "Комплектът данни в "_cp + shown_dir + " се създава от друга работеща програма."_cp;
+  bool asked = false, create = false, replace_interrupted = false;
+  switch (data::DataSetCreationState()) {
+    case data::CreationState::kRunning:
+      refuse(running_elsewhere);
       return;
-    }
-    if (platform::ui::ConfirmYesNo("Внимание! Нов комплект"_cp,
-                                   "Ще бъде създаден нов комплект данни "_cp + data::CurrentDir)) {
-      data::InitializeDatabase();
-      if (!data::ErrorPending()) data::SaveVDiskOnExit();
-    } else {
-      data::TerminateFlag = true;
-      data::LastErrorCode = -1;
-      g_start_failed = true;
-    }
+    case data::CreationState::kInterrupted:
+      asked = replace_interrupted = true;
+      create = platform::ui::ConfirmYesNo(new_set_title, "Създаването на комплекта данни в "_cp + shown_dir +
+                                                            " е прекъснато. Ще бъде създаден нов комплект данни "_cp +
+                                                            shown_dir);
+      break;
+    case data::CreationState::kNone:
+      if (platform::dir_exists(data::RegsDirName)) break;
+      if (const std::vector<std::string> leftovers = data::LeftoverDataSetFiles(); !leftovers.empty()) {
+        std::string list;
+        for (const std::string& name : leftovers) list += (list.empty() ? "" : ", ") + name;
+        refuse("Липсва папката "_cp + data::RegsDirName + " в "_cp + shown_dir +
+               ", но има файлове от комплект данни: "_cp + list + ". Нов комплект не е създаден."_cp);
+        return;
+      }
+      asked = true;
+      create = platform::ui::ConfirmYesNo(new_set_title, "Ще бъде създаден нов комплект данни "_cp + shown_dir);
+      break;
+  }
+  if (asked && !create) {
+    data::TerminateFlag = true;
+    data::LastErrorCode = -1;
+    g_start_failed = true;
+  }
+  // Another program's creation may still come first.
+  if (create && !data::CreateDataSet(replace_interrupted) && !data::ErrorPending()) {
+    refuse(running_elsewhere);
+    return;
   }
 
-  // The in-memory tables come from the state file before the table check, so a
-  // table that lives only there counts as present.
+  // What interrupted writes of earlier runs left behind goes first. The
+  // definitions come before the state file, so its keep rules apply (copies of
+  // registers and disk tables never come back from it); the in-memory tables
+  // come from it before the table check, so a table that lives only there
+  // counts as present.
   std::string missing;
   if (!data::TerminateFlag) {
+    data::RemoveInterruptedWrites();
+    data::CreateDefinitionRegistries();
     data::VDiskLoadState();
     std::string heading;
     data::CheckTables(heading, missing);

@@ -32,7 +32,7 @@ extern uint8_t FirstLayoutDone;
 // The data-directory key: for every parameter KEY:VALUE whose key is "P", changes
 // to that directory when it is another one; a missing directory sets
 // TerminateFlag and stops the scan. Returns the value of the last parameter
-// examined ("" without parameters).
+// examined ("" without parameters; a "P" value whole, as it was given).
 std::string ApplyDataDirectoryKey();
 // Sets CurrentDir, StartDir and ProgramDir (upper-cased) and their system copies.
 void InitDirectories();

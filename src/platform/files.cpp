@@ -440,6 +440,55 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
   return ok;
 }
 
+namespace {
+
+// A new temporary file beside path, named path + ".~" + the process id + "." +
+// a counter: the process id keeps two workplaces apart, the counter two calls
+// of one, and O_EXCL a leftover of a crash. -1 on a failure.
+int create_temp_beside(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".~" + std::to_string(current_process_id()) + "." + std::to_string(counter++);
+    do {
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool write_file_exclusive(const std::string& name, const std::string& bytes) {
+  std::string path;
+  if (!sys_path(name, path) || path.empty()) return false;
+  std::string temp;
+  int fd = create_temp_beside(path, temp);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (!close_fd(fd)) ok = false;
+  bool linked = ok && ::link(temp.c_str(), path.c_str()) == 0;
+  int saved = errno;
+  ::unlink(temp.c_str());
+  if (ok && !linked && saved != EEXIST) {
+    // A file system without links: one exclusive create, written at once.
+    int out;
+    do {
+      out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (out < 0 && errno == EINTR);
+    linked = out >= 0 && write_all(out, bytes.data(), bytes.size()) && ::fsync(out) == 0;
+    saved = errno;
+    if (out >= 0 && !close_fd(out)) linked = false;
+    if (out >= 0 && !linked) ::unlink(path.c_str());
+  }
+  if (!linked) {
+    errno = saved;
+    return false;
+  }
+  return sync_dir_path(parent_of(path));
+}
+
 bool write_file_atomic(const std::string& name, const std::string& bytes) {
   std::string path;
   if (!sys_path(name, path) || path.empty()) return false;
@@ -451,18 +500,9 @@ bool write_file_atomic(const std::string& name, const std::string& bytes) {
   }
   int old_attr = had_old ? stored_attr(path) : -1;
 
-  // A name of our own beside the target: the process id keeps two workplaces
-  // apart, the counter two calls of one, and O_EXCL a leftover of a crash.
-  static std::atomic<unsigned> counter{0};
+  // A name of our own beside the target.
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".~" + std::to_string(current_process_id()) + "." + std::to_string(counter++);
-    do {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
+  int fd = create_temp_beside(path, temp);
   if (fd < 0) return false;
 
   bool ok = write_all(fd, bytes.data(), bytes.size());
@@ -482,6 +522,52 @@ bool write_file_atomic(const std::string& name, const std::string& bytes) {
     return false;
   }
   return sync_dir_path(parent_of(path));
+}
+
+int atomic_temp_owner(const std::string& name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::size_t mark = leaf.rfind(".~");
+  if (mark == std::string::npos || mark == 0) return -1;
+  const std::string rest = leaf.substr(mark + 2);
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= rest.size()) return -1;
+  auto all_digits = [](const std::string& t) {
+    return !t.empty() && t.size() <= 9 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string pid = rest.substr(0, dot);
+  if (!all_digits(pid) || !all_digits(rest.substr(dot + 1))) return -1;
+  return std::atoi(pid.c_str());
+}
+
+int remove_stale_atomic_temps(const std::string& folder, bool recursive) {
+  std::string path;
+  if (!sys_path(folder, path)) return 0;
+  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+  if (!dir) return 0;
+  if (!path.empty() && path.back() != '/') path += '/';
+  std::vector<std::string> subfolders;
+  int removed = 0;
+  const int dfd = ::dirfd(dir);
+  while (dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (recursive) subfolders.push_back(d->d_name);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    const int owner = atomic_temp_owner(d->d_name);
+    if (owner <= 0 || owner == current_process_id() || is_process_alive(owner)) continue;
+    if (::unlinkat(dfd, d->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  for (const std::string& sub : subfolders) {
+    const std::string child = folder.empty() ? from_system_path(sub) : folder + "\\" + from_system_path(sub);
+    removed += remove_stale_atomic_temps(child, true);
+  }
+  return removed;
 }
 
 int64_t file_size(const std::string& name) {

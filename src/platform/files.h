@@ -126,6 +126,21 @@ bool read_whole_file(const std::string& name, std::string& bytes);  // bytes emp
 // name is untouched and the temporary file removed (except when only the final
 // folder flush failed: name then holds the new bytes, and the result is false).
 bool write_file_atomic(const std::string& name, const std::string& bytes);
+// Creates name with bytes only when no file of that name exists, all at once:
+// the bytes go to a temporary file beside it (named as write_file_atomic's),
+// flushed, which is then linked to name (refused when name exists) and the
+// folder flushed. Whoever finds name finds it whole. false when name exists
+// (errno EEXIST) or on a failure (nothing left behind).
+bool write_file_exclusive(const std::string& name, const std::string& bytes);
+// The temporary file of write_file_atomic is named NAME + ".~" + the writer's
+// process id + "." + a counter ("DStack.set.~4711.0"). The process id in such a
+// name (its last component); -1 for any other name.
+int atomic_temp_owner(const std::string& name);
+// Deletes in folder, and when recursive in its subfolders (never through a
+// link), each temporary file of write_file_atomic whose writer no longer runs
+// (one of a running process, this one included, is never touched). Returns the
+// number deleted.
+int remove_stale_atomic_temps(const std::string& folder, bool recursive);
 int64_t file_size(const std::string& name);      // -1 when missing or a folder
 bool sync_dir(const std::string& name);          // flushes a folder's entries
 

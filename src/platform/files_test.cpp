@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "support/ended_process.h"
 
 namespace orvel::platform {
 namespace {
@@ -309,6 +310,63 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
   for (const auto& e : list_directory(".")) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"DIR", "FRESH.DAT", "STATE.DAT"}));
   EXPECT_TRUE(fs::is_empty("DIR"));
+}
+
+TEST_F(FilesTest, ExclusiveWriteCreatesWholeOrNotAtAll) {
+  ASSERT_TRUE(write_file_exclusive("MARK.DAT", "1234 99\r\n"));
+  EXPECT_EQ(get("MARK.DAT"), "1234 99\r\n");
+  // The second writer finds the file and changes nothing.
+  errno = 0;
+  EXPECT_FALSE(write_file_exclusive("MARK.DAT", "5678"));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(get("MARK.DAT"), "1234 99\r\n");
+  EXPECT_FALSE(write_file_exclusive("MISSING\\X.DAT", "x"));
+  std::vector<std::string> names;
+  for (const auto& e : list_directory(".")) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"MARK.DAT"}));  // no temporary file left
+}
+
+TEST_F(FilesTest, StaleTemporaryFilesOfAtomicWritesAreRemovedAndLiveOnesKept) {
+  // A writer that has ended, and ones that run (this process and its parent).
+  const int child = orvel::testing::ended_process_id();
+  ASSERT_GT(child, 0);
+  const std::string dead = std::to_string(child);
+  const std::string live = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+
+  struct Case {
+    std::string name;
+    int owner;  // atomic_temp_owner
+    bool kept;
+  } cases[] = {
+      {"DStack.set.~" + dead + ".3", child, false},
+      {"REGS/ZDSTACK.DOU.~" + dead + ".0", child, false},
+      {"D/REPORTS/X.TLK.~" + dead + ".12", child, false},
+      {"DStack.set.~" + live + ".0", ::getppid(), true},
+      {"REGS/LOG_2403.TLK.~" + own + ".1", ::getpid(), true},
+      {"DStack.set", -1, true},
+      {"A.~" + dead, -1, true},             // no counter: not of this naming
+      {"A.~" + dead + ".x", -1, true},
+      {"A.~x.1", -1, true},
+      {".~" + dead + ".1", -1, true},       // no name before the mark
+  };
+  fs::create_directories("REGS");
+  fs::create_directories("D/REPORTS");
+  for (const Case& c : cases) {
+    put(c.name, "x");
+    EXPECT_EQ(atomic_temp_owner(c.name), c.owner) << c.name;
+  }
+  // A folder reached through a link is not walked.
+  fs::create_directory(dir_.parent_path() / (dir_.filename().string() + "_outside"));
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "_outside");
+  put(outside / ("O.DAT.~" + dead + ".0"), "x");
+  fs::create_directory_symlink(outside, "LINK");
+
+  EXPECT_EQ(remove_stale_atomic_temps(".", false), 1);  // the top folder only
+  EXPECT_EQ(remove_stale_atomic_temps(".", true), 2);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(c.name), c.kept) << c.name;
+  EXPECT_TRUE(fs::exists(outside / ("O.DAT.~" + dead + ".0")));
+  fs::remove_all(outside);
 }
 
 TEST_F(FilesTest, WholeFileOperations) {

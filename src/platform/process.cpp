@@ -36,23 +36,48 @@ void set_exit_handler(std::function<void(int)> handler) { exit_handler() = std::
 
 int current_process_id() { return static_cast<int>(::getpid()); }
 
+namespace {
+
+// The fields of /proc/<pid>/stat after the program name (which is in
+// parentheses and may hold anything), from the state on; empty without /proc.
+std::string proc_stat_fields(int pid) {
+  std::string stat;
+  if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re")) {
+    char chunk[1024];
+    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    std::fclose(f);
+    stat.assign(chunk, n);
+  }
+  std::size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return std::string();
+  return stat.substr(paren + 2);
+}
+
+}  // namespace
+
 bool is_process_alive(int pid) {
   // 0 and negative numbers name process groups (-1 every process), never one process.
   if (pid <= 0) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   // A process that has ended but was not waited for still answers kill; its
   // state in /proc tells. Without /proc it counts as alive.
-  std::string stat;
-  if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re")) {
-    char chunk[512];
-    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    std::fclose(f);
-    stat.assign(chunk, n);
+  const std::string fields = proc_stat_fields(pid);
+  if (fields.empty()) return true;
+  return fields[0] != 'Z' && fields[0] != 'X';
+}
+
+std::string process_start_stamp(int pid) {
+  if (pid <= 0) return std::string();
+  // The start time is field 22 of the line, the 20th from the state on.
+  const std::string fields = proc_stat_fields(pid);
+  std::size_t at = 0;
+  for (int field = 1; field < 20 && at != std::string::npos; ++field) {
+    at = fields.find(' ', at);
+    if (at != std::string::npos) ++at;
   }
-  std::size_t paren = stat.rfind(')');  // the name in parentheses may hold anything
-  if (paren == std::string::npos || paren + 2 >= stat.size()) return true;
-  char state = stat[paren + 2];
-  return state != 'Z' && state != 'X';
+  if (at == std::string::npos || at >= fields.size()) return std::string();
+  const std::size_t end = fields.find_first_not_of("0123456789", at);
+  return fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 void set_command_line(int argc, char** argv) {

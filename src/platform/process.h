@@ -25,6 +25,9 @@ int current_process_id();
 // one that has ended, even while it is not yet waited for, and for 0 and
 // negative ids.
 bool is_process_alive(int pid);
+// When the process started, as a text that tells it from a later process given
+// the same id ("" when it does not run or the system does not say).
+std::string process_start_stamp(int pid);
 
 // The command line as the program received it (argv[1..]), each converted from
 // UTF-8 to Windows-1251, and in raw system form for paths.

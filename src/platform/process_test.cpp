@@ -63,6 +63,22 @@ TEST(Process, LivenessOfProcesses) {
   EXPECT_FALSE(is_process_alive(child));
 }
 
+TEST(Process, StartStampTellsAProcessFromALaterOneOfTheSameId) {
+  const std::string own = process_start_stamp(current_process_id());
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own.find_first_not_of("0123456789"), std::string::npos) << own;
+  EXPECT_EQ(process_start_stamp(current_process_id()), own);  // the same every time
+  EXPECT_FALSE(process_start_stamp(1).empty());
+  EXPECT_NE(process_start_stamp(1), own);
+  for (int none : {0, -1}) EXPECT_EQ(process_start_stamp(none), "") << none;
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(process_start_stamp(child), "");  // gone
+}
+
 TEST(Process, CommandLineParameters) {
   std::string a0 = "orvel", a1 = "P:/дир/данни", a2 = "FN:x";
   char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};

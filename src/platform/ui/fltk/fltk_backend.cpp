@@ -6,6 +6,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/ui/fltk/fltk_widgets.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/message_layout.h"
 #include "platform/ui/save_dialog.h"
 #include "platform/ui/timer.h"
 
@@ -333,19 +335,36 @@ void menu_bar_cb(Fl_Widget* w, void* data) {
 
 // A message box of our own: the texts and the title are ours, Return presses the
 // focused button (the first one unless the user moved), Escape the last one.
+// The text's lines (UTF-8) as the box's layout broke them, one below the other.
 class TextBox : public Fl_Widget {
  public:
-  TextBox(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
+  TextBox(int x, int y, int w, int h, std::vector<std::string> lines, int line_height)
+      : Fl_Widget(x, y, w, h), lines_(std::move(lines)), line_height_(line_height) {}
   void draw() override {
     fl_font(FL_HELVETICA, kBoxFontSize);
     fl_color(FL_FOREGROUND_COLOR);
-    fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE,
-            nullptr, 0);
+    fl_push_clip(x(), y(), w(), h());
+    const int ascent = line_height_ - fl_descent();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      fl_draw(lines_[i].c_str(), x(), y() + static_cast<int>(i) * line_height_ + ascent);
+    fl_pop_clip();
   }
 
  private:
-  std::string text_;
+  std::vector<std::string> lines_;
+  int line_height_;
 };
+
+// The width of a text (Windows-1251) in the box's font, which must be set. The
+// X server measures at most 32,767 pixels at a time, so a long text is measured
+// in pieces.
+int box_text_width(std::string_view cp1251) {
+  constexpr std::size_t kPiece = 128;
+  double width = 0;
+  for (std::size_t at = 0; at < cp1251.size(); at += kPiece)
+    width += fl_width(cp1251_to_utf8(std::string(cp1251.substr(at, kPiece))).c_str());
+  return static_cast<int>(std::ceil(width));
+}
 
 class BoxWindow : public Fl_Double_Window {
  public:
@@ -469,27 +488,22 @@ class FltkBackend : public Backend {
 
   int message_box(MessageBoxKind kind, const std::string& caption, const std::string& text) override {
     sync();
-    std::string body;
-    for (char c : cp1251_to_utf8(text))
-      if (c != '\r') body += c;
     fl_font(FL_HELVETICA, kBoxFontSize);
-    int tw = 0, th = 0;
-    fl_measure(body.c_str(), tw, th, 0);
-    if (tw > 600) {
-      tw = 600;
-      th = 0;
-      fl_measure(body.c_str(), tw, th, 0);
-    }
-    const int bw = 90, bh = 28, gap = 10;
-    int nbuttons = kind == MessageBoxKind::kOk ? 1 : 2;
-    int W = std::max(tw + 40, nbuttons * (bw + gap) + 40);
-    int H = th + 30 + bh + 20;
+    const int nbuttons = kind == MessageBoxKind::kOk ? 1 : 2;
+    const int line_height = fl_height();
+    const MessageBoxLayout layout =
+        layout_message_box(text, nbuttons, screen_width(), screen_height(), box_text_width, line_height);
+    std::vector<std::string> lines;
+    for (const std::string& line : layout.lines) lines.push_back(cp1251_to_utf8(line));
+    const int bw = kMessageButtonWidth, bh = kMessageButtonHeight, gap = kMessageButtonGap;
+    const int W = layout.width;
+    const int H = layout.height;
 
     int result = kind == MessageBoxKind::kOk ? mrOk : mrNo;
     Fl_Group::current(nullptr);
     BoxWindow window(W, H);
     window.copy_label(cp1251_to_utf8(caption).c_str());
-    window.add(new TextBox(20, 15, W - 40, th + 5, body));
+    window.add(new TextBox(kMessageMargin, 15, W - 2 * kMessageMargin, layout.text_height, std::move(lines), line_height));
     std::vector<std::pair<std::string, int>> defs;
     if (kind == MessageBoxKind::kOk)
       defs = {{"OK", mrOk}};

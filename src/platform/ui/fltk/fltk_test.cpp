@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 
@@ -97,6 +98,31 @@ TEST(FltkBackend, ShowsPaintsAndClosesTheMainWindow) {
   EXPECT_TRUE(Application.Terminated());
   Application.ProcessMessages();
   EXPECT_FALSE(window->shown());
+}
+
+// A message box of a path far longer than the screen is wide wraps the path
+// and keeps to the screen.
+TEST(FltkBackend, AMessageBoxOfAVeryLongPathKeepsToTheScreen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(fltk::install());
+  struct Seen {
+    int width = 0, height = 0;
+  } seen;
+  // The box runs its own loop: this looks at it once it is up and presses OK.
+  Fl::add_timeout(0.2, [](void* data) {
+    auto* s = static_cast<Seen*>(data);
+    if (Fl_Window* box = Fl::first_window()) {
+      s->width = box->w();
+      s->height = box->h();
+      box->hide();
+    }
+  }, &seen);
+  ShowMessage("Зададена е невалидна пътека /"_cp + std::string(5000, 'd'));
+  EXPECT_GT(seen.width, 0);
+  EXPECT_LE(seen.width, Application.ScreenWidth());
+  EXPECT_LE(seen.height, Application.ScreenHeight());
+  EXPECT_GT(seen.height, 100);  // many lines, not one
 }
 
 }  // namespace

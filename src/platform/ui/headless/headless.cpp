@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_layout.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/save_dialog.h"
 #include "platform/ui/timer.h"
@@ -23,6 +24,10 @@
 namespace orvel::platform::ui::headless {
 
 namespace {
+
+// The fixed metric of text: every character this wide, every line this high.
+constexpr int kCharWidth = 8;
+constexpr int kLineHeight = 16;
 
 struct Expectation {
   ShownDialog::Kind kind = ShownDialog::Kind::kMessage;
@@ -47,6 +52,15 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+ShownDialog& record_shown(ShownDialog::Kind kind, const std::string& caption, const std::string& text) {
+  ShownDialog d;
+  d.kind = kind;
+  d.caption = caption;
+  d.text = text;
+  state().shown.push_back(std::move(d));
+  return state().shown.back();
 }
 
 std::string quoted(const std::string& cp1251) { return "\"" + cp1251_to_utf8(cp1251) + "\""; }
@@ -116,8 +130,8 @@ class RecordingCanvas : public TCanvas {
   void TextOut(int x, int y, std::string_view text) override {
     add(DrawOp::Kind::kTextOut, {x, y, x + TextWidth(text), y + TextHeight(text)}, std::string(text));
   }
-  int TextWidth(std::string_view text) override { return 8 * static_cast<int>(text.size()); }
-  int TextHeight(std::string_view) override { return 16; }
+  int TextWidth(std::string_view text) override { return kCharWidth * static_cast<int>(text.size()); }
+  int TextHeight(std::string_view) override { return kLineHeight; }
 
  private:
   void add(DrawOp::Kind kind, TRect rect, std::string text = {}) {
@@ -159,7 +173,7 @@ class HeadlessBackend : public Backend {
 
   void run_modal(Form& form) override {
     std::string name = class_name(form);
-    state().shown.push_back({ShownDialog::Kind::kForm, name, form.Caption});
+    record_shown(ShownDialog::Kind::kForm, name, form.Caption);
     Expectation e = take(
         ShownDialog::Kind::kForm, [&](const Expectation& x) { return form_matches(form, x.key); },
         "form " + name + " (caption " + quoted(form.Caption) + ")");
@@ -192,13 +206,22 @@ class HeadlessBackend : public Backend {
   }
 
   int message_box(MessageBoxKind kind, const std::string& caption, const std::string& text) override {
+    const MessageBoxLayout layout = layout_message_box(
+        text, kind == MessageBoxKind::kOk ? 1 : 2, state().screen_width, state().screen_height,
+        [](std::string_view t) { return kCharWidth * static_cast<int>(t.size()); }, kLineHeight);
+    auto record = [&](ShownDialog::Kind shown) {
+      ShownDialog& d = record_shown(shown, caption, text);
+      d.width = layout.width;
+      d.height = layout.height;
+      d.lines = layout.lines;
+    };
     if (kind == MessageBoxKind::kOk) {
-      state().shown.push_back({ShownDialog::Kind::kMessage, caption, text});
+      record(ShownDialog::Kind::kMessage);
       take(ShownDialog::Kind::kMessage, [&](const Expectation& e) { return contains(text, e.key); },
            "message box " + quoted(text));
       return mrOk;
     }
-    state().shown.push_back({ShownDialog::Kind::kConfirm, caption, text});
+    record(ShownDialog::Kind::kConfirm);
     Expectation e = take(
         ShownDialog::Kind::kConfirm,
         [&](const Expectation& x) { return contains(text, x.key) || contains(caption, x.key); },
@@ -207,7 +230,7 @@ class HeadlessBackend : public Backend {
   }
 
   bool execute_save_dialog(SaveDialog& dialog) override {
-    state().shown.push_back({ShownDialog::Kind::kSaveDialog, dialog.Title, dialog.FileName});
+    record_shown(ShownDialog::Kind::kSaveDialog, dialog.Title, dialog.FileName);
     Expectation e = take(
         ShownDialog::Kind::kSaveDialog, [](const Expectation&) { return true; },
         "save dialog " + quoted(dialog.Title));
@@ -217,7 +240,7 @@ class HeadlessBackend : public Backend {
   }
 
   void popup_menu(PopupMenu&, int, int) override {
-    state().shown.push_back({ShownDialog::Kind::kPopupMenu, "", ""});
+    record_shown(ShownDialog::Kind::kPopupMenu, "", "");
   }
 };
 

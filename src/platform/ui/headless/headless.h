@@ -1,6 +1,6 @@
 // The headless backend: the control tree without a display, for tests. It records
 // what controls paint, measures text with a fixed metric (8 pixels a character, 16
-// a line, whatever the font), and answers modal forms, message boxes and the save
+// a line, whatever the font; message boxes are laid out with it), and answers modal forms, message boxes and the save
 // dialog from a script the test installs. A dialog the script does not expect throws
 // UnexpectedDialog, which fails the test with the dialog's text.
 //
@@ -72,6 +72,11 @@ struct ShownDialog {
   Kind kind;
   std::string caption;  // a form's class name for kForm
   std::string text;     // a form's caption for kForm
+  // A message or Yes/No box: its size and lines as the layout of the real
+  // window makes them (platform/ui/message_layout.h), with the fixed metric.
+  int width = 0;
+  int height = 0;
+  std::vector<std::string> lines;
 };
 // Every dialog shown so far, expected or not, oldest first.
 const std::vector<ShownDialog>& shown_dialogs();
