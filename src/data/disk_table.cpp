@@ -223,6 +223,12 @@ bool BaseFObj::TruncateAt(int32_t row) {
   return !ErrorPending();
 }
 
+bool BaseFObj::Flush() {
+  if (!IsOpen()) return false;
+  if (!DataFile.File.sync()) FatalError(kErrWriteFile, TableName);
+  return !ErrorPending();
+}
+
 void BaseFObj::FillBuffer(char ch) {
   Buffer.assign(static_cast<std::size_t>(record_length()), ch);
 }

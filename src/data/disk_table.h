@@ -106,6 +106,10 @@ class BaseFObj {
   bool WriteRecordFrom(int32_t row, const std::string& buffer);
   bool TruncateAt(int32_t row);
   void FillBuffer(char ch);
+  // Flushes what was written to the storage device, so it survives a power
+  // cut (a register is flushed before its appends count as done); error 13
+  // when the flush fails. True when no error is pending afterwards.
+  bool Flush();
 
   // ---- Cells (col 1 .. column count) ----
   // Puts text left-aligned, blank-padded, cut to the column width; a given

@@ -154,7 +154,7 @@ TEST_F(StreamFileTest, ImageGetsTheAttributeSetOfTheDefaultProtection) {
   s.Init(64);
   s.Write("x", 1);
   s.SaveLoad("S.BIN", 2);
-  if (!attributes_kept("S.BIN")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   DefaultProtected = 1;
   s.SaveLoad("S.BIN", 2);
   EXPECT_EQ(platform::file_attributes("S.BIN"), ProtectedAttributes);
@@ -219,7 +219,7 @@ TEST_F(TextFilesTest, AppendCreatesThenAddsLines) {
 
 TEST_F(TextFilesTest, WrittenFilesGetTheNormalSet) {
   WriteStringToFile("R.TXT", "x");
-  if (!attributes_kept("R.TXT")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   platform::set_file_attributes("R.TXT", 39);
   AppendLineToFile("R.TXT", "y");
   EXPECT_EQ(platform::file_attributes("R.TXT"), NormalAttributes);

@@ -149,7 +149,7 @@ TEST_F(TableStatusTest, ScramblingOfATableWithBuiltInWidthsChangesItsDefinition)
 TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
   make_disk_table("NOM_GRUPI.TLK", "3,20");
   ASSERT_FALSE(definition("NOM_GRUPI.TLK").Protected);
-  const bool kept = attributes_kept("NOM_GRUPI.TLK");
+  const bool kept = orvel::testing::attributes_checkable();
 
   ProtectTableOn("NOM_GRUPI.TLK");
   EXPECT_TRUE(definition("NOM_GRUPI.TLK").Protected);

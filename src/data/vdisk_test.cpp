@@ -1,8 +1,5 @@
 #include "data/vdisk.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "data/settings_flags.h"
 #include "data/strings.h"
 #include "platform/files.h"
+#include "platform/files_faults.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 
@@ -688,10 +686,11 @@ TEST_F(VDiskTest, EveryTruncationOfAStateFileIsRefused) {
   }
 }
 
-// The save is cut after k bytes of the new image for every k (the system
-// refuses to let the file grow further, as a full disk or a crash would cut
-// it). The state file then holds the old image or, once the whole new image
-// was written, the new one; never a mix.
+// The save is cut after k bytes of the new image for every k (a full disk
+// refuses the rest), and the power fails after each try, dropping whatever the
+// save had not flushed. The state file then holds the old image or, once the
+// whole new image was written and the save done, the new one; never a mix,
+// nothing beside it, and it always loads.
 TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   make_vtable("T", "6", "a", {{"old"}});
   SaveVDiskOnExit();
@@ -702,22 +701,18 @@ TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   const std::string new_image = read_file("NEW.SET");
   ASSERT_TRUE(platform::delete_file("NEW.SET"));
 
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   for (std::size_t k = 0; k <= new_image.size(); ++k) {
     SCOPED_TRACE(k);
-    rlimit cut = saved;
-    cut.rlim_cur = k;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
     if (k < new_image.size()) {
+      faults.cut_nth_write(1, static_cast<int64_t>(k));
       expect_fatal(kErrWriteFile, "Write File error DStack.set", [] { SaveVDiskOnExit(); });
     } else {
       SaveVDiskOnExit();
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    const std::string now = read_file(kVDiskStateFile);
-    ASSERT_EQ(now, k < new_image.size() ? old_image : new_image);
+    faults.power_cut();
+    ASSERT_EQ(read_file(kVDiskStateFile), k < new_image.size() ? old_image : new_image);
     // No temporary file is left beside it.
     ASSERT_EQ(platform::list_directory(".").size(), 1u);
   }
@@ -728,6 +723,48 @@ TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   ASSERT_TRUE(VDiskLoadState());
   EXPECT_EQ(cell("T.TLK", 3, 1), "old");
   EXPECT_FALSE(VDiskContains("MORE.TLK"));
+}
+
+// The program stops at every step of a save (each write, flush, rename and
+// folder flush) and the power fails: a save that was reported done is never
+// lost, and the state file always loads, holding the old state or the new.
+TEST_F(VDiskTest, APowerCutAtAnyStepOfASaveLosesNothingReportedDone) {
+  make_vtable("T", "6", "a", {{"old"}});
+  SaveVDiskOnExit();
+  const std::string old_image = read_file(kVDiskStateFile);
+  ASSERT_TRUE(VDiskSetCell("T.TLK", 3, 1, "new"));
+  int steps = 0;
+  {
+    platform::FaultInjectingFileSystem counting;
+    platform::FileSystemOverride use(counting);
+    SaveVDiskOnExit();
+    steps = counting.steps();
+  }
+  for (int k = 0; k <= steps; ++k) {
+    SCOPED_TRACE(k);
+    write_file(kVDiskStateFile, old_image);
+    {
+      platform::FaultInjectingFileSystem faults;
+      platform::FileSystemOverride use(faults);
+      faults.stop_after(k);
+      if (k < steps) {
+        expect_fatal(kErrWriteFile, "Write File error DStack.set", [] { SaveVDiskOnExit(); });
+      } else {
+        SaveVDiskOnExit();
+      }
+      faults.power_cut();
+    }
+    ASSERT_EQ(platform::list_directory(".").size(), 1u);
+    restart_store();
+    ASSERT_TRUE(VDiskLoadState());
+    const std::string now = cell("T.TLK", 3, 1);
+    if (k == steps) {
+      EXPECT_EQ(now, "new");
+    } else {
+      EXPECT_TRUE(now == "old" || now == "new") << now;
+    }
+    ASSERT_TRUE(VDiskSetCell("T.TLK", 3, 1, "new"));
+  }
 }
 
 // ---- Control copies ----
@@ -741,14 +778,13 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
   const std::string old_copy = read_file("D\\X.TLK");
   ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
 
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit cut = saved;
-  cut.rlim_cur = old_copy.size() / 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
-  expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  {
+    // The disk fills in the middle of the data file (its format file comes first).
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
+    faults.cut_nth_write(2, static_cast<int64_t>(old_copy.size() / 2));
+    expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
+  }
 
   EXPECT_EQ(read_file("D\\X.TLK"), old_copy);
   for (const auto& e : platform::list_directory("D")) EXPECT_EQ(platform::atomic_temp_owner(e.name), -1) << e.name;

@@ -9,11 +9,19 @@
 //
 // Writes are not buffered in user space: every write reaches the system before the
 // call returns, so the fatal-error routine may end the process at any moment.
+//
+// The open files, the whole-file writes and reads, deleting, renaming and
+// flushing a folder go through the file system in use (platform/files_seam.h),
+// so a test can fail them or simulate a power cut; the queries, folders,
+// copies and attributes ask the system itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/files_seam.h"
 
 namespace orvel::platform {
 
@@ -43,7 +51,7 @@ class RecordFile {
   bool open_existing(const std::string& name);       // read-write; false when missing or refused
   bool open_read_only(const std::string& name);      // read only
   bool create(const std::string& name);              // create anew (empty), read-write
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != nullptr; }
   // Reads up to count bytes at offset; the number read, or -1 on an error.
   int64_t read_at(int64_t offset, void* buffer, int64_t count);
   // Writes count bytes at offset; false unless all were written.
@@ -54,7 +62,7 @@ class RecordFile {
   bool close();                                      // false when the close failed
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
 };
 
 // A text file of CR LF lines in Windows-1251. Reading accepts LF or CR LF line
@@ -78,7 +86,8 @@ class TextFileReader {
 
  private:
   bool fill();
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
+  int64_t offset_ = 0;  // of the next byte to fill the buffer from
   bool error_ = false;
   bool at_end_ = false;
   std::string buffer_;
@@ -103,10 +112,10 @@ class TextFileWriter {
   bool write_line(const std::string& line);  // the line and CR LF
   bool sync();
   bool close();
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != nullptr; }
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
 };
 
 // Whole files.
