@@ -6,6 +6,7 @@
 
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/progress.h"
 #include "data/strings.h"
 #include "data/table_create.h"

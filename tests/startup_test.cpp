@@ -15,6 +15,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -196,6 +197,18 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   EXPECT_EQ(mainwindow::StockFormat->Flags & (data::kFlagScrambled | data::kFlagProtected),
             data::kFlagScrambled | data::kFlagProtected);
   EXPECT_EQ(mainwindow::ProgramExitStatus(), 0);
+}
+
+// After a start every hook that the running program needs is installed: the
+// data layer's (data/hooks.h) and the device layer's.
+TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
+  const fs::path dir = root_ / "hooks";
+  fs::create_directory(dir);
+  start(dir, true);
+  ASSERT_EQ(data::LastErrorCode, 0);
+  EXPECT_EQ(data::MissingHooks(), std::vector<std::string>{});
+  // The device layer's list (device::MissingHooks) joins this check here once
+  // the device layer offers it.
 }
 
 TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {

@@ -7,6 +7,7 @@
 
 #include "data/definitions.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/settings.h"
 #include "data/table_create.h"
 #include "support/temp_dir.h"
@@ -84,8 +85,11 @@ TEST_F(DiskTableTest, TrailingPartialRecordIsNotCounted) {
   make_table(t, "P", "10\r\n", 0, 10);
   t.Close();
   write_file("P.TLK", std::string(35, ' '));
+  int reports = 0;
+  TempMessageHook = [&](const std::string&, const std::string&, double) { ++reports; };
   ASSERT_TRUE(t.Open("P"));
   EXPECT_EQ(t.LastRecord, 2);
+  EXPECT_EQ(reports, 1);
 }
 
 // A last record cut short (a crash in the middle of an append) is reported

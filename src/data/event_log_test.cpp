@@ -7,6 +7,7 @@
 #include "data/browser_state.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
+#include "data/hooks.h"
 #include "data/register_layouts.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
@@ -71,7 +72,7 @@ class EventLogTest : public testing::TempDirTest {
 
 TEST_F(EventLogTest, TheEventDecidesTheRowAndDescriptionCells) {
   BrowserTableName = "STOKI.TLK";
-  BrowserCurrentRow = [] { return 12; };
+  BrowserCurrentRowHook = [] { return 12; };
   const std::string unp = "DT123456-0001-0000123";  // 21 characters, the whole column
   struct Case {
     std::string code, note, row_cell, description;
@@ -116,7 +117,7 @@ TEST_F(EventLogTest, AnEventWithoutTheEventTableHasNoTextButIsLogged) {
 TEST_F(EventLogTest, ClosureRowsGoToATurnRegisterCreatedOnFirstUse) {
   CashLogName = "REGS\\TURN_24.TLK";
   double cash = 1234.5;
-  ClosureCashAmount = [&] { return cash; };
+  ClosureCashAmountHook = [&] { return cash; };
   WriteCashLogLine(7);
   cash = 0.1 + 0.2;  // the shortest sensible text, not the binary noise
   WriteCashLogLine(12);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data_dirs.h"
+#include "data/hooks.h"
 #include "data/progress.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -25,6 +26,11 @@ using Row = std::vector<std::string>;
 
 class TableOpsTest : public testing::TempDirTest {
  protected:
+  void SetUp() override {
+    testing::TempDirTest::SetUp();
+    // No progress window here.
+    ProgressCallback = [](const std::string&, const std::string&, double) {};
+  }
   // Table name with the widths, the titles and rule (rows 1 and 2), then rows.
   static void make_table(const std::string& name, const std::string& widths,
                          const std::string& titles, const std::vector<Row>& rows) {
@@ -319,7 +325,7 @@ TEST_F(LargeSortTest, StopFromTheProgressWindowLeavesAPartlySortedTable) {
   EXPECT_FALSE(std::is_sorted(after.rbegin(), after.rend()));
 
   // The next sort starts afresh.
-  ProgressCallback = nullptr;
+  ProgressCallback = [](const std::string&, const std::string&, double) {};
   ASSERT_TRUE(SortTable("<", 3, 1, 2 + kRows, 1, 1, 0, 0));
   const std::vector<double> again = numbers();
   EXPECT_TRUE(std::is_sorted(again.rbegin(), again.rend()));

@@ -69,7 +69,8 @@ void LookupCellAny(const std::string& value, const std::string& table, int32_t k
                    int32_t resultCol, int32_t& row, std::string& text);
 // Whether the table lives in the in-memory store (the rule of LookupCellAny).
 bool TableOnVDisk(const std::string& table);
-// VDiskGetCell when the browser shows an in-memory table, else GetTableCell.
+// VDiskGetCell when the browser shows an in-memory table (BrowserOnVDiskHook,
+// data/hooks.h), else GetTableCell.
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text);
 // Clears the list and adds one empty item per record 1 .. last of CurrentTable;
 // the list draws its items from the table itself.

@@ -274,20 +274,6 @@ TEST_F(TableStatusTest, TheInfoLineNamesTheShownTablesFlags) {
   EXPECT_EQ(TableInfoLine, "");
 }
 
-TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
-  ASSERT_TRUE(platform::make_dir("D"));
-  make_disk_table("D\\T.TLK", "5,10");
-  const std::string plain = read_file("D\\T.TLK");
-  ScrambleTableOn("D\\T.TLK");
-  ASSERT_NE(read_file("D\\T.TLK"), plain);
-
-  InstallControlCopyConversion();
-  ASSERT_TRUE(ControlCopyToPlain);
-  ControlCopyToPlain("D\\T.TLK");
-  EXPECT_EQ(read_file("D\\T.TLK"), plain);
-  expect_no_work_copy();
-}
-
 // With control copies on, every save writes the copies under D and turns them
 // plain; each file is replaced whole, never rewritten in place, so a crash
 // leaves the old copy or the new one. A link made to the old file still holds
@@ -295,7 +281,6 @@ TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
 TEST_F(TableStatusTest, ControlCopiesAreReplacedWholeNeverRewrittenInPlace) {
   ASSERT_TRUE(platform::make_dir("D"));
   ControlRecordFlag = 1;
-  InstallControlCopyConversion();
   make_vdisk_table("X.TLK", "5,10", true);
   SaveVDiskOnExit();
   const std::string first = read_file("D\\X.TLK");

@@ -792,31 +792,31 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
 
 TEST_F(VDiskTest, ControlCopiesAreWrittenUnderDWithTheFoldersTheyNeed) {
   ControlRecordFlag = 1;
-  std::vector<std::string> converted;
-  ControlCopyToPlain = [&](const std::string& name) { converted.push_back(name); };
   make_vtable("X", "4,6", "a,b", {{"1", "едно"_cp}});
   make_vtable("REPORTS\\TEMP_UF", "3", "c", {});
   ASSERT_TRUE(VDiskCopyTable("X.TLK", "..\\ESCAPE.TLK"));
 
   SaveVDiskOnExit();  // no folder D yet: only the state file
   EXPECT_FALSE(platform::dir_exists("D"));
-  EXPECT_TRUE(converted.empty());
   ASSERT_TRUE(platform::make_dir("D"));
   SaveVDiskOnExit();
   EXPECT_TRUE(platform::file_exists("D\\REPORTS\\TEMP_UF.TLK"));
   EXPECT_TRUE(platform::file_exists("D\\REPORTS\\TEMP_UF.FMT"));
   EXPECT_FALSE(platform::file_exists("ESCAPE.TLK"));
-  EXPECT_EQ(converted, (std::vector<std::string>{"D\\X.TLK", "D\\REPORTS\\TEMP_UF.TLK"}));
-  BaseFObj copy;
-  ASSERT_TRUE(copy.Open("D\\X.TLK"));
-  std::string text;
-  copy.GetCell(3, 2, text);
-  EXPECT_EQ(text, "едно"_cp);
+  auto copied_cell = [] {
+    BaseFObj copy;
+    EXPECT_TRUE(copy.Open("D\\X.TLK"));
+    std::string text;
+    copy.GetCell(3, 2, text);
+    return text;
+  };
+  EXPECT_EQ(copied_cell(), "едно"_cp);
 
+  // Without control copies a save leaves them as they are.
   ControlRecordFlag = 0;
-  converted.clear();
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "две"_cp));
   SaveVDiskOnExit();
-  EXPECT_TRUE(converted.empty());
+  EXPECT_EQ(copied_cell(), "едно"_cp);
 }
 
 }  // namespace

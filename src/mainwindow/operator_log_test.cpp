@@ -8,6 +8,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/event_log.h"
+#include "data/hooks.h"
 #include "data/registers.h"
 #include "data/settings.h"
 #include "data/strings.h"
@@ -132,7 +133,7 @@ TEST_F(OperatorLogTest, AnOperatorsActionCarriesItsNameAndTheDocumentsUnp) {
 
 TEST_F(OperatorLogTest, AZReportAlsoWritesTheYearsClosureRegister) {
   CurrentDocument.OperatorCode = 12;
-  data::ClosureCashAmount = [] { return 250.75; };
+  data::ClosureCashAmountHook = [] { return 250.75; };
   LogOperatorAction(12, "1");
   const std::string turn = data::CurrentRegisterFileName(300);
   EXPECT_FALSE(platform::file_exists(turn));
