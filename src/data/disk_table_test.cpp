@@ -21,10 +21,7 @@ namespace {
 using testing::expect_fatal;
 
 using testing::read_file;
-
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
+using testing::write_file;
 
 // A record of the given length: text left-aligned, blank-padded.
 std::string record(const std::string& text, std::size_t length) {

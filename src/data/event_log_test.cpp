@@ -13,6 +13,7 @@
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -29,22 +30,9 @@ class EventLogTest : public testing::TempDirTest {
     ASSERT_TRUE(platform::make_dir("REGS"));
     // A LOG register as the operator log creates it, and the event texts.
     ActionLogTableName = "REGS\\LOG_2403.TLK";
-    ASSERT_TRUE(CreateTableFromWidthStr2(ActionLogTableName, RegisterWidths(200)));
-    BaseFObj log;
-    ASSERT_TRUE(log.Open(ActionLogTableName));
-    log.InitHeader(RegisterTitles(200));
-    log.Close();
-    VDiskCreateTableFromWidthStr("OPERACII.TLK", "4,21,2,10,10,11");
-    ASSERT_TRUE(VDiskOpenTable("OPERACII.TLK"));
-    for (const auto& [code, text] : {std::pair{"7", "сторно бон"_cp}, {"21", "включване"_cp},
-                                     {"33", "промяна в клетка"_cp}}) {
-      CurrentVTable->FillBuffer(' ');
-      CurrentVTable->PutCell(1, code);
-      CurrentVTable->PutCell(2, text);
-      CurrentVTable->PutCell(3, "1");
-      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
-    }
-    VDiskPopCurrent();
+    testing::make_disk_table(ActionLogTableName, RegisterWidths(200), RegisterTitles(200), {});
+    testing::make_vtable("OPERACII.TLK", "4,21,2,10,10,11", "",
+                         {{"7", "сторно бон"_cp, "1"}, {"21", "включване"_cp, "1"}, {"33", "промяна в клетка"_cp, "1"}});
   }
   void TearDown() override {
     VDiskDone();

@@ -21,11 +21,8 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
-
 using testing::read_file;
+using testing::write_file;
 
 std::vector<int> widths_of(const FMTObj& fmt) {
   std::vector<int> w;

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/files_faults.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -20,10 +21,9 @@ namespace {
 
 using testing::expect_fatal;
 using testing::read_file;
-
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
+using testing::make_disk_table;
+using testing::make_vtable;
+using testing::write_file;
 
 // One record of the given widths from its cells, blank-padded.
 std::string record(const std::vector<int>& widths, const std::vector<std::string>& cells) {
@@ -115,32 +115,6 @@ class VDiskTest : public testing::TempDirTest {
     testing::TempDirTest::TearDown();
   }
 
-  // NAME.FMT and NAME.TLK of a plain disk table with the given widths and
-  // records 1 .. n (record 0 blank).
-  void make_disk_table(const std::string& name, const std::vector<int>& widths,
-                       const std::vector<std::vector<std::string>>& rows) {
-    std::string fmt;
-    for (int w : widths) fmt += std::to_string(w) + "\r\n";
-    write_file(name + ".FMT", fmt);
-    std::string data = record(widths, {});
-    for (const auto& row : rows) data += record(widths, row);
-    write_file(name + ".TLK", data);
-  }
-
-  // A created table with header titles and data rows from record 3.
-  void make_vtable(const std::string& name, const std::string& widths, const std::string& titles,
-                   const std::vector<std::vector<std::string>>& rows) {
-    VDiskCreateTableFromWidthStr(name, widths);
-    ASSERT_TRUE(VDiskOpenTable(DataFileName(name)));
-    ASSERT_TRUE(CurrentVTable->InitHeader(titles, 1));
-    for (const auto& row : rows) {
-      CurrentVTable->FillBuffer(' ');
-      for (std::size_t c = 0; c < row.size(); ++c) CurrentVTable->PutCell(static_cast<int32_t>(c + 1), row[c]);
-      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
-    }
-    VDiskPopCurrent();
-  }
-
   std::string cell(const std::string& table, int32_t row, int32_t col) {
     std::string text;
     EXPECT_TRUE(VDiskGetCell(table, row, col, text)) << table;
@@ -220,7 +194,7 @@ TEST_F(VDiskTest, DataFileAboveTheLimitIsFatal) {
 // ---- Loading, opening and popping ----
 
 TEST_F(VDiskTest, OpenLoadsFromTheFilesAndNeedsTheDataFileName) {
-  make_disk_table("VIDOVE_PLASHTANIA", {12, 5}, {{"плащане"_cp, "код"_cp}, {"="}, {"В БРОЙ"_cp, "P"}});
+  make_disk_table("VIDOVE_PLASHTANIA", "12,5", "плащане,код"_cp, {{"В БРОЙ"_cp, "P"}});
   ASSERT_TRUE(VDiskOpenTable("VIDOVE_PLASHTANIA.TLK"));
   EXPECT_EQ(CurrentVTable->Name, "VIDOVE_PLASHTANIA.TLK");
   EXPECT_EQ(CurrentVTable->LastRecord, 3);
@@ -267,7 +241,7 @@ TEST_F(VDiskTest, ChangesReachTheDirectoryAtPopAndTheLastPopWins) {
 
 TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
   CreateDefinitionRegistries();
-  make_disk_table("NOM_MERKI", {3, 5}, {{"МЯ"_cp}, {"="}, {"БР"_cp, "1"}});
+  make_disk_table("NOM_MERKI", "3,5", "МЯ"_cp, {{"БР"_cp, "1"}});
   ASSERT_TRUE(VDiskOpenTable("NOM_MERKI.TLK"));
   ASSERT_TRUE(CurrentVTable->SetCell(3, 2, "9"));
   // Reloading discards the memory content; a working copy still open is kept.
@@ -285,7 +259,7 @@ TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
 
 TEST_F(VDiskTest, AFullDirectoryRefusesLoadsQuietlyAndCreationsFatally) {
   for (int i = 0; i < kVDiskCapacity; ++i) VDiskCreateTableFromWidthStr("T" + std::to_string(i), "4");
-  make_disk_table("EXTRA", {4}, {});
+  make_disk_table("EXTRA", "4", "", {});
   EXPECT_FALSE(VDiskLoadTable("EXTRA.TLK"));
   EXPECT_FALSE(VDiskOpenTable("EXTRA.TLK"));
   EXPECT_EQ(LastErrorCode, 0);
@@ -441,7 +415,7 @@ TEST_F(VDiskTest, LookupsCompareUpperCasedCellsFromRecordOne) {
 // nothing: the caller's own open table stays current.
 TEST_F(VDiskTest, OneCallAccessesPopNothingWhenTheOpenFails) {
   make_vtable("MINE", "4", "a", {{"x"}});
-  make_disk_table("OTHER", {4}, {{"k"}});
+  make_disk_table("OTHER", "4", "", {{"k"}});
   ASSERT_TRUE(VDiskOpenTable("MINE.TLK"));
   VTableObj* mine = CurrentVTable;
 
@@ -509,7 +483,7 @@ TEST_F(VDiskTest, ExportTextJoinsCellsAndKeepsLineEndsWithinTheLimit) {
 // ---- State file ----
 
 TEST_F(VDiskTest, StateRoundTripRestoresEveryTableExactly) {
-  make_disk_table("D1", {6, 9}, {{"код"_cp, "име"_cp}, {"="}, {"1", "един"_cp}});
+  make_disk_table("D1", "6,9", "код,име"_cp, {{"1", "един"_cp}});
   write_file("S.FMT", "3 ^16\r\n4\r\n");
   write_file("S.TLK", std::string(14, '\x7F'));
   ASSERT_TRUE(VDiskOpenTable("D1.TLK"));

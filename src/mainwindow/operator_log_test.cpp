@@ -96,7 +96,7 @@ TEST_F(OperatorLogTest, ADamagedLogRegisterIsNeverWrittenOverItsHeaderOrAnOldRow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(platform::write_file_atomic(log, c.before));
+    testing::write_file(log, c.before);
     if (c.refused) {
       data::testing::expect_fatal(4, "File Read error " + log, [] { LogOperatorAction(0, "22"); });
       EXPECT_EQ(data::testing::read_file(log), c.before);
