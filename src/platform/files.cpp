@@ -58,6 +58,13 @@ bool close_file(std::unique_ptr<File>& file) {
   return ok;
 }
 
+// Closes what file held and opens name; whether it opened.
+bool reopen(std::unique_ptr<File>& file, const std::string& name, OpenMode mode) {
+  close_file(file);
+  file = open_file(name, mode);
+  return file != nullptr;
+}
+
 bool close_fd(int& fd) {
   if (fd < 0) return true;
   int r = ::close(fd);
@@ -98,23 +105,11 @@ std::string from_system_path(const std::string& path) { return utf8_to_cp1251(pa
 
 RecordFile::~RecordFile() { close(); }
 
-bool RecordFile::open_existing(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kReadWrite);
-  return is_open();
-}
+bool RecordFile::open_existing(const std::string& name) { return reopen(file_, name, OpenMode::kReadWrite); }
 
-bool RecordFile::open_read_only(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kRead);
-  return is_open();
-}
+bool RecordFile::open_read_only(const std::string& name) { return reopen(file_, name, OpenMode::kRead); }
 
-bool RecordFile::create(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kCreate);
-  return is_open();
-}
+bool RecordFile::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
 
 int64_t RecordFile::read_at(int64_t offset, void* buffer, int64_t count) {
   return file_ ? file_->read_at(offset, buffer, count) : -1;
@@ -143,8 +138,7 @@ bool TextFileReader::open(const std::string& name) {
   buffer_.clear();
   pos_ = 0;
   offset_ = 0;
-  file_ = open_file(name, OpenMode::kRead);
-  return file_ != nullptr;
+  return reopen(file_, name, OpenMode::kRead);
 }
 
 bool TextFileReader::fill() {
@@ -215,23 +209,11 @@ bool TextFileReader::close() {
 
 TextFileWriter::~TextFileWriter() { close(); }
 
-bool TextFileWriter::create(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kCreate);
-  return is_open();
-}
+bool TextFileWriter::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
 
-bool TextFileWriter::create_new(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kCreateNew);
-  return is_open();
-}
+bool TextFileWriter::create_new(const std::string& name) { return reopen(file_, name, OpenMode::kCreateNew); }
 
-bool TextFileWriter::append(const std::string& name) {
-  close();
-  file_ = open_file(name, OpenMode::kAppend);
-  return is_open();
-}
+bool TextFileWriter::append(const std::string& name) { return reopen(file_, name, OpenMode::kAppend); }
 
 // Every write goes to the end: the file is written front to back.
 bool TextFileWriter::write(const std::string& text) {
@@ -374,20 +356,35 @@ bool write_and_sync(File& file, const std::string& bytes) {
   return ok;
 }
 
+void remove_keeping_errno(FileSystem& fs, const std::string& path) {
+  const int saved = errno;
+  fs.remove(path);
+  errno = saved;
+}
+
+// The bytes in a new temporary file beside path, flushed and closed; for a
+// replacement the file first takes the permission bits and mask of the one at
+// path. On a failure nothing is left behind (errno says why).
+bool write_temp_beside(FileSystem& fs, const std::string& path, const std::string& bytes, bool replacing,
+                       std::string& temp) {
+  std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
+  if (!file) return false;
+  if (replacing) file->take_metadata_of(path);
+  if (write_and_sync(*file, bytes)) return true;
+  remove_keeping_errno(fs, temp);
+  return false;
+}
+
 }  // namespace
 
 bool write_file_exclusive(const std::string& name, const std::string& bytes) {
-  std::string path;
-  if (!sys_path(name, path) || path.empty()) return false;
+  std::string path, temp;
   FileSystem& fs = file_system();
-  std::string temp;
-  std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
-  if (!file) return false;
-  const bool ok = write_and_sync(*file, bytes);
-  bool linked = ok && fs.link(temp, path);
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, false, temp)) return false;
+  bool linked = fs.link(temp, path);
   int saved = errno;
   fs.remove(temp);
-  if (ok && !linked && saved != EEXIST) {
+  if (!linked && saved != EEXIST) {
     // A file system without links: one exclusive create, written at once.
     if (std::unique_ptr<File> out = fs.open(path, OpenMode::kCreateNew)) {
       linked = write_and_sync(*out, bytes);
@@ -405,21 +402,12 @@ bool write_file_exclusive(const std::string& name, const std::string& bytes) {
 }
 
 bool write_file_atomic(const std::string& name, const std::string& bytes) {
-  std::string path;
-  if (!sys_path(name, path) || path.empty()) return false;
+  std::string path, temp;
   FileSystem& fs = file_system();
-  // A name of our own beside the target.
-  std::string temp;
-  std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
-  if (!file) return false;
-  // The old file's permission bits and mask carry over unchanged.
-  file->take_metadata_of(path);
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, true, temp)) return false;
   // A folder of that name refuses the rename (EISDIR) and stays as it was.
-  const bool ok = write_and_sync(*file, bytes) && fs.rename(temp, path);
-  if (!ok) {
-    const int saved = errno;
-    fs.remove(temp);
-    errno = saved;
+  if (!fs.rename(temp, path)) {
+    remove_keeping_errno(fs, temp);
     return false;
   }
   return fs.sync_dir(parent_of(path));
