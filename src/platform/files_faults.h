@@ -13,10 +13,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/files_seam.h"
 
@@ -40,7 +38,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   // the files already open included: the process stopped there.
   void stop_after(int steps);
   // The operations done so far (those that failed by a fault included).
-  int steps() const { return steps_; }
+  int steps() const;
   // Drops everything not flushed, as a power cut would (see above). The faults
   // and the stop are cleared, and files opened before are dead: every call on
   // them fails.
@@ -54,37 +52,11 @@ class FaultInjectingFileSystem final : public FileSystem {
 
  private:
   class FaultFile;
-  // A folder entry changed through this file system: the file it names now
-  // and at the last flush of its folder (0: none).
-  struct Entry {
-    int now = 0;
-    int flushed = 0;
-  };
-  struct Fault {
-    Op op;
-    int nth;
-    int error;
-    int64_t keep;  // bytes a cut write still writes; -1 for none
-  };
+  struct Core;
 
-  // Counts one operation; false (errno set) when a fault or the stop refuses
-  // it. keep := the bytes a cut write may still write, else -1.
-  bool step(Op op, int64_t* keep = nullptr);
-  bool stopped() const { return stop_at_ >= 0 && steps_ >= stop_at_; }
-  std::string absolute(const std::string& path) const;
-  // The entry of path, read from the base file system the first time.
-  Entry& entry(const std::string& path);
-  // What file `id` holds now, read through the open file.
-  void flushed(int id, File& file);
-
-  FileSystem& base_;
-  std::map<std::string, Entry> entries_;         // by absolute path
-  std::map<int, std::string> flushed_contents_;  // by file
-  std::vector<Fault> faults_;
-  int next_id_ = 1;
-  int steps_ = 0;
-  int stop_at_ = -1;
-  int generation_ = 0;
+  // Shared with the files opened: a file that outlives this file system is
+  // dead, as one opened before a power cut is.
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace orvel::platform
