@@ -1,6 +1,6 @@
 #include "documents/counters.h"
 
-#include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "data/dates.h"

@@ -314,8 +314,16 @@ TEST_F(CountersTest, AnotherOperatorsSaleIsOfferedForDeletionOnlyWhenNothingMayN
   EXPECT_EQ(CurrentDocument.DeviceOperatorCode, 3);
   EXPECT_FALSE(data::TerminateFlag);
 
-  // No: the other operator must finish first, and the run ends.
+  // A device with a document open: the set may belong to it, no question.
   ASSERT_NO_FATAL_FAILURE(make_set_of("U012"));
+  FakeDevice dev;
+  dev.open_document = true;
+  dev.install();
+  LoadCountersAndLockWorkplace();
+  EXPECT_TRUE(data::VDiskContains("U012_18_1.TLK"));
+  data::EmulatorMode = 1;
+
+  // No: the other operator must finish first, and the run ends.
   headless::expect_confirm("Да бъдае ли изтрит неговия комплект?"_cp, false);
   LoadCountersAndLockWorkplace();
   EXPECT_TRUE(data::TerminateFlag);

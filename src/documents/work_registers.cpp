@@ -13,7 +13,6 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/settings.h"
-#include "data/stack_stream.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/commit.h"
@@ -406,11 +405,11 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
 void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line) {
   const int32_t lines = std::min(CurrentDocument.LineCount, data::kMaxDocumentLines);
   if (line > 0) {
-    if (!OrderOperatorKey.empty() || line > lines) return;
+    const std::string name = data::OperatorWorkFile(5, CurrentDocument);
+    if (!OrderOperatorKey.empty() || line > lines || name.empty() || data::ErrorPending()) return;
     const Now now;
     CurrentDocument.CloseDate = data::CutStr(now.date, data::kDocText30);
     CurrentDocument.CloseTime = data::CutStr(now.time, data::kDocText30);
-    const std::string name = data::OperatorWorkFile(5, CurrentDocument);
     write_item_rows(5, basket, line, line);
     if (data::ErrorPending() || !data::VDiskContains(name)) return;
     FlushWorkRegister(5, 0);
