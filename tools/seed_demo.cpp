@@ -80,12 +80,9 @@ bool append_vdisk_row(const std::string& name, const std::vector<std::pair<int, 
 }
 
 // The new data set, as the program's start makes it on a confirmed question.
-bool create_data_set() {
-  data::InitializeDatabase();
-  if (data::ErrorPending()) return false;
-  data::SaveVDiskOnExit();
-  return !data::ErrorPending();
-}
+// The new data set as the start-up makes it (with its creation marker, so an
+// interrupted seeding is offered again at the next start).
+bool create_data_set() { return data::CreateDataSet(false); }
 
 bool add_cashier(const std::string& key) {
   const std::string name = "Демо касиер"_cp, date = today();

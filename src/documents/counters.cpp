@@ -14,7 +14,7 @@
 #include "data/vdisk.h"
 #include "device/emulator.h"
 #include "device/operations.h"
-#include "documents/ask_dialogs.h"
+#include "mainwindow/add_p_frm.h"
 #include "documents/text_fields.h"
 #include "documents/work_registers.h"
 #include "mainwindow/temp_message.h"
@@ -140,7 +140,7 @@ void check_other_working_set() {
   std::string description, number;
   if (!FindOpenWorkingSet(description, number)) return;
   if (printer_state_names(number) || device_has_open_document()) return;
-  if (AskConfirmation("Заето от друг оператор! ("_cp + description + ")",
+  if (mainwindow::ConfirmDialog("Заето от друг оператор! ("_cp + description + ")",
                       "Да бъдае ли изтрит неговия комплект?"_cp)) {
     const int32_t own = CurrentDocument.OperatorCode;
     data::LoadOperator(CurrentDocument, as_int32(LeadingNumber(number)));
@@ -158,7 +158,7 @@ void check_other_working_set() {
 // fits was typed.
 bool ask_counter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
   std::string text = data::IntToShortStr(current);
-  if (!AskWholeNumber(caption, "Сега е: "_cp + text + "; Въведете нов:"_cp, text)) return false;
+  if (!mainwindow::EnterTextDialog(caption, "Сега е: "_cp + text + "; Въведете нов:"_cp, text)) return false;
   int code = 0;
   int64_t v = 0;
   data::StrToInt64Trim(text, v, code);
@@ -208,7 +208,7 @@ void CheckUNPWithDevice(int32_t mode) {
   }
   if (from_device.empty() || from_device == data::TrimStr(device::UNPNumberText)) return;
   if (mode == 1 && device::FPHasOpenDocument()) return;
-  if (AskConfirmation("Внимание УНП не е същия!"_cp, "Желаете ли УНП от Фискалното устройство?"_cp))
+  if (mainwindow::ConfirmDialog("Внимание УНП не е същия!"_cp, "Желаете ли УНП от Фискалното устройство?"_cp))
     device::UNPNumberText = from_device;
 }
 
@@ -309,7 +309,7 @@ bool SaveDocumentCounters() {
 void EditDocumentNumbers(int32_t mode, int32_t field) {
   if (mode == 2) {
     std::string word;
-    if (!AskMaskedWord("Защитено"_cp, "Въведете тук дума:"_cp, word)) return;
+    if (!mainwindow::EnterMaskedTextDialog("Защитено"_cp, "Въведете тук дума:"_cp, word)) return;
     if (!data::NumberingWordMatches(word)) return;
   }
   LoadCountersAndLockWorkplace();
@@ -328,7 +328,7 @@ void EditDocumentNumbers(int32_t mode, int32_t field) {
     switch (field) {
       case 1: {
         std::string text = unp;
-        if (AskWholeNumber("Ново УНП"_cp, "doc " + doc7 + " ; Въведете УНП: "_cp, text)) {
+        if (mainwindow::EnterTextDialog("Ново УНП"_cp, "doc " + doc7 + " ; Въведете УНП: "_cp, text)) {
           text = data::TrimStr(text).substr(0, 7);
           device::UNPNumberText = std::string(7 - text.size(), '0') + text;
           device::DocNumber = doc;

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/dates.h"
 #include "data/entry_key.h"
 #include "data/numbering_word.h"
 #include "data/strings.h"
-#include "documents/ask_dialogs.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/work_registers.h"
+#include "mainwindow/add_p_frm.h"
 #include "mainwindow/temp_message.h"
 #include "platform/files.h"
 #include "platform/ui/headless/headless.h"
@@ -17,6 +19,27 @@ namespace orvel::documents {
 namespace {
 
 namespace headless = platform::ui::headless;
+
+// Answers the next input form whose caption is caption: runs answer on it.
+void expect_add_p(const std::string& caption, std::function<void(mainwindow::TAddPFrm&)> answer) {
+  headless::expect_form("TAddPFrm", [caption, answer](platform::ui::Form& f) {
+    auto& dlg = dynamic_cast<mainwindow::TAddPFrm&>(f);
+    EXPECT_EQ(dlg.Caption, caption);
+    answer(dlg);
+  });
+}
+
+// Answers the next confirmation (the input form in its yes/no mode) captioned
+// caption, and, when text is given, asking it: "Да" when yes, else "Отказ".
+void expect_question(const std::string& caption, bool yes, const std::string& text = "") {
+  expect_add_p(caption, [yes, text](mainwindow::TAddPFrm& dlg) {
+    EXPECT_EQ(dlg.DialogMode, mainwindow::kModeConfirmation);
+    if (!text.empty()) {
+      EXPECT_EQ(dlg.Label1->Caption, text);
+    }
+    headless::click(yes ? *dlg.OkBtn : *dlg.CancelBtn);
+  });
+}
 using data::CurrentDocument;
 using data::testing::Rows;
 
@@ -63,8 +86,7 @@ class CountersTest : public testing::DocumentsTest {
           data::OperatorWorkFile(kind, prefix, "", ""), data::RegisterWidths(kind), "", {{"x"}}));
   }
   void expect_text_form(const std::string& caption, const std::string& typed, bool ok = true) {
-    headless::expect_form(caption, [typed, ok](platform::ui::Form& f) {
-      auto& dlg = static_cast<TAskTextDlg&>(f);
+    expect_add_p(caption, [typed, ok](mainwindow::TAddPFrm& dlg) {
       dlg.Edit1->SetText(typed);
       headless::click(ok ? *dlg.OkBtn : *dlg.CancelBtn);
     });
@@ -250,7 +272,7 @@ TEST_F(CountersTest, TheDevicesUnpIsTakenOnRequestOrWhenTheStoredOneIsUnknown) {
     device::UNPNumberText = c.stored;
     dev.last_unp = c.from_device;
     dev.open_document = c.open_document;
-    if (c.answer >= 0) headless::expect_confirm("Внимание УНП не е същия!"_cp, c.answer == 1);
+    if (c.answer >= 0) expect_question("Внимание УНП не е същия!"_cp, c.answer == 1);
     CheckUNPWithDevice(c.mode);
     EXPECT_EQ(device::UNPNumberText, c.after);
     EXPECT_EQ(headless::pending_expectations(), 0u);
@@ -304,7 +326,7 @@ TEST_F(CountersTest, AnotherOperatorsSaleIsOfferedForDeletionOnlyWhenNothingMayN
 
   // A receipt of our own does not protect the other set; yes deletes it.
   ASSERT_TRUE(platform::write_file_atomic(kPrinterStateFile, "0007,0000041,X,05.03.2024,14:07:09,01\r\n"));
-  headless::expect_confirm("Заето от друг оператор! (012 Мария Иванова)"_cp, true);
+  expect_question("Заето от друг оператор! (012 Мария Иванова)"_cp, true);
   LoadCountersAndLockWorkplace();
   EXPECT_FALSE(data::VDiskContains("U012_18_1.TLK"));
   EXPECT_FALSE(data::VDiskContains("U012_18_3.TLK"));
@@ -324,7 +346,7 @@ TEST_F(CountersTest, AnotherOperatorsSaleIsOfferedForDeletionOnlyWhenNothingMayN
   data::EmulatorMode = 1;
 
   // No: the other operator must finish first, and the run ends.
-  headless::expect_confirm("Да бъдае ли изтрит неговия комплект?"_cp, false);
+  expect_question("Заето от друг оператор! (012 Мария Иванова)"_cp, false, "Да бъдае ли изтрит неговия комплект?"_cp);
   LoadCountersAndLockWorkplace();
   EXPECT_TRUE(data::TerminateFlag);
   EXPECT_TRUE(data::VDiskContains("U012_18_1.TLK"));
@@ -345,8 +367,7 @@ class NumberingDialogTest : public CountersTest {
     ASSERT_NO_FATAL_FAILURE(set_counter_rows({{"01", "0000100", "0000041", "DT123456 S0000088 F0000000005 R0000006"}}));
   }
   void expect_word(const std::string& word) {
-    headless::expect_form("Защитено"_cp, [word](platform::ui::Form& f) {
-      auto& dlg = static_cast<TAskTextDlg&>(f);
+    expect_add_p("Защитено"_cp, [word](mainwindow::TAddPFrm& dlg) {
       EXPECT_EQ(dlg.Edit1->PasswordChar, '*');
       EXPECT_EQ(dlg.Edit1->Text(), "");
       headless::type_text(*dlg.Edit1, word);
@@ -371,8 +392,7 @@ TEST_F(NumberingDialogTest, ANewUnpIsCutAndPaddedToSevenDigitsAndSavedOnAnEmptyB
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     expect_word("9807");
-    headless::expect_form("Ново УНП"_cp, [&c](platform::ui::Form& f) {
-      auto& dlg = static_cast<TAskTextDlg&>(f);
+    expect_add_p("Ново УНП"_cp, [&c](mainwindow::TAddPFrm& dlg) {
       EXPECT_EQ(dlg.Label1->Caption, "doc 0000041 ; Въведете УНП: "_cp);
       EXPECT_EQ(dlg.Edit1->Text(), data::TrimStr(vcell(kCountersTable, 3, 2)));  // the device's УНП
       dlg.Edit1->SetText("abc");
@@ -390,8 +410,7 @@ TEST_F(NumberingDialogTest, ANewUnpIsCutAndPaddedToSevenDigitsAndSavedOnAnEmptyB
 TEST_F(NumberingDialogTest, CountersEditedWithLinesInTheBasketWaitForTheCommit) {
   CurrentDocument.LineCount = 2;
   expect_word("9807");
-  headless::expect_form("Нов СУПТО - номер"_cp, [](platform::ui::Form& f) {
-    auto& dlg = static_cast<TAskTextDlg&>(f);
+  expect_add_p("Нов СУПТО - номер"_cp, [](mainwindow::TAddPFrm& dlg) {
     EXPECT_EQ(dlg.Label1->Caption, "Сега е: 88; Въведете нов:"_cp);
     EXPECT_EQ(dlg.Edit1->Text(), "88");
     dlg.Edit1->SetText("95");

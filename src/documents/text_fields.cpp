@@ -25,13 +25,4 @@ int64_t LeadingNumber(const std::string& text) {
   return n;
 }
 
-std::string FixedDecimals(double x, int decimals) {
-  if (!std::isfinite(x)) x = 0;
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-  std::string s(buf, r.ptr);
-  if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
-  return s;
-}
-
 }  // namespace orvel::documents

@@ -15,8 +15,4 @@ std::vector<std::string> SplitWords(const std::string& text);
 // or they do not fit 64 bits.
 int64_t LeadingNumber(const std::string& text);
 
-// x with exactly the given number of decimals ("12.50"), rounded to nearest,
-// never "-0.00".
-std::string FixedDecimals(double x, int decimals);
-
 }  // namespace orvel::documents

@@ -18,6 +18,7 @@
 #include "documents/commit.h"
 #include "documents/document_state.h"
 #include "documents/text_fields.h"
+#include "mainwindow/payment_parts.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -39,14 +40,6 @@ const std::string kInvoiceSampleTable = "UF_SAMPLE.TLK";
 // than 0.003 in doubles).
 constexpr double kSumTolerance = 0.003 + 1e-9;
 
-// The number of a text; 0 when it is none.
-double number_of(const std::string& text) {
-  double x = 0;
-  int code = 0;
-  data::StrToFloatTrim(text, x, code);
-  return code == 0 && std::isfinite(x) ? x : 0;
-}
-
 std::string letter_text(char letter) { return letter ? std::string(1, letter) : std::string(); }
 
 bool paid_on_credit() { return CurrentClient.PaymentCode == data::kCreditPaymentCode; }
@@ -56,15 +49,6 @@ struct Now {
   std::string date, time;
   Now() { data::GetDateTimeStrs(0, date, time); }
 };
-
-// A payment part "name:amount": its payment letter (0 for a name no payment
-// kind has) and amount (0 when it does not read).
-void parse_payment_part(const std::string& part, char& letter, double& amount) {
-  std::string name, amount_text;
-  data::SplitAt(part, name, amount_text, ':');
-  amount = number_of(amount_text);
-  letter = name.empty() ? 0 : data::PaymentKindCode(name);
-}
 
 // The sums of the item rows written.
 struct RowSums {
@@ -197,7 +181,7 @@ void write_payments(double grossSum, const std::string& rateText) {
   if (CurrentClient.PaymentCode == 'X') {
     for (const std::string& part : SplitWords(CurrentDocument.PaymentParts)) {
       Payment p{};
-      parse_payment_part(part, p.letter, p.amount);
+      { std::string name; mainwindow::ParsePaymentPart(part, p.letter, p.amount, name); }
       payments.push_back(p);
     }
   } else {
@@ -285,11 +269,11 @@ void write_invoices() {
       if (!parts.empty()) {
         char letter = 0;
         double amount = 0;
-        parse_payment_part(i < parts.size() ? parts[i] : std::string(), letter, amount);
-        t.put(5, FixedDecimals(amount, 2));
+        { std::string name; mainwindow::ParsePaymentPart(i < parts.size() ? parts[i] : std::string(), letter, amount, name); }
+        t.put(5, data::FloatToDecimalsStr(amount, 2));
         t.put(6, letter_text(letter));
       } else {
-        t.put(5, FixedDecimals(storno ? -CurrentDocument.Total : CurrentDocument.Total, 2));
+        t.put(5, data::FloatToDecimalsStr(storno ? -CurrentDocument.Total : CurrentDocument.Total, 2));
         t.put(6, letter_text(CurrentClient.PaymentCode));
       }
     }
@@ -316,53 +300,11 @@ void delete_work_files(const std::string& name) {
 
 }  // namespace
 
-double DocumentVatRate(std::string& rateText) {
-  std::string letter, percent;
-  data::TaxGroupLetter(CurrentDocument.GroupCode, letter);
-  data::TaxGroupPercent(letter, percent);
-  double rate = 0;
-  int code = 0;
-  data::StrToFloatTrim(percent, rate, code);
-  if (code != 0 || !std::isfinite(rate)) rate = 0;
-  rateText = FloatToStrTrimmed(rate);
-  return rate;
-}
 
-double ParseDiscountCell(const std::string& discountCell, double value) {
-  const std::string cell = data::TrimStr(discountCell);
-  if (cell.size() < 2) return 0;
-  const double n = number_of(cell.substr(1));
-  if (cell[0] == 'a') return n;
-  if (cell[0] == 'p') return RoundFloat(2, n * value / 100);
-  return 0;
-}
 
-LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
-                               const std::string& discountCell) {
-  LineAmounts a;
-  const double rate = DocumentVatRate(a.VatRateText);
-  a.Quantity = RoundFloat(3, number_of(quantityText));
-  a.Price = RoundFloat(4, number_of(priceText));
-  a.Value = RoundFloat(4, a.Quantity * a.Price);
-  a.Discount = RoundFloat(4, ParseDiscountCell(discountCell, a.Value));
-  const double due = a.Value - a.Discount;
-  if (data::VatIncluded == 1) {
-    const double factor = 100 / (100 + rate);
-    a.Gross = RoundFloat(2, due);
-    a.Vat = RoundFloat(4, due * factor * rate / 100);
-    a.UnitPrice = RoundFloat(5, a.Price * factor);
-  } else {
-    a.Vat = RoundFloat(4, due * rate / 100);
-    a.Gross = RoundFloat(2, due + a.Vat);
-    a.UnitPrice = a.Price;
-  }
-  a.Net = a.Gross - a.Vat;
-  if (a.Discount != 0) a.DiscountSpec = data::TrimStr(discountCell);
-  return a;
-}
 
 LineAmounts ComputeLineAmounts(const mainwindow::TSGrid& basket, int32_t row) {
-  return ComputeLineAmounts(basket.Cell(3, row), basket.Cell(4, row), basket.Cell(6, row));
+  return data::ComputeLineAmounts(basket.Cell(3, row), basket.Cell(4, row), basket.Cell(6, row));
 }
 
 bool OpenWorkRegister(data::RegisterKind kind) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "data/client_record.h"
 #include "data/lookups.h"
 #include "data/strings.h"
 #include "mainwindow/dialog_font.h"
@@ -39,7 +40,7 @@ void fill_payment_kinds(ui::ComboBox& combo) {
   data::PaymentKindName(data::kCashPaymentCode, cash);
   data::FillPaymentKindCombo(combo, cash);
   data::RemoveComboItem(combo, "");  // "ВСИЧКИ"
-  const bool named = CurrentClientNamed && CurrentClientNamed();
+  const bool named = !data::TrimStr(data::CurrentClient.Name).empty();
   for (int i = combo.Items.Count() - 1; i >= 0; --i) {
     const char letter = data::PaymentKindCode(combo.Items[i]);
     if (letter == 'C' || letter == 'X' || (!named && (letter == 'N' || letter == 'V')))
@@ -106,13 +107,13 @@ void TAddPFrm::UpdateOkState() {
   switch (DialogMode) {
     case kModePaymentPart:
       // Without a payment letter the cash kind's maximum applies.
-      OkBtn->Enabled = data::ValidatePayment('\0', NumberOrZero(text));
+      OkBtn->Enabled = data::ValidatePayment('\0', data::NumberOrZero(text));
       break;
     case kModeAmount:
-      OkBtn->Enabled = NumberOrZero(text) > 0;
+      OkBtn->Enabled = data::NumberOrZero(text) > 0;
       break;
     case kModeSignedAmount:
-      OkBtn->Enabled = NumberOrZero(text) != 0;
+      OkBtn->Enabled = data::NumberOrZero(text) != 0;
       break;
     case kModeWholeNumber:
       OkBtn->Enabled = whole_number(text, whole) && whole > 0;
@@ -172,7 +173,7 @@ bool EnterAmountDialog(const std::string& caption, const std::string& label, dou
   form->Edit1->SetTextQuietly(data::FloatToStrTrimmed(any_sign ? 0.0 : amount));
   label_in_combo_place(*form, label);
   if (show(*form) != ui::mrOk) return false;
-  amount = NumberOrZero(form->Edit1->Text());
+  amount = data::NumberOrZero(form->Edit1->Text());
   return true;
 }
 
@@ -196,6 +197,18 @@ bool EnterTextDialog(const std::string& caption, const std::string& label, std::
   if (show(*form) != ui::mrOk) return false;
   text = form->Edit1->Text();
   OriginalChecked = form->CBOriginal->Checked() ? 1 : 0;
+  return true;
+}
+
+bool EnterMaskedTextDialog(const std::string& caption, const std::string& label, std::string& word) {
+  word.clear();
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  form->DialogMode = kModeText;
+  form->Edit1->PasswordChar = '*';
+  label_in_combo_place(*form, label);
+  if (show(*form) != ui::mrOk) return false;
+  word = form->Edit1->Text();
   return true;
 }
 
@@ -272,7 +285,7 @@ bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool 
   const std::string typed = data::TrimStr(form->Edit1->Text());
   const std::string kind = form->ComboBox1->Text();
   part.clear();
-  if (NumberOrZero(typed) > 0 && payable_letter(data::PaymentKindCode(kind))) part = kind + ":" + typed;
+  if (data::NumberOrZero(typed) > 0 && payable_letter(data::PaymentKindCode(kind))) part = kind + ":" + typed;
   return !part.empty();
 }
 

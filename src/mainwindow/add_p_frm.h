@@ -76,6 +76,11 @@ bool EnterAmountDialog(const std::string& caption, const std::string& label, dou
 // OriginalChecked := the box's state. False (text unchanged) on Cancel.
 bool EnterTextDialog(const std::string& caption, const std::string& label, std::string& text);
 
+// Mode 6 with every character shown as "*", starting empty: a word that must
+// not be seen (an access word). On OK word := the field as typed; false (word
+// empty) on Cancel.
+bool EnterMaskedTextDialog(const std::string& caption, const std::string& label, std::string& word);
+
 // Mode 4: the reason chosen from "E - Операторска грешка", "R - Рекламация" and
 // "T - Промяна на данъчната основа" and the comment typed (it starts as "няма
 // въведено"). Both results are empty unless closed with OK.
@@ -91,7 +96,7 @@ bool ConfirmDialog(const std::string& caption, const std::string& text);
 // Mode 0, captioned "Добави плащане": one payment part. The combo holds the
 // payment kinds with cash selected, without "ВСИЧКИ" and the kinds of the
 // letters "C" and "X", and, unless the current client has a name
-// (CurrentClientNamed), without the kinds of "N" (credit) and "V" (from an
+// (data::CurrentClient), without the kinds of "N" (credit) and "V" (from an
 // advance). The field starts at defaultAmount, or, when part is not empty, at
 // its amount with its kind selected; it is read-only unless editable. On OK,
 // when the field reads as a number above 0 and the kind's letter is "D", "N",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/client_record.h"
 #include "mainwindow/dialog_test_fixture.h"
 #include "mainwindow/hooks.h"
 #include "platform/text.h"
@@ -238,7 +239,7 @@ TEST_F(AddPFrmTest, PaymentPartOffersTheKindsAPartMayHave) {
   };
   for (const Case& c : {Case{false, {"БРОЙ"_cp, "КАРТА"_cp, "k_Карта"_cp, "ВАУЧЕР"_cp}},
                         Case{true, {"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "АВАНС"_cp, "k_Карта"_cp, "ВАУЧЕР"_cp}}}) {
-    CurrentClientNamed = [&c] { return c.named_client; };
+    data::CurrentClient.Name = c.named_client ? "ФИРМА"_cp : "";
     std::string part;
     answer(
         [&c](TAddPFrm& f) {

@@ -80,7 +80,7 @@ void TDisDlg::Setup() {
 
   LE_Per->SetTextQuietly(
       DiscountPercent != 0 ? data::FloatToStrTrimmed(RoundToDecimals(2, DiscountPercent)) : std::string());
-  LE_abs->SetTextQuietly(DiscountAmount != 0 ? FloatToDecimalsStr(DiscountAmount, 2) : std::string());
+  LE_abs->SetTextQuietly(DiscountAmount != 0 ? data::FloatToDecimalsStr(DiscountAmount, 2) : std::string());
 }
 
 void TDisDlg::LE_PerChang(ui::Component* sender) {
@@ -95,21 +95,21 @@ bool TDisDlg::CheckValues() {
   const std::string p = data::TrimStr(LE_Per->Text());
   const std::string a = data::TrimStr(LE_abs->Text());
   if (!p.empty()) {
-    const double y = RoundToDecimals(2, NumberOrZero(p));
-    LE_Per->SetTextQuietly(FloatToDecimalsStr(y, 2));
+    const double y = RoundToDecimals(2, data::NumberOrZero(p));
+    LE_Per->SetTextQuietly(data::FloatToDecimalsStr(y, 2));
     LE_abs->SetTextQuietly("");
     return y >= 0 && y <= 100;
   }
   if (a.empty()) return true;  // no discount
   // No line value, no share of it: a sum cannot be turned into a percent.
   if (!(DiscountBasePrice > 0)) return false;
-  const double x = NumberOrZero(a);
+  const double x = data::NumberOrZero(a);
   const double ratio = RoundToDecimals(4, x / DiscountBasePrice);
   const double t = RoundToDecimals(2, DiscountBasePrice * ratio * 100);
   const double percent = RoundToDecimals(2, t / DiscountBasePrice);
   if (percent <= 0) return false;
   const double sum = DiscountBasePrice * percent / 100;
-  LE_abs->SetTextQuietly(FloatToDecimalsStr(sum, 2));
+  LE_abs->SetTextQuietly(data::FloatToDecimalsStr(sum, 2));
   return sum <= DiscountBasePrice;
 }
 
@@ -126,8 +126,8 @@ bool AskDiscount(const std::string& itemText, double& percent, double& amount) {
   bool ok = false;
   if (dialog->ShowModal() == ui::mrOk) {
     ok = dialog->CheckValues();
-    DiscountPercent = NumberOrZero(dialog->LE_Per->Text());
-    DiscountAmount = NumberOrZero(dialog->LE_abs->Text());
+    DiscountPercent = data::NumberOrZero(dialog->LE_Per->Text());
+    DiscountAmount = data::NumberOrZero(dialog->LE_abs->Text());
     percent = DiscountPercent;
     amount = DiscountAmount;
   }

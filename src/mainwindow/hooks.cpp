@@ -3,7 +3,6 @@
 namespace orvel::mainwindow {
 
 std::function<void()> DialogHook;
-std::function<bool()> CurrentClientNamed;
 
 void RunDialogHook() {
   if (DialogHook) DialogHook();

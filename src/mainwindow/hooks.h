@@ -12,9 +12,5 @@ extern std::function<void()> DialogHook;
 // Runs DialogHook when one is installed.
 void RunDialogHook();
 
-// Whether the document's current client has a name: only a named client may
-// pay on credit or from an advance (the payment-part dialog). Installed by the
-// owner of the client record.
-extern std::function<bool()> CurrentClientNamed;
 
 }  // namespace orvel::mainwindow

@@ -91,7 +91,7 @@ void TPayFrm::Refresh() {
 void TPayFrm::AddBtnClick() {
   if (!AddBtn->Enabled) return;  // F2 with three parts
   const std::string default_amount =
-      PayRest == CurrentDocument.Total ? std::string() : FloatToDecimalsStr(PayRest, 2);
+      PayRest == CurrentDocument.Total ? std::string() : data::FloatToDecimalsStr(PayRest, 2);
   std::string part;
   if (!AddPaymentDialog(default_amount, part, pMemo->Lines.Count() < 2)) return;
   PayPartsText = data::CutStr(PayPartsText.empty() ? part : PayPartsText + " " + part);

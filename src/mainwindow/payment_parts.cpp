@@ -31,7 +31,7 @@ std::vector<std::string> SplitPaymentParts(const std::string& parts) { return wo
 void ParsePaymentPart(const std::string& part, char& letter, double& amount, std::string& name) {
   const std::size_t colon = part.find(':');
   name = data::CutStr(part.substr(0, colon));
-  amount = colon == std::string::npos ? 0 : NumberOrZero(part.substr(colon + 1));
+  amount = colon == std::string::npos ? 0 : data::NumberOrZero(part.substr(colon + 1));
   letter = data::PaymentKindCode(name);
 }
 
@@ -39,7 +39,7 @@ double PaymentPartsSum(const std::string& parts) {
   double sum = 0;
   for (const std::string& part : SplitPaymentParts(parts)) {
     const std::size_t colon = part.find(':');
-    if (colon != std::string::npos) sum += NumberOrZero(part.substr(colon + 1));
+    if (colon != std::string::npos) sum += data::NumberOrZero(part.substr(colon + 1));
   }
   return sum;
 }
