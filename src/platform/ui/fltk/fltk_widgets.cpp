@@ -139,36 +139,26 @@ char event_char() {
 
 // Routing to the model
 
-namespace {
-
-Control* target_of(Control* control) {
-  if (auto* form = dynamic_cast<Form*>(control))
-    if (form->ActiveControl()) return form->ActiveControl();
-  return control;
-}
-
-}  // namespace
-
 KeyOutcome route_key_down(Bound& bound) {
   KeyOutcome out;
   if (!bound.control) {
     out.handled = true;
     return out;
   }
-  Control* target = target_of(bound.control);
+  Control& target = key_target(*bound.control);
   uint16_t key = event_vk();
   char ch = event_char();
   TShiftState shift = event_shift();
   if (key) {
     out.key = key;
-    bool taken = deliver_key_down(*target, out.key, shift);
+    bool taken = deliver_key_down(target, out.key, shift);
     if (taken || !bound.control) {
       out.handled = true;
       return out;
     }
   }
   if (ch) {
-    deliver_key_press(*target, ch);
+    deliver_key_press(target, ch);
     if (!bound.control) {
       out.handled = true;
       return out;
@@ -181,7 +171,7 @@ KeyOutcome route_key_down(Bound& bound) {
 void route_key_up(Bound& bound) {
   if (!bound.control) return;
   uint16_t key = event_vk();
-  if (key) deliver_key_up(*target_of(bound.control), key, event_shift());
+  if (key) deliver_key_up(key_target(*bound.control), key, event_shift());
 }
 
 void route_mouse_down(Bound& bound, Fl_Widget& widget) {
