@@ -29,6 +29,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/types.h"
 
 namespace orvel {
 namespace {

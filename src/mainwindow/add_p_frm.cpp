@@ -1,7 +1,9 @@
 #include "mainwindow/add_p_frm.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "data/client_record.h"
 #include "data/lookups.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/payment_parts.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"
+#include "platform/ui/pick_list_controls.h"
 
 namespace orvel::mainwindow {
 
@@ -38,14 +41,16 @@ bool whole_number(const std::string& text, int32_t& n) {
 void fill_payment_kinds(ui::ComboBox& combo) {
   std::string cash;
   data::PaymentKindName(data::kCashPaymentCode, cash);
-  data::FillPaymentKindCombo(combo, cash);
-  data::RemoveComboItem(combo, "");  // "ВСИЧКИ"
+  platform::PickList kinds = data::FillPaymentKindCombo(cash);
+  data::RemoveComboItem(kinds, "");  // "ВСИЧКИ"
   const bool named = !data::TrimStr(data::CurrentClient.Name).empty();
-  for (int i = combo.Items.Count() - 1; i >= 0; --i) {
-    const char letter = data::PaymentKindCode(combo.Items[i]);
+  for (int i = static_cast<int>(kinds.items.size()) - 1; i >= 0; --i) {
+    const std::string text = kinds.items[static_cast<std::size_t>(i)].text;
+    const char letter = data::PaymentKindCode(text);
     if (letter == 'C' || letter == 'X' || (!named && (letter == 'N' || letter == 'V')))
-      data::RemoveComboItem(combo, combo.Items[i]);
+      data::RemoveComboItem(kinds, text);
   }
+  ui::fill_combo(combo, kinds);
   combo.ItemIndex = combo.Items.IndexOf(data::TrimRightStr(cash));
 }
 
@@ -236,7 +241,7 @@ bool TaxGroupDialog(const std::string& caption, std::string& group) {
   form->SetupCommon(caption);
   form->DialogMode = kModeTaxGroup;
   std::string current = group;
-  data::BuildPickList(*form->ComboBox1, "", 0, "100", current);
+  if (auto groups = data::BuildPickList("", 0, "100", current)) ui::fill_combo(*form->ComboBox1, *groups);
   form->Label1->Caption = "Данъчна група"_cp;
   form->Edit1->Visible = false;
   form->Label2->Visible = false;
