@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvel and starts it on the demo data directory
-# demo-data/ inside the checkout, with the receipt emulator as the device.
+# demo-data/ inside the checkout, with the receipt emulator as the device. The
+# first run seeds demo-data/ with a demo cashier and stock items (the cashier's
+# key: ORVEL_DEMO_CASHIER_KEY, else 1111); later runs use what is there.
 # With --build-only it installs and builds, and starts nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,13 @@ case "${1:-}" in
 esac
 "$here/scripts/install-deps.sh"
 ORVEL_TARGET=orvel "$here/scripts/build.sh" "$here/build"
+ORVEL_TARGET=orvel_seed_demo "$here/scripts/build.sh" "$here/build"
 [ "$build_only" = 1 ] && exit 0
 mkdir -p "$here/demo-data"
+if [ ! -d "$here/demo-data/REGS" ]; then
+  # Status 3: the directory holds (files of) a data set; the program says what.
+  status=0
+  "$here/build/orvel_seed_demo" "$here/demo-data" || status=$?
+  [ "$status" = 0 ] || [ "$status" = 3 ] || exit "$status"
+fi
 exec "$here/build/orvel" "P:$here/demo-data"

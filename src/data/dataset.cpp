@@ -9,6 +9,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/numbering_word.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -312,6 +313,7 @@ void InitializeDatabase() {
   WriteDefaultSettings(1);
   WriteDefaultSettings(2);
   WriteDefaultSettings(3);
+  WriteNumberingWord();
   platform::make_dir(WorkDirName);
   if (ControlRecordFlag == 1) VDiskFlushAll(WorkDirName);
   platform::make_dir(RegsDirName);

@@ -1,5 +1,6 @@
 #include "data/lookups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,10 +95,8 @@ std::string item_of(std::initializer_list<std::pair<std::string, int>> cells) {
   return TrimRightStr(item);
 }
 
-struct PickItem {
-  std::string text;
-  std::string key;  // what the selection compares with
-};
+using platform::PickItem;
+using platform::PickList;
 
 const std::string kSitesTable = "TARGOVSKI_OBEKTI.TLK";
 const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
@@ -105,7 +104,7 @@ const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
 int find_item(const std::vector<PickItem>& items, const std::string& wanted) {
   const std::string w = TrimStr(wanted);
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].key == w) return static_cast<int>(i);
+    if (items[i].code == w) return static_cast<int>(i);
   return -1;
 }
 
@@ -246,14 +245,14 @@ bool RoleCanEdit(int32_t role) { return role == 2; }
 
 // ---- Pick lists ----
 
-void BuildPickList(platform::ui::ComboBox& combo, const std::string& sourceTable, int32_t kind,
-                   const std::string& listId, std::string& current) {
+std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t kind, const std::string& listId,
+                                      std::string& current) {
   const bool names = listId == "10";
   const bool keyed = listId == "12" || listId == "12N1";
   const bool fixed = listId == "100" || listId == "101";
   const bool sites = listId == "120";
   const bool triple = listId == "123";
-  if (!(names || keyed || fixed || sites || triple)) return;
+  if (!(names || keyed || fixed || sites || triple)) return std::nullopt;
 
   const TableKindRec& k = TableKindOf(kind);
   std::vector<PickItem> items;
@@ -308,12 +307,12 @@ void BuildPickList(platform::ui::ComboBox& combo, const std::string& sourceTable
     if (TrimStr(current).empty()) {
       if (!items.empty()) {
         selected = 0;
-        current = items[0].key;
+        current = items[0].code;
       }
     } else {
       const std::string wanted = TrimRightStr(current);
       for (std::size_t i = 0; i < items.size() && selected < 0; ++i)
-        if (items[i].key == wanted) selected = static_cast<int>(i);
+        if (items[i].code == wanted) selected = static_cast<int>(i);
     }
   } else if (fixed) {
     if (TrimStr(current).empty()) {
@@ -329,21 +328,22 @@ void BuildPickList(platform::ui::ComboBox& combo, const std::string& sourceTable
     selected = find_item(items, current);
   }
 
-  combo.Items.Clear();
-  for (const PickItem& item : items) combo.Items.Add(item.text);
-  combo.ItemIndex = selected;
+  return PickList{std::move(items), selected};
 }
 
-void FillPaymentKindCombo(platform::ui::ComboBox& combo, std::string& current) {
-  BuildPickList(combo, kPaymentKindsTable, 1, "10", current);
+PickList FillPaymentKindCombo(std::string& current) {
+  return *BuildPickList(kPaymentKindsTable, 1, "10", current);
 }
 
-void RemoveComboItem(platform::ui::ComboBox& combo, const std::string& text) {
-  const int index = combo.Items.IndexOf(text.empty() ? "ВСИЧКИ"_cp : text);
-  if (index < 0) return;
-  combo.Items.Delete(index);
-  if (combo.ItemIndex == index) combo.ItemIndex = -1;
-  else if (combo.ItemIndex > index) --combo.ItemIndex;
+void RemoveComboItem(PickList& list, const std::string& text) {
+  const std::string& wanted = text.empty() ? "ВСИЧКИ"_cp : text;
+  const auto it =
+      std::find_if(list.items.begin(), list.items.end(), [&](const PickItem& item) { return item.text == wanted; });
+  if (it == list.items.end()) return;
+  const int index = static_cast<int>(it - list.items.begin());
+  list.items.erase(it);
+  if (list.selected == index) list.selected = -1;
+  else if (list.selected > index) --list.selected;
 }
 
 // ---- Payments and VAT ----

@@ -13,10 +13,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "data/table_ops.h"
-#include "platform/ui/controls.h"
+#include "platform/pick_list.h"
 
 namespace orvel::data {
 
@@ -82,8 +83,9 @@ bool RoleCanEdit(int32_t role);
 
 // ---- Pick lists ----
 
-// Fills combo from a master list (or a fixed list) as listId says, replacing
-// its items, and selects an item (ItemIndex -1 when none matches):
+// The pick list of a master list (or a fixed list) as listId says, and the
+// item it selects (selected -1 when none matches); the window shows it in a
+// combo box (platform/ui/pick_list_controls.h):
 //  "10"          the names of sourceTable's rows (VIDOVE_PLASHTANIA kind 1,
 //                PRINTER_LIST kind 14); selects the name equal to current,
 //                or, when current is empty, the first, whose name becomes
@@ -104,14 +106,17 @@ bool RoleCanEdit(int32_t role);
 //                selects the key current (none when current is empty).
 // Only data records whose kind's active cell is "1" are taken (every record
 // when the kind has no active column). Cells are cut to their widths and each
-// item ends without trailing blanks. Any other listId leaves combo untouched.
-void BuildPickList(platform::ui::ComboBox& combo, const std::string& sourceTable, int32_t kind,
-                   const std::string& listId, std::string& current);
+// item's text ends without trailing blanks; its code is what the selection
+// compares with (the trimmed key, value or name). Any other listId gives
+// nothing: the combo stays as it was.
+std::optional<platform::PickList> BuildPickList(const std::string& sourceTable, int32_t kind,
+                                                const std::string& listId, std::string& current);
 // BuildPickList with VIDOVE_PLASHTANIA.TLK, kind 1 and list "10".
-void FillPaymentKindCombo(platform::ui::ComboBox& combo, std::string& current);
-// Removes the item equal to text, or, when text is empty, the item "ВСИЧКИ";
-// the selection stays on the same item (none when that one was removed).
-void RemoveComboItem(platform::ui::ComboBox& combo, const std::string& text);
+platform::PickList FillPaymentKindCombo(std::string& current);
+// Removes the item whose text is text, or, when text is empty, the item
+// "ВСИЧКИ"; the selection stays on the same item (none when that one was
+// removed).
+void RemoveComboItem(platform::PickList& list, const std::string& text);
 
 // ---- Payments and VAT ----
 

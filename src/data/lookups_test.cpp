@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "data/browser_state.h"
@@ -30,6 +32,12 @@ std::string today() {
   std::string date, time;
   GetDateTimeStrs(0, date, time);
   return date;
+}
+
+std::vector<std::string> texts_of(const platform::PickList& list) {
+  std::vector<std::string> texts;
+  for (const platform::PickItem& item : list.items) texts.push_back(item.text);
+  return texts;
 }
 
 // The master lists of a small data set in memory, with the default payment
@@ -195,37 +203,40 @@ TEST_F(LookupsTest, PickListsFillTheComboAndSelectTheCurrentItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + " " + c.source);
-    platform::ui::ComboBox combo(nullptr);
-    combo.Items.Add("old");
     std::string current = c.current;
-    BuildPickList(combo, c.source, c.kind, c.list, current);
-    EXPECT_EQ(combo.Items.items(), c.items);
-    EXPECT_EQ(combo.ItemIndex, c.selected);
+    const std::optional<platform::PickList> list = BuildPickList(c.source, c.kind, c.list, current);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(texts_of(*list), c.items);
+    EXPECT_EQ(list->selected, c.selected);
     EXPECT_EQ(current, c.current_after);
   }
-  // An unknown list leaves the combo as it was.
-  platform::ui::ComboBox combo(nullptr);
-  combo.Items.Add("old");
-  combo.ItemIndex = 0;
+  // An unknown list gives nothing, so the combo stays as it was.
   std::string current;
-  BuildPickList(combo, "ROLI.TLK", 6, "99", current);
-  EXPECT_EQ(combo.Items.items(), std::vector<std::string>{"old"});
-  EXPECT_EQ(combo.ItemIndex, 0);
+  EXPECT_FALSE(BuildPickList("ROLI.TLK", 6, "99", current).has_value());
+}
+
+TEST_F(LookupsTest, PickItemsCarryTheCodeTheSelectionIsFoundBy) {
+  std::string current;
+  const platform::PickList roles = *BuildPickList("ROLI.TLK", 6, "12", current);
+  ASSERT_EQ(roles.items.size(), 2u);
+  EXPECT_EQ(roles.items[1].code, "2");
+  const platform::PickList kinds = FillPaymentKindCombo(current);
+  ASSERT_FALSE(kinds.items.empty());
+  EXPECT_EQ(kinds.items[0].code, "БРОЙ"_cp);
 }
 
 TEST_F(LookupsTest, RemoveComboItemDropsTheGivenOrTheAllItemAndKeepsTheSelection) {
-  platform::ui::ComboBox combo(nullptr);
   std::string current = "ВСИЧКИ"_cp;
-  FillPaymentKindCombo(combo, current);
-  EXPECT_EQ(combo.ItemIndex, 4);
-  RemoveComboItem(combo, "");
-  EXPECT_EQ(combo.Items.IndexOf("ВСИЧКИ"_cp), -1);
-  EXPECT_EQ(combo.ItemIndex, -1);
-  combo.ItemIndex = 2;  // КРЕДИТ
-  RemoveComboItem(combo, "БРОЙ"_cp);
-  EXPECT_EQ(combo.Text(), "КРЕДИТ"_cp);
-  RemoveComboItem(combo, "missing");
-  EXPECT_EQ(combo.Items.Count(), 3);
+  platform::PickList list = FillPaymentKindCombo(current);
+  EXPECT_EQ(list.selected, 4);
+  RemoveComboItem(list, "");
+  EXPECT_EQ(texts_of(list), (std::vector<std::string>{"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "k_Карта"_cp}));
+  EXPECT_EQ(list.selected, -1);
+  list.selected = 2;  // КРЕДИТ
+  RemoveComboItem(list, "БРОЙ"_cp);
+  EXPECT_EQ(list.items[static_cast<std::size_t>(list.selected)].text, "КРЕДИТ"_cp);
+  RemoveComboItem(list, "missing");
+  EXPECT_EQ(list.items.size(), 3u);
 }
 
 TEST_F(LookupsTest, PaymentKindsAreFoundByCodeAndByTheFirstWordOfTheName) {

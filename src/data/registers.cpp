@@ -66,17 +66,26 @@ std::string CurrentRegisterFileName(RegisterKind kind) {
 
 std::string CurrentLogFileName() { return CurrentRegisterFileName(200); }
 
+bool IsValidOperatorCode(int32_t operatorCode) {
+  return operatorCode >= kMinOperatorCode && operatorCode <= kMaxOperatorCode;
+}
+
 std::string WorkFilePrefix(char letter, int32_t operatorCode) {
-  return CutStr(std::string(1, letter) + IntToStrZeroPad(operatorCode, 3), 30);
+  if (!IsValidOperatorCode(operatorCode)) return {};
+  return std::string(1, letter) + IntToStrZeroPad(operatorCode, 3);
 }
 
 std::string OperatorWorkFile(RegisterKind kind, const std::string& prefixU,
                              const std::string& prefixN, const std::string& prefixF) {
-  if (is_item_or_sales_kind(kind)) return DataFileName(prefixU + "_18_" + kind_digit(kind));
+  // Without its prefix a name would be shared by nobody in particular.
+  auto named = [](const std::string& prefix, const std::string& suffix) {
+    return prefix.empty() ? std::string() : DataFileName(prefix + suffix);
+  };
+  if (is_item_or_sales_kind(kind)) return named(prefixU, "_18_" + kind_digit(kind));
   switch (kind) {
-    case 101: return DataFileName(prefixN + "_101");
+    case 101: return named(prefixN, "_101");
     case 301: return DataFileName("UD_18_X_SAMPLE");
-    case 601: return DataFileName(prefixF + "_601");
+    case 601: return named(prefixF, "_601");
     default: return {};
   }
 }

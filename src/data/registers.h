@@ -45,15 +45,23 @@ std::string CurrentRegisterFileName(RegisterKind kind);
 // This month's event log: CurrentRegisterFileName(200).
 std::string CurrentLogFileName();
 
+// Operator codes run from 1 to 999, so that every operator's working tables are
+// named by a prefix of exactly three digits (0 is nobody).
+inline constexpr int32_t kMinOperatorCode = 1;
+inline constexpr int32_t kMaxOperatorCode = 999;
+bool IsValidOperatorCode(int32_t operatorCode);
+
 // "U", "N" or "F" followed by the operator code as 3 digits with leading zeros
-// ("U007"), at most 30 characters: the prefixes of an operator's working tables.
+// ("U007"): the prefixes of an operator's working tables. Empty for a code
+// outside 1 .. 999, which has no working tables.
 std::string WorkFilePrefix(char letter, int32_t operatorCode);
 
 // An operator's working table of a register, in the data directory, from that
 // operator's three prefixes (the document record's WorkPrefixU, WorkPrefixN and
 // WorkPrefixF): kinds 1..5 prefixU + "_18_" + kind (U007_18_3.TLK); 101 prefixN +
 // "_101" (N007_101.TLK); 601 prefixF + "_601" (F007_601.TLK); 301 the shared
-// UD_18_X_SAMPLE.TLK, the same for every operator.
+// UD_18_X_SAMPLE.TLK, the same for every operator. Empty when the prefix the
+// kind needs is empty (nobody, or a code outside 1 .. 999).
 std::string OperatorWorkFile(RegisterKind kind, const std::string& prefixU,
                              const std::string& prefixN, const std::string& prefixF);
 // The same from a document record: the working table of whoever it holds.

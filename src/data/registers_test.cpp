@@ -134,12 +134,21 @@ TEST_F(RegistersTest, PeriodFilesMatchTheirRegisterDefinitions) {
   }
 }
 
-TEST_F(RegistersTest, WorkFilePrefixes) {
+TEST_F(RegistersTest, WorkFilePrefixesHaveThreeDigitsForCodesOneTo999) {
   EXPECT_EQ(WorkFilePrefix('U', 7), "U007");
-  EXPECT_EQ(WorkFilePrefix('N', 0), "N000");
+  EXPECT_EQ(WorkFilePrefix('N', 1), "N001");
   EXPECT_EQ(WorkFilePrefix('F', 999), "F999");
-  EXPECT_EQ(WorkFilePrefix('U', 1234), "U1234");
-  EXPECT_EQ(WorkFilePrefix('U', 2147483647), "U2147483647");
+  // Nobody, and codes that a three-digit prefix cannot name, have no tables.
+  for (int32_t code : {0, -7, 1000, 1234, 2147483647}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(WorkFilePrefix('U', code), "");
+    const std::string u = WorkFilePrefix('U', code), n = WorkFilePrefix('N', code),
+                      f = WorkFilePrefix('F', code);
+    EXPECT_EQ(OperatorWorkFile(1, u, n, f), "");
+    EXPECT_EQ(OperatorWorkFile(101, u, n, f), "");
+    EXPECT_EQ(OperatorWorkFile(601, u, n, f), "");
+    EXPECT_EQ(OperatorWorkFile(301, u, n, f), "UD_18_X_SAMPLE.TLK");
+  }
 }
 
 // The fields LoadOperator fills, and one it must leave alone.

@@ -508,4 +508,21 @@ std::string RelativeToBaseDir(const std::string& path) {
 bool FileExistsStr(const std::string& name) { return platform::file_exists(name); }
 bool DirExistsStr(const std::string& name) { return platform::dir_exists(name); }
 
+std::string FloatToDecimalsStr(double x, int decimals) {
+  decimals = std::clamp(decimals, 0, 30);
+  if (!std::isfinite(x)) x = 0;
+  char buf[512];  // the largest double with 30 decimals needs about 340
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  std::string s(buf, r.ptr);
+  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+double NumberOrZero(const std::string& s) {
+  double x = 0;
+  int code = 0;
+  StrToFloatTrim(s, x, code);
+  return code == 0 && std::isfinite(x) ? x : 0;
+}
+
 }  // namespace orvel::data

@@ -61,6 +61,12 @@ std::string Int64ToStrZeroPad(int width, int64_t n);
 std::string FloatToFixedStr(double x);
 std::string FloatToStrTrimmed(double x);
 double RoundFloat(int decimals, double x);
+// x with exactly this many decimals (0 .. 30), "." as the point, no sign on a
+// value that shows as zero ("-0.00" is "0.00"); a value that is not finite
+// counts as 0.
+std::string FloatToDecimalsStr(double x, int decimals);
+// The trimmed text as a number; 0 for a text that is not one (or not finite).
+double NumberOrZero(const std::string& s);
 int ScaleSize(int n);
 void ClampInt(int32_t& v, int32_t lo, int32_t hi);
 bool IsValidIPAddress(const std::string& s);

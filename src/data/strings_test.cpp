@@ -467,5 +467,15 @@ TEST_F(FullPaths, FilesAndFoldersExist) {
   EXPECT_FALSE(DirExistsStr("none"));
 }
 
+TEST(Strings, FixedDecimalsAndNumbersOfTexts) {
+  EXPECT_EQ(FloatToDecimalsStr(0.9999, 2), "1.00");
+  EXPECT_EQ(FloatToDecimalsStr(70, 2), "70.00");
+  EXPECT_EQ(FloatToDecimalsStr(-0.001, 2), "0.00");
+  EXPECT_EQ(FloatToDecimalsStr(-3.5, 1), "-3.5");
+  EXPECT_EQ(NumberOrZero(" 12.5 "), 12.5);
+  EXPECT_EQ(NumberOrZero("12,5"), 0);
+  EXPECT_EQ(NumberOrZero(""), 0);
+}
+
 }  // namespace
 }  // namespace orvel::data

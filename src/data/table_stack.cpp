@@ -165,11 +165,9 @@ void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::st
   GetTableCell(table, row, col, text);
 }
 
-void FillListFromTable(platform::ui::ListBox& list) {
-  list.Items.Clear();
-  BaseFObj* table = CurrentTable();
-  if (!table) return;
-  for (int32_t r = 1; r <= table->LastRecord; ++r) list.Items.Add("");
+std::vector<platform::PickItem> FillListFromTable() {
+  const BaseFObj* table = CurrentTable();
+  return std::vector<platform::PickItem>(table ? static_cast<std::size_t>(std::max(table->LastRecord, 0)) : 0);
 }
 
 void FilterToTable(const std::string& newName, int32_t& marker) {

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/disk_table.h"
-#include "platform/ui/controls.h"
+#include "platform/pick_list.h"
 
 namespace orvel::data {
 
@@ -72,9 +73,10 @@ bool TableOnVDisk(const std::string& table);
 // VDiskGetCell when the browser shows an in-memory table (BrowserOnVDiskHook,
 // data/hooks.h), else GetTableCell.
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text);
-// Clears the list and adds one empty item per record 1 .. last of CurrentTable;
-// the list draws its items from the table itself.
-void FillListFromTable(platform::ui::ListBox& list);
+// The items of a list box that draws its rows from CurrentTable itself: one
+// empty item per record 1 .. last (item i shows record i + 1); none without a
+// current table.
+std::vector<platform::PickItem> FillListFromTable();
 
 // A new plain table newName (CurrentTable's widths, no flags) of the records of
 // CurrentTable that match FilterRec. marker >= 0: the filter value is written

@@ -158,5 +158,15 @@ TEST_F(TableStackTest, CopyCurrentTableToKeepsRowsInPlace) {
   EXPECT_EQ(cell, "b");
 }
 
+TEST_F(TableStackTest, AListDrawnFromTheTableHasAnItemPerRecord) {
+  EXPECT_TRUE(FillListFromTable().empty());  // no current table
+  make_table("T.TLK", {{"1", "a"}, {"2", "b"}, {"3", "c"}});
+  ASSERT_TRUE(PushTable("T.TLK"));
+  const std::vector<platform::PickItem> items = FillListFromTable();
+  PopTable();
+  ASSERT_EQ(items.size(), 5u);  // the titles, the rule and the three rows
+  for (const platform::PickItem& item : items) EXPECT_EQ(item.text, "");
+}
+
 }  // namespace
 }  // namespace orvel::data

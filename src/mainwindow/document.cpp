@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/client_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
@@ -157,9 +158,8 @@ void ResetDocument() {
     Form1->SumPanel->Hide();
   }
 
-  doc.ClientRef = DocumentServices.ClearCurrentClient
-                      ? data::CutStr(DocumentServices.ClearCurrentClient(), kDocText255 + 1)
-                      : std::string();
+  data::ClearCurrentClient();
+  doc.ClientRef = data::CutStr(data::CurrentClient.ClientRef, kDocText255 + 1);
   doc.ClientCode.clear();
 
   ResetDocType();
@@ -170,7 +170,7 @@ void ResetDocument() {
 }
 
 void ClearClientPayment() {
-  if (DocumentServices.ClearClientPaymentFields) DocumentServices.ClearClientPaymentFields();
+  data::ClearClientPaymentFields();
   CurrentDocument.PaymentKindName.clear();
   CurrentDocument.PaymentParts.clear();
   update_labels();
@@ -178,7 +178,7 @@ void ClearClientPayment() {
 
 void MakeDocumentNumberText(bool next) {
   int32_t n = DocumentServices.LastDocumentNumber ? DocumentServices.LastDocumentNumber() : 0;
-  if (DocumentServices.CreditClient && DocumentServices.CreditClient())
+  if (data::CurrentClientPaysOnCredit())
     n = DocumentServices.SuptoNumber ? DocumentServices.SuptoNumber() : 0;
   if (next) ++n;
   CurrentDocument.DocLineText = data::CutStr(

@@ -86,7 +86,8 @@ void ClearClientPayment();
 void MakeDocumentNumberText(bool next);
 
 // Services of other units that the document routines call, each installed by
-// the unit that owns what it touches. An empty hook is skipped; one that
+// the unit that owns what it touches (the documents layer installs the working
+// registers and the counters, documents::InstallDocumentHooks). An empty hook is skipped; one that
 // answers then gives the empty text, 0 or false.
 struct DocumentServiceHooks {
   // InvoiceRefText := "", InvoiceDocNumber := 0 (the A4 document data).
@@ -99,12 +100,6 @@ struct DocumentServiceHooks {
   std::function<void()> ClearAllWorkRegisters;
   // StornoSourceKey := "" (the key of a reversed A4 document).
   std::function<void()> ClearStornoSource;
-  // Zeroes CurrentClient and returns its (now empty) reference.
-  std::function<std::string()> ClearCurrentClient;
-  // The current client's name and payment-kind name := "", PaymentCode := "P".
-  std::function<void()> ClearClientPaymentFields;
-  // The current client has a name and pays on credit (PaymentCode "N").
-  std::function<bool()> CreditClient;
   // The counters' last document number, and SuptoNumber.
   std::function<int32_t()> LastDocumentNumber;
   std::function<int32_t()> SuptoNumber;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "data/client_record.h"
 #include "data/vdisk.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
@@ -184,19 +185,12 @@ class DocumentServicesTest : public DocumentTest {
     DocumentServices.NextDocumentUNPText = [] { return std::string("DT123456-0001-0000124"); };
     DocumentServices.ClearAllWorkRegisters = [this] { calls.push_back("work"); };
     DocumentServices.ClearStornoSource = [this] { calls.push_back("storno"); };
-    DocumentServices.ClearCurrentClient = [this] {
-      calls.push_back("client");
-      return std::string();
-    };
-    DocumentServices.ClearClientPaymentFields = [this] { calls.push_back("payment"); };
-    DocumentServices.CreditClient = [this] { return credit; };
     DocumentServices.LastDocumentNumber = [] { return 4567; };
     DocumentServices.SuptoNumber = [] { return 88; };
     DocumentServices.UpdateDocumentLabels = [this] { calls.push_back("labels"); };
   }
 
   std::vector<std::string> calls;
-  bool credit = false;
 };
 
 TEST_F(DocumentServicesTest, ANewDocumentTakesTheDeviceClockTheNextNumberAndUnp) {
@@ -237,9 +231,14 @@ TEST_F(DocumentServicesTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
   d.ClientCode = "123";
   d.ScreenMode = 1;
   InputState = 1;
+  data::CurrentClient.Name = "ФИРМА"_cp;
+  data::CurrentClient.ClientRef = "1123";
+  data::CurrentClient.PaymentCode = 'N';
 
   ResetDocument();
-  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno", "client", "labels"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno", "labels"}));
+  EXPECT_EQ(data::CurrentClient.Name, "");
+  EXPECT_EQ(data::CurrentClient.PaymentCode, 0);
   EXPECT_EQ(InputState, 2);
   EXPECT_EQ(d.LineCount, 0);
   EXPECT_EQ(d.Total, 0);
@@ -267,17 +266,23 @@ TEST_F(DocumentServicesTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
 TEST_F(DocumentServicesTest, TheDocumentNumberLineCountsCreditDocumentsSeparately) {
   CurrentDocument.PartNumber = 12;
   CurrentDocument.GroupCode = 3005;
+  // Credit counts only for a named client.
   struct Case {
-    bool credit, next;
+    std::string name;
+    char code;
+    bool next;
     std::string line;
   } cases[] = {
-      {false, false, "0004567 0012_3005"},
-      {false, true, "0004568 0012_3005"},
-      {true, false, "0000088 0012_3005"},
-      {true, true, "0000089 0012_3005"},
+      {"", 0, false, "0004567 0012_3005"},
+      {"", 0, true, "0004568 0012_3005"},
+      {"", 'N', false, "0004567 0012_3005"},
+      {"ФИРМА"_cp, 'P', false, "0004567 0012_3005"},
+      {"ФИРМА"_cp, 'N', false, "0000088 0012_3005"},
+      {"ФИРМА"_cp, 'N', true, "0000089 0012_3005"},
   };
   for (const Case& c : cases) {
-    credit = c.credit;
+    data::CurrentClient.Name = c.name;
+    data::CurrentClient.PaymentCode = c.code;
     MakeDocumentNumberText(c.next);
     EXPECT_EQ(CurrentDocument.DocLineText, c.line);
   }
@@ -286,8 +291,16 @@ TEST_F(DocumentServicesTest, TheDocumentNumberLineCountsCreditDocumentsSeparatel
 TEST_F(DocumentServicesTest, ClearingTheClientPaymentEmptiesThePaymentTexts) {
   CurrentDocument.PaymentKindName = "карта"_cp;
   CurrentDocument.PaymentParts = "карта:5"_cp;
+  data::CurrentClient.Name = "ФИРМА"_cp;
+  data::CurrentClient.PaymentKindName = "карта"_cp;
+  data::CurrentClient.PaymentCode = 'D';
+  data::CurrentClient.Code = "12";
   ClearClientPayment();
-  EXPECT_EQ(calls, (std::vector<std::string>{"payment", "labels"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"labels"}));
+  EXPECT_EQ(data::CurrentClient.Name, "");
+  EXPECT_EQ(data::CurrentClient.PaymentKindName, "");
+  EXPECT_EQ(data::CurrentClient.PaymentCode, 'P');
+  EXPECT_EQ(data::CurrentClient.Code, "12");
   EXPECT_EQ(CurrentDocument.PaymentKindName, "");
   EXPECT_EQ(CurrentDocument.PaymentParts, "");
 }

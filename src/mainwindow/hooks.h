@@ -1,6 +1,7 @@
 // The main window layer's calls up into the layers above it, each a
-// std::function that an upper layer installs, and the one place where the main
-// window installs the hooks of the layers below it.
+// std::function that an upper layer (or the main window's own start-up)
+// installs, and the one place where the main window installs the hooks of the
+// layers below it. Each hook says what an empty one means.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,13 @@ namespace orvel::mainwindow {
 
 class TSGrid;
 
-// Refreshes the main window's state help after a dialog changed InputState
-// (RefreshStateHelp).
+// Refreshes the main window's key-help lines; dialogs that change InputState
+// run it after the change and again after restoring it (RefreshStateHelp,
+// installed by the start-up with the cashier's input handling). Empty: there
+// is no key help to refresh yet, and nothing is done.
 extern std::function<void()> DialogHook;
+// Runs DialogHook when one is installed.
+void RunDialogHook();
 
 // Called by TSGrid::Paint for each data row it draws (screen row 1 .. visible
 // rows), before drawing it: copies that row's data into the page. The page's

@@ -19,7 +19,7 @@ Control* Control::Parent() const { return dynamic_cast<Control*>(Owner()); }
 
 Form* Control::ParentForm() const {
   for (const Control* c = this; c; c = c->Parent())
-    if (auto* form = dynamic_cast<const Form*>(c)) return const_cast<Form*>(form);
+    if (c->kind() == ControlKind::kForm) return static_cast<Form*>(const_cast<Control*>(c));
   return nullptr;
 }
 
@@ -65,7 +65,7 @@ void Control::Click() {
 void Control::form_origin(int& x, int& y) const {
   x = 0;
   y = 0;
-  for (const Control* c = this; c && !dynamic_cast<const Form*>(c); c = c->Parent()) {
+  for (const Control* c = this; c && c->kind() != ControlKind::kForm; c = c->Parent()) {
     x += c->Left;
     y += c->Top;
   }

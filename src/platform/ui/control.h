@@ -1,6 +1,7 @@
 // Control: a visible component with a place on its form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,45 @@
 namespace orvel::platform::ui {
 
 class Form;
+
+// What a control is, for the backends: each keeps one table from the kind to how
+// it makes, updates and paints the control. A class derived from a standard
+// control keeps that control's kind; a control the program derives from Control
+// itself and paints through its canvas is kCustom.
+enum class ControlKind : uint8_t {
+  kCustom,
+  kForm,
+  kPanel,
+  kLabel,
+  kEdit,
+  kButton,
+  kSpeedButton,
+  kCheckBox,
+  kComboBox,
+  kListBox,
+  kMemo,
+  kScrollBar,
+  kShape,
+  kPaintBox,
+  kStatusBar,
+};
+inline constexpr std::size_t kControlKindCount = static_cast<std::size_t>(ControlKind::kStatusBar) + 1;
+
+// Whether a backend's table has one entry per kind, in the order above (each
+// entry names its kind), so that table[kind] is the kind's entry.
+template <class Entry, std::size_t N>
+constexpr bool lists_every_kind(const Entry (&table)[N]) {
+  if (N != kControlKindCount) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i].kind != static_cast<ControlKind>(i)) return false;
+  return true;
+}
+
+// The entry of kind in a table that lists_every_kind.
+template <class Entry, std::size_t N>
+constexpr const Entry& entry_of(const Entry (&table)[N], ControlKind kind) {
+  return table[static_cast<std::size_t>(kind)];
+}
 
 // Properties are plain fields: a change made in code shows at the next moment the
 // application handles messages (ProcessMessages, the message loop, a modal loop)
@@ -88,6 +128,8 @@ class Control : public Component {
   // The control's own look, painted through a canvas; backends that draw a kind
   // themselves do not call it.
   virtual void paint(TCanvas&) {}
+  // What the control is to the backends.
+  virtual ControlKind kind() const { return ControlKind::kCustom; }
   // Whether the kind takes the focus at all.
   virtual bool focusable() const { return false; }
   // Whether the control handles Tab, Return, Escape or an arrow key itself; the ones

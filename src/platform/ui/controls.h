@@ -25,6 +25,7 @@ enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 class Panel : public Control {
  public:
   explicit Panel(Control* parent);
+  ControlKind kind() const override { return ControlKind::kPanel; }
   TBevelCut BevelOuter = TBevelCut::bvRaised;
   TAlignment Alignment = TAlignment::taCenter;
   void paint(TCanvas& canvas) override;
@@ -35,6 +36,7 @@ class Panel : public Control {
 class Label : public Control {
  public:
   explicit Label(Control* parent);
+  ControlKind kind() const override { return ControlKind::kLabel; }
   TAlignment Alignment = TAlignment::taLeftJustify;
   bool Transparent = true;
   void paint(TCanvas& canvas) override;
@@ -47,6 +49,7 @@ class Label : public Control {
 class Edit : public Control {
  public:
   explicit Edit(Control* parent);
+  ControlKind kind() const override { return ControlKind::kEdit; }
 
   int MaxLength = 0;       // 0: no limit; otherwise texts are cut to it where assigned
   char PasswordChar = 0;   // when not 0 each character shows as this one
@@ -76,6 +79,7 @@ class Edit : public Control {
 class Button : public Control {
  public:
   explicit Button(Control* parent);
+  ControlKind kind() const override { return ControlKind::kButton; }
   bool Default = false;
   bool Cancel = false;
   int ModalResult = mrNone;
@@ -87,12 +91,14 @@ class Button : public Control {
 class SpeedButton : public Button {
  public:
   explicit SpeedButton(Control* parent) : Button(parent) { TabStop = false; }
+  ControlKind kind() const override { return ControlKind::kSpeedButton; }
   bool focusable() const override { return false; }
 };
 
 class CheckBox : public Control {
  public:
   explicit CheckBox(Control* parent);
+  ControlKind kind() const override { return ControlKind::kCheckBox; }
   bool Checked() const { return checked_; }
   // Sets the state and fires OnClick when it changed.
   void SetChecked(bool checked);
@@ -109,6 +115,7 @@ class CheckBox : public Control {
 class ComboBox : public Control {
  public:
   explicit ComboBox(Control* parent);
+  ControlKind kind() const override { return ControlKind::kComboBox; }
   TStrings Items;
   int ItemIndex = -1;  // -1: nothing chosen
   TNotifyEvent OnChange;  // the user chose an item
@@ -136,6 +143,7 @@ using TDrawItemEvent = std::function<void(Component* control, int index, const T
 class ListBox : public Control {
  public:
   explicit ListBox(Control* parent);
+  ControlKind kind() const override { return ControlKind::kListBox; }
   TStrings Items;
   int ItemIndex = -1;
   int TopIndex = 0;
@@ -161,14 +169,15 @@ class ListBox : public Control {
   void select(int index);
 };
 
-// Lines of text.
 // Which scroll bars a memo has. Without a horizontal one, long lines wrap at
 // the memo's right edge.
 enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// Lines of text.
 class Memo : public Control {
  public:
   explicit Memo(Control* parent);
+  ControlKind kind() const override { return ControlKind::kMemo; }
   TStrings Lines;
   bool ReadOnly = false;
   TScrollStyle ScrollBars = TScrollStyle::ssNone;
@@ -181,6 +190,7 @@ enum class TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 class ScrollBar : public Control {
  public:
   explicit ScrollBar(Control* parent);
+  ControlKind kind() const override { return ControlKind::kScrollBar; }
   TScrollBarKind Kind = TScrollBarKind::sbHorizontal;
   int Min = 0;
   int Max = 100;
@@ -211,6 +221,7 @@ enum class TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stEllipse,
 class Shape : public Control {
  public:
   explicit Shape(Control* parent);
+  ControlKind kind() const override { return ControlKind::kShape; }
   TShapeType ShapeKind = TShapeType::stRectangle;
   TPen Pen;
   TBrush Brush;
@@ -221,6 +232,7 @@ class Shape : public Control {
 class PaintBox : public Control {
  public:
   explicit PaintBox(Control* parent);
+  ControlKind kind() const override { return ControlKind::kPaintBox; }
   TNotifyEvent OnPaint;
   TCanvas* const Canvas;
   void paint(TCanvas& canvas) override;
@@ -235,6 +247,7 @@ struct TStatusPanel {
 class StatusBar : public Control {
  public:
   explicit StatusBar(Control* parent);
+  ControlKind kind() const override { return ControlKind::kStatusBar; }
   std::vector<TStatusPanel> Panels;
   void paint(TCanvas& canvas) override;
 };

@@ -65,6 +65,8 @@ class Form : public Control {
   Button* default_button() const;
   Button* cancel_button() const;
 
+  // Every form is a form to the backends, whatever the program derives from it.
+  ControlKind kind() const final { return ControlKind::kForm; }
   void paint(TCanvas& canvas) override;
   bool focusable() const override { return true; }
 

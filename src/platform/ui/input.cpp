@@ -45,6 +45,12 @@ bool dialog_key(Form& form, Control& target, uint16_t key, TShiftState shift) {
 
 }  // namespace
 
+Control& key_target(Control& control) {
+  if (control.kind() == ControlKind::kForm)
+    if (Control* focused = static_cast<Form&>(control).ActiveControl()) return *focused;
+  return control;
+}
+
 bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift) {
   Form* form = target.ParentForm();
   if (!form) return false;

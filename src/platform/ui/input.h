@@ -10,6 +10,10 @@ namespace orvel::platform::ui {
 
 class Control;
 
+// Where a key or character sent to control goes: a form's focused control, or
+// control itself (a form without one, or any other control).
+Control& key_target(Control& control);
+
 // A key went down on the focused control (or on the form when none has the focus).
 // In this order:
 //  1. a shortcut of the form's main menu runs its item;

@@ -8,7 +8,7 @@
 
 namespace orvel::platform::ui {
 
-// An ordered list of Windows-1251 texts. Every change bumps Version, which is how a
+// An ordered list of Windows-1251 texts. Every change bumps version(), which is how a
 // backend notices that the list needs showing again; changing a list fires no event.
 class TStrings {
  public:
@@ -25,7 +25,7 @@ class TStrings {
   std::string Text() const;
   void SetText(std::string_view text);
   const std::vector<std::string>& items() const { return items_; }
-  uint64_t Version() const { return version_; }
+  uint64_t version() const { return version_; }
 
  private:
   std::vector<std::string> items_;

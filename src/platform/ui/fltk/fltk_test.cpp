@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/fltk/fltk_widgets.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 
@@ -98,6 +105,128 @@ TEST(FltkBackend, ShowsPaintsAndClosesTheMainWindow) {
   EXPECT_TRUE(Application.Terminated());
   Application.ProcessMessages();
   EXPECT_FALSE(window->shown());
+}
+
+// The widget that shows control, found among the children of group (and of the
+// groups inside it); nullptr when none does.
+Fl_Widget* widget_showing(Fl_Group& group, const Control& control) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* w = group.child(i);
+    auto* bound = dynamic_cast<fltk::Bound*>(w);
+    if (bound && bound->control == &control) return w;
+    if (auto* inner = w->as_group())
+      if (Fl_Widget* found = widget_showing(*inner, control)) return found;
+  }
+  return nullptr;
+}
+
+// That widget as the FLTK class W; nullptr when there is none or it is another.
+template <class W>
+W* widget_as(Fl_Group& group, const Control& control) {
+  return dynamic_cast<W*>(widget_showing(group, control));
+}
+
+// A control of the program's own, painted through its canvas.
+struct Swatch : Control {
+  using Control::Control;
+  int paints = 0;
+  void paint(TCanvas&) override { ++paints; }
+};
+
+// Every kind of control gets the widget of its kind, its properties reach the
+// widget, and graphic controls lie under the windowed ones whenever they came.
+TEST(FltkBackend, EveryKindOfControlShowsInItsWidget) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(fltk::install());
+
+  Form form;
+  form.SetBounds(10, 10, 500, 400);
+  auto* edit = new Edit(&form);
+  edit->SetTextQuietly("текст"_cp);
+  auto* button = new Button(&form);
+  button->Caption = "Запис"_cp;
+  auto* speed = new SpeedButton(&form);
+  auto* check = new CheckBox(&form);
+  check->SetCheckedQuietly(true);
+  auto* combo = new ComboBox(&form);
+  combo->Items.Add("едно"_cp);
+  combo->Items.Add("две"_cp);
+  combo->ItemIndex = 1;
+  auto* memo = new Memo(&form);
+  memo->Lines.Add("ред"_cp);
+  auto* bar = new ScrollBar(&form);
+  bar->Kind = TScrollBarKind::sbVertical;
+  bar->SetPositionQuietly(30);
+  auto* list = new ListBox(&form);
+  auto* panel = new Panel(&form);
+  auto* inner = new Edit(panel);
+  auto* status = new StatusBar(&form);
+  auto* swatch = new Swatch(&form);
+  // Created last, shown first.
+  auto* label = new Label(&form);
+  auto* shape = new Shape(&form);
+  auto* box = new PaintBox(&form);
+  const std::vector<std::pair<Control*, std::string>> named = {
+      {edit, "edit"}, {button, "button"}, {speed, "speed"}, {check, "check"},   {combo, "combo"},
+      {memo, "memo"}, {bar, "bar"},       {list, "list"},   {panel, "panel"},   {status, "status"},
+      {swatch, "swatch"}, {label, "label"}, {shape, "shape"}, {box, "box"}};
+  int y = 0;
+  for (const auto& [c, name] : named) {
+    c->Name = name;
+    c->SetBounds(4, y, 120, 20);
+    y += 24;
+  }
+  inner->SetBounds(2, 2, 60, 16);
+  form.Show();
+  Application.ProcessMessages();
+
+  Fl_Window* window = Fl::first_window();
+  ASSERT_NE(window, nullptr);
+  auto* input = widget_as<Fl_Input>(*window, *edit);
+  auto* plain = widget_as<Fl_Button>(*window, *button);
+  auto* fast = widget_as<Fl_Button>(*window, *speed);
+  auto* tick = widget_as<Fl_Check_Button>(*window, *check);
+  auto* choice = widget_as<Fl_Choice>(*window, *combo);
+  auto* scroll = widget_as<Fl_Scrollbar>(*window, *bar);
+  auto* inside = widget_as<Fl_Input>(*window, *inner);
+  ASSERT_TRUE(input && plain && fast && tick && choice && scroll && inside);
+  EXPECT_NE(widget_as<Fl_Text_Display>(*window, *memo), nullptr);
+  EXPECT_STREQ(input->value(), "текст");
+  EXPECT_STREQ(plain->label(), "Запис");
+  EXPECT_TRUE(plain->visible_focus());
+  EXPECT_FALSE(fast->visible_focus());
+  EXPECT_EQ(tick->value(), 1);
+  EXPECT_STREQ(choice->text(), "две");
+  EXPECT_EQ(scroll->type(), FL_VERTICAL);
+  EXPECT_EQ(static_cast<int>(scroll->value()), 30);
+  EXPECT_EQ(inside->parent(), widget_as<Fl_Group>(*window, *panel));
+  for (const Control* c : std::initializer_list<const Control*>{list, status, swatch, label, shape, box})
+    EXPECT_NE(widget_as<Fl_Widget>(*window, *c), nullptr) << c->Name;
+  // Labels, shapes and paint boxes before every windowed control; the rest in
+  // the order they came.
+  std::vector<std::string> order;
+  for (int i = 0; i < window->children(); ++i)
+    if (auto* bound = dynamic_cast<fltk::Bound*>(window->child(i))) order.push_back(bound->control->Name);
+  const std::vector<std::string> want = {"label", "shape", "box",  "edit",  "button", "speed",  "check",
+                                         "combo", "memo",  "bar",  "list",  "panel",  "status", "swatch"};
+  EXPECT_EQ(order, want);
+
+  // Changes made in code reach the widgets at the next turn.
+  edit->SetTextQuietly("друг"_cp);
+  check->SetCheckedQuietly(false);
+  combo->Items.Delete(0);
+  combo->ItemIndex = 0;
+  swatch->Caption = "x";
+  const int paints = swatch->paints;
+  for (int i = 0; i < 100 && swatch->paints == paints; ++i) {
+    Application.ProcessMessages();
+    Fl::wait(0.01);
+  }
+  EXPECT_STREQ(input->value(), "друг");
+  EXPECT_EQ(tick->value(), 0);
+  EXPECT_STREQ(choice->text(), "две");
+  EXPECT_GT(swatch->paints, paints);  // a canvas-drawn control paints again when what it shows changes
 }
 
 // A message box of a path far longer than the screen is wide wraps the path

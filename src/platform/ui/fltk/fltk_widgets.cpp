@@ -139,36 +139,26 @@ char event_char() {
 
 // Routing to the model
 
-namespace {
-
-Control* target_of(Control* control) {
-  if (auto* form = dynamic_cast<Form*>(control))
-    if (form->ActiveControl()) return form->ActiveControl();
-  return control;
-}
-
-}  // namespace
-
 KeyOutcome route_key_down(Bound& bound) {
   KeyOutcome out;
   if (!bound.control) {
     out.handled = true;
     return out;
   }
-  Control* target = target_of(bound.control);
+  Control& target = key_target(*bound.control);
   uint16_t key = event_vk();
   char ch = event_char();
   TShiftState shift = event_shift();
   if (key) {
     out.key = key;
-    bool taken = deliver_key_down(*target, out.key, shift);
+    bool taken = deliver_key_down(target, out.key, shift);
     if (taken || !bound.control) {
       out.handled = true;
       return out;
     }
   }
   if (ch) {
-    deliver_key_press(*target, ch);
+    deliver_key_press(target, ch);
     if (!bound.control) {
       out.handled = true;
       return out;
@@ -181,7 +171,7 @@ KeyOutcome route_key_down(Bound& bound) {
 void route_key_up(Bound& bound) {
   if (!bound.control) return;
   uint16_t key = event_vk();
-  if (key) deliver_key_up(*target_of(bound.control), key, event_shift());
+  if (key) deliver_key_up(key_target(*bound.control), key, event_shift());
 }
 
 void route_mouse_down(Bound& bound, Fl_Widget& widget) {
@@ -472,19 +462,13 @@ void ListWidget::draw() {
   if (control) paint_control(*control, x() + dx, y() + dy, w() - Fl::box_dw(box()), h() - Fl::box_dh(box()));
 }
 
-namespace {
-
-void input_cb(Fl_Widget* w, void*) {
-  auto* input = static_cast<InputWidget*>(w);
-  if (input->control) static_cast<Edit*>(input->control)->user_changed_text(utf8_to_cp1251(input->value()));
-}
-
-}  // namespace
-
 InputWidget::InputWidget(Control& c) : Fl_Input(0, 0, 1, 1) {
   control = &c;
   when(FL_WHEN_CHANGED);
-  callback(input_cb);
+  callback([](Fl_Widget* w, void*) {
+    auto* input = static_cast<InputWidget*>(w);
+    if (input->control) static_cast<Edit*>(input->control)->user_changed_text(utf8_to_cp1251(input->value()));
+  });
 }
 
 int InputWidget::handle(int event) {
@@ -563,29 +547,16 @@ int CheckWidget::handle(int event) {
   return route_common_event<Fl_Check_Button>(*this, event);
 }
 
-namespace {
-
-void choice_cb(Fl_Widget* w, void*) {
-  auto* choice = static_cast<ChoiceWidget*>(w);
-  if (choice->control) static_cast<ComboBox*>(choice->control)->user_chose(choice->value());
-}
-
-}  // namespace
-
 ChoiceWidget::ChoiceWidget(Control& c) : Fl_Choice(0, 0, 1, 1) {
   control = &c;
-  callback(choice_cb);
   when(FL_WHEN_CHANGED);
+  callback([](Fl_Widget* w, void*) {
+    auto* choice = static_cast<ChoiceWidget*>(w);
+    if (choice->control) static_cast<ComboBox*>(choice->control)->user_chose(choice->value());
+  });
 }
 
-int ChoiceWidget::handle(int event) {
-  if (event == FL_KEYBOARD) {
-    KeyOutcome o = route_key_down(*this);
-    if (!o.handled && control && o.key) Fl_Choice::handle(event);
-    return 1;
-  }
-  return route_common_event<Fl_Choice>(*this, event);
-}
+int ChoiceWidget::handle(int event) { return route_keys_then_widget<Fl_Choice>(*this, event); }
 
 namespace {
 
@@ -659,29 +630,16 @@ int MemoWidget::handle(int event) {
   }
 }
 
-namespace {
-
-void scroll_cb(Fl_Widget* w, void*) {
-  auto* bar = static_cast<ScrollWidget*>(w);
-  if (bar->control) static_cast<ScrollBar*>(bar->control)->user_moved(static_cast<int>(bar->value()));
-}
-
-}  // namespace
-
 ScrollWidget::ScrollWidget(Control& c) : Fl_Scrollbar(0, 0, 1, 1) {
   control = &c;
-  callback(scroll_cb);
   when(FL_WHEN_CHANGED);
+  callback([](Fl_Widget* w, void*) {
+    auto* bar = static_cast<ScrollWidget*>(w);
+    if (bar->control) static_cast<ScrollBar*>(bar->control)->user_moved(static_cast<int>(bar->value()));
+  });
 }
 
-int ScrollWidget::handle(int event) {
-  if (event == FL_KEYBOARD) {
-    KeyOutcome o = route_key_down(*this);
-    if (!o.handled && control && o.key) Fl_Scrollbar::handle(event);
-    return 1;
-  }
-  return route_common_event<Fl_Scrollbar>(*this, event);
-}
+int ScrollWidget::handle(int event) { return route_keys_then_widget<Fl_Scrollbar>(*this, event); }
 
 // Menus
 

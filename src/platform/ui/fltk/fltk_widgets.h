@@ -78,6 +78,17 @@ int route_common_event(Widget& widget, int event) {
   }
 }
 
+// For widgets whose keys are FLTK's own (choices, scroll bars): a key goes to
+// the model first, and one it leaves (not taken, not set to 0) goes on to the
+// FLTK widget; the other events as route_common_event.
+template <class Base, class Widget>
+int route_keys_then_widget(Widget& widget, int event) {
+  if (event != FL_KEYBOARD) return route_common_event<Base>(widget, event);
+  KeyOutcome o = route_key_down(widget);
+  if (!o.handled && widget.control && o.key) widget.Base::handle(event);
+  return 1;
+}
+
 // The canvas: draws while its control paints (begin/end around it); otherwise
 // drawing asks for a repaint.
 class FlCanvas : public TCanvas {

@@ -244,43 +244,78 @@ class HeadlessBackend : public Backend {
   }
 };
 
-Control& key_target(Control& target) {
-  if (auto* form = dynamic_cast<Form*>(&target))
-    if (form->ActiveControl()) return *form->ActiveControl();
-  return target;
+// What a control does by itself with what the user does to it, by kind: a
+// character nobody stopped, a key OnKeyDown left non-zero (after the form's
+// dialog keys), and a left click at its middle.
+struct KindAnswers {
+  ControlKind kind;
+  void (*typed)(Control&, char);
+  void (*key)(Control&, uint16_t);
+  void (*clicked)(Control&);
+};
+
+void types_nothing(Control&, char) {}
+void ignores_key(Control&, uint16_t) {}
+void clicks(Control& control) { control.Click(); }
+
+void edit_types(Control& control, char ch) {
+  auto& edit = static_cast<Edit&>(control);
+  auto c = static_cast<unsigned char>(ch);
+  if (edit.ReadOnly) return;
+  std::string text = edit.Text();
+  if (c == '\b') {
+    if (!text.empty()) text.pop_back();
+  } else if (c >= 32) {
+    if (edit.MaxLength > 0 && static_cast<int>(text.size()) >= edit.MaxLength) return;
+    text += ch;
+  } else {
+    return;
+  }
+  edit.user_changed_text(std::move(text));
 }
 
-// What the control itself does with a character nobody stopped.
-void control_types(Control& target, char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (auto* edit = dynamic_cast<Edit*>(&target)) {
-    if (edit->ReadOnly) return;
-    std::string text = edit->Text();
-    if (c == '\b') {
-      if (!text.empty()) text.pop_back();
-    } else if (c >= 32) {
-      if (edit->MaxLength > 0 && static_cast<int>(text.size()) >= edit->MaxLength) return;
-      text += ch;
-    } else {
-      return;
-    }
-    edit->user_changed_text(std::move(text));
-  } else if (c == ' ' && (dynamic_cast<Button*>(&target) || dynamic_cast<CheckBox*>(&target))) {
-    target.Click();
-  }
+// Buttons and check boxes click on Space.
+void space_clicks(Control& control, char ch) {
+  if (ch == ' ') control.Click();
 }
+
+void list_navigates(Control& control, uint16_t key) { static_cast<ListBox&>(control).navigate(key); }
+
+void list_clicked(Control& control) {
+  static_cast<ListBox&>(control).click_at(control.Width / 2, control.Height / 2);
+}
+
+constexpr KindAnswers kKindAnswers[] = {
+    {ControlKind::kCustom, types_nothing, ignores_key, clicks},
+    {ControlKind::kForm, types_nothing, ignores_key, clicks},
+    {ControlKind::kPanel, types_nothing, ignores_key, clicks},
+    {ControlKind::kLabel, types_nothing, ignores_key, clicks},
+    {ControlKind::kEdit, edit_types, ignores_key, clicks},
+    {ControlKind::kButton, space_clicks, ignores_key, clicks},
+    {ControlKind::kSpeedButton, space_clicks, ignores_key, clicks},
+    {ControlKind::kCheckBox, space_clicks, ignores_key, clicks},
+    {ControlKind::kComboBox, types_nothing, ignores_key, clicks},
+    {ControlKind::kListBox, types_nothing, list_navigates, list_clicked},
+    {ControlKind::kMemo, types_nothing, ignores_key, clicks},
+    {ControlKind::kScrollBar, types_nothing, ignores_key, clicks},
+    {ControlKind::kShape, types_nothing, ignores_key, clicks},
+    {ControlKind::kPaintBox, types_nothing, ignores_key, clicks},
+    {ControlKind::kStatusBar, types_nothing, ignores_key, clicks},
+};
+static_assert(lists_every_kind(kKindAnswers));
+
+const KindAnswers& answers_of(const Control& control) { return entry_of(kKindAnswers, control.kind()); }
 
 void key_stroke(Control& target, uint16_t key, TShiftState shift, char ch) {
   uint16_t k = key;
   bool taken = false;
   if (key) {
     taken = deliver_key_down(target, k, shift);
-    if (!taken && k != 0)
-      if (auto* list = dynamic_cast<ListBox*>(&target)) list->navigate(k);
+    if (!taken && k != 0) answers_of(target).key(target, k);
   }
   if (!taken && ch != 0) {
     deliver_key_press(target, ch);
-    if (ch != 0) control_types(target, ch);
+    if (ch != 0) answers_of(target).typed(target, ch);
   }
   if (key) {
     uint16_t up = key;
@@ -372,10 +407,7 @@ void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x,
 void click(Control& control) {
   if (!control.Showing() || !control.enabled_in_tree()) return;
   deliver_mouse_down(control, TMouseButton::mbLeft, ssLeft, control.Width / 2, control.Height / 2);
-  if (auto* list = dynamic_cast<ListBox*>(&control))
-    list->click_at(control.Width / 2, control.Height / 2);
-  else
-    control.Click();
+  answers_of(control).clicked(control);
 }
 
 void choose(ComboBox& combo, int index) { combo.user_chose(index); }

@@ -1,0 +1,166 @@
+#include "data/client_record.h"
+
+#include "data/browser_state.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+
+namespace orvel::data {
+
+ClientRec CurrentClient;
+ClientRec ClientCardRecord;
+int32_t FoundClientRow = 0;
+uint8_t ClientIsNew = 0;
+
+namespace {
+
+constexpr int32_t kClientTableKind = 10;
+constexpr int32_t kColCode = 1;
+constexpr int32_t kColName = 2;
+constexpr int32_t kColActive = 13;
+constexpr int32_t kColCreated = 14;
+
+// Columns 3 .. 12 in order, as both the reader and the writer take them.
+std::string ClientRec::* const kColumns3To12[] = {
+    &ClientRec::VATNumber, &ClientRec::Bulstat,   &ClientRec::EGN,   &ClientRec::City,
+    &ClientRec::Address,   &ClientRec::MOL,       &ClientRec::Recipient,
+    &ClientRec::Phone,     &ClientRec::ClientKind, &ClientRec::Barcode,
+};
+
+// KLIENTI.TLK as the current table for the time of one operation: used as it is
+// when it is already current, else pushed now and popped by the destructor.
+class ClientTableScope {
+ public:
+  ClientTableScope() {
+    BaseFObj* current = CurrentTable();
+    if (current && current->TableName == kClientTable) {
+      table_ = current;
+    } else if (PushTable(kClientTable)) {
+      table_ = CurrentTable();
+      pushed_ = true;
+    }
+  }
+  ~ClientTableScope() {
+    if (pushed_) PopTable();
+  }
+  ClientTableScope(const ClientTableScope&) = delete;
+  ClientTableScope& operator=(const ClientTableScope&) = delete;
+
+  BaseFObj* table() const { return table_; }
+  bool pushed() const { return pushed_; }
+
+ private:
+  BaseFObj* table_ = nullptr;
+  bool pushed_ = false;
+};
+
+}  // namespace
+
+int32_t ClientKeyColumn(char kind) {
+  switch (UpCaseCp1251(kind)) {
+    case '1': return 1;
+    case 'N': return 2;
+    case 'T': return 3;
+    case 'B': return 4;
+    case 'E': return 5;
+    case 'D': return 12;
+    default: return 0;
+  }
+}
+
+bool FindClient(const std::string& key, ClientRec& client) {
+  FoundClientRow = 0;
+  client = ClientRec{};
+  if (key.empty()) return false;
+  const int32_t column = ClientKeyColumn(key[0]);
+  if (column == 0) return false;
+  const std::string value = key.substr(1);
+
+  ClientTableScope scope;
+  BaseFObj* table = scope.table();
+  if (!table) return false;
+  // The search starts after the rule, so a value equal to a title never matches.
+  int32_t row = kFirstClientRow - 1;
+  std::string unused;
+  LookupCell(value, column, kColCode, row, unused);
+  if (row < kFirstClientRow) return false;
+  client = ClientCardRecord;
+  ReadClientRow(client, *table, table->Buffer);
+  FoundClientRow = row;
+  return true;
+}
+
+void ReadClientRow(ClientRec& client, const BaseFObj& table, const std::string& record) {
+  auto cell = [&](int32_t col) {
+    std::string text;
+    table.ExtractCell(record, col, text);
+    return text;
+  };
+  client.Code = cell(kColCode);
+  client.Name = cell(kColName);
+  int32_t col = 3;
+  for (std::string ClientRec::*field : kColumns3To12) client.*field = cell(col++);
+  const std::string active = cell(kColActive);
+  client.Active = active.empty() ? 0 : active[0];
+}
+
+bool WriteClientRow(const ClientRec& client, bool isNew, int32_t row) {
+  if (ErrorPending()) return false;
+  const std::string browsed = BrowserTableName;
+  ClientTableScope scope;
+  BaseFObj* table = scope.table();
+  if (!table) return false;
+  BrowserTableName = kClientTable;
+
+  bool written = false;
+  const bool place_ok = row >= kFirstClientRow && row <= table->LastRecord + (isNew ? 1 : 0);
+  if (place_ok) {
+    if (isNew) {
+      table->FillBuffer(' ');
+      table->PutCell(kColCode, client.Code);
+      table->PutCell(kColName, client.Name);
+    } else {
+      table->ReadRecord(row);
+    }
+    int32_t col = 3;
+    for (std::string ClientRec::*field : kColumns3To12) table->PutCell(col++, client.*field);
+    table->PutCell(kColActive, client.Active ? std::string(1, client.Active) : std::string());
+    if (ClientIsNew) {
+      table->PutCell(kColActive, "1");
+      table->PutCell(kColCreated, NthWord(TodayStr(), 1));
+      written = table->WriteRecord(row);
+    } else {
+      written = table->WriteRecord(row);
+      if (written && client.Active == '1') {
+        int32_t marked = row;
+        MarkRowActive(kClientTableKind, "31", marked);
+      }
+    }
+  }
+
+  if (scope.pushed()) BrowserTableName = browsed;
+  return written && !ErrorPending();
+}
+
+void PresetClient(const ClientRec& client) { ClientCardRecord = client; }
+
+void ClearCurrentClient() { CurrentClient = ClientRec{}; }
+
+void ClearClientPaymentFields() {
+  CurrentClient.Name.clear();
+  CurrentClient.PaymentKindName.clear();
+  CurrentClient.PaymentCode = kCashPaymentCode;
+}
+
+bool CurrentClientPaysOnCredit() {
+  return !CurrentClient.Name.empty() && CurrentClient.PaymentCode == kCreditPaymentCode;
+}
+
+std::string ClientRefKey(const std::string& clientRef) {
+  return clientRef.empty() ? std::string() : clientRef.substr(1);
+}
+
+}  // namespace orvel::data

@@ -1,0 +1,58 @@
+#include "data/numbering_word.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "data/dates.h"
+#include "data/entry_key.h"
+#include "data/errors.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "platform/text.h"
+
+#ifndef ORVEL_DEFAULT_NUMBERING_WORD
+#define ORVEL_DEFAULT_NUMBERING_WORD "9807"
+#endif
+
+namespace orvel::data {
+
+const std::string kNumberingWordKey = "дума за достъп до номерацията"_cp;
+
+namespace {
+constexpr int32_t kColKey = 1;
+constexpr int32_t kColValue = 2;
+constexpr int32_t kColDate = 3;
+}  // namespace
+
+std::string InitialNumberingWord() {
+  const char* value = std::getenv("ORVEL_NUMBERING_WORD");
+  const std::string word = value ? TrimStr(platform::utf8_to_cp1251(value)) : std::string();
+  return word.empty() ? std::string(ORVEL_DEFAULT_NUMBERING_WORD) : word;
+}
+
+void WriteNumberingWord() {
+  if (ErrorPending()) return;
+  const std::string hash = HashEntryKey(InitialNumberingWord());
+  std::string date, time;
+  GetDateTimeStrs(0, date, time);
+  if (!VDiskOpenTable(kGeneralSettingsTable)) return;
+  VTableObj& t = *CurrentVTable;
+  t.FillBuffer(' ');
+  t.PutCell(kColKey, kNumberingWordKey);
+  t.PutCell(kColValue, hash);
+  t.PutCell(kColDate, date);
+  t.WriteRecord(t.LastRecord + 1);
+  VDiskPopCurrent();
+}
+
+bool NumberingWordMatches(const std::string& typed) {
+  int32_t row = 0;
+  std::string stored;
+  if (!VDiskLookup(kNumberingWordKey, kGeneralSettingsTable, kColKey, kColValue, row, stored)) return false;
+  stored = TrimStr(stored);
+  if (row <= 0 || stored.empty()) return false;
+  return HashEntryKey(typed) == stored;
+}
+
+}  // namespace orvel::data

@@ -1,0 +1,362 @@
+#include "documents/counters.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "data/dates.h"
+#include "data/definitions.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/numbering_word.h"
+#include "data/registers.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/emulator.h"
+#include "device/operations.h"
+#include "mainwindow/add_p_frm.h"
+#include "documents/text_fields.h"
+#include "documents/work_registers.h"
+#include "mainwindow/temp_message.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::documents {
+
+std::string NewUNPSequence;
+int32_t SuptoNumber = 0;
+int64_t InvoiceNumber = 0;
+int32_t ReceiptNumber = 0;
+int32_t CommittedSuptoNumber = 0;
+int32_t CommittedReceiptNumber = 0;
+
+namespace {
+
+using data::CurrentDocument;
+
+constexpr int32_t kColRunning = 1;
+constexpr int32_t kColSequence = 2;
+constexpr int32_t kColDocNumber = 3;
+constexpr int32_t kColSerialAndCounters = 4;
+constexpr int32_t kColCreated = 5;
+constexpr int32_t kColSaved = 6;
+
+const std::string kZeroSequence = "0000000";
+const std::string kOperatorsTable = "OPERATORI.TLK";
+const std::string kOtherSetMask = "U???_18_1.TLK";
+
+std::string device_serial() { return data::TrimStr(data::FDSerial); }
+
+std::string today() {
+  std::string date, time;
+  data::GetDateTimeStrs(0, date, time);
+  return date;
+}
+
+// The device's row: the first data row whose column 4 begins with the word
+// serial; 0 when none.
+int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
+  for (int32_t row = kFirstCountersRow; row <= t.LastRecord && !data::ErrorPending(); ++row) {
+    std::string cell;
+    t.GetCell(row, kColSerialAndCounters, cell);
+    const std::vector<std::string> words = SplitWords(cell);
+    if (!words.empty() && words.front() == serial) return row;
+  }
+  return 0;
+}
+
+// Field n (from 1) of column 4 without its letter, as a number; 0 when the
+// field is missing or no number.
+int64_t counter_field(const std::vector<std::string>& words, std::size_t n, char letter) {
+  if (words.size() < n) return 0;
+  std::string field = words[n - 1];
+  if (!field.empty() && field[0] == letter) field.erase(0, 1);
+  int64_t value = 0;
+  int code = 0;
+  data::StrToInt64Trim(field, value, code);
+  return code == 0 && !field.empty() ? value : 0;
+}
+
+int32_t as_int32(int64_t n) {
+  return n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
+}
+
+void read_counters(data::VTableObj& t, int32_t row) {
+  std::string cell;
+  t.GetCell(row, kColSequence, cell);
+  cell = data::TrimStr(cell);
+  device::UNPNumberText = cell.empty() ? kZeroSequence : cell;
+  t.GetCell(row, kColDocNumber, cell);
+  device::DocNumber = as_int32(LeadingNumber(cell));
+  t.GetCell(row, kColSerialAndCounters, cell);
+  const std::vector<std::string> words = SplitWords(cell);
+  SuptoNumber = as_int32(counter_field(words, 2, 'S'));
+  InvoiceNumber = counter_field(words, 3, 'F');
+  ReceiptNumber = as_int32(counter_field(words, 4, 'R'));
+  CommittedSuptoNumber = SuptoNumber;
+  CommittedReceiptNumber = ReceiptNumber;
+  device::DocumentJournalRow = row;
+}
+
+// Column 4 of the device's row.
+std::string serial_and_counters(const std::string& serial) {
+  return serial + " S" + data::IntToStrZeroPad(SuptoNumber, 7) + " F" + data::IntToStrZeroPad(InvoiceNumber, 10) +
+         " R" + data::IntToStrZeroPad(ReceiptNumber, 7);
+}
+
+// The invoice number text of the document sets the A4 counters: "ф." + n the
+// invoice counter, "р." + n the receipt counter.
+void take_a4_number() {
+  const std::string& text = CurrentDocument.InvoiceNumberText;
+  if (text.size() < 3 || text[1] != '.') return;
+  const std::string digits = text.substr(2);
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return;
+  const int64_t n = LeadingNumber(digits);
+  const char kind = data::UpCaseCp1251(text[0]);
+  if (kind == "Ф"_cp[0]) InvoiceNumber = n;
+  else if (kind == "Р"_cp[0]) ReceiptNumber = as_int32(n);
+}
+
+// Whether PrinterState.txt names the operator of the three-digit number: an
+// unfinished receipt of that operator may still need the working set.
+bool printer_state_names(const std::string& number) {
+  std::string bytes;
+  if (!platform::read_whole_file(kPrinterStateFile, bytes)) return false;
+  const std::string first = data::TrimStr(bytes.substr(0, bytes.find_first_of(",\r\n")));
+  return !first.empty() && LeadingNumber(first) == LeadingNumber(number);
+}
+
+bool device_has_open_document() {
+  if (data::EmulatorMode != 0) return false;
+  device::initfp();
+  const bool open = device::FPHasOpenDocument();
+  device::donefp();
+  return open;
+}
+
+// Another operator's unfinished sale on this workplace.
+void check_other_working_set() {
+  std::string description, number;
+  if (!FindOpenWorkingSet(description, number)) return;
+  if (printer_state_names(number) || device_has_open_document()) return;
+  if (mainwindow::ConfirmDialog("Заето от друг оператор! ("_cp + description + ")",
+                      "Да бъдае ли изтрит неговия комплект?"_cp)) {
+    const int32_t own = CurrentDocument.OperatorCode;
+    data::LoadOperator(CurrentDocument, as_int32(LeadingNumber(number)));
+    DeleteWorkRegisters();
+    data::SaveVDiskOnExit();
+    data::LoadOperator(CurrentDocument, own);
+  } else {
+    data::TerminateFlag = true;
+    mainwindow::ShowTempMessage("Заето от друг оператор"_cp, "Моля \""_cp + description + "\" да довърши своята продажба"_cp,
+                                false, 5);
+  }
+}
+
+// Asks for a counter's new value: true with n when a whole number above 0 that
+// fits was typed.
+bool ask_counter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
+  std::string text = data::IntToShortStr(current);
+  if (!mainwindow::EnterTextDialog(caption, "Сега е: "_cp + text + "; Въведете нов:"_cp, text)) return false;
+  int code = 0;
+  int64_t v = 0;
+  data::StrToInt64Trim(text, v, code);
+  if (code != 0 || v <= 0 || v > max) return false;
+  n = v;
+  return true;
+}
+
+}  // namespace
+
+std::string BuildUNP(const std::string& sequence, const std::string& separator) {
+  const std::string sep = separator.empty() ? std::string() : separator.substr(0, 1);
+  return data::FDSerial + sep + data::IntToStrZeroPad(CurrentDocument.OperatorCode, 4) + sep + sequence;
+}
+
+std::string UNPSequenceAfter(const std::string& sequence) {
+  return data::IntToStrZeroPad(LeadingNumber(data::TrimStr(sequence)) + 1, 7);
+}
+
+void NextDocumentUNP(std::string& sequence, char separator, std::string& unp) {
+  CheckUNPWithDevice(2);
+  sequence = UNPSequenceAfter(device::UNPNumberText);
+  NewUNPSequence = sequence;
+  unp = BuildUNP(sequence, std::string(1, separator));
+}
+
+void CheckUNPWithDevice(int32_t mode) {
+  const std::string& family = data::PrinterFamily;
+  std::string from_device;
+  if (family == "TREMOL" || family == "DAISY")
+    from_device = device::UNPNumberText;
+  else
+    device::getlastshortunp(from_device);
+  from_device = data::TrimStr(from_device);
+
+  if (from_device.empty() && family == "DATECS DP-150") {
+    data::TerminateFlag = true;
+    mainwindow::ShowTempMessage("Няма отговор от ФУ"_cp,
+                                "Вероятно Касовия апарат не е в режим \"компютърно управление\""_cp, false, 5);
+    return;
+  }
+  // An unknown sequence takes the device's without a question; an empty answer
+  // would leave no sequence at all, so it keeps the zeros.
+  if (LeadingNumber(data::TrimStr(device::UNPNumberText)) == 0) {
+    if (!from_device.empty()) device::UNPNumberText = from_device;
+    return;
+  }
+  if (from_device.empty() || from_device == data::TrimStr(device::UNPNumberText)) return;
+  if (mode == 1 && device::FPHasOpenDocument()) return;
+  if (mainwindow::ConfirmDialog("Внимание УНП не е същия!"_cp, "Желаете ли УНП от Фискалното устройство?"_cp))
+    device::UNPNumberText = from_device;
+}
+
+CountersLoadResult LoadCountersAndLockWorkplace() {
+  CountersLoadResult result;
+  const std::string serial = device_serial();
+  if (serial.empty()) {
+    result.SerialMissing = true;
+    result.Message = "Няма сериен номер на фискалното устройство: броячите на документите не са заредени и няма да бъдат записани"_cp;
+    device::DocumentJournalRow = 0;
+  } else if (data::VDiskOpenTable(kCountersTable)) {
+    data::VTableObj& t = *data::CurrentVTable;
+    device::UNPNumberText = kZeroSequence;
+    int32_t row = find_device_row(t, serial);
+    // The emulator stands in for a device: without a row of its own it counts
+    // on the first device row.
+    if (row == 0 && data::EmulatorMode == 1 && t.LastRecord >= kFirstCountersRow) row = kFirstCountersRow;
+    if (row > 0) {
+      read_counters(t, row);
+      result.RowFound = true;
+    } else {
+      device::DocumentJournalRow = 0;
+    }
+    data::VDiskPopCurrent();
+  }
+
+  if (data::EmulatorMode == 0) {
+    device::initfp();
+    device::DocNumber = device::getlastdocno();
+    CheckUNPWithDevice(1);
+    device::donefp();
+  }
+  if (CurrentDocument.ScreenMode == 1 && !data::TerminateFlag) check_other_working_set();
+  return result;
+}
+
+bool FindOpenWorkingSet(std::string& description, std::string& number) {
+  description.clear();
+  number.clear();
+  data::VTableObj* table = nullptr;
+  int32_t found = 0;
+  const std::string own = data::WorkFilePrefix('U', CurrentDocument.OperatorCode);
+  if (!data::VDiskFindByMask(kOtherSetMask, own, table, found) || !table) return false;
+  number = table->Name.substr(1, 3);
+  int32_t row = 0;
+  std::string name;
+  data::VDiskLookup(data::IntToShortStr(LeadingNumber(number)), kOperatorsTable, 1, 2, row, name);
+  description = number + " " + name;
+  return true;
+}
+
+bool SaveDocumentCounters() {
+  const std::string serial = device_serial();
+  if (serial.empty() || data::ErrorPending()) return false;
+  if (!data::VDiskOpenTable(kCountersTable)) return false;
+  data::VTableObj& t = *data::CurrentVTable;
+  int32_t row = find_device_row(t, serial);
+  if (row == 0) {
+    // A table without its titles still keeps them free: the device rows start
+    // at record 3.
+    while (t.LastRecord < kFirstCountersRow - 1 && !data::ErrorPending()) {
+      t.FillBuffer(' ');
+      t.WriteRecord(t.LastRecord + 1);
+    }
+    std::string last;
+    t.GetCell(t.LastRecord, kColRunning, last);
+    t.FillBuffer(' ');
+    t.PutCell(kColRunning, data::IntToStrZeroPad(LeadingNumber(data::TrimStr(last)) + 1, 2));
+    t.PutCell(kColSerialAndCounters, serial);
+    t.PutCell(kColCreated, today());
+    row = t.LastRecord + 1;
+    t.WriteRecord(row);
+  }
+
+  std::string sequence;
+  if (CurrentDocument.UseDeviceUNP && !NewUNPSequence.empty()) {
+    sequence = NewUNPSequence;
+  } else {
+    sequence = device::UNPNumberText;
+    CurrentDocument.UNP = data::CutStr(BuildUNP(device::UNPNumberText, "-"), data::kDocText80);
+  }
+  take_a4_number();
+  t.ReadRecord(row);
+  t.PutCell(kColSequence, sequence);
+  t.PutCell(kColDocNumber, data::IntToStrZeroPad(device::DocNumber, 7));
+  t.PutCell(kColSerialAndCounters, serial_and_counters(serial));
+  t.PutCell(kColSaved, today());
+  const bool written = t.WriteRecord(row);
+  device::DocumentJournalRow = row;
+
+  data::TableDefRec def;
+  if (data::definition_for_table(kCountersTable, def) && !def.OnVDisk)
+    data::VDiskFlushTable(t, kCountersTable, false);
+  data::VDiskPopCurrent();
+  return written && !data::ErrorPending();
+}
+
+void EditDocumentNumbers(int32_t mode, int32_t field) {
+  if (mode == 2) {
+    std::string word;
+    if (!mainwindow::EnterMaskedTextDialog("Защитено"_cp, "Въведете тук дума:"_cp, word)) return;
+    if (!data::NumberingWordMatches(word)) return;
+  }
+  LoadCountersAndLockWorkplace();
+  if (data::TerminateFlag) return;
+
+  device::initfp();
+  std::string unp;
+  device::getlastshortunp(unp);
+  const int32_t doc = device::getlastdocno();
+  const std::string doc7 = data::IntToStrZeroPad(doc, 7);
+  bool accepted = false;
+  int64_t n = 0;
+  if (mode == 1) {
+    if (field == 1) platform::ui::ShowMessage("unp: " + unp + " ; doc=" + doc7);
+  } else if (mode == 2) {
+    switch (field) {
+      case 1: {
+        std::string text = unp;
+        if (mainwindow::EnterTextDialog("Ново УНП"_cp, "doc " + doc7 + " ; Въведете УНП: "_cp, text)) {
+          text = data::TrimStr(text).substr(0, 7);
+          device::UNPNumberText = std::string(7 - text.size(), '0') + text;
+          device::DocNumber = doc;
+          accepted = true;
+        }
+        break;
+      }
+      case 2:
+        accepted = ask_counter("Нов номер за фактури"_cp, InvoiceNumber, INT64_MAX, n);
+        if (accepted) InvoiceNumber = n;
+        break;
+      case 3:
+        accepted = ask_counter("Нов СУПТО - номер"_cp, SuptoNumber, INT32_MAX, n);
+        if (accepted) SuptoNumber = static_cast<int32_t>(n);
+        break;
+      case 4:
+        accepted = ask_counter("Нова СУПТО - разписка"_cp, ReceiptNumber, INT32_MAX, n);
+        if (accepted) ReceiptNumber = static_cast<int32_t>(n);
+        break;
+      default:
+        break;
+    }
+  }
+  if (accepted && CurrentDocument.LineCount == 0) {
+    SaveDocumentCounters();
+    data::SaveVDiskOnExit();
+  }
+  device::donefp();
+}
+
+}  // namespace orvel::documents

@@ -1,0 +1,12 @@
+// The services the documents layer gives the layers below it.
+#pragma once
+
+namespace orvel::documents {
+
+// Installs the document routines' hooks that this layer serves
+// (mainwindow::DocumentServices): the removal of the operator's working
+// register tables, the counters' last document number and "S" counter, and the
+// next document's УНП. Run once at start-up, before the first document.
+void InstallDocumentHooks();
+
+}  // namespace orvel::documents

@@ -1,0 +1,91 @@
+// The logged-in operator's working register tables: the open document written
+// into the in-memory store in the exact row form of the N-18 registers after
+// every change, so that an interrupted sale can be rebuilt at the next log-in
+// and the commit only has to stamp and append the rows. Also the line amounts
+// that the basket, the working rows and the receipt lines share, the annulled
+// lines of register 5, and the progress file "PrinterState.txt".
+//
+// Working tables (names by data::OperatorWorkFile, from CurrentDocument's
+// prefixes): 1 sales (one header row), 2 payments, 3 sold items, 4 storno
+// items, 5 annulled items, 101 service sums, 601 invoices. Record 0 is spare
+// and the rows start at record 1; every writer empties its table first and
+// writes all rows anew, cell by cell, so a cell it does not set stays blank.
+//
+// The basket is the grid page: rows 1 .. CurrentDocument.LineCount, columns
+// 1 code, 2 name, 3 quantity, 4 unit price, 5 line value, 6 discount
+// specification ("p" + percent or "a" + amount), 7 barcode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/line_amounts.h"
+#include "data/registers.h"
+#include "mainwindow/grid.h"
+
+namespace orvel::documents {
+
+// The progress file of a fiscal receipt under way, in the data directory.
+inline const std::string kPrinterStateFile = "PrinterState.txt";
+
+using data::ComputeLineAmounts;
+using data::DocumentVatRate;
+using data::LineAmounts;
+using data::ParseDiscountCell;
+
+// The amounts of basket row (columns 3, 4 and 6): data::ComputeLineAmounts.
+LineAmounts ComputeLineAmounts(const mainwindow::TSGrid& basket, int32_t row);
+
+// Makes the operator's working table of kind the current in-memory table (a
+// working copy on the chain; the caller pops it with data::VDiskPopCurrent),
+// creating it from the register's widths when the store does not hold it.
+// False, nothing pushed, while a table error is pending or when the operator
+// has no such table (nobody logged in).
+bool OpenWorkRegister(data::RegisterKind kind);
+
+// Rewrites the working tables from CurrentDocument and the basket:
+//  - no lines: every working table removed (ClearAllWorkRegisters);
+//  - service cash in or out (ServiceKind 3): the tables of 1 .. 5, 301 and 601
+//    removed, register 101 holds the one row;
+//  - otherwise the tables of 101 and 601 removed; a storno (DocType "6"):
+//    register 4 rows, then register 601 when the document has an invoice
+//    number text; any other document: register 3 rows, then register 1 (the
+//    header row from their sums), register 2 (the payment rows) and register
+//    601 when the document has an invoice number text or DocType is "2".
+// The item rows are checked against the document: a Total below 0 becomes the
+// sum of the lines' Gross; a sum of Gross or of Discount more than 0.003 away
+// from Total or DiscountTotal ends the program (fatal error 16). Then, with no
+// error pending, the store's state file is saved.
+void SaveDocumentToRegisters(const mainwindow::TSGrid& basket);
+
+// line > 0 (a line removed from an open sale), unless an order file is being
+// processed: CloseDate and CloseTime := now, register 5 holds that one line, is
+// appended at once to this month's period register 5 (FlushWorkRegister) and
+// removed from the store, and the store is saved. line <= 0: register 5 holds
+// every basket line, with the sum check, and the store is saved.
+void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line);
+
+// Before a fiscal receipt is opened: WriteAnnulledToRegisters(basket, 0), then
+// WritePrinterState(1).
+void MarkReceiptStarted(const mainwindow::TSGrid& basket);
+
+// Mode 1 (receipt started) or 2 (receipt paid): "PrinterState.txt" is replaced
+// whole (written to a temporary file, flushed and renamed over the old one) by
+// the one line OperatorCode (4 digits), DocNumber (7 digits), UNP, DocDate,
+// DocTime and the mode (2 digits), joined by ",", and CR LF. Any other mode
+// deletes the file. A failed write shows "грешка при запис във файл " and the
+// name; the program goes on.
+void WritePrinterState(int32_t mode);
+
+// Removing the operator's working tables (whoever CurrentDocument holds): each
+// table is closed in the store (every copy of its name), then its file pair in
+// the work folder "D" is deleted.
+//  DeleteWorkRegisters: kinds 1, 2, 3, 4, 5, 301 and 601, all closed first.
+//  DeleteWorkRegistersExtra: kind 101, then 601.
+//  ClearAllWorkRegisters: both, then "UF_SAMPLE.TLK" closed in the store.
+// Tables that are not there are skipped silently.
+void DeleteWorkRegisters();
+void DeleteWorkRegistersExtra();
+void ClearAllWorkRegisters();
+
+}  // namespace orvel::documents

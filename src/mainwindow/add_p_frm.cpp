@@ -1,0 +1,297 @@
+#include "mainwindow/add_p_frm.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "data/client_record.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "mainwindow/dialog_font.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/number_texts.h"
+#include "mainwindow/payment_parts.h"
+#include "platform/text.h"
+#include "platform/ui/font_sizes.h"
+#include "platform/ui/pick_list_controls.h"
+
+namespace orvel::mainwindow {
+
+uint8_t OriginalChecked = 0;
+
+namespace {
+
+using data::ScaleSize;
+
+// Whether the letter is one a single payment part may have: card "D", credit
+// "N", cash "P", from an advance "V", and the further cards "i" .. "s".
+bool payable_letter(char letter) {
+  return letter == 'D' || letter == 'N' || letter == 'P' || letter == 'V' || (letter >= 'i' && letter <= 's');
+}
+
+// The whole number the trimmed text holds; false when it holds none.
+bool whole_number(const std::string& text, int32_t& n) {
+  int code = 0;
+  data::StrToIntTrim(text, n, code);
+  return code == 0 && !data::TrimStr(text).empty();
+}
+
+// The payment kinds a payment part may be of, cash selected.
+void fill_payment_kinds(ui::ComboBox& combo) {
+  std::string cash;
+  data::PaymentKindName(data::kCashPaymentCode, cash);
+  platform::PickList kinds = data::FillPaymentKindCombo(cash);
+  data::RemoveComboItem(kinds, "");  // "ВСИЧКИ"
+  const bool named = !data::TrimStr(data::CurrentClient.Name).empty();
+  for (int i = static_cast<int>(kinds.items.size()) - 1; i >= 0; --i) {
+    const std::string text = kinds.items[static_cast<std::size_t>(i)].text;
+    const char letter = data::PaymentKindCode(text);
+    if (letter == 'C' || letter == 'X' || (!named && (letter == 'N' || letter == 'V')))
+      data::RemoveComboItem(kinds, text);
+  }
+  ui::fill_combo(combo, kinds);
+  combo.ItemIndex = combo.Items.IndexOf(data::TrimRightStr(cash));
+}
+
+}  // namespace
+
+TAddPFrm::TAddPFrm() {
+  Name = "AddPFrm";
+  BorderStyle = ui::TFormBorderStyle::bsDialog;
+  Position = ui::TPosition::poScreenCenter;
+  SetBounds(0, 0, 380, 186);
+
+  ComboBox1 = new ui::ComboBox(this);
+  ComboBox1->SetBounds(16, 12, 345, 28);
+  ComboBox1->OnChange = [this](ui::Component*) { ComboBox1Change(); };
+
+  Label1 = new ui::Label(this);
+  Label1->SetBounds(16, 44, 345, 22);
+
+  Edit1 = new ui::Edit(this);
+  Edit1->SetBounds(16, 70, 200, 28);
+  Edit1->OnChange = [this](ui::Component*) { Edit1Change(); };
+  Edit1->OnKeyDown = [this](ui::Component*, uint16_t& key, ui::TShiftState shift) { Edit1KeyDown(key, shift); };
+
+  Label2 = new ui::Label(this);
+  Label2->SetBounds(16, 102, 345, 22);
+
+  CBOriginal = new ui::CheckBox(this);
+  CBOriginal->SetBounds(226, 70, 130, 28);
+  CBOriginal->Visible = false;
+
+  OkBtn = new ui::Button(this);
+  OkBtn->SetBounds(16, 136, 110, 34);
+  OkBtn->Default = true;
+  OkBtn->ModalResult = ui::mrOk;
+  OkBtn->OnClick = [this](ui::Component*) { OkBtnClick(); };
+
+  CancelBtn = new ui::Button(this);
+  CancelBtn->SetBounds(140, 136, 110, 34);
+  CancelBtn->Cancel = true;
+  CancelBtn->ModalResult = ui::mrCancel;
+
+  // The field takes the focus when it is there, else the first control that can.
+  OnShow = [this](ui::Component*) {
+    if (Edit1->CanFocus()) Edit1->SetFocus();
+  };
+}
+
+void TAddPFrm::SetupCommon(const std::string& caption) {
+  Caption = caption;
+  SetDialogFont(*this, DialogFontSize, true);
+  OkBtn->Caption = "Да"_cp;
+  CancelBtn->Caption = "Отказ"_cp;
+  OkBtn->Enabled = true;
+}
+
+void TAddPFrm::UpdateOkState() {
+  const std::string& text = Edit1->Text();
+  int32_t whole = 0;
+  switch (DialogMode) {
+    case kModePaymentPart:
+      // Without a payment letter the cash kind's maximum applies.
+      OkBtn->Enabled = data::ValidatePayment('\0', data::NumberOrZero(text));
+      break;
+    case kModeAmount:
+      OkBtn->Enabled = data::NumberOrZero(text) > 0;
+      break;
+    case kModeSignedAmount:
+      OkBtn->Enabled = data::NumberOrZero(text) != 0;
+      break;
+    case kModeWholeNumber:
+      OkBtn->Enabled = whole_number(text, whole) && whole > 0;
+      break;
+    default:  // any text, or no field
+      OkBtn->Enabled = true;
+      break;
+  }
+}
+
+void TAddPFrm::ComboBox1Change() {
+  if (Edit1->CanFocus()) Edit1->SetFocus();
+}
+
+void TAddPFrm::Edit1KeyDown(uint16_t& key, ui::TShiftState) {
+  if (key != ui::VK_UP && key != ui::VK_DOWN) return;
+  const int count = ComboBox1->Items.Count();
+  if (count > 0) {
+    const int step = key == ui::VK_UP ? -1 : 1;
+    const int from = ComboBox1->ItemIndex < 0 ? (step > 0 ? -1 : 0) : ComboBox1->ItemIndex;
+    ComboBox1->ItemIndex = ((from + step) % count + count) % count;
+  }
+  key = 0;
+}
+
+void TAddPFrm::Edit1Change() { UpdateOkState(); }
+
+void TAddPFrm::OkBtnClick() {}  // the button's modal result closes the form
+
+// ---- The dialogs ----
+
+namespace {
+
+// The label in the combo's place, the combo and the second label hidden.
+void label_in_combo_place(TAddPFrm& form, const std::string& label) {
+  form.Label1->Caption = label;
+  form.Label1->Top = form.ComboBox1->Top;
+  form.Label1->Visible = true;
+  form.ComboBox1->Visible = false;
+  form.Label2->Visible = false;
+}
+
+// Shows the form with the field's state checked first: OK is enabled from the
+// start exactly when the text it starts with would enable it.
+int show(TAddPFrm& form) {
+  form.UpdateOkState();
+  return form.ShowModal();
+}
+
+}  // namespace
+
+bool EnterAmountDialog(const std::string& caption, const std::string& label, double& amount) {
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  const bool any_sign = amount == kAnySignAmount;
+  form->DialogMode = any_sign ? kModeSignedAmount : kModeAmount;
+  form->Edit1->SetTextQuietly(data::FloatToStrTrimmed(any_sign ? 0.0 : amount));
+  label_in_combo_place(*form, label);
+  if (show(*form) != ui::mrOk) return false;
+  amount = data::NumberOrZero(form->Edit1->Text());
+  return true;
+}
+
+bool EnterTextDialog(const std::string& caption, const std::string& label, std::string& text) {
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  std::string proposal = text;
+  const bool any_text = !proposal.empty() && proposal.front() == '*';
+  const bool original = !proposal.empty() && proposal.back() == '*';
+  if (any_text) proposal.erase(0, 1);
+  if (original && !proposal.empty()) proposal.pop_back();
+  form->DialogMode = any_text ? kModeText : kModeWholeNumber;
+  form->Edit1->SetTextQuietly(proposal);
+  label_in_combo_place(*form, label);
+  if (original) {
+    form->CBOriginal->Caption = "Оригинал"_cp;
+    form->CBOriginal->Top = form->Edit1->Top;
+    form->CBOriginal->Left = form->Edit1->Right() + ScaleSize(10);
+    form->CBOriginal->Visible = true;
+  }
+  if (show(*form) != ui::mrOk) return false;
+  text = form->Edit1->Text();
+  OriginalChecked = form->CBOriginal->Checked() ? 1 : 0;
+  return true;
+}
+
+bool EnterMaskedTextDialog(const std::string& caption, const std::string& label, std::string& word) {
+  word.clear();
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  form->DialogMode = kModeText;
+  form->Edit1->PasswordChar = '*';
+  label_in_combo_place(*form, label);
+  if (show(*form) != ui::mrOk) return false;
+  word = form->Edit1->Text();
+  return true;
+}
+
+bool StornoReasonDialog(const std::string& caption, std::string& reason, std::string& comment) {
+  reason.clear();
+  comment.clear();
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  form->DialogMode = kModeStornoReason;
+  for (const std::string& item :
+       {"E - Операторска грешка"_cp, "R - Рекламация"_cp, "T - Промяна на данъчната основа"_cp})
+    form->ComboBox1->Items.Add(item);
+  form->ComboBox1->ItemIndex = 0;
+  form->Edit1->SetTextQuietly("няма въведено"_cp);
+  form->Label1->Caption = "Причина"_cp;
+  form->Label2->Caption = "Основание"_cp;
+  if (show(*form) != ui::mrOk) return false;
+  reason = form->ComboBox1->Text();
+  comment = form->Edit1->Text();
+  return true;
+}
+
+bool TaxGroupDialog(const std::string& caption, std::string& group) {
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  form->DialogMode = kModeTaxGroup;
+  std::string current = group;
+  if (auto groups = data::BuildPickList("", 0, "100", current)) ui::fill_combo(*form->ComboBox1, *groups);
+  form->Label1->Caption = "Данъчна група"_cp;
+  form->Edit1->Visible = false;
+  form->Label2->Visible = false;
+  form->Width = form->ComboBox1->Right() + ScaleSize(30);
+  if (show(*form) != ui::mrOk) return false;
+  group = form->ComboBox1->Text();
+  return true;
+}
+
+bool ConfirmDialog(const std::string& caption, const std::string& text) {
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon(caption);
+  form->DialogMode = kModeConfirmation;
+  label_in_combo_place(*form, text);
+  form->Label1->Left = ScaleSize(50);
+  form->Edit1->Visible = false;
+  // A longer question widens the form (never past the screen) so it shows whole.
+  form->Canvas->Font = form->Label1->Font;
+  const int needed = form->Label1->Left + form->Canvas->TextWidth(text) + ScaleSize(20);
+  const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
+  if (needed > form->Width) form->Width = std::max(form->Width, std::min(needed, widest));
+  form->Label1->Width = form->Width - form->Label1->Left - ScaleSize(10);
+  return show(*form) == ui::mrOk;
+}
+
+bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool editable) {
+  auto form = std::make_unique<TAddPFrm>();
+  form->SetupCommon("Добави плащане"_cp);
+  form->DialogMode = kModePaymentPart;
+  form->Label1->Visible = false;
+  form->Label2->Visible = false;
+  fill_payment_kinds(*form->ComboBox1);
+  std::string amount_text = defaultAmount;
+  if (!part.empty()) {
+    char letter = 0;
+    double amount = 0;
+    std::string name;
+    ParsePaymentPart(part, letter, amount, name);
+    amount_text = data::FloatToStrTrimmed(amount);
+    const int index = form->ComboBox1->Items.IndexOf(name);
+    if (index >= 0) form->ComboBox1->ItemIndex = index;
+  }
+  form->Edit1->SetTextQuietly(amount_text);
+  form->Edit1->ReadOnly = !editable;
+  if (show(*form) != ui::mrOk) return false;
+  const std::string typed = data::TrimStr(form->Edit1->Text());
+  const std::string kind = form->ComboBox1->Text();
+  part.clear();
+  if (data::NumberOrZero(typed) > 0 && payable_letter(data::PaymentKindCode(kind))) part = kind + ":" + typed;
+  return !part.empty();
+}
+
+}  // namespace orvel::mainwindow

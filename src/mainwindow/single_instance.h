@@ -1,0 +1,34 @@
+// Only one copy of the program works on a data folder at a time.
+//
+// The copy that owns the data folder holds an exclusive lock on the marker
+// "LASTPROCESSID.TXT" there (platform/file_lock.h) for its whole life; the
+// marker holds its process id in decimal followed by CR LF. The system drops
+// the lock when the process ends in any way, so a marker left behind by a
+// crash is simply taken over by the next start, and two copies started at the
+// same moment cannot both pass. The orderly end and the fatal-error routine
+// delete the marker only when it holds their own id
+// (data::DeleteOwnProcessIdFile).
+#pragma once
+
+namespace orvel::mainwindow {
+
+// Runs the check in the current directory, the data folder. It must come
+// before the program writes anything there.
+//
+// No other running copy holds the marker: this process takes the lock and
+// rewrites the marker with its own id (normal attribute set); true. A second
+// call in the same process rewrites the marker again.
+//
+// Another running copy holds it: the modal message "Това е втори екземпляр на
+// тази програма работи. Затворете първия и опитайте отново." is shown,
+// TerminateFlag is set, LastErrorCode := 1 (so that the close sequence and
+// every table operation do nothing: no "22" event, no temporary file removed,
+// no marker deleted), the application is asked to terminate, and the result
+// is false. The marker and every other file are left exactly as they were.
+//
+// The marker can neither be opened nor locked (a folder in its place, no
+// right to write): the message "грешка при запис във файл LASTPROCESSID.TXT"
+// and the program goes on (true), as with the other text files.
+bool CheckSingleInstance();
+
+}  // namespace orvel::mainwindow

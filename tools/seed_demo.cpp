@@ -1,0 +1,210 @@
+// The demo data set: in a data directory without a data set, creates a new one
+// as the program's start does, then adds one cashier and a shelf of stock items
+// through the program's own table code. The receipt emulator stays the device,
+// as in every new data set. The data is made up and not for real use.
+//
+//   orvel_seed_demo DATA_DIR
+//
+// The cashier's entry key is ORVEL_DEMO_CASHIER_KEY, else 1111; like every
+// entry key it is stored only as its salted hash and never printed. Exit
+// status: 0 seeded, 2 wrong use, 3 the directory already holds a data set (or
+// files of one) and nothing was done, 4 the seeding failed.
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/check_digits.h"
+#include "data/data_dirs.h"
+#include "data/dataset.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/entry_key.h"
+#include "data/errors.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/types.h"
+
+namespace orvel {
+namespace {
+
+const char* const kDefaultCashierKey = "1111";
+const char* const kCashierCode = "1";
+
+// Without a window the program's message boxes become lines on stderr.
+class ConsoleBackend : public platform::ui::Backend {
+ public:
+  bool process_pending() override { return false; }
+  bool wait_for_event() override { return false; }
+  void run_modal(platform::ui::Form&) override {}
+  int screen_width() const override { return 1024; }
+  int screen_height() const override { return 768; }
+  int menu_bar_height() const override { return 0; }
+  // No form is ever made here, so nothing is ever painted.
+  std::unique_ptr<platform::ui::TCanvas> create_canvas(platform::ui::Control&) override { return nullptr; }
+  void invalidate(platform::ui::Control&) override {}
+  void repaint(platform::ui::Control&) override {}
+  int message_box(platform::ui::MessageBoxKind kind, const std::string&, const std::string& text) override {
+    std::fprintf(stderr, "orvel_seed_demo: %s\n", platform::cp1251_to_utf8(text).c_str());
+    return kind == platform::ui::MessageBoxKind::kYesNo ? platform::ui::mrNo : platform::ui::mrOk;
+  }
+  bool execute_save_dialog(platform::ui::SaveDialog&) override { return false; }
+  void popup_menu(platform::ui::PopupMenu&, int, int) override {}
+};
+
+int fail(const char* text) {
+  std::fprintf(stderr, "orvel_seed_demo: %s\n", text);
+  return 4;
+}
+
+std::string today() { return data::NthWord(data::TodayStr(), 1); }
+
+// Appends one row of (column, text) cells to an open table of either kind.
+template <typename Table>
+void append_row(Table& table, const std::vector<std::pair<int, std::string>>& cells) {
+  table.FillBuffer(' ');
+  for (const auto& [col, text] : cells) table.PutCell(col, text);
+  table.WriteRecord(table.LastRecord + 1);
+}
+
+bool append_vdisk_row(const std::string& name, const std::vector<std::pair<int, std::string>>& cells) {
+  if (!data::VDiskOpenTable(name)) return false;
+  append_row(*data::CurrentVTable, cells);
+  data::VDiskPopCurrent();
+  return !data::ErrorPending();
+}
+
+// The new data set, as the program's start makes it on a confirmed question.
+// The new data set as the start-up makes it (with its creation marker, so an
+// interrupted seeding is offered again at the next start).
+bool create_data_set() { return data::CreateDataSet(false); }
+
+bool add_cashier(const std::string& key) {
+  const std::string name = "Демо касиер"_cp, date = today();
+  return append_vdisk_row("KASI_OPERATORI.TLK", {{1, kCashierCode},
+                                                 {2, name},
+                                                 {3, data::HashEntryKey(key)},
+                                                 {4, "1"},
+                                                 {5, date},
+                                                 {7, "1"}}) &&
+         // Operator 1 of the fiscal device sells for the cashier.
+         append_vdisk_row("OPERATORI.TLK",
+                          {{1, kCashierCode}, {2, name}, {3, "1"}, {4, "0000"}, {5, "1"}, {6, date}, {9, "1"}});
+}
+
+struct DemoItem {
+  const char* name;    // at most 38 characters
+  const char* group;   // the tax group, which is the department letter
+  const char* unit;    // a NOM_MERKI unit
+  const char* price;
+};
+
+// Everyday goods of a small shop; tax group Б (20 %), Г (9 %) for baby food
+// and books.
+const DemoItem kItems[] = {
+    {"ХЛЯБ ДОБРУДЖА 500 Г", "Б", "БР", "1.35"},
+    {"ПРЯСНО МЛЯКО 3% 1 Л", "Б", "БР", "2.49"},
+    {"КИСЕЛО МЛЯКО 2% 400 Г", "Б", "БР", "1.29"},
+    {"СИРЕНЕ КРАВЕ", "Б", "КГ", "14.90"},
+    {"КАШКАВАЛ ОТ КРАВЕ МЛЯКО", "Б", "КГ", "19.80"},
+    {"ЯЙЦА РАЗМЕР М 10 БР", "Б", "ПК", "4.20"},
+    {"ДОМАТИ", "Б", "КГ", "3.99"},
+    {"КРАСТАВИЦИ", "Б", "КГ", "2.89"},
+    {"ЯБЪЛКИ", "Б", "КГ", "2.49"},
+    {"БАНАНИ", "Б", "КГ", "2.79"},
+    {"ВИНО НАЛИВНО ЧЕРВЕНО", "Б", "ЛИ", "6.50"},
+    {"ОЛИО СЛЪНЧОГЛЕДОВО 1 Л", "Б", "БР", "3.19"},
+    {"ЗАХАР 1 КГ", "Б", "БР", "2.19"},
+    {"БРАШНО ТИП 500 1 КГ", "Б", "БР", "1.69"},
+    {"ОРИЗ 1 КГ", "Б", "БР", "3.29"},
+    {"КАФЕ МЛЯНО 250 Г", "Б", "БР", "6.99"},
+    {"ЧАЙ БИЛКОВ 20 ПАКЕТЧЕТА", "Б", "ПК", "2.35"},
+    {"МИНЕРАЛНА ВОДА 1.5 Л", "Б", "БР", "0.99"},
+    {"БИРА СВЕТЛА 0.5 Л", "Б", "БР", "1.79"},
+    {"ШОКОЛАД МЛЕЧЕН 100 Г", "Б", "БР", "2.59"},
+    {"ЛУКАНКА", "Б", "КГ", "32.00"},
+    {"ДЕТСКО ПЮРЕ ЯБЪЛКА 125 Г", "Г", "БР", "1.89"},
+    {"КНИЖКА ЗА ОЦВЕТЯВАНЕ", "Г", "БР", "4.50"},
+};
+
+// The stock name as the sale screen reads it: the name padded to 38
+// characters, the department letter, a blank and the unit, which end the
+// 43-character field.
+std::string stock_name(const DemoItem& item) {
+  return data::PadField(platform::utf8_to_cp1251(item.name), 38, 2, " ") +
+         platform::utf8_to_cp1251(item.group) + " " + platform::utf8_to_cp1251(item.unit);
+}
+
+// An in-store EAN-13 (prefix 200, for goods numbered by the shop itself) made
+// from the stock code, with its check digit.
+std::string demo_barcode(const std::string& code) {
+  const std::string twelve = "200000" + data::IntToStrZeroPad(data::StrToIntOrZero(code), 6);
+  return twelve + data::Ean13CheckDigit(twelve);
+}
+
+// The items after the last code of the stock table (the service items of a new
+// data set), each with the next six-digit code, so the codes stay sorted.
+bool add_stock_items() {
+  if (!data::PushTable("STOKI.TLK")) return false;
+  data::BaseFObj& stock = *data::CurrentTable();
+  std::string last;
+  if (stock.LastRecord >= 1) stock.GetCell(stock.LastRecord, 1, last);
+  int32_t next = data::StrToIntOrZero(last) + 1;
+  const std::string date = today();
+  for (const DemoItem& item : kItems) {
+    const std::string code = data::IntToStrZeroPad(next++, 6);
+    append_row(stock, {{1, code},
+                       {2, stock_name(item)},
+                       {3, data::PadField(item.price, 8, 1, " ")},
+                       {4, demo_barcode(code)},
+                       {5, "1"},
+                       {6, date}});
+  }
+  data::PopTable();
+  return !data::ErrorPending();
+}
+
+int seed(const char* dir) {
+  if (!platform::set_current_dir_system(dir)) return fail("the data directory cannot be entered");
+  if (platform::dir_exists(data::RegsDirName) || !data::LeftoverDataSetFiles().empty()) {
+    std::fprintf(stderr, "orvel_seed_demo: %s already holds a data set; nothing seeded\n", dir);
+    return 3;
+  }
+  const char* from_env = std::getenv("ORVEL_DEMO_CASHIER_KEY");
+  std::string key = data::TrimStr(platform::utf8_to_cp1251(from_env ? from_env : ""));
+  if (key.empty()) key = kDefaultCashierKey;
+  // The log-in takes the first row with the key: a key of the two profiles
+  // would never reach the cashier.
+  const std::string upper = data::UpperCaseStr(key);
+  if (upper == data::UpperCaseStr(data::InitialAdminKey()) || upper == data::UpperCaseStr(data::InitialAuditorKey()))
+    return fail("ORVEL_DEMO_CASHIER_KEY is the key of the administrator or auditor profile");
+
+  data::InitErrorTexts();
+  data::VDiskInit();
+  if (!create_data_set()) return fail("the data set could not be created");
+  if (!add_cashier(key) || !add_stock_items()) return fail("the demo rows could not be written");
+  data::SaveVDiskOnExit();
+  if (data::ErrorPending()) return fail("the data set could not be saved");
+  std::printf("orvel_seed_demo: demo data set in %s: cashier %s (role 1), %zu stock items\n", dir,
+              kCashierCode, std::size(kItems));
+  return 0;
+}
+
+}  // namespace
+}  // namespace orvel
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
+    return 2;
+  }
+  orvel::platform::ui::install_backend(std::make_unique<orvel::ConsoleBackend>());
+  return orvel::seed(argv[1]);
+}
