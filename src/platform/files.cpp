@@ -103,8 +103,6 @@ std::string from_system_path(const std::string& path) { return utf8_to_cp1251(pa
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile() { close(); }
-
 bool RecordFile::open_existing(const std::string& name) { return reopen(file_, name, OpenMode::kReadWrite); }
 
 bool RecordFile::open_read_only(const std::string& name) { return reopen(file_, name, OpenMode::kRead); }
@@ -128,8 +126,6 @@ bool RecordFile::sync() { return file_ && file_->sync(); }
 bool RecordFile::close() { return close_file(file_); }
 
 // ---- TextFileReader ----
-
-TextFileReader::~TextFileReader() { close(); }
 
 bool TextFileReader::open(const std::string& name) {
   close();
@@ -206,8 +202,6 @@ bool TextFileReader::close() {
 }
 
 // ---- TextFileWriter ----
-
-TextFileWriter::~TextFileWriter() { close(); }
 
 bool TextFileWriter::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
 

@@ -39,14 +39,10 @@ std::string to_system_path(const std::string& name);
 std::string from_system_path(const std::string& path);
 
 // A file of bytes or fixed-length records, read and written at absolute offsets
-// (64-bit) without user-space buffering. Not copyable; closes itself when freed.
+// (64-bit) without user-space buffering. Not copyable (it owns its open file);
+// closes itself when freed.
 class RecordFile {
  public:
-  RecordFile() = default;
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
   // Each open first closes a file this object still holds. A folder is refused.
   bool open_existing(const std::string& name);       // read-write; false when missing or refused
   bool open_read_only(const std::string& name);      // read only
@@ -71,11 +67,6 @@ class RecordFile {
 // end is a line. Reads are buffered; the file is not changed.
 class TextFileReader {
  public:
-  TextFileReader() = default;
-  ~TextFileReader();
-  TextFileReader(const TextFileReader&) = delete;
-  TextFileReader& operator=(const TextFileReader&) = delete;
-
   bool open(const std::string& name);   // false when missing, refused or a folder
   // The next line without its line end; false at the end of the file or on an
   // error (error() tells which).
@@ -98,11 +89,6 @@ class TextFileReader {
 // write(2) straight to the system; lines are not cut.
 class TextFileWriter {
  public:
-  TextFileWriter() = default;
-  ~TextFileWriter();
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
-
   bool create(const std::string& name);   // anew, empty
   // Creates the file only when no file of that name exists (one exclusive create,
   // O_CREAT|O_EXCL): the lock between processes. false when it exists already.

@@ -103,6 +103,19 @@ struct FaultInjectingFileSystem::Core {
     return entries.emplace(key, e).first->second;
   }
 
+  // A rename (the file leaves `from`) or a link (it keeps that name too): `to`
+  // names the file `from` named.
+  bool name_again(Op op, const std::string& from, const std::string& to) {
+    if (!step(op)) return false;
+    Entry& source = entry(from);
+    Entry& target = entry(to);
+    if (!(op == Op::kRename ? base.rename(from, to) : base.link(from, to))) return false;
+    if (&source == &target) return true;
+    target.now = source.now;
+    if (op == Op::kRename) source.now = 0;
+    return true;
+  }
+
   // What the file `id` holds now, read through the open file, is what a power
   // cut leaves of it.
   void flushed(int id, File& file) {
@@ -212,26 +225,11 @@ std::unique_ptr<File> FaultInjectingFileSystem::open(const std::string& path, Op
 }
 
 bool FaultInjectingFileSystem::rename(const std::string& from, const std::string& to) {
-  Core& c = *core_;
-  if (!c.step(Op::kRename)) return false;
-  Core::Entry& source = c.entry(from);
-  Core::Entry& target = c.entry(to);
-  if (!c.base.rename(from, to)) return false;
-  if (&source != &target) {
-    target.now = source.now;
-    source.now = 0;
-  }
-  return true;
+  return core_->name_again(Op::kRename, from, to);
 }
 
 bool FaultInjectingFileSystem::link(const std::string& from, const std::string& to) {
-  Core& c = *core_;
-  if (!c.step(Op::kLink)) return false;
-  Core::Entry& source = c.entry(from);
-  Core::Entry& target = c.entry(to);
-  if (!c.base.link(from, to)) return false;
-  target.now = source.now;
-  return true;
+  return core_->name_again(Op::kLink, from, to);
 }
 
 bool FaultInjectingFileSystem::remove(const std::string& path) {

@@ -283,7 +283,9 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
   put("STATE.DAT", "old contents");
   ::chmod("STATE.DAT", 0640);
   const bool xattrs = orvel::testing::attributes_checkable();
-  if (xattrs) ASSERT_EQ(::setxattr("STATE.DAT", "user.orvel.attr", "39", 2, 0), 0);
+  if (xattrs) {
+    ASSERT_EQ(::setxattr("STATE.DAT", "user.orvel.attr", "39", 2, 0), 0);
+  }
 
   ASSERT_TRUE(write_file_atomic("STATE.DAT", "new"));
   EXPECT_EQ(get("STATE.DAT"), "new");
