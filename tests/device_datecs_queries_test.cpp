@@ -145,7 +145,7 @@ TEST_P(DatecsDeviceTest, DayOfReceiptsIsSummedClosedAndCleared) {
   std::string text;
   dailyreport('0', 1, text);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(ReplyField(text, 1, ','), "1");  // the first closure
+  EXPECT_EQ(reply_field(text, 1, ','), "1");  // the first closure
   if (daisy())
     EXPECT_EQ(DeviceSums[0], -1);  // the program reads no total from DAISY
   else
@@ -343,7 +343,7 @@ TEST_P(DatecsDeviceTest, OperatorNameIsSetAndReadBack) {
   if (eltrade()) {
     EXPECT_EQ(reply, "");  // the program does not ask ELTRADE
   } else {
-    EXPECT_EQ(ReplyField(reply.substr(0, reply.find('\t')), 6, ','), "ОПЕРАТОР 1"_cp);
+    EXPECT_EQ(reply_field(reply.substr(0, reply.find('\t')), 6, ','), "ОПЕРАТОР 1"_cp);
     if (daisy()) {  // the operator's rights
       EXPECT_EQ(reply.substr(reply.find('\t') + 1), "1,1,1");
     }
@@ -361,7 +361,7 @@ TEST_P(DatecsDeviceTest, OperatorNameIsSetAndReadBack) {
   }
   if (!eltrade()) {
     getopinfo(1, reply);
-    EXPECT_EQ(ReplyField(reply.substr(0, reply.find('\t')), 6, ','), stored);
+    EXPECT_EQ(reply_field(reply.substr(0, reply.find('\t')), 6, ','), stored);
   }
   donefp();
 }
@@ -426,12 +426,12 @@ TEST_P(DatecsDeviceTest, OpenReceiptIsReportedAsTheProgramReadsIt) {
   getfiscaltransaction(reply);
   EXPECT_FALSE(generalerror());
   double total = 0, paid = 0;
-  ASSERT_TRUE(simulator::read_whole_number(ReplyField(reply, 3, ','), total)) << reply;
-  ASSERT_TRUE(simulator::read_whole_number(ReplyField(reply, 4, ','), paid)) << reply;
+  ASSERT_TRUE(simulator::read_whole_number(reply_field(reply, 3, ','), total)) << reply;
+  ASSERT_TRUE(simulator::read_whole_number(reply_field(reply, 4, ','), paid)) << reply;
   const double rest = daisy() ? std::round(total * 100 - paid) : std::round(total - paid);
   EXPECT_EQ(rest, 490);
   if (daisy()) {
-    EXPECT_EQ(ReplyField(reply, 5, ','), "490");
+    EXPECT_EQ(reply_field(reply, 5, ','), "490");
   }
   donefp();
 }
@@ -545,7 +545,7 @@ TEST_P(DatecsDepartmentTest, DepartmentsAreRead) {
 TEST_P(DatecsDepartmentTest, DepartmentReportIsNeverAClosure) {
   begin();
   const int ran = sim_.state().commands_run;
-  platform::ui::headless::expect_message(daisy() ? NoDepartmentsReadText() : NoDepartmentReportText());
+  platform::ui::headless::expect_message(daisy() ? no_departments_read_text() : no_department_report_text());
   std::string text = "9";
   dailyreport('0', 1, text);
   EXPECT_EQ(sim_.state().commands_run, ran);

@@ -169,7 +169,7 @@ TEST_P(EveryOperationTest, EachRunsInOneBracketAndIsCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EveryOperationTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrinterFamilies),
+                         ::testing::Combine(::testing::ValuesIn(family_names()),
                                             ::testing::Values(Transport::kSerial, Transport::kTcp)),
                          simulator_case_name);
 

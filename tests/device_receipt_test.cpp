@@ -443,7 +443,7 @@ TEST_P(DeviceReceiptTest, StatusBitsReachTheSummaries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DeviceReceiptTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrinterFamilies),
+                         ::testing::Combine(::testing::ValuesIn(family_names()),
                                             ::testing::Values(Transport::kSerial, Transport::kTcp)),
                          simulator_case_name);
 

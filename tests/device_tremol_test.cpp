@@ -181,7 +181,7 @@ TEST_P(DeviceTremolTest, DiscountsAndDepartmentSalesAreBooked) {
   begin();
   std::string reply;
   ComReadDepartment(3, reply);
-  EXPECT_EQ(ReplyField(reply, 1, ';'), "03");
+  EXPECT_EQ(reply_field(reply, 1, ';'), "03");
   EXPECT_EQ(reply, "03;" + "ДЕП 3"_cp + ";" + "Б"_cp + ";1.50");
   open_receipt();
   sell("Кафе"_cp, "", "А"_cp, 10.00, 1, "", "p10", 0);
@@ -293,7 +293,7 @@ TEST_P(DeviceTremolTest, CashInAndOutMoveTheDrawer) {
     if (m.reply_head == "F") expect_error_box("38");
     std::string reply;
     cachinput(reply, m.amount);
-    EXPECT_EQ(ReplyField(reply, 1, ','), m.reply_head);
+    EXPECT_EQ(reply_field(reply, 1, ','), m.reply_head);
     EXPECT_DOUBLE_EQ(DeviceAmount, m.drawer);
     EXPECT_EQ(DocNumber, m.doc);
     // A refusal stays visible after the document-number query that follows.

@@ -1,6 +1,7 @@
 // Test support: a fixture that points the program's device layer at a fresh
 // simulated device of one family on one transport (the test's parameter), with
-// a short time-out, and closes the port and the TCP link afterwards.
+// a short time-out and an interactive run (OrderFileRunHook), and closes the
+// port and the TCP link afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "data/settings.h"
 #include "device/com_port.h"
 #include "device/families.h"
+#include "device/hooks.h"
 #include "device/link.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
@@ -48,13 +50,12 @@ class SimulatorTestOf : public ::testing::TestWithParam<Param> {
     DeviceOperatorPassword = "0000";
     DeviceOperatorName = "ОПЕРАТОР"_cp;
     InitFPDepth = 0;
-    InstallStatusDecoder();
+    OrderFileRunHook = [] { return false; };
     ASSERT_TRUE(sim_.start(transport_of(this->GetParam())));
   }
   void TearDown() override {
     CloseComPort();
     TCPDisconnect();
-    ReplyStatusHook = nullptr;
     InitFPDepth = 0;
   }
 
