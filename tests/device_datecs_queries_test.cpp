@@ -29,7 +29,6 @@ namespace {
 using simulator::DeviceState;
 using simulator::Transport;
 
-const std::vector<std::string> kDatecsFamilies = {"DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"};
 
 class DatecsDeviceTest : public SimulatorTest {
  protected:
@@ -378,8 +377,9 @@ TEST_P(DatecsDeviceTest, OperatorNameIsRefusedByTheDevicesRules) {
   EXPECT_EQ(sim_.state().operators.at(1).name, "ОПЕРАТОР 1"_cp);
 }
 
-TEST_P(DatecsDeviceTest, DaisyPasswordNeedsTheOldOne) {
-  if (!daisy()) GTEST_SKIP() << "only DAISY sets passwords";
+// Only DAISY sets passwords.
+using DaisyDeviceTest = DatecsDeviceTest;
+TEST_P(DaisyDeviceTest, PasswordNeedsTheOldOne) {
   begin();
   setoppassword(2, "1111", "1234");
   EXPECT_TRUE(generalerror());
@@ -568,8 +568,9 @@ TEST_P(DatecsDepartmentTest, DepartmentReportIsNeverAClosure) {
 
 // ---- FP-2000's last error ----
 
-TEST_P(DatecsDeviceTest, Fp2000LastErrorIsReadAndCleared) {
-  if (!fp2000()) GTEST_SKIP() << "only FP-2000 keeps a last error";
+// Only FP-2000 keeps a last error.
+using Fp2000DeviceTest = DatecsDeviceTest;
+TEST_P(Fp2000DeviceTest, LastErrorIsReadAndCleared) {
   begin();
   setdate("not a date");
   EXPECT_TRUE(generalerror());
@@ -589,13 +590,13 @@ TEST_P(DatecsDeviceTest, Fp2000LastErrorIsReadAndCleared) {
   donefp();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DatecsDeviceTest,
-                         ::testing::Combine(::testing::ValuesIn(kDatecsFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+INSTANTIATE_TEST_SUITE_P(Families, DatecsDeviceTest, ::testing::ValuesIn(simulator_cases(datecs_style_families())),
                          simulator_case_name);
 INSTANTIATE_TEST_SUITE_P(Families, DatecsDepartmentTest,
-                         ::testing::Combine(::testing::ValuesIn(kDatecsFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+                         ::testing::ValuesIn(simulator_cases(datecs_style_families())), simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Daisy, DaisyDeviceTest, ::testing::ValuesIn(simulator_cases({"DAISY"})),
+                         simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Fp2000, Fp2000DeviceTest, ::testing::ValuesIn(simulator_cases({"DATECS FP-2000"})),
                          simulator_case_name);
 
 }  // namespace
