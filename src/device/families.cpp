@@ -42,7 +42,7 @@ void RegisterAllFamilies() {
     FillReceiptRoutines(family, routines);
     FillServiceRoutines(family, routines);
     FillQueryRoutines(family, routines);
-    register_device_routines(family.name, routines);
+    RegisterDeviceRoutines(family.name, routines);
   }
 }
 

@@ -29,7 +29,7 @@ TEST(FamiliesTest, EveryFamilyHasTheRoutinesOfAWholeReceipt) {
   RegisterAllFamilies();
   for (const Family& family : kFamilies) {
     SCOPED_TRACE(family.name);
-    const DeviceRoutines* r = find_device_routines(family.name);
+    const DeviceRoutines* r = FindDeviceRoutines(family.name);
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->ComInitFP && r->ComDoneFP);
     EXPECT_TRUE(r->ComOpenFiscalCheck && r->ComSell && r->ComMakeTotal && r->ComCloseFiscalCheck);
@@ -38,7 +38,7 @@ TEST(FamiliesTest, EveryFamilyHasTheRoutinesOfAWholeReceipt) {
     EXPECT_TRUE(r->ComGetStatus && r->ComGetDate && r->ComSetDate && r->ComDailyReport);
     EXPECT_TRUE(r->ComGeneralError && r->DecodeStatus && r->Delay);
   }
-  EXPECT_EQ(find_device_routines("UNKNOWN"), nullptr);
+  EXPECT_EQ(FindDeviceRoutines("UNKNOWN"), nullptr);
 }
 
 // A family's routines speak that family's protocol whatever PrinterFamily
@@ -50,8 +50,8 @@ TEST(FamiliesTest, RoutinesDoNotAskPrinterFamily) {
   device.connect("DAISY");
   data::PrinterFamily = "TREMOL";
   std::array<uint8_t, 7> status{};
-  find_device_routines("DAISY")->ComGetStatus(1, status);
-  find_device_routines("DATECS FP-2000")->ComGetStatus(1, status);
+  FindDeviceRoutines("DAISY")->ComGetStatus(1, status);
+  FindDeviceRoutines("DATECS FP-2000")->ComGetStatus(1, status);
   ASSERT_EQ(device.requests().size(), 2u);
   EXPECT_EQ(device.requests()[0].cmd, 0x4A);
   EXPECT_EQ(device.requests()[0].data, "");   // DAISY's status command has no data

@@ -123,7 +123,7 @@ Target target() {
 const DeviceRoutines* current_routines() {
   switch (target()) {
     case Target::kDevice: {
-      const DeviceRoutines* r = find_device_routines(data::PrinterFamily);
+      const DeviceRoutines* r = FindDeviceRoutines(data::PrinterFamily);
       return r ? r : &unregistered_routines();
     }
     case Target::kEmulator: return &emulator_routines();
@@ -185,11 +185,11 @@ void keep_receipt_view(uint32_t requests_before, Step step) {
 
 }  // namespace
 
-void register_device_routines(const std::string& family, const DeviceRoutines& routines) {
+void RegisterDeviceRoutines(const std::string& family, const DeviceRoutines& routines) {
   registry()[family] = routines;
 }
 
-const DeviceRoutines* find_device_routines(const std::string& family) {
+const DeviceRoutines* FindDeviceRoutines(const std::string& family) {
   auto it = registry().find(family);
   return it == registry().end() ? nullptr : &it->second;
 }

@@ -143,9 +143,9 @@ struct DeviceRoutines {
 
 // Registers (or replaces) the routines of a family name ("TREMOL", "DATECS
 // FP-2000", "DATECS DP-150", "DAISY", "ELTRADE").
-void register_device_routines(const std::string& family, const DeviceRoutines& routines);
+void RegisterDeviceRoutines(const std::string& family, const DeviceRoutines& routines);
 // The routines registered under exactly this family name; nullptr when none.
-const DeviceRoutines* find_device_routines(const std::string& family);
+const DeviceRoutines* FindDeviceRoutines(const std::string& family);
 
 // Whether cash replies ("P," amount) of the current family carry a decimal
 // amount (DAISY, ELTRADE) rather than stotinki: ParseCashReply reads them so,

@@ -55,7 +55,7 @@ TEST_F(OperationsTest, DispatchByMode) {
   r.ComGetOpInfo = [&](int32_t op, std::string& reply) { reply = "op" + std::to_string(op); };
   r.ComGetLastDocNo = [] { return 314; };
   r.ComGetDate = [](std::string& t) { t = "05-03-24 14:07:09"; };
-  register_device_routines("DATECS FP-2000", r);
+  RegisterDeviceRoutines("DATECS FP-2000", r);
   data::CurrentDocument.DeviceOperatorCode = 3;
 
   struct Case {
@@ -231,7 +231,7 @@ TEST_F(OperationsTest, TremolCurrentCash) {
   data::PrinterFamily = "TREMOL";
   DeviceRoutines r;
   r.ComCurrentCach = [](std::string& reply, double) { reply = "P;150.25;0;0;0;0;0;0;33.5"; };
-  register_device_routines("TREMOL", r);
+  RegisterDeviceRoutines("TREMOL", r);
   double amount = 0;
   std::string reply;
   currentcach(amount, reply);
@@ -251,7 +251,7 @@ TEST_F(OperationsTest, CashAmountClosesItsBracket) {
   r.ComDoneFP = [&] { ++closed; };
   r.ComReadNapData = [](std::string& t) { t = "a,b,c,d,640.5"; };
   r.ComReadTaxSums = [](std::string& t) { t = "100,200"; };
-  register_device_routines("DATECS FP-2000", r);
+  RegisterDeviceRoutines("DATECS FP-2000", r);
   std::string text = "kept";
   DatecsFlags[kDatecsGeneralError] = 1;
   FPReadCashAmount(text);
@@ -264,7 +264,7 @@ TEST_F(OperationsTest, CashAmountClosesItsBracket) {
   FPReadCashAmount(text);
   EXPECT_EQ(text, "640.5");
   data::PrinterFamily = "OTHER";
-  register_device_routines("OTHER", r);
+  RegisterDeviceRoutines("OTHER", r);
   FPReadCashAmount(text);
   EXPECT_EQ(text, "няма сведения"_cp);
   EXPECT_EQ(closed, 3);

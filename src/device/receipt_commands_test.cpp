@@ -76,7 +76,7 @@ class ReceiptTest : public testing::Test {
   void use(const std::string& family, const std::string& reply = "") {
     use(family, [reply](const Request& r) { return Answer{Answer::kData, r.cmd == 0x20 ? "ERR" : reply}; });
   }
-  const DeviceRoutines& routines() { return *find_device_routines(data::PrinterFamily); }
+  const DeviceRoutines& routines() { return *FindDeviceRoutines(data::PrinterFamily); }
   // The first request, which must exist.
   Request first() {
     auto requests = device_.requests();

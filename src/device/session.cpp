@@ -25,7 +25,7 @@ void ComDoneFP() { close_link(); }
 void RepairOpenDocument() {
   const Family* family = current_family();
   if (!family || family->tremol || DeviceBusy()) return;
-  const DeviceRoutines* routines = find_device_routines(family->name);
+  const DeviceRoutines* routines = FindDeviceRoutines(family->name);
   if (!routines) return;
   // Both taken before either bracket: the first bracket's ComInitFP clears the
   // flags.

@@ -157,7 +157,7 @@ class RepairTest : public testing::Test {
     };
     routines_.ComCancelFiscalCheck = [this](std::string&) { calls_.push_back("cancel"); };
   }
-  void install(const std::string& family) { register_device_routines(family, routines_); }
+  void install(const std::string& family) { RegisterDeviceRoutines(family, routines_); }
   DeviceRoutines routines_;
   std::vector<std::string> calls_;
 };

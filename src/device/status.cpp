@@ -129,7 +129,7 @@ int32_t paper_state(bool tremol) {
 void decode_current(const Family& family) { DecodeStatus(DeviceStatusBytes, DatecsFlags, TremolFlags, family); }
 
 int32_t status_level(const Family& family) {
-  const DeviceRoutines* r = find_device_routines(family.name);
+  const DeviceRoutines* r = FindDeviceRoutines(family.name);
   if (r && r->ComGetStatus) r->ComGetStatus(1, DeviceStatusBytes);
   decode_current(family);
   return open_document_level(family.tremol);

@@ -96,7 +96,7 @@ TEST(StatusDialog, RepairClickRunsTheRepairAndKeepsTheDialogOpen) {
     ++cancels;
     DatecsFlags[kDatecsGeneralError] = error_after ? 1 : 0;
   };
-  register_device_routines("DATECS FP-2000", routines);
+  RegisterDeviceRoutines("DATECS FP-2000", routines);
   DatecsFlags[kDatecsFiscalOpen] = 1;
   dlg.RepairBtn->Visible = true;
   dlg.RepairBtnClick();

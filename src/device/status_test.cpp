@@ -220,7 +220,7 @@ TEST(StatusSummaries, StatusLevelAsksTheDeviceFirst) {
     EXPECT_EQ(flag, 1);
     status = with_byte(2, 0x01);  // service receipt open
   };
-  register_device_routines("TREMOL", routines);
+  RegisterDeviceRoutines("TREMOL", routines);
   TremolFlags[kTremolFiscalOpen] = 1;
   EXPECT_EQ(routines.ComStatusLevel(), 3);
   EXPECT_EQ(asked, 1);

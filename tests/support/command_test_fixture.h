@@ -55,7 +55,7 @@ class CommandFixture : public ::testing::Test {
   }
 
   // The routine set of the connected family.
-  const DeviceRoutines& routines() const { return *find_device_routines(family_->name); }
+  const DeviceRoutines& routines() const { return *FindDeviceRoutines(family_->name); }
 
   // Every request so far, in order.
   std::vector<Sent> sent() const { return device.sent(); }
