@@ -22,7 +22,7 @@
 #include "device/families.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
-#include "device/status.h"
+#include "device/hooks.h"
 #include "device/tcp_unit.h"
 #include "device/wait.h"
 #include "platform/text.h"
@@ -78,7 +78,7 @@ void run_case(benchmark::State& state, const std::string& family, Transport tran
   device::DeviceOperatorCodeText = "1";
   device::DeviceOperatorPassword = "0000";
   device::DeviceOperatorName = "ОПЕРАТОР"_cp;
-  device::InstallStatusDecoder();
+  device::OrderFileRunHook = [] { return false; };
   if (!sim.start(transport)) {
     state.SkipWithError("the simulator did not start");
     r.failed = true;
@@ -110,7 +110,6 @@ void run_case(benchmark::State& state, const std::string& family, Transport tran
   state.counters["prescribed_ms"] = benchmark::Counter(1000 * r.prescribed, benchmark::Counter::kAvgIterations);
   device::CloseComPort();
   device::TCPDisconnect();
-  device::ReplyStatusHook = nullptr;
 }
 
 }  // namespace
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   platform::ui::headless::install();
   device::RegisterAllFamilies();
-  for (const std::string& family : device::kPrinterFamilies) {
+  for (const std::string& family : device::family_names()) {
     for (Transport transport : {Transport::kSerial, Transport::kTcp}) {
       std::string name = "BM_Receipt20Lines/";
       for (char c : family)

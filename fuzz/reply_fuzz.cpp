@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "device/command_kinds.h"
+#include "device/families.h"
 #include "device/frames.h"
 #include "device/receipt_view.h"
 
@@ -82,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_tremol(reply, static_cast<uint8_t>(reply[2]), static_cast<uint8_t>(reply[3]));
     check_tremol(reply, static_cast<uint8_t>(reply[1]), cmd);
   }
-  for (const char* family : {"TREMOL", "DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"}) {
+  for (const Family& family : kFamilies) {
     DeviceReceipt receipt;
     parse_device_receipt(family, reply, receipt);
-    changes_device_state(family, cmd, reply);
+    changes_device_state(&family, cmd, reply);
   }
   return 0;
 }

@@ -29,7 +29,6 @@ namespace {
 using simulator::DeviceState;
 using simulator::Transport;
 
-const std::vector<std::string> kDatecsFamilies = {"DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"};
 
 class DatecsDeviceTest : public SimulatorTest {
  protected:
@@ -145,7 +144,7 @@ TEST_P(DatecsDeviceTest, DayOfReceiptsIsSummedClosedAndCleared) {
   std::string text;
   dailyreport('0', 1, text);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(ReplyField(text, 1, ','), "1");  // the first closure
+  EXPECT_EQ(reply_field(text, 1, ','), "1");  // the first closure
   if (daisy())
     EXPECT_EQ(DeviceSums[0], -1);  // the program reads no total from DAISY
   else
@@ -343,7 +342,7 @@ TEST_P(DatecsDeviceTest, OperatorNameIsSetAndReadBack) {
   if (eltrade()) {
     EXPECT_EQ(reply, "");  // the program does not ask ELTRADE
   } else {
-    EXPECT_EQ(ReplyField(reply.substr(0, reply.find('\t')), 6, ','), "ОПЕРАТОР 1"_cp);
+    EXPECT_EQ(reply_field(reply.substr(0, reply.find('\t')), 6, ','), "ОПЕРАТОР 1"_cp);
     if (daisy()) {  // the operator's rights
       EXPECT_EQ(reply.substr(reply.find('\t') + 1), "1,1,1");
     }
@@ -361,7 +360,7 @@ TEST_P(DatecsDeviceTest, OperatorNameIsSetAndReadBack) {
   }
   if (!eltrade()) {
     getopinfo(1, reply);
-    EXPECT_EQ(ReplyField(reply.substr(0, reply.find('\t')), 6, ','), stored);
+    EXPECT_EQ(reply_field(reply.substr(0, reply.find('\t')), 6, ','), stored);
   }
   donefp();
 }
@@ -378,8 +377,9 @@ TEST_P(DatecsDeviceTest, OperatorNameIsRefusedByTheDevicesRules) {
   EXPECT_EQ(sim_.state().operators.at(1).name, "ОПЕРАТОР 1"_cp);
 }
 
-TEST_P(DatecsDeviceTest, DaisyPasswordNeedsTheOldOne) {
-  if (!daisy()) GTEST_SKIP() << "only DAISY sets passwords";
+// Only DAISY sets passwords.
+using DaisyDeviceTest = DatecsDeviceTest;
+TEST_P(DaisyDeviceTest, PasswordNeedsTheOldOne) {
   begin();
   setoppassword(2, "1111", "1234");
   EXPECT_TRUE(generalerror());
@@ -426,12 +426,12 @@ TEST_P(DatecsDeviceTest, OpenReceiptIsReportedAsTheProgramReadsIt) {
   getfiscaltransaction(reply);
   EXPECT_FALSE(generalerror());
   double total = 0, paid = 0;
-  ASSERT_TRUE(simulator::read_whole_number(ReplyField(reply, 3, ','), total)) << reply;
-  ASSERT_TRUE(simulator::read_whole_number(ReplyField(reply, 4, ','), paid)) << reply;
+  ASSERT_TRUE(simulator::read_whole_number(reply_field(reply, 3, ','), total)) << reply;
+  ASSERT_TRUE(simulator::read_whole_number(reply_field(reply, 4, ','), paid)) << reply;
   const double rest = daisy() ? std::round(total * 100 - paid) : std::round(total - paid);
   EXPECT_EQ(rest, 490);
   if (daisy()) {
-    EXPECT_EQ(ReplyField(reply, 5, ','), "490");
+    EXPECT_EQ(reply_field(reply, 5, ','), "490");
   }
   donefp();
 }
@@ -545,7 +545,7 @@ TEST_P(DatecsDepartmentTest, DepartmentsAreRead) {
 TEST_P(DatecsDepartmentTest, DepartmentReportIsNeverAClosure) {
   begin();
   const int ran = sim_.state().commands_run;
-  platform::ui::headless::expect_message(daisy() ? NoDepartmentsReadText() : NoDepartmentReportText());
+  platform::ui::headless::expect_message(daisy() ? no_departments_read_text() : no_department_report_text());
   std::string text = "9";
   dailyreport('0', 1, text);
   EXPECT_EQ(sim_.state().commands_run, ran);
@@ -568,8 +568,9 @@ TEST_P(DatecsDepartmentTest, DepartmentReportIsNeverAClosure) {
 
 // ---- FP-2000's last error ----
 
-TEST_P(DatecsDeviceTest, Fp2000LastErrorIsReadAndCleared) {
-  if (!fp2000()) GTEST_SKIP() << "only FP-2000 keeps a last error";
+// Only FP-2000 keeps a last error.
+using Fp2000DeviceTest = DatecsDeviceTest;
+TEST_P(Fp2000DeviceTest, LastErrorIsReadAndCleared) {
   begin();
   setdate("not a date");
   EXPECT_TRUE(generalerror());
@@ -589,13 +590,13 @@ TEST_P(DatecsDeviceTest, Fp2000LastErrorIsReadAndCleared) {
   donefp();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DatecsDeviceTest,
-                         ::testing::Combine(::testing::ValuesIn(kDatecsFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+INSTANTIATE_TEST_SUITE_P(Families, DatecsDeviceTest, ::testing::ValuesIn(simulator_cases(datecs_style_families())),
                          simulator_case_name);
 INSTANTIATE_TEST_SUITE_P(Families, DatecsDepartmentTest,
-                         ::testing::Combine(::testing::ValuesIn(kDatecsFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+                         ::testing::ValuesIn(simulator_cases(datecs_style_families())), simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Daisy, DaisyDeviceTest, ::testing::ValuesIn(simulator_cases({"DAISY"})),
+                         simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Fp2000, Fp2000DeviceTest, ::testing::ValuesIn(simulator_cases({"DATECS FP-2000"})),
                          simulator_case_name);
 
 }  // namespace

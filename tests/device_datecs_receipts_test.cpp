@@ -25,11 +25,7 @@ namespace {
 using simulator::DeviceState;
 using simulator::Transport;
 
-const std::string kDatecsFamilies[] = {"DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"};
-
 constexpr uint8_t kGroupA = 0xC0, kGroupB = 0xC1;  // А, Б
-constexpr int kServiceOpenFlag = 18;               // status byte 2 bit 5
-constexpr int kReceiptOpenFlag = 20;               // status byte 2 bit 3
 
 class DatecsReceiptTest : public SimulatorTest {
  protected:
@@ -215,8 +211,9 @@ TEST_P(DatecsReceiptTest, DiscountsCardAndPartialCashPayment) {
   EXPECT_EQ(s.cash, 200);
 }
 
-TEST_P(DatecsReceiptTest, DaisyDepartmentSaleBooksTheDepartment) {
-  if (family_ != "DAISY") GTEST_SKIP() << "the department sale is DAISY's";
+// The department sale is DAISY's.
+using DaisyReceiptTest = DatecsReceiptTest;
+TEST_P(DaisyReceiptTest, DepartmentSaleBooksTheDepartment) {
   DeviceState st = sim_.state();
   st.departments = {{1, "ХЛЯБ"_cp, kGroupB, 0, 0}};
   sim_.set_state(st);
@@ -246,7 +243,7 @@ TEST_P(DatecsReceiptTest, ServiceReceiptExcludesAFiscalReceipt) {
   opennonfidcalcheck(0, status);
   EXPECT_FALSE(generalerror());
   EXPECT_EQ(status, family_ == "DAISY" || family_ == "ELTRADE" ? 1 : 0);
-  EXPECT_EQ(DatecsFlags[kServiceOpenFlag], 1);
+  EXPECT_EQ(DatecsFlags[kDatecsNonFiscalOpen], 1);
   EXPECT_TRUE(sim_.state().service_open);
   printnonfiscaltext("Служебен текст"_cp);
   printnonfiscaltext("+ВАЖНО"_cp);  // FP-2000's emphasised form
@@ -263,7 +260,7 @@ TEST_P(DatecsReceiptTest, ServiceReceiptExcludesAFiscalReceipt) {
   closenonfiscalcheck(number);
   EXPECT_FALSE(generalerror());
   EXPECT_EQ(number, 1);
-  EXPECT_EQ(DatecsFlags[kServiceOpenFlag], 0);
+  EXPECT_EQ(DatecsFlags[kDatecsNonFiscalOpen], 0);
   const std::vector<std::string> tape = {
       "SERVICE OPEN 1",
       "TEXT " + "Служебен текст"_cp,
@@ -289,11 +286,11 @@ TEST_P(DatecsReceiptTest, CancelDropsTheOpenReceiptAndMovesNoCounter) {
   begin();
   open_receipt();
   sell("Хляб"_cp, "", "А"_cp, 1.20, 2, "", "", 0);
-  EXPECT_EQ(DatecsFlags[kReceiptOpenFlag], 1);
+  EXPECT_EQ(DatecsFlags[kDatecsFiscalOpen], 1);
   std::string reply;
   cancelfiscalcheck(reply);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(DatecsFlags[kReceiptOpenFlag], 0);
+  EXPECT_EQ(DatecsFlags[kDatecsFiscalOpen], 0);
   cancelfiscalcheck(reply);  // nothing open any more
   EXPECT_TRUE(generalerror());
   // The next receipt is the next document, with the same fiscal number.
@@ -409,8 +406,8 @@ TEST_P(DatecsReceiptTest, StornoAboveTheDrawerCashIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DatecsReceiptTest,
-                         ::testing::Combine(::testing::ValuesIn(kDatecsFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+                         ::testing::ValuesIn(simulator_cases(datecs_style_families())), simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Daisy, DaisyReceiptTest, ::testing::ValuesIn(simulator_cases({"DAISY"})),
                          simulator_case_name);
 
 // Data the program never sends, as the device reads it: refused with a reason,

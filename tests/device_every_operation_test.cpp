@@ -168,9 +168,7 @@ TEST_P(EveryOperationTest, EachRunsInOneBracketAndIsCounted) {
   EXPECT_TRUE(d.day_sums.empty());  // cleared by the closure
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, EveryOperationTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrinterFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+INSTANTIATE_TEST_SUITE_P(Families, EveryOperationTest, ::testing::ValuesIn(simulator_cases(all_families())),
                          simulator_case_name);
 
 }  // namespace

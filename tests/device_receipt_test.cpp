@@ -34,6 +34,11 @@ using simulator::Faults;
 using simulator::Transport;
 
 using DeviceReceiptTest = SimulatorTest;
+// The cases of one protocol style or transport, instantiated only for them.
+using TremolReceiptTest = SimulatorTest;
+using TremolSerialReceiptTest = SimulatorTest;
+using DatecsStyleReceiptTest = SimulatorTest;
+using TcpReceiptTest = SimulatorTest;
 
 TEST_P(DeviceReceiptTest, WholeReceiptIsPrintedAndCounted) {
   begin();
@@ -173,8 +178,7 @@ TEST_P(DeviceReceiptTest, DamagedReplyToAQueryIsAskedAgain) {
 // TREMOL pings before each request. While no ping is answered new ones follow,
 // all within the time-out; a device that never answers ends the program with
 // "Not Ready" once the time-out has passed, not after a time-out per ping.
-TEST_P(DeviceReceiptTest, UnansweredTremolPingIsTriedAgainWithinTheTimeOut) {
-  if (!tremol()) GTEST_SKIP() << "TREMOL only";
+TEST_P(TremolReceiptTest, UnansweredPingIsTriedAgainWithinTheTimeOut) {
   begin();
   data::DeviceTimeout = 1000;
   sim_.set_faults({.unanswered_pings = 2});
@@ -200,8 +204,7 @@ TEST_P(DeviceReceiptTest, UnansweredTremolPingIsTriedAgainWithinTheTimeOut) {
 // interval, well within its time-out): each answer counts, the answers to the
 // repeated pings that come after the frame are skipped, and a whole receipt is
 // printed without an error.
-TEST_P(DeviceReceiptTest, LateTremolPingAnswersStillServeEveryCommand) {
-  if (!tremol() || std::get<1>(GetParam()) != Transport::kSerial) GTEST_SKIP() << "TREMOL over a serial line";
+TEST_P(TremolSerialReceiptTest, LatePingAnswersStillServeEveryCommand) {
   begin();
   data::DeviceTimeout = 3000;
   sim_.set_faults({.late_pings_ms = 150});
@@ -280,8 +283,7 @@ TEST_P(DeviceReceiptTest, RefusalOnceIsRetriedOrReported) {
 // TREMOL's "ask again" (0E): the frame is repeated byte for byte under its
 // sequence number and its answer read, up to three times; a fourth 0E is a
 // refusal. The device runs the line once.
-TEST_P(DeviceReceiptTest, TremolAskAgainIsRepeatedAtMostThreeTimes) {
-  if (!tremol()) GTEST_SKIP() << "0E is TREMOL's";
+TEST_P(TremolReceiptTest, AskAgainIsRepeatedAtMostThreeTimes) {
   struct AskCase {
     int asks;
     bool error;
@@ -311,8 +313,7 @@ TEST_P(DeviceReceiptTest, TremolAskAgainIsRepeatedAtMostThreeTimes) {
 
 // A device that keeps sending 16 (busy) for longer than the time-out counts as
 // not answering; once it is quiet the next command goes through.
-TEST_P(DeviceReceiptTest, BusyStormLongerThanTheTimeOutIsNoResponse) {
-  if (tremol()) GTEST_SKIP() << "16 is the DATECS-style busy byte";
+TEST_P(DatecsStyleReceiptTest, BusyStormLongerThanTheTimeOutIsNoResponse) {
   begin();
   open_receipt();
   sim_.set_faults({.busy_storm = 1});
@@ -329,8 +330,7 @@ TEST_P(DeviceReceiptTest, BusyStormLongerThanTheTimeOutIsNoResponse) {
 
 // A TREMOL acknowledgement with an error field: the error flag, the word kept
 // as hexadecimal text and shown; the next good acknowledgement clears it.
-TEST_P(DeviceReceiptTest, TremolErrorAcknowledgementIsAnError) {
-  if (!tremol()) GTEST_SKIP() << "the error field is TREMOL's";
+TEST_P(TremolReceiptTest, ErrorAcknowledgementIsAnError) {
   begin();
   open_receipt();
   sim_.set_faults({.error_field = "32"});
@@ -378,8 +378,7 @@ TEST_P(DeviceReceiptTest, LateReplyIsNotTakenForTheNextCommand) {
 
 // The device closes the TCP connection: the link is closed, and the next
 // device bracket connects again to the same device state.
-TEST_P(DeviceReceiptTest, DroppedTcpLinkIsConnectedAgainByTheNextBracket) {
-  if (std::get<1>(GetParam()) != Transport::kTcp) GTEST_SKIP() << "TCP only";
+TEST_P(TcpReceiptTest, DroppedLinkIsConnectedAgainByTheNextBracket) {
   begin();
   open_receipt();
   const int connections = sim_.state().connections;
@@ -442,9 +441,17 @@ TEST_P(DeviceReceiptTest, StatusBitsReachTheSummaries) {
   donefp();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DeviceReceiptTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrinterFamilies),
-                                            ::testing::Values(Transport::kSerial, Transport::kTcp)),
+INSTANTIATE_TEST_SUITE_P(Families, DeviceReceiptTest, ::testing::ValuesIn(simulator_cases(all_families())),
+                         simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Tremol, TremolReceiptTest, ::testing::ValuesIn(simulator_cases({"TREMOL"})),
+                         simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Tremol, TremolSerialReceiptTest,
+                         ::testing::ValuesIn(simulator_cases({"TREMOL"}, {Transport::kSerial})),
+                         simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(DatecsStyle, DatecsStyleReceiptTest,
+                         ::testing::ValuesIn(simulator_cases(datecs_style_families())), simulator_case_name);
+INSTANTIATE_TEST_SUITE_P(Families, TcpReceiptTest,
+                         ::testing::ValuesIn(simulator_cases(all_families(), {Transport::kTcp})),
                          simulator_case_name);
 
 // The simulator's own stream handling, which the tests above rely on: bytes

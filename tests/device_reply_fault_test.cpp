@@ -118,7 +118,7 @@ bool faulted(const FaultCase& c, Step step) {
 
 std::vector<FaultCase> fault_cases() {
   std::vector<FaultCase> cases;
-  for (const std::string& family : kPrinterFamilies)
+  for (const std::string& family : family_names())
     for (const FaultInfo& fault : kFaults) {
       if (!(is_tremol(family) ? fault.tremol_check : fault.datecs_check)) continue;
       for (Transport transport : {Transport::kSerial, Transport::kTcp})

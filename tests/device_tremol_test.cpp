@@ -76,12 +76,12 @@ TEST_P(DeviceTremolTest, InvoiceReceiptCarriesTheClientAndCountsTheInvoice) {
   int32_t receipt = 0, fiscal = 0;
   openfiscalcheck(1, "0000", 1, 1, kUnp, receipt, fiscal);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(TremolFlags[22], 1);
+  EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 1);
   sell("Хляб"_cp, "", "Б"_cp, 2.00, 3, "", "", 0);
   EXPECT_DOUBLE_EQ(pay("P"), 6.00);
   close();
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(TremolFlags[22], 0);
+  EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 0);
   EXPECT_EQ(DocNumber, 1);
   EXPECT_EQ(next_invoice, 1);
   EXPECT_EQ(FPReadCheckValue(), 2);
@@ -145,7 +145,7 @@ TEST_P(DeviceTremolTest, StornoReceiptAndCreditNoteAreBookedAsStorno) {
     openstornocheck(1, "0000", 1, c.invoice, "0000000005", kUnp, "12", kUnp, "05-03-26 14:07:09", "02000001",
                     c.reason, receipt, storno);
     EXPECT_FALSE(generalerror());
-    EXPECT_EQ(TremolFlags[22], 1);
+    EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 1);
     sell("Мляко"_cp, "", "А"_cp, 2.50, 2, "", "", 0);
     EXPECT_DOUBLE_EQ(pay("P"), 5.00);
     close();
@@ -181,7 +181,7 @@ TEST_P(DeviceTremolTest, DiscountsAndDepartmentSalesAreBooked) {
   begin();
   std::string reply;
   ComReadDepartment(3, reply);
-  EXPECT_EQ(ReplyField(reply, 1, ';'), "03");
+  EXPECT_EQ(reply_field(reply, 1, ';'), "03");
   EXPECT_EQ(reply, "03;" + "ДЕП 3"_cp + ";" + "Б"_cp + ";1.50");
   open_receipt();
   sell("Кафе"_cp, "", "А"_cp, 10.00, 1, "", "p10", 0);
@@ -239,7 +239,7 @@ TEST_P(DeviceTremolTest, ServiceReceiptTakesTextsAndBlocksFiscalCommands) {
   uint8_t status = 0;
   opennonfidcalcheck(0, status);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(TremolFlags[23], 1);
+  EXPECT_EQ(TremolFlags[kTremolServiceOpen], 1);
   EXPECT_EQ(DocNumber, 1);
   EXPECT_EQ(FPGetOpenDocumentKind(), 3);  // the device's status says so too
   printnonfiscaltext("Ред първи"_cp);
@@ -251,7 +251,7 @@ TEST_P(DeviceTremolTest, ServiceReceiptTakesTextsAndBlocksFiscalCommands) {
   int32_t number = 0;
   closenonfiscalcheck(number);
   EXPECT_FALSE(generalerror());
-  EXPECT_EQ(TremolFlags[23], 0);
+  EXPECT_EQ(TremolFlags[kTremolServiceOpen], 0);
   EXPECT_EQ(FPGetOpenDocumentKind(), 0);
   // A fiscal receipt afterwards: text lines go into it, and the status shows it.
   open_receipt();
@@ -293,7 +293,7 @@ TEST_P(DeviceTremolTest, CashInAndOutMoveTheDrawer) {
     if (m.reply_head == "F") expect_error_box("38");
     std::string reply;
     cachinput(reply, m.amount);
-    EXPECT_EQ(ReplyField(reply, 1, ','), m.reply_head);
+    EXPECT_EQ(reply_field(reply, 1, ','), m.reply_head);
     EXPECT_DOUBLE_EQ(DeviceAmount, m.drawer);
     EXPECT_EQ(DocNumber, m.doc);
     // A refusal stays visible after the document-number query that follows.

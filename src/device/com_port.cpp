@@ -4,33 +4,35 @@
 
 #include "data/errors.h"
 #include "data/settings.h"
-#include "device/tcp_unit.h"
 #include "device/wait.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
-#include "platform/tcp.h"
 #include "platform/ui/application.h"
 
 namespace orvel::device {
 
-std::function<bool()> OrderFileRunHook;
-
 namespace {
 
 platform::SerialPort com_port;
+int32_t order_run_write_pause_ms = 0;
 
-bool is_serial() { return data::ConnectionType == "SERIAL"; }
-bool is_tcp() { return data::ConnectionType == "TCPIP"; }
+bool order_file_run() {
+  if (!OrderFileRunHook) {
+    report_missing_hook("OrderFileRunHook");
+    return false;
+  }
+  return OrderFileRunHook();
+}
 
 }  // namespace
 
-std::string ComPortPath() { return platform::serial_device_path(data::ComPortName); }
+std::string com_port_path() { return platform::serial_device_path(data::ComPortName); }
 
 void OpenComPort(const std::string& baud) {
   int rate = 0;
   auto [p, ec] = std::from_chars(baud.data(), baud.data() + baud.size(), rate);
   if (ec != std::errc() || p != baud.data() + baud.size()) rate = 0;
-  switch (com_port.open(ComPortPath(), rate)) {
+  switch (com_port.open(com_port_path(), rate)) {
     case platform::SerialOpenResult::kOk: return;
     case platform::SerialOpenResult::kNotFound: data::FatalError(data::kErrFileNotFound, data::ComPortName); return;
     case platform::SerialOpenResult::kBadBaud:
@@ -42,69 +44,60 @@ void OpenComPort(const std::string& baud) {
 
 void CloseComPort() { com_port.close(); }
 
-bool ComPortIsOpen() { return com_port.is_open(); }
+bool com_port_is_open() { return com_port.is_open(); }
 
-void ReadBytesWithin(uint8_t* buffer, int32_t count, int32_t& got, int32_t timeout_ms) {
-  got = 0;
-  if (count <= 0) return;
-  if (is_tcp()) {
-    TcpRead(buffer, count, got, timeout_ms);
-    return;
+namespace {
+
+class SerialTransport final : public Transport {
+ public:
+  bool open() override {
+    OpenComPort(data::ComBaudRate);
+    return true;
   }
-  if (!is_serial()) return;
-  uint32_t start = platform::tick_count();
-  for (;;) {
-    long n = com_port.read(buffer + got, static_cast<size_t>(count - got), 1);
-    if (n < 0) {
-      data::FatalError(data::kErrFileRead, data::ComPortName);
-      return;
-    }
-    got += static_cast<int32_t>(n);
-    if (got >= count) return;
-    if (n == 0) platform::ui::Application.ProcessMessages();
-    if (elapsed_since(start, platform::tick_count()) > timeout_ms) return;
+
+  bool is_open() const override { return com_port.is_open(); }
+
+  void send(const uint8_t* bytes, size_t count) override {
+    if (count == 0) return;
+    if (order_run_write_pause_ms > 0 && order_file_run())
+      wait_processing_messages(static_cast<uint32_t>(order_run_write_pause_ms));
+    if (!com_port.write(bytes, count)) data::FatalError(data::kErrWriteFile, data::ComPortName);
   }
-}
 
-void ReadBytes(uint8_t* buffer, int32_t count, int32_t& got) {
-  int32_t timeout = data::DeviceTimeout;
-  if (is_serial()) timeout += count;
-  ReadBytesWithin(buffer, count, got, timeout);
-}
-
-void WriteBytes(const uint8_t* buffer, int32_t count) {
-  if (count <= 0) return;
-  if (is_tcp()) {
-    TcpSend(buffer, count);
-    return;
-  }
-  if (!is_serial()) return;
-  if (data::PrinterFamily == "TREMOL" && OrderFileRunHook && OrderFileRunHook()) wait_processing_messages(20);
-  if (!com_port.write(buffer, static_cast<size_t>(count))) data::FatalError(data::kErrWriteFile, data::ComPortName);
-}
-
-void DiscardPendingInput() {
-  if (is_tcp()) {
-    // Everything already buffered or waiting on the socket belongs to nothing
-    // the link will still ask for.
-    if (TcpConnected != 1) return;
-    TcpReceiveBuffer.clear();
-    uint8_t chunk[kTcpBufferSize];
+  size_t receive(uint8_t* buffer, size_t count, int32_t timeout_ms) override {
+    size_t got = 0;
+    if (count == 0) return 0;
+    const uint32_t start = platform::tick_count();
     for (;;) {
-      long n = platform::tcp_receive(TcpSocket, chunk, sizeof chunk, 0);
+      const long n = com_port.read(buffer + got, count - got, 1);
       if (n < 0) {
-        TCPDisconnect();
-        return;
+        data::FatalError(data::kErrFileRead, data::ComPortName);
+        return got;
       }
-      if (n == 0) return;
+      got += static_cast<size_t>(n);
+      if (got >= count) return got;
+      if (n == 0) platform::ui::Application.ProcessMessages();
+      if (elapsed_since(start, platform::tick_count()) > timeout_ms) return got;
     }
   }
-  if (!is_serial() || !com_port.is_open()) return;
-  uint8_t chunk[256];
-  for (;;) {
-    long n = com_port.read(chunk, sizeof chunk, 0);
-    if (n <= 0) return;
+
+  void discard_input() override {
+    if (!com_port.is_open()) return;
+    uint8_t chunk[256];
+    while (com_port.read(chunk, sizeof chunk, 0) > 0) {
+    }
   }
+
+  void close() override { CloseComPort(); }
+};
+
+}  // namespace
+
+Transport& serial_line() {
+  static SerialTransport line;
+  return line;
 }
+
+void set_order_run_write_pause(int32_t ms) { order_run_write_pause_ms = ms; }
 
 }  // namespace orvel::device

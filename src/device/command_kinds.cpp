@@ -1,6 +1,6 @@
 #include "device/command_kinds.h"
 
-#include "device/command_support.h"
+#include "device/families.h"
 
 namespace orvel::device {
 
@@ -15,30 +15,31 @@ enum class DataRule {
   kZeroAmount,   // an amount that is zero
 };
 
+// Which families a read-only command is one of.
+enum class Families { kTremol, kDatecsStyle, kFp2000, kDaisy };
+
 struct ReadOnlyCommand {
-  const char* family;  // a family name, or kDatecsStyle for all four
+  Families families;
   uint8_t code;
   DataRule rule;
 };
 
-constexpr char kDatecsStyle[] = "";
-
 constexpr ReadOnlyCommand kReadOnly[] = {
-    {kTremol, 0x20, DataRule::kAny},         {kTremol, 0x24, DataRule::kEmpty},
-    {kTremol, 0x60, DataRule::kAny},         {kTremol, 0x62, DataRule::kAny},
-    {kTremol, 0x67, DataRule::kAny},         {kTremol, 0x68, DataRule::kAny},
-    {kTremol, 0x6A, DataRule::kAny},         {kTremol, 0x6E, DataRule::kAny},
-    {kTremol, 0x70, DataRule::kAny},         {kTremol, 0x71, DataRule::kAny},
-    {kTremol, 0x72, DataRule::kAny},
+    {Families::kTremol, 0x20, DataRule::kAny},         {Families::kTremol, 0x24, DataRule::kEmpty},
+    {Families::kTremol, 0x60, DataRule::kAny},         {Families::kTremol, 0x62, DataRule::kAny},
+    {Families::kTremol, 0x67, DataRule::kAny},         {Families::kTremol, 0x68, DataRule::kAny},
+    {Families::kTremol, 0x6A, DataRule::kAny},         {Families::kTremol, 0x6E, DataRule::kAny},
+    {Families::kTremol, 0x70, DataRule::kAny},         {Families::kTremol, 0x71, DataRule::kAny},
+    {Families::kTremol, 0x72, DataRule::kAny},
 
-    {kDatecsStyle, 0x24, DataRule::kEmpty},  {kDatecsStyle, 0x25, DataRule::kAny},
-    {kDatecsStyle, 0x3E, DataRule::kAny},    {kDatecsStyle, 0x46, DataRule::kZeroAmount},
-    {kDatecsStyle, 0x4A, DataRule::kAny},    {kDatecsStyle, 0x4C, DataRule::kAny},
-    {kDatecsStyle, 0x5A, DataRule::kAny},    {kDatecsStyle, 0x61, DataRule::kAny},
-    {kDatecsStyle, 0x67, DataRule::kAny},    {kDatecsStyle, 0x6E, DataRule::kAny},
-    {kDatecsStyle, 0x70, DataRule::kAny},    {kDatecsStyle, 0x71, DataRule::kAny},
-    {kFp2000, 0x20, DataRule::kNotClear},    {kFp2000, 0x58, DataRule::kAny},
-    {kDaisy, 0x83, DataRule::kStartsWithR},
+    {Families::kDatecsStyle, 0x24, DataRule::kEmpty},  {Families::kDatecsStyle, 0x25, DataRule::kAny},
+    {Families::kDatecsStyle, 0x3E, DataRule::kAny},    {Families::kDatecsStyle, 0x46, DataRule::kZeroAmount},
+    {Families::kDatecsStyle, 0x4A, DataRule::kAny},    {Families::kDatecsStyle, 0x4C, DataRule::kAny},
+    {Families::kDatecsStyle, 0x5A, DataRule::kAny},    {Families::kDatecsStyle, 0x61, DataRule::kAny},
+    {Families::kDatecsStyle, 0x67, DataRule::kAny},    {Families::kDatecsStyle, 0x6E, DataRule::kAny},
+    {Families::kDatecsStyle, 0x70, DataRule::kAny},    {Families::kDatecsStyle, 0x71, DataRule::kAny},
+    {Families::kFp2000, 0x20, DataRule::kNotClear},    {Families::kFp2000, 0x58, DataRule::kAny},
+    {Families::kDaisy, 0x83, DataRule::kStartsWithR},
 };
 
 // "0", "0.00", "-0.0": digits that are all zero, with one point at most.
@@ -68,16 +69,22 @@ bool data_fits(DataRule rule, std::string_view data) {
   return false;
 }
 
-bool family_fits(const char* listed, const std::string& family) {
-  if (listed == kDatecsStyle) return family != kTremol && known_family(family);
-  return family == listed;
+bool family_fits(Families listed, const Family& family) {
+  switch (listed) {
+    case Families::kTremol: return family.tremol;
+    case Families::kDatecsStyle: return !family.tremol;
+    case Families::kFp2000: return family.id == FamilyId::kFp2000;
+    case Families::kDaisy: return family.id == FamilyId::kDaisy;
+  }
+  return false;
 }
 
 }  // namespace
 
-bool changes_device_state(const std::string& family, uint8_t command, std::string_view data) {
+bool changes_device_state(const Family* family, uint8_t command, std::string_view data) {
+  if (!family) return true;
   for (const ReadOnlyCommand& c : kReadOnly)
-    if (c.code == command && family_fits(c.family, family) && data_fits(c.rule, data)) return false;
+    if (c.code == command && family_fits(c.families, *family) && data_fits(c.rule, data)) return false;
   return true;
 }
 

@@ -24,13 +24,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace orvel::device {
 
+struct Family;
+
 // True unless command with data is one of family's read-only commands above
-// (a family name that is none of the five: every command changes the state).
-bool changes_device_state(const std::string& family, uint8_t command, std::string_view data);
+// (no family: every command changes the state).
+bool changes_device_state(const Family* family, uint8_t command, std::string_view data);
 
 }  // namespace orvel::device

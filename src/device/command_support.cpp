@@ -1,26 +1,14 @@
 #include "device/command_support.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
-#include "data/settings.h"
 #include "data/strings.h"
-#include "device/device_flags.h"
 #include "device/link.h"
-#include "device/operations.h"
+#include "device/receipt_commands.h"
 
 namespace orvel::device {
-
-using data::PrinterFamily;
-
-bool family_is(const char* name) { return PrinterFamily == name; }
-
-bool datecs_style() {
-  return family_is(kFp2000) || family_is(kDp150) || family_is(kDaisy) || family_is(kEltrade);
-}
-
-bool known_family(const std::string& family) {
-  return family == kTremol || family == kFp2000 || family == kDp150 || family == kDaisy || family == kEltrade;
-}
 
 std::string exchange(uint8_t command, const std::string& data) {
   SendCommand(command, data);
@@ -50,31 +38,39 @@ double read_decimal(const std::string& text) {
   return x;
 }
 
+std::string number_text(int64_t n) { return data::IntToShortStr(n); }
+
+std::string fixed_text(double x, int decimals) {
+  if (!std::isfinite(x)) x = 0;
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  std::string s(buf, r.ptr);
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string amount_text(double x) { return fixed_text(data::RoundFloat(2, x), 2); }
+
 std::string pad(const std::string& text, std::size_t n) {
   std::string s = text.substr(0, std::min(text.size(), n));
   s.resize(n, ' ');
   return s;
 }
 
-std::string free_text(std::string text, bool keep_line_feed) {
-  const bool tremol = family_is(kTremol);
-  for (char& c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\n' && keep_line_feed && !tremol) continue;
-    if (b < 0x20 || (tremol && c == ';')) c = ' ';
-  }
+std::string tremol_operator() { return DeviceOperatorCodeText + ";" + DeviceOperatorPassword; }
+
+std::string tremol_free_text(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == ';') c = ' ';
   return text;
 }
 
-bool flags_show_error(const std::string& family) {
-  if (family == kTremol) return TremolFlags[kTremolNoResponse] || TremolFlags[kTremolErrorAnswer];
-  return DatecsFlags[kDatecsGeneralError] || DatecsFlags[kDatecsNoResponse];
-}
-
-bool device_error() {
-  const DeviceRoutines* r = FindDeviceRoutines(PrinterFamily);
-  if (r && r->ComGeneralError) return r->ComGeneralError();
-  return flags_show_error(PrinterFamily);
+std::string datecs_free_text(std::string text, bool keep_line_feed) {
+  for (char& c : text) {
+    if (c == '\n' && keep_line_feed) continue;
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
 }
 
 }  // namespace orvel::device

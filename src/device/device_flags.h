@@ -1,13 +1,15 @@
-// The device results the link leaves for the rest of the program: the raw status
-// bytes of the last reply, the two decoded flag arrays and whether the last
-// command's outcome is unknown.
+// The device results the link and the routines leave for the rest of the
+// program: the raw status bytes of the last reply, the two decoded flag arrays
+// with the names of the flags the code reads or sets, the one error rule over
+// them, and whether the last command's outcome is unknown.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace orvel::device {
+
+struct Family;
 
 // The status field of the last DATECS-style reply (bytes 0..5 are written).
 extern std::array<uint8_t, 7> DeviceStatusBytes;
@@ -15,10 +17,39 @@ extern std::array<uint8_t, 7> DeviceStatusBytes;
 extern std::array<uint8_t, 49> DatecsFlags;
 extern std::array<uint8_t, 58> TremolFlags;
 
-inline constexpr int kDatecsGeneralError = 2;
-inline constexpr int kDatecsNoResponse = 48;
-inline constexpr int kTremolNoResponse = 56;
-inline constexpr int kTremolErrorAnswer = 57;
+// The DATECS-style flags the program reads or sets, decoded from the status
+// bytes but for 48, which the link sets.
+enum DatecsFlag : int {
+  kDatecsGeneralError = 2,
+  kDatecsFiscalModeOpen = 11,  // OpenDocumentKind 2
+  kDatecsPrintAllowed = 17,    // DAISY: printing of documents allowed
+  kDatecsNonFiscalOpen = 18,
+  kDatecsFiscalOpen = 20,
+  kDatecsPaperNearEnd = 22,
+  kDatecsPaperOut = 23,
+  kDatecsNoResponse = 48,
+};
+// The TREMOL flags the program reads or sets. TREMOL replies carry no status:
+// the receipt routines keep the open-receipt flags themselves, and the link
+// the last two.
+enum TremolFlag : int {
+  kTremolPaperOut = 15,
+  kTremolPaperNearEnd = 51,
+  kTremolFiscalOpen = 22,   // kept by the receipt routines
+  kTremolServiceOpen = 23,  // kept by the service receipt routines
+  kTremolNoResponse = 56,
+  kTremolErrorAnswer = 57,
+};
+
+// The no-response flag of the TREMOL or the DATECS-style flags.
+uint8_t& no_response_flag(bool tremol);
+// The error rule over the decoded flags: for TREMOL no response or an error
+// answer (tremol_error), for the DATECS-style families the general error or no
+// response (datecs_error).
+bool tremol_error();
+bool datecs_error();
+bool flags_show_error(bool tremol);
+bool flags_show_error(const Family& family);
 
 // True when the reply to the last command failed a check while that command
 // changes the device's state (device/command_kinds.h): the device may or may
@@ -27,16 +58,8 @@ inline constexpr int kTremolErrorAnswer = 57;
 // SendCommand.
 extern bool ReplyOutcomeUnknown;
 
-// Runs at the end of every ReceiveReply: the point where the status decoder and
-// the status dialog's refresh hook in. accepted is true when a valid reply came
-// (DeviceStatusBytes then holds its status, DATECS-style), false when none did
-// and the status bytes are an older reply's. The decoder must keep the link's
-// own flags (DatecsFlags[48], TremolFlags[56] and [57]) as the link left them.
-// Empty: nothing runs.
-extern std::function<void(bool accepted)> ReplyStatusHook;
-
 // Clears both flag arrays, DeviceStatusBytes and ReplyOutcomeUnknown.
-void ClearDeviceFlags();
+void clear_device_flags();
 
 // Keeps a command's status across a follow-up query: DATECS FP-2000 is asked
 // its last error text right after many commands, and every family its last

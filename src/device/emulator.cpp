@@ -1,6 +1,5 @@
 #include "device/emulator.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "data/dates.h"
@@ -10,7 +9,9 @@
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
+#include "device/command_support.h"
 #include "device/operations.h"
+#include "device/wait.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -34,27 +35,13 @@ const std::string kCountersTable = "DOKUMENTI_OPIS.TLK";
 constexpr int32_t kFirstCounterRow = 3;
 
 // x with two decimals, never "-0.00".
-std::string fixed2(double x) {
-  if (!std::isfinite(x)) return "0.00";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  if (s == "-0.00") s = "0.00";
-  return s;
-}
+std::string fixed2(double x) { return fixed_text(x, 2); }
 
 // Right-aligned in 8 characters with 2 decimals.
 std::string amount8(double x) {
   std::string s = fixed2(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
-}
-
-// Cut to width and padded with blanks to width.
-std::string pad(const std::string& s, std::size_t width) {
-  std::string r = s.substr(0, std::min(s.size(), width));
-  r.resize(width, ' ');
-  return r;
 }
 
 std::string trimmed_number(double x) { return data::FloatToStrTrimmed(x); }
@@ -342,7 +329,7 @@ void EmuCloseNonFiscalReceipt() {
   line("*RS*");
 }
 
-void EmuCashInOut(std::string& reply, std::size_t maxLength, double amount) {
+void EmuCashInOut(std::string& reply, std::size_t maxLength, double amount, bool decimal_amount) {
   if (!EmulatorState) return;
   write_service_header();
   write((amount >= 0 ? "служебно въведени: "_cp : "служебно изведени: "_cp) + trimmed_number(amount));
@@ -357,7 +344,7 @@ void EmuCashInOut(std::string& reply, std::size_t maxLength, double amount) {
   // so the amount read back is the amount given (a cash-out keeps its sign in
   // front).
   std::string value;
-  if (data::PrinterFamily == "DAISY" || data::PrinterFamily == "ELTRADE") {
+  if (decimal_amount) {
     value = fixed2(amount);
   } else {
     const double cents = std::nearbyint(amount * 100);
@@ -390,13 +377,51 @@ std::string EmuGetDiagnosticInfo(std::size_t maxLength) {
 std::string EmuReadTaxGroups() { return "0,20,20,9,1,2,3,4"; }
 
 void WaitTicks(int32_t n) {
-  const uint32_t start = platform::tick_count();
-  while (static_cast<int64_t>(platform::tick_count() - start) <= static_cast<int64_t>(n)) {
-    platform::ui::Application.ProcessMessages();
-    platform::sleep_ms(1);
-  }
+  if (n >= 0) wait_processing_messages(static_cast<uint32_t>(n));
 }
 
 void EmuSetOperator() {}
+
+void FillEmulatorRoutines(DeviceRoutines& r) {
+  constexpr std::size_t kMaxReply = 255;
+  r.ComInitFP = EmuInit;
+  r.ComDoneFP = EmuDone;
+  r.ComGetFiscalTransaction = [](std::string& reply) { reply = EmuGetFiscalTransaction(); };
+  r.ComGetLastError = [](std::string& text) { text = IntToStrZeroPad(DocNumber, 7); };
+  r.ComGetLastShortUNP = [](std::string& text) { text = EmuGetLastNumberText(); };
+  r.ComGetDate = [](std::string& dateTime) { dateTime = EmuGetDateTimeText(); };
+  r.ComCancelFiscalCheck = EmuCancelFiscalReceipt;
+  r.ComCurrentCach = [](std::string&, double) {};
+  r.ComCachInput = [](std::string& reply, double amount) {
+    EmuCashInOut(reply, kMaxReply, amount, cash_reply_decimals());
+  };
+  r.ComReadTaxGroups = [](std::string& reply) { reply = EmuReadTaxGroups(); };
+  r.ComGetOpInfo = [](int32_t, std::string& reply) { reply = EmuGetOperatorInfo(); };
+  r.ComGetLastDocNo = EmuGetLastDocNo;
+  r.ComGetDiagnosticInfo = [](int32_t, std::string& reply) { reply = EmuGetDiagnosticInfo(kMaxReply); };
+  r.ComSetOpName = [](int32_t, const std::string&, const std::string&) { EmuSetOperator(); };
+  r.ComReadNapData = [](std::string& text) { text = EmuGetDateText(); };
+  r.ComOpenStornoCheck = [](uint8_t, const std::string&, uint8_t till, uint8_t, const std::string&,
+                            const std::string&, const std::string&, const std::string& reversedUnp,
+                            const std::string& reversedDateTime, const std::string& fiscalMemory,
+                            const std::string& reason, int32_t& receiptNo, int32_t&) {
+    EmuOpenStornoReceipt(till, reversedUnp, reversedDateTime, fiscalMemory, reason, receiptNo);
+  };
+  r.ComOpenFiscalCheck = [](uint8_t, const std::string&, uint8_t till, uint8_t, const std::string& unp,
+                            int32_t& receiptNo, int32_t& fiscalNo) {
+    EmuOpenFiscalReceipt(till, unp, receiptNo, fiscalNo);
+  };
+  r.ComCloseFiscalCheck = [](int32_t& receiptNo, int32_t&) { EmuCloseFiscalReceipt(receiptNo); };
+  r.ComSell = [](const std::string& item, const std::string&, const std::string& taxGroup, double price,
+                 double quantity, const std::string& prefix, const std::string& discount,
+                 int32_t) { EmuSaleLine(item, taxGroup, price, quantity, prefix, discount); };
+  r.ComMakeTotal = [](const std::string&, const std::string&, const std::string& letter, double amount, char&,
+                      double&) { EmuMakeTotal(letter, amount); };
+  r.ComPrintFiscalText = EmuFiscalText;
+  r.ComOpenNonFiscalCheck = [](int32_t, uint8_t&) { EmuOpenNonFiscalReceipt(); };
+  r.ComPrintNonFiscalText = EmuNonFiscalText;
+  r.ComCloseNonFiscalCheck = [](int32_t&) { EmuCloseNonFiscalReceipt(); };
+  r.Delay = WaitTicks;
+}
 
 }  // namespace orvel::device

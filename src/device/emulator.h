@@ -4,7 +4,8 @@
 // would keep, and answer the queries with fixed or stored values. Every
 // emulated receipt carries banners saying it was neither printed nor recorded.
 //
-// Only the operations (device/operations.h) call these routines. The tape
+// Only the operations (device/operations.h) call these routines, as one more
+// routine set (FillEmulatorRoutines). The tape
 // holds the output of the last bracket only: every initfp that creates the
 // emulator state creates the file anew. The payment table and the counters
 // (ReceiptCounter, DocNumber, UNPNumberText, ... in device/operations.h)
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "data/table_file.h"
+#include "device/operations.h"
 
 namespace orvel::device {
 
@@ -101,9 +103,9 @@ void EmuCancelFiscalReceipt(std::string& reply);
 void EmuOpenNonFiscalReceipt();
 void EmuCloseNonFiscalReceipt();
 // cachinput: the service cash in/out text and its reply "P," + the amount in
-// the family's unit (stotinki as 7 digits; a decimal amount for "DAISY" and
-// "ELTRADE"), cut to maxLength.
-void EmuCashInOut(std::string& reply, std::size_t maxLength, double amount);
+// the unit the family's cash replies have (decimal_amount: a decimal amount, as
+// DAISY and ELTRADE answer; otherwise stotinki as 7 digits), cut to maxLength.
+void EmuCashInOut(std::string& reply, std::size_t maxLength, double amount, bool decimal_amount);
 // FPCountEmulatedDocument: ReceiptCounter + 1; action code 1 or 2 also
 // FiscalReceiptCounter + 1.
 void EmuCountDocument(int32_t actionCode);
@@ -122,5 +124,13 @@ std::string EmuReadTaxGroups();          // "0,20,20,9,1,2,3,4"
 void WaitTicks(int32_t n);
 // setopname: no lasting effect.
 void EmuSetOperator();
+
+// The emulator's routine set: each routine above in the member of the
+// operation that calls it (EmuInit as ComInitFP, EmuSaleLine as ComSell, ...),
+// the fixed answers (getlasterror: DocNumber as 7 digits; currentcach: the
+// reply as it is), and WaitTicks as Delay. The members of the device-only
+// operations stay empty. The cash reply is in the current family's unit
+// (cash_reply_decimals).
+void FillEmulatorRoutines(DeviceRoutines& routines);
 
 }  // namespace orvel::device

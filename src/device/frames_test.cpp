@@ -20,6 +20,19 @@ using replies::tremol_ack;
 using replies::tremol_data;
 using replies::tremol_tail;
 
+// base with the byte at `at` changed to value.
+std::string with(std::string base, size_t at, int value) {
+  base[at] = static_cast<char>(value);
+  return base;
+}
+
+// A reply and the check it must fail (or pass).
+struct CheckCase {
+  const char* name;
+  std::string frame;
+  ReplyCheck want;
+};
+
 TEST(FramesTest, RequestsAreByteExact) {
   std::string frame;
   ASSERT_TRUE(build_datecs_request(0x20, 0x4A, "W", frame));
@@ -63,31 +76,21 @@ TEST(FramesTest, DatecsReplyParsesDataAndStatus) {
 
 TEST(FramesTest, DatecsReplyChecks) {
   const std::string good = datecs_reply(0x21, 0x4A, "ab", "\x80\x80\x80\x80\x80\x80");
-  auto with = [&](size_t at, int value) {
-    std::string s = good;
-    s[at] = static_cast<char>(value);
-    return s;
-  };
-  struct Case {
-    const char* name;
-    std::string frame;
-    ReplyCheck want;
-  };
-  const Case cases[] = {
+  const CheckCase cases[] = {
       {"empty", "", ReplyCheck::kIncomplete},
       {"cut short", good.substr(0, good.size() - 1), ReplyCheck::kIncomplete},
-      {"not a frame", with(0, 0x02), ReplyCheck::kNotAFrame},
-      {"LEN below minimum", with(1, 0x2A), ReplyCheck::kBadLength},
-      {"no 04", with(6, 0x07), ReplyCheck::kBadSeparator04},
-      {"no 05", with(13, 0x07), ReplyCheck::kBadSeparator05},
-      {"no 03", with(good.size() - 1, 0x07), ReplyCheck::kBadTerminator},
-      {"data byte changed", with(4, 'c'), ReplyCheck::kBadChecksum},
-      {"status byte changed", with(8, 0x81), ReplyCheck::kBadChecksum},
-      {"BCC changed", with(15, 0x31), ReplyCheck::kBadChecksum},
+      {"not a frame", with(good, 0, 0x02), ReplyCheck::kNotAFrame},
+      {"LEN below minimum", with(good, 1, 0x2A), ReplyCheck::kBadLength},
+      {"no 04", with(good, 6, 0x07), ReplyCheck::kBadSeparator04},
+      {"no 05", with(good, 13, 0x07), ReplyCheck::kBadSeparator05},
+      {"no 03", with(good, good.size() - 1, 0x07), ReplyCheck::kBadTerminator},
+      {"data byte changed", with(good, 4, 'c'), ReplyCheck::kBadChecksum},
+      {"status byte changed", with(good, 8, 0x81), ReplyCheck::kBadChecksum},
+      {"BCC changed", with(good, 15, 0x31), ReplyCheck::kBadChecksum},
       {"another sequence", datecs_reply(0x22, 0x4A, "ab", "\x80\x80\x80\x80\x80\x80"), ReplyCheck::kWrongSequence},
       {"another command", datecs_reply(0x21, 0x4B, "ab", "\x80\x80\x80\x80\x80\x80"), ReplyCheck::kWrongCommand},
   };
-  for (const Case& c : cases) {
+  for (const CheckCase& c : cases) {
     DatecsReply r;
     size_t size = 0;
     EXPECT_EQ(parse_datecs_reply(c.frame, 0x21, 0x4A, r, size), c.want) << c.name;
@@ -114,17 +117,7 @@ TEST(FramesTest, TremolAnswersParse) {
 
 TEST(FramesTest, TremolAnswerChecks) {
   const std::string good = tremol_data(0x30, 0x20, "xy");
-  auto with = [&](const std::string& base, size_t at, int value) {
-    std::string s = base;
-    s[at] = static_cast<char>(value);
-    return s;
-  };
-  struct Case {
-    const char* name;
-    std::string frame;
-    ReplyCheck want;
-  };
-  const Case cases[] = {
+  const CheckCase cases[] = {
       {"cut short", good.substr(0, 5), ReplyCheck::kIncomplete},
       {"ack cut short", tremol_ack(0x30, "00").substr(0, 6), ReplyCheck::kIncomplete},
       {"unknown start", with(good, 0, 0x15), ReplyCheck::kNotAFrame},
@@ -136,7 +129,7 @@ TEST(FramesTest, TremolAnswerChecks) {
       {"ack of another NBL", tremol_ack(0x2F, "00"), ReplyCheck::kWrongSequence},
       {"another command", tremol_data(0x30, 0x21, "xy"), ReplyCheck::kWrongCommand},
   };
-  for (const Case& c : cases) {
+  for (const CheckCase& c : cases) {
     TremolReply r;
     size_t size = 0;
     EXPECT_EQ(parse_tremol_reply(c.frame, 0x30, 0x20, r, size), c.want) << c.name;

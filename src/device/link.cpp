@@ -8,10 +8,12 @@
 #include "device/com_port.h"
 #include "device/command_kinds.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/frames.h"
+#include "device/status.h"
 #include "device/tcp_unit.h"
+#include "device/transport.h"
 #include "device/wait.h"
-#include "platform/clock.h"
 #include "platform/text.h"
 
 namespace orvel::device {
@@ -23,6 +25,10 @@ std::string TremolErrorCodeText;
 uint32_t RequestsWritten = 0;
 
 namespace {
+
+// What the link was opened for and on; none before the first open.
+const Family* link_family = nullptr;
+Transport* line = nullptr;
 
 // The sequence number of the last frame written, which its reply must carry.
 uint8_t sent_sequence = 0x20;
@@ -66,12 +72,14 @@ bool take_late_answer(uint8_t seq) {
   return false;
 }
 
-bool is_tremol() { return data::PrinterFamily == "TREMOL"; }
+bool is_tremol() { return link_family && link_family->tremol; }
 
-bool link_alive() {
-  if (data::ConnectionType == "SERIAL") return ComPortIsOpen();
-  if (data::ConnectionType == "TCPIP") return TcpConnected == 1;
-  return false;
+bool link_alive() { return line && line->is_open(); }
+
+// Up to count bytes within timeout_ms.
+int32_t read_within(uint8_t* buffer, int32_t count, int32_t timeout_ms) {
+  if (!line || count <= 0) return 0;
+  return static_cast<int32_t>(line->receive(buffer, static_cast<size_t>(count), timeout_ms));
 }
 
 uint8_t next_sequence(uint8_t s) { return s >= 0x7F ? 0x20 : static_cast<uint8_t>(s + 1); }
@@ -83,11 +91,9 @@ bool read_until(uint8_t* buffer, int32_t count, uint32_t start, int32_t timeout)
   int32_t have = 0;
   while (have < count) {
     if (!link_alive()) return false;
-    int32_t left = timeout - elapsed_since(start, platform::tick_count());
+    int32_t left = timeout - elapsed_since(start, device_ticks());
     if (left < 0) return false;
-    int32_t got = 0;
-    ReadBytesWithin(buffer + have, count - have, got, left);
-    have += got;
+    have += read_within(buffer + have, count - have, left);
   }
   return true;
 }
@@ -109,44 +115,58 @@ void repeat_last_request() {
 void drain_line(uint32_t start, int32_t timeout) {
   constexpr int32_t kQuietMs = 20;
   for (;;) {
-    const int32_t left = timeout - elapsed_since(start, platform::tick_count());
+    const int32_t left = timeout - elapsed_since(start, device_ticks());
     if (left <= 0 || !link_alive()) return;
     uint8_t b = 0;
-    int32_t got = 0;
-    ReadBytesWithin(&b, 1, got, std::min(left, kQuietMs));
-    if (got == 0) return;
+    if (read_within(&b, 1, std::min(left, kQuietMs)) == 0) return;
   }
 }
 
 char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0x0F]; }
 
-void run_status_hook(bool accepted) {
-  if (ReplyStatusHook) ReplyStatusHook(accepted);
+void reply_done(bool accepted) {
+  if (link_family) note_reply_status(*link_family, accepted);
 }
 
 }  // namespace
 
-void DatecsChecksum(const std::string& text, std::string& out) { out = device::DatecsChecksum(std::string_view(text)); }
-void TremolChecksum(const std::string& text, std::string& out) { out = device::TremolChecksum(std::string_view(text)); }
+bool open_link(const Family& family, Transport* transport) {
+  link_family = &family;
+  line = transport;
+  return !line || line->open();
+}
+
+bool open_link(const Family& family) {
+  Transport* chosen = nullptr;
+  if (data::ConnectionType == "SERIAL") {
+    set_order_run_write_pause(family.order_run_write_pause_ms);
+    chosen = &serial_line();
+  } else if (data::ConnectionType == "TCPIP") {
+    chosen = &tcp_line();
+  }
+  return open_link(family, chosen);
+}
+
+void close_link() {
+  if (line) line->close();
+}
 
 bool TremolPing() {
-  const uint32_t start = platform::tick_count();
+  const uint32_t start = device_ticks();
   const int32_t timeout = std::max(data::DeviceTimeout, int32_t{1});
-  DiscardPendingInput();
+  if (line) line->discard_input();
   for (int i = 0; i < kTremolPingTries && link_alive(); ++i) {
     const uint8_t ping = kTremolPing;
-    WriteBytes(&ping, 1);
+    line->send(&ping, 1);
     // The answer to this ping or to an earlier one, until the next ping is due.
-    const int32_t next_ping = std::min(elapsed_since(start, platform::tick_count()) + kTremolPingRepeatMs, timeout);
+    const int32_t next_ping = std::min(elapsed_since(start, device_ticks()) + kTremolPingRepeatMs, timeout);
     for (;;) {
-      const int32_t left = next_ping - elapsed_since(start, platform::tick_count());
+      const int32_t left = next_ping - elapsed_since(start, device_ticks());
       if (left < 0 || !link_alive()) break;
       uint8_t answer = 0;
-      int32_t got = 0;
-      ReadBytesWithin(&answer, 1, got, left);
-      if (got == 1 && answer == kTremolReady) return true;
+      if (read_within(&answer, 1, left) == 1 && answer == kTremolReady) return true;
     }
-    if (elapsed_since(start, platform::tick_count()) >= timeout) break;
+    if (elapsed_since(start, device_ticks()) >= timeout) break;
     wait_processing_messages(10);
   }
   TremolFlags[kTremolNoResponse] = 1;
@@ -171,7 +191,8 @@ void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std:
     DatecsFlags[kDatecsGeneralError] = 1;
     return;
   }
-  if (data::PrinterFamily == "DAISY") wait_processing_messages(10);
+  if (link_family && link_family->frame_pause_ms > 0)
+    wait_processing_messages(static_cast<uint32_t>(link_family->frame_pause_ms));
   build_datecs_request(sequence, command, data, frame);
 }
 
@@ -179,9 +200,9 @@ void SendCommand(uint8_t command, const std::string& data) {
   ReplyOutcomeUnknown = false;
   LastCommand = command;
   LastCommandData = data.substr(0, 255);
-  last_request_changes_state = changes_device_state(data::PrinterFamily, command, LastCommandData);
+  last_request_changes_state = changes_device_state(link_family, command, LastCommandData);
   last_request_unsent = true;
-  if (data::ConnectionType != "SERIAL" && data::ConnectionType != "TCPIP") return;
+  if (!line) return;
   std::string frame;
   BuildFrame(SeqNumber, command, data, frame);
   if (frame.empty()) return;
@@ -190,8 +211,8 @@ void SendCommand(uint8_t command, const std::string& data) {
   forget_unanswered(sent_sequence);
   SeqNumber = next_sequence(SeqNumber);
   last_request_unsent = false;
-  DiscardPendingInput();
-  WriteBytes(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int32_t>(frame.size()));
+  line->discard_input();
+  line->send(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
 }
 
 namespace {
@@ -241,7 +262,7 @@ class FailedReplies {
 
 void DatecsReceive(std::string& reply) {
   reply.clear();
-  const uint32_t start = platform::tick_count();
+  const uint32_t start = device_ticks();
   const int32_t timeout = data::DeviceTimeout;
   FailedReplies failures(start, timeout);
   bool answered = false;
@@ -282,14 +303,14 @@ void DatecsReceive(std::string& reply) {
   DatecsFlags[kDatecsNoResponse] = answered ? 0 : 1;
   if (!answered) remember_unanswered(sent_sequence);
   failures.report(answered);
-  run_status_hook(answered);
+  reply_done(answered);
 }
 
 void TremolReceive(std::string& reply) {
   reply.clear();
   wait_processing_messages(20);
   TremolFlags[kTremolErrorAnswer] = 0;
-  const uint32_t start = platform::tick_count();
+  const uint32_t start = device_ticks();
   const int32_t timeout = data::DeviceTimeout;
   FailedReplies failures(start, timeout);
   int repeats = 0;
@@ -358,14 +379,14 @@ void TremolReceive(std::string& reply) {
   if (refused) TremolFlags[kTremolErrorAnswer] = 1;
   if (!answered && !refused) remember_unanswered(sent_sequence);
   failures.report(answered || refused);
-  run_status_hook(answered);
+  reply_done(answered);
 }
 
 void ReceiveReply(std::string& reply) {
   reply.clear();
   if (last_request_unsent) {
-    (is_tremol() ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse]) = 1;
-    run_status_hook(false);
+    no_response_flag(is_tremol()) = 1;
+    reply_done(false);
     return;
   }
   if (is_tremol())

@@ -1,7 +1,7 @@
 // The link protocol: one request frame per device command (SendCommand) and one
-// reply read for it (ReceiveReply), in the frame format of PrinterFamily
-// ("TREMOL" or one of the DATECS-style families), over the transport of
-// com_port.h.
+// reply read for it (ReceiveReply), in the frame format of the family the link
+// was opened for ("TREMOL" or one of the DATECS-style families), over the
+// transport chosen when it opened (device/transport.h).
 //
 // Replies are checked whole: LEN within bounds, BCC / CS, the separators and
 // terminator, SEQ / NBL and CMD equal to the request's. A device runs every
@@ -23,12 +23,29 @@
 // A well-formed reply that carries the number of one of the last requests that
 // got no reply (a late answer) is skipped, never taken for the current one; so
 // is a TREMOL ping answer (40) that arrives after the frame was sent.
+//
+// Time-outs and pauses run on the device clock (device/wait.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace orvel::device {
+
+struct Family;
+class Transport;
+
+// Opens the link for family over the line ConnectionType names, which is read
+// here and nowhere else: "SERIAL" the serial port (device/com_port.h),
+// "TCPIP" the TCP link (device/tcp_unit.h), any other value none (nothing is
+// sent and every reply is empty). False when the line could not be made ready
+// (a TCP connection that failed); with no line, true.
+bool open_link(const Family& family);
+// The same over the given transport (nullptr: none): the unit tests' scripted
+// device.
+bool open_link(const Family& family, Transport* transport);
+// Ends the device conversation on the line (Transport::close).
+void close_link();
 
 // Sequence number of the next request, 0x20..0x7F; never reset.
 extern uint8_t SeqNumber;
@@ -47,15 +64,13 @@ inline constexpr int kTremolAskAgainRepeats = 3;   // repeats on the device's 0E
 inline constexpr int kTremolPingTries = 121;
 inline constexpr int32_t kTremolPingRepeatMs = 100;  // a new ping while none is answered
 
-// Builds the request for PrinterFamily. "TREMOL" first pings the device
+// Builds the request for the link's family. "TREMOL" first pings the device
 // (TremolPing); a device that never answers ends the program (fatal error 1,
-// "Not Ready"). "DAISY" first pauses 10 ms. Data longer than the format carries
-// (219 DATECS-style, 220 TREMOL bytes) is never sent: frame is left empty and
-// the error flag is set (DatecsFlags[2], TremolFlags[57]) for generalerror.
+// "Not Ready"). A family with a frame pause (DAISY 10 ms) pauses first. Data
+// longer than the format carries (219 DATECS-style, 220 TREMOL bytes) is never
+// sent: frame is left empty and the error flag is set (DatecsFlags[2],
+// TremolFlags[57]) for generalerror. The checksums are frames.h's.
 void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std::string& frame);
-// The four / two checksum characters (frames.h).
-void DatecsChecksum(const std::string& text, std::string& out);
-void TremolChecksum(const std::string& text, std::string& out);
 // Pings the device (09) until it answers 40, all within DeviceTimeout of the
 // first ping: a 40 that answers any of the pings counts. While none has come a
 // new ping goes out every kTremolPingRepeatMs (after a 10 ms pause), at most
@@ -65,9 +80,10 @@ bool TremolPing();
 
 // Clears ReplyOutcomeUnknown. Builds the frame with SeqNumber, advances
 // SeqNumber (0x7F → 0x20), drops whatever input is pending and writes the
-// frame; remembers the command and data. With a ConnectionType that is neither
-// "SERIAL" nor "TCPIP", or data too long to send, nothing is written and the
-// next ReceiveReply gives an empty reply at once.
+// frame; remembers the command and data. With no line (ConnectionType was
+// neither "SERIAL" nor "TCPIP" when the link opened, or no link was opened),
+// or data too long to send, nothing is written and the next ReceiveReply gives
+// an empty reply at once.
 void SendCommand(uint8_t command, const std::string& data);
 // Reads the reply to the last request within DeviceTimeout and returns its data
 // ("" when there was none or it carried none); sets the family's no-response
@@ -81,7 +97,8 @@ void SendCommand(uint8_t command, const std::string& data);
 // that changes the device's state that is at once, with " - резултатът от
 // командата е неизвестен" after the check's text, and ReplyOutcomeUnknown is
 // set.
-// ReplyStatusHook (device_flags.h) runs at the end in every case.
+// At the end, in every case, the status of the reply is taken in
+// (device/status.h: note_reply_status).
 void ReceiveReply(std::string& reply);
 void DatecsReceive(std::string& reply);
 void TremolReceive(std::string& reply);

@@ -1,6 +1,7 @@
 #include "device/operations.h"
 
 #include <map>
+#include <utility>
 
 #include "data/dates.h"
 #include "data/disk_table.h"
@@ -10,16 +11,17 @@
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
-#include "device/command_support.h"
+#include "device/device_flags.h"
 #include "device/emulator.h"
+#include "device/families.h"
 #include "device/link.h"
+#include "device/query_commands.h"
 #include "device/receipt_view.h"
 #include "platform/text.h"
 
 namespace orvel::device {
 
 using data::EmulatorMode;
-using data::PrinterFamily;
 
 std::array<double, 8> DeviceSums{};
 double DeviceAmount = 0;
@@ -45,43 +47,121 @@ std::map<std::string, DeviceRoutines>& registry() {
 // The longest reply text an operation keeps.
 constexpr std::size_t kMaxReply = 255;
 
-bool is_tremol() { return PrinterFamily == "TREMOL"; }
-
-// Nothing was sent: the family has no routine for the operation. The
-// no-response flag makes generalerror report it as a failure.
-void set_no_response() {
-  if (is_tremol())
-    TremolFlags[kTremolNoResponse] = 1;
-  else
-    DatecsFlags[kDatecsNoResponse] = 1;
+bool is_tremol() {
+  const Family* f = current_family();
+  return f && f->tremol;
 }
 
-// The current family's routine for member, or nullptr (with the no-response
-// flag set) when the family registered none.
-template <class F>
-const F* device_routine(F DeviceRoutines::*member) {
-  const DeviceRoutines* r = FindDeviceRoutines(PrinterFamily);
-  if (r && (r->*member)) return &(r->*member);
-  set_no_response();
+// How the cash figure the report viewer shows is read (FPReadCashAmount).
+enum class CashFigure : uint8_t {
+  kCurrentCash,  // currentcach
+  kCashInput,    // cachinput with amount 0
+  kNapData,      // readnapdata of kind "4"
+};
+
+// Where the day's total of a daily report reply is (dailyreport).
+enum class DailyTotal : uint8_t {
+  kDecimal,   // field 2 (";"), a decimal number
+  kStotinki,  // field 2 (","), in stotinki
+  kNone,      // the reply carries none
+};
+
+// How each family's replies give the figures the operations read from them.
+struct ReplyFormat {
+  FamilyId family;
+  // Cash replies ("P," amount) carry a decimal amount; otherwise stotinki.
+  bool decimal_cash;
+  // The tax-sum reply carries decimals, of which only the first four are
+  // kept; otherwise each of the eight is in stotinki.
+  bool decimal_tax_sums;
+  DailyTotal daily_total;
+  // DATECS-style diagnostic replies (","): the field of the serial number; the
+  // fiscal memory number is the one after it. TREMOL parses its own.
+  int diagnostic_serial_field;
+  CashFigure cash_figure;
+};
+
+constexpr ReplyFormat kReplyFormats[] = {
+    // family, decimal cash, decimal tax sums, daily total, diagnostic serial field, cash figure
+    {FamilyId::kTremol, false, false, DailyTotal::kDecimal, 0, CashFigure::kCurrentCash},
+    {FamilyId::kFp2000, false, false, DailyTotal::kStotinki, 5, CashFigure::kNapData},
+    {FamilyId::kDp150, false, false, DailyTotal::kStotinki, 5, CashFigure::kCashInput},
+    {FamilyId::kDaisy, true, true, DailyTotal::kNone, 5, CashFigure::kCashInput},
+    {FamilyId::kEltrade, true, false, DailyTotal::kStotinki, 6, CashFigure::kCashInput},
+};
+
+// PrinterFamily's format; nullptr for another name.
+const ReplyFormat* current_format() {
+  const Family* f = current_family();
+  return f ? &model_row(kReplyFormats, *f) : nullptr;
+}
+
+// The routines of a family name nothing is registered for: none.
+const DeviceRoutines& unregistered_routines() {
+  static const DeviceRoutines routines;
+  return routines;
+}
+
+const DeviceRoutines& emulator_routines() {
+  static const DeviceRoutines routines = [] {
+    DeviceRoutines r;
+    FillEmulatorRoutines(r);
+    return r;
+  }();
+  return routines;
+}
+
+// Where an operation goes: the one place EmulatorMode is read.
+enum class Target { kDevice, kEmulator, kNone };
+
+Target target() {
+  if (EmulatorMode == 0) return Target::kDevice;
+  if (EmulatorMode == 1) return Target::kEmulator;
+  return Target::kNone;
+}
+
+const DeviceRoutines* current_routines() {
+  switch (target()) {
+    case Target::kDevice: {
+      const DeviceRoutines* r = FindDeviceRoutines(data::PrinterFamily);
+      return r ? r : &unregistered_routines();
+    }
+    case Target::kEmulator: return &emulator_routines();
+    case Target::kNone: break;
+  }
   return nullptr;
 }
 
-bool flag_general_error() {
-  if (is_tremol()) return TremolFlags[kTremolNoResponse] || TremolFlags[kTremolErrorAnswer];
-  return DatecsFlags[kDatecsGeneralError] || DatecsFlags[kDatecsNoResponse];
+// The current set's routine for member, or nullptr. A device without the
+// routine sends nothing: the no-response flag makes generalerror report it.
+template <class F>
+const F* routine(F DeviceRoutines::*member) {
+  const DeviceRoutines* r = current_routines();
+  if (r && (r->*member)) return &(r->*member);
+  if (target() == Target::kDevice) no_response_flag(is_tremol()) = 1;
+  return nullptr;
+}
+
+// Runs the current set's routine for member; false when there was none.
+template <class F, class... Args>
+bool run(F DeviceRoutines::*member, Args&&... args) {
+  const F* f = routine(member);
+  if (!f) return false;
+  (*f)(std::forward<Args>(args)...);
+  return true;
 }
 
 double field_number(const std::string& text, int n, char sep) {
   double x = 0;
   int code = 0;
-  data::StrToFloatTrim(ReplyField(text, n, sep), x, code);
+  data::StrToFloatTrim(reply_field(text, n, sep), x, code);
   return x;
 }
 
 int32_t field_integer(const std::string& text, int n, char sep) {
   int32_t v = 0;
   int code = 0;
-  data::StrToIntTrim(ReplyField(text, n, sep), v, code);
+  data::StrToIntTrim(reply_field(text, n, sep), v, code);
   return v;
 }
 
@@ -94,10 +174,13 @@ void cut(std::string& text) {
 // request went out and no device error came back).
 template <class Step>
 void keep_receipt_view(uint32_t requests_before, Step step) {
-  if (EmulatorMode == 1)
-    view_from_emulator();
-  else if (EmulatorMode == 0 && RequestsWritten != requests_before && !device_error())
-    step();
+  switch (target()) {
+    case Target::kEmulator: view_from_emulator(); break;
+    case Target::kDevice:
+      if (RequestsWritten != requests_before && !device_error()) step();
+      break;
+    case Target::kNone: break;
+  }
 }
 
 }  // namespace
@@ -111,9 +194,22 @@ const DeviceRoutines* FindDeviceRoutines(const std::string& family) {
   return it == registry().end() ? nullptr : &it->second;
 }
 
+bool device_error() {
+  if (target() != Target::kDevice) return false;
+  // A set without a summary of its own: the flag rule of the family, which
+  // also sees the no-response flag of a routine that was missing.
+  const DeviceRoutines* r = current_routines();
+  return r->ComGeneralError ? r->ComGeneralError() : flags_show_error(is_tremol());
+}
+
+bool cash_reply_decimals() {
+  const ReplyFormat* f = current_format();
+  return f && f->decimal_cash;
+}
+
 // ---- Parsers ----
 
-void SplitField(const std::string& text, std::string& head, std::string& rest, char sep) {
+void split_field(const std::string& text, std::string& head, std::string& rest, char sep) {
   const std::string s = text;  // text may be head or rest itself
   const std::size_t p = s.find(sep);
   if (p == std::string::npos) {
@@ -125,11 +221,11 @@ void SplitField(const std::string& text, std::string& head, std::string& rest, c
   rest = data::TrimStr(s.substr(p + 1));
 }
 
-std::string ReplyField(const std::string& text, int n, char sep) {
+std::string reply_field(const std::string& text, int n, char sep) {
   std::string head, rest = text;
   for (int i = 1; i <= n; ++i) {
     if (rest.empty()) return {};
-    SplitField(rest, head, rest, sep);
+    split_field(rest, head, rest, sep);
   }
   return head;
 }
@@ -137,9 +233,11 @@ std::string ReplyField(const std::string& text, int n, char sep) {
 void ParseTaxSums(const std::string& reply) {
   DeviceSums.fill(0);
   std::string head, rest = reply;
+  const ReplyFormat* f = current_format();
+  const bool decimals = f && f->decimal_tax_sums;
   for (int i = 1; i <= 8 && !rest.empty(); ++i) {
-    SplitField(rest, head, rest, ',');
-    if (PrinterFamily == "DAISY") {
+    split_field(rest, head, rest, ',');
+    if (decimals) {
       double x = 0;
       int code = 0;
       data::StrToFloatTrim(head, x, code);
@@ -154,35 +252,36 @@ void ParseTaxSums(const std::string& reply) {
 }
 
 void ParseCashReply(const std::string& reply) {
-  if (ReplyField(reply, 1, ',') != "P") return;
-  if (PrinterFamily == "DAISY" || PrinterFamily == "ELTRADE")
+  if (reply_field(reply, 1, ',') != "P") return;
+  if (cash_reply_decimals())
     DeviceAmount = field_number(reply, 2, ',');
   else
     DeviceAmount = field_integer(reply, 2, ',') / 100.0;
 }
 
 void ParseTaxGroups(const std::string& reply) {
-  const char sep = is_tremol() && EmulatorMode != 1 ? ';' : ',';
-  for (int i = 0; i < 8; ++i) data::TaxGroupRates[i] = ReplyField(reply, i + 1, sep);
+  // The emulator answers as the DATECS-style families do.
+  const char sep = is_tremol() && target() != Target::kEmulator ? ';' : ',';
+  for (int i = 0; i < 8; ++i) data::TaxGroupRates[i] = reply_field(reply, i + 1, sep);
 }
 
 void ParseDiagnostic(const std::string& reply, int32_t mode) {
   if (is_tremol()) {
-    const DeviceRoutines* r = FindDeviceRoutines(PrinterFamily);
-    if (r && r->TremolParseDiagnostic) r->TremolParseDiagnostic(reply, mode);
+    TremolParseDiagnostic(reply, mode);
     return;
   }
   if (reply.empty()) return;
-  const bool eltrade = PrinterFamily == "ELTRADE";
-  const std::string serial = ReplyField(reply, eltrade ? 6 : 5, ',');
+  const ReplyFormat* f = current_format();
+  const int field = f ? f->diagnostic_serial_field : 5;
+  const std::string serial = reply_field(reply, field, ',');
   data::FDSerial = serial.substr(0, std::min<std::size_t>(serial.size(), data::kMaxFDSerialLength));
-  FiscalMemoryNumber = ReplyField(reply, eltrade ? 7 : 6, ',');
+  FiscalMemoryNumber = reply_field(reply, field + 1, ',');
 }
 
 void ParseNapData(const std::string& reply, const std::string& kind) {
   if (kind == "1") {
-    DeviceDateReply = ReplyField(reply, 1, ',');
-    if (ReplyField(reply, 2, ',') == "1") {
+    DeviceDateReply = reply_field(reply, 1, ',');
+    if (reply_field(reply, 2, ',') == "1") {
       FiscalReceiptCounter = field_integer(reply, 3, ',');
       DocNumber = field_integer(reply, 5, ',');
     }
@@ -222,128 +321,80 @@ void LogFPCommand(const std::string& name) {
 // ---- Operations ----
 
 void initfp() {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComInitFP)) (*f)();
-  } else if (EmulatorMode == 1) {
-    EmuInit();
-  }
+  run(&DeviceRoutines::ComInitFP);
   ++InitFPDepth;
   LogFPCommand("initfp");
 }
 
 void donefp() {
   if (InitFPDepth > 0) --InitFPDepth;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComDoneFP)) (*f)();
-  } else if (EmulatorMode == 1) {
-    EmuDone();
-  }
+  run(&DeviceRoutines::ComDoneFP);
   LogFPCommand("donefp");
 }
 
 void getfiscaltransaction(std::string& reply) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetFiscalTransaction)) (*f)(reply);
-  } else if (EmulatorMode == 1) {
-    reply = EmuGetFiscalTransaction();
-  }
+  run(&DeviceRoutines::ComGetFiscalTransaction, reply);
   LogFPCommand("getfiscaltransaction");
 }
 
 void getcurrentcheckinfo(std::string& reply) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetCurrentCheckInfo)) (*f)(reply);
-  }
+  run(&DeviceRoutines::ComGetCurrentCheckInfo, reply);
   LogFPCommand("getcurrentcheckinfo");
 }
 
 void getnetworkstate(std::string& settings) {
-  bool ran = false;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetNetworkState)) (*f)(settings), ran = true;
-  }
-  if (!ran) settings.clear();
+  if (!run(&DeviceRoutines::ComGetNetworkState, settings)) settings.clear();
   LogFPCommand("getnetworkstate");
 }
 
 void setnetworkstate(const std::string& settings, std::string& reply) {
-  bool ran = false;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSetNetworkState)) (*f)(settings, reply), ran = true;
-  }
-  if (!ran) reply.clear();
+  if (!run(&DeviceRoutines::ComSetNetworkState, settings, reply)) reply.clear();
   LogFPCommand("setnetworkstate");
 }
 
 void dailyreport(char kind, uint8_t printFlag, std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComDailyReport)) (*f)(kind, printFlag, text);
+  run(&DeviceRoutines::ComDailyReport, kind, printFlag, text);
+  const ReplyFormat* f = current_format();
+  switch (f ? f->daily_total : DailyTotal::kStotinki) {
+    case DailyTotal::kDecimal: DeviceSums[0] = field_number(text, 2, ';'); break;
+    case DailyTotal::kStotinki: DeviceSums[0] = field_number(text, 2, ',') * 0.01; break;
+    case DailyTotal::kNone: break;
   }
-  if (is_tremol())
-    DeviceSums[0] = field_number(text, 2, ';');
-  else if (PrinterFamily != "DAISY")
-    DeviceSums[0] = field_number(text, 2, ',') * 0.01;
   LogFPCommand("dailyreport");
 }
 
 void sumsbyperiod(const std::string& dateFrom, const std::string& dateTo) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSumsByPeriod)) (*f)(dateFrom, dateTo);
-  }
+  run(&DeviceRoutines::ComSumsByPeriod, dateFrom, dateTo);
   LogFPCommand("sumsbyperiod");
 }
 
 void getlasterror(std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetLastError)) (*f)(text);
-  } else if (EmulatorMode == 1) {
-    text = data::IntToStrZeroPad(DocNumber, 7);
-  }
+  run(&DeviceRoutines::ComGetLastError, text);
   LogFPCommand("getlasterror");
 }
 
 void reconfpstate() {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::DecodeStatus)) (*f)();
-  }
+  run(&DeviceRoutines::DecodeStatus);
   LogFPCommand("reconfpstate");
 }
 
 void getlastshortunp(std::string& text) {
-  bool ran = false;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetLastShortUNP)) (*f)(text), ran = true;
-  } else if (EmulatorMode == 1) {
-    text = EmuGetLastNumberText();
-    ran = true;
-  }
-  if (!ran) text.clear();
+  if (!run(&DeviceRoutines::ComGetLastShortUNP, text)) text.clear();
   LogFPCommand("getlastshortunp");
 }
 
 void getstatus(uint8_t flag, std::array<uint8_t, 7>& status) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetStatus)) (*f)(flag, status);
-  }
+  run(&DeviceRoutines::ComGetStatus, flag, status);
   LogFPCommand("getstatus");
 }
 
 void setdate(const std::string& dateTime) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSetDate)) (*f)(dateTime);
-  }
+  run(&DeviceRoutines::ComSetDate, dateTime);
   LogFPCommand("setdate");
 }
 
 void getdate(std::string& dateTime) {
-  bool ran = false;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetDate)) (*f)(dateTime), ran = true;
-  } else if (EmulatorMode == 1) {
-    dateTime = EmuGetDateTimeText();
-    ran = true;
-  }
-  if (!ran) dateTime.clear();
+  if (!run(&DeviceRoutines::ComGetDate, dateTime)) dateTime.clear();
   cut(dateTime);
   DeviceDateReply = dateTime;
   LogFPCommand("getdate");
@@ -351,136 +402,86 @@ void getdate(std::string& dateTime) {
 
 void cancelfiscalcheck(std::string& reply) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComCancelFiscalCheck)) (*f)(reply);
-  } else if (EmulatorMode == 1) {
-    EmuCancelFiscalReceipt(reply);
-  }
+  run(&DeviceRoutines::ComCancelFiscalCheck, reply);
   keep_receipt_view(requests, view_receipt_closed);
   LogFPCommand("cancelfiscalcheck");
 }
 
 void printdouble(const std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComPrintDuplicate)) (*f)(text);
-  }
+  run(&DeviceRoutines::ComPrintDuplicate, text);
   LogFPCommand("printdouble");
 }
 
 void clearlasterror(std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComClearLastError)) (*f)(text);
-  }
+  run(&DeviceRoutines::ComClearLastError, text);
   LogFPCommand("clearlasterror");
 }
 
 bool generalerror() {
-  bool result = false;
-  if (EmulatorMode == 0) {
-    // The summary only reads the flags; a family without its own routine uses
-    // the common rule, which also sees the no-response flag of a routine that
-    // was missing.
-    const DeviceRoutines* r = FindDeviceRoutines(PrinterFamily);
-    result = r && r->ComGeneralError ? r->ComGeneralError() : flag_general_error();
-  }
+  const bool result = device_error();
   LogFPCommand("generalerror");
   return result;
 }
 
 void currentcach(double& amount, std::string& reply) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComCurrentCach)) (*f)(reply, amount);
-  } else if (EmulatorMode != 1) {
-    reply.clear();
-  }
-  const char sep = is_tremol() ? ';' : ',';
+  if (!run(&DeviceRoutines::ComCurrentCach, reply, amount)) reply.clear();
+  const bool tremol = is_tremol();
+  const char sep = tremol ? ';' : ',';
   const std::string text = reply;
   amount = field_number(text, 2, sep);
-  if (is_tremol()) {
+  if (tremol) {
     DeviceSums[0] = amount;
-    reply = ReplyField(text, 2, sep);
+    reply = reply_field(text, 2, sep);
     DeviceSums[2] = field_number(text, 9, sep);
   }
   LogFPCommand("currentcach");
 }
 
 void cachinput(std::string& reply, double amount) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComCachInput)) (*f)(reply, amount);
-  } else if (EmulatorMode == 1) {
-    EmuCashInOut(reply, kMaxReply, amount);
-  } else {
-    reply.clear();
-  }
+  if (!run(&DeviceRoutines::ComCachInput, reply, amount)) reply.clear();
   ParseCashReply(reply);
   LogFPCommand("cachinput");
 }
 
 void readtxgroups(std::string& reply) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComReadTaxGroups)) (*f)(reply);
-  } else if (EmulatorMode == 1) {
-    reply = EmuReadTaxGroups();
-  }
+  run(&DeviceRoutines::ComReadTaxGroups, reply);
   ParseTaxGroups(reply);
   LogFPCommand("readtxgroups");
 }
 
 void getopinfo(int32_t op, std::string& reply) {
   const int32_t asked = data::CurrentDocument.DeviceOperatorCode != 0 ? data::CurrentDocument.DeviceOperatorCode : op;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetOpInfo)) (*f)(asked, reply);
-  } else if (EmulatorMode == 1) {
-    reply = EmuGetOperatorInfo();
-  }
+  run(&DeviceRoutines::ComGetOpInfo, asked, reply);
   LogFPCommand("getopinfo");
 }
 
 int32_t getlastdocno() {
-  int32_t n = 0;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetLastDocNo)) n = (*f)();
-  } else if (EmulatorMode == 1) {
-    n = EmuGetLastDocNo();
-  }
+  const auto* f = routine(&DeviceRoutines::ComGetLastDocNo);
+  const int32_t n = f ? (*f)() : 0;
   LogFPCommand("getlastdocno");
   return n;
 }
 
 void getdisgnosticinfo(int32_t mode) {
   std::string reply;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComGetDiagnosticInfo)) (*f)(mode, reply);
-  } else if (EmulatorMode == 1) {
-    reply = EmuGetDiagnosticInfo(kMaxReply);
-  }
+  run(&DeviceRoutines::ComGetDiagnosticInfo, mode, reply);
   ParseDiagnostic(reply, mode);
   LogFPCommand("getdisgnosticinfo");
 }
 
 void setoppassword(int32_t op, const std::string& oldPassword, const std::string& newPassword) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSetOpPassword)) (*f)(op, oldPassword, newPassword);
-  }
+  run(&DeviceRoutines::ComSetOpPassword, op, oldPassword, newPassword);
   LogFPCommand("setoppassword");
 }
 
 void setopname(int32_t op, const std::string& name, const std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSetOpName)) (*f)(op, name, text);
-  } else if (EmulatorMode == 1) {
-    EmuSetOperator();
-  }
+  run(&DeviceRoutines::ComSetOpName, op, name, text);
   LogFPCommand("setopname");
 }
 
 void readnapdata(std::string& text) {
   const std::string kind = text;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComReadNapData)) (*f)(text);
-  } else if (EmulatorMode == 1) {
-    text = EmuGetDateText();
-  }
+  run(&DeviceRoutines::ComReadNapData, text);
   ParseNapData(text, kind);
   LogFPCommand("readnapdata");
 }
@@ -491,13 +492,8 @@ void openstornocheck(uint8_t op, const std::string& password, uint8_t till, uint
                      const std::string& reversedDateTime, const std::string& fiscalMemory,
                      const std::string& reason, int32_t& receiptNo, int32_t& stornoNo) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComOpenStornoCheck))
-      (*f)(op, password, till, invoice, invoiceNumber, unp, reversedNumber, reversedUnp, reversedDateTime,
-           fiscalMemory, reason, receiptNo, stornoNo);
-  } else if (EmulatorMode == 1) {
-    EmuOpenStornoReceipt(till, reversedUnp, reversedDateTime, fiscalMemory, reason, receiptNo);
-  }
+  run(&DeviceRoutines::ComOpenStornoCheck, op, password, till, invoice, invoiceNumber, unp, reversedNumber,
+      reversedUnp, reversedDateTime, fiscalMemory, reason, receiptNo, stornoNo);
   keep_receipt_view(requests, view_receipt_opened);
   LogFPCommand("openstornocheck");
 }
@@ -505,23 +501,14 @@ void openstornocheck(uint8_t op, const std::string& password, uint8_t till, uint
 void openfiscalcheck(uint8_t op, const std::string& password, uint8_t till, uint8_t invoice,
                      const std::string& unp, int32_t& receiptNo, int32_t& fiscalNo) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComOpenFiscalCheck))
-      (*f)(op, password, till, invoice, unp, receiptNo, fiscalNo);
-  } else if (EmulatorMode == 1) {
-    EmuOpenFiscalReceipt(till, unp, receiptNo, fiscalNo);
-  }
+  run(&DeviceRoutines::ComOpenFiscalCheck, op, password, till, invoice, unp, receiptNo, fiscalNo);
   keep_receipt_view(requests, view_receipt_opened);
   LogFPCommand("openfiscalcheck");
 }
 
 void closefiscalcheck(int32_t& receiptNo, int32_t& second) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComCloseFiscalCheck)) (*f)(receiptNo, second);
-  } else if (EmulatorMode == 1) {
-    EmuCloseFiscalReceipt(receiptNo);
-  }
+  run(&DeviceRoutines::ComCloseFiscalCheck, receiptNo, second);
   keep_receipt_view(requests, view_receipt_closed);
   LogFPCommand("closefiscalcheck");
 }
@@ -529,13 +516,10 @@ void closefiscalcheck(int32_t& receiptNo, int32_t& second) {
 void sell(const std::string& item, const std::string& text2, const std::string& taxGroup, double price,
           double quantity, const std::string& prefix, const std::string& discount, int32_t department) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComSell))
-      (*f)(item, text2, taxGroup, price, quantity, prefix, discount, department);
-  } else if (EmulatorMode == 1) {
-    EmuSaleLine(item, taxGroup, price, quantity, prefix, discount);
-  }
-  keep_receipt_view(requests, [&] { view_sale_line(price, quantity, discount); });
+  run(&DeviceRoutines::ComSell, item, text2, taxGroup, price, quantity, prefix, discount, department);
+  // TREMOL is sent the price without its sign.
+  const bool unsigned_price = is_tremol();
+  keep_receipt_view(requests, [&] { view_sale_line(price, quantity, discount, unsigned_price); });
   LogFPCommand("sell");
 }
 
@@ -543,128 +527,90 @@ void maketotal(const std::string& t1, const std::string& t2, const std::string& 
                char& status, double& remaining) {
   const uint32_t requests = RequestsWritten;
   const bool pays_rest = status == '\x01';  // a storno total: the rest, in cash
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComMakeTotal)) (*f)(t1, t2, letter, amount, status, remaining);
-  } else if (EmulatorMode == 1) {
-    EmuMakeTotal(letter, amount);
-  }
+  run(&DeviceRoutines::ComMakeTotal, t1, t2, letter, amount, status, remaining);
   // TREMOL's device total is a subtotal: nothing is paid by it.
-  if (EmulatorMode == 1 || !is_tremol()) keep_receipt_view(requests, [&] { view_total(amount, pays_rest); });
+  if (target() != Target::kDevice || !is_tremol()) keep_receipt_view(requests, [&] { view_total(amount, pays_rest); });
   LogFPCommand("maketotal");
 }
 
 void makepayment(const std::string& t1, const std::string& t2, const std::string& letter, double amount,
                  char& status) {
   const uint32_t requests = RequestsWritten;
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComMakePayment)) (*f)(t1, t2, letter, amount, status);
-  }
-  if (EmulatorMode == 0) keep_receipt_view(requests, [&] { view_payment(amount); });
+  // A device-only operation: the emulator's view follows its own figures.
+  if (run(&DeviceRoutines::ComMakePayment, t1, t2, letter, amount, status))
+    keep_receipt_view(requests, [&] { view_payment(amount); });
   LogFPCommand("makepayment");
 }
 
 void printfiscaktext(const std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComPrintFiscalText)) (*f)(text);
-  } else if (EmulatorMode == 1) {
-    EmuFiscalText(text);
-  }
+  run(&DeviceRoutines::ComPrintFiscalText, text);
   LogFPCommand("printfiscaktext");
 }
 
 void opennonfidcalcheck(int32_t counter, uint8_t& status) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComOpenNonFiscalCheck)) (*f)(counter, status);
-  } else if (EmulatorMode == 1) {
-    EmuOpenNonFiscalReceipt();
-  }
+  run(&DeviceRoutines::ComOpenNonFiscalCheck, counter, status);
   LogFPCommand("opennonfidcalcheck");
 }
 
 void printnonfiscaltext(const std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComPrintNonFiscalText)) (*f)(text);
-  } else if (EmulatorMode == 1) {
-    EmuNonFiscalText(text);
-  }
+  run(&DeviceRoutines::ComPrintNonFiscalText, text);
   LogFPCommand("printnonfiscaltext");
 }
 
 void closenonfiscalcheck(int32_t& number) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComCloseNonFiscalCheck)) (*f)(number);
-  } else if (EmulatorMode == 1) {
-    EmuCloseNonFiscalReceipt();
-  }
+  run(&DeviceRoutines::ComCloseNonFiscalCheck, number);
   LogFPCommand("closenonfiscalcheck");
 }
 
 void displaytext(uint8_t line, const std::string& text) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComDisplayText)) (*f)(line, text);
-  }
+  run(&DeviceRoutines::ComDisplayText, line, text);
   LogFPCommand("displaytext");
 }
 
 void waitlines(int32_t count) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::Delay)) (*f)(count);
-  } else if (EmulatorMode == 1) {
-    WaitTicks(count);
-  }
+  run(&DeviceRoutines::Delay, count);
   LogFPCommand("waitlines");
 }
 
 // ---- Unlogged routines ----
 
 int32_t FPReadCheckValue() {
-  if (EmulatorMode != 0) return CurrentCheckValue;
-  if (auto f = device_routine(&DeviceRoutines::ComReadParam70)) return (*f)();
-  return CurrentCheckValue;
+  const auto* f = routine(&DeviceRoutines::ComReadParam70);
+  return f ? (*f)() : CurrentCheckValue;
 }
 
 void FPSetInvoiceClient(const std::string& eik, const std::string& vatNumber, const std::string& seller,
                         const std::string& receiver, const std::string& clientName, const std::string& address) {
-  if (EmulatorMode != 0) return;
-  if (auto f = device_routine(&DeviceRoutines::ComSetInvoiceClient))
-    (*f)(eik, vatNumber, seller, receiver, clientName, address);
+  run(&DeviceRoutines::ComSetInvoiceClient, eik, vatNumber, seller, receiver, clientName, address);
 }
 
-void FPReadDepartments(std::string& list) {
-  if (EmulatorMode != 0) return;
-  if (auto f = device_routine(&DeviceRoutines::ComReadDepartments)) (*f)(list);
-}
+void FPReadDepartments(std::string& list) { run(&DeviceRoutines::ComReadDepartments, list); }
 
 int32_t FPGetOpenDocumentKind() {
-  if (EmulatorMode != 0) return 0;
-  if (auto f = device_routine(&DeviceRoutines::ComStatusLevel)) return (*f)();
-  return 0;
+  const auto* f = routine(&DeviceRoutines::ComStatusLevel);
+  return f ? (*f)() : 0;
 }
 
 bool FPHasOpenDocument() {
-  if (EmulatorMode != 0) return false;
-  if (auto f = device_routine(&DeviceRoutines::OpenDocumentLevel)) return (*f)() != 0;
-  return false;
+  const auto* f = routine(&DeviceRoutines::OpenDocumentLevel);
+  return f && (*f)() != 0;
 }
 
 int32_t FPPaperState() {
-  if (EmulatorMode != 0) return 0;
-  if (auto f = device_routine(&DeviceRoutines::ComPaperState)) return (*f)();
-  return 0;
+  const auto* f = routine(&DeviceRoutines::ComPaperState);
+  return f ? (*f)() : 0;
 }
 
 void FPResetEmulatorTape() {
-  if (EmulatorMode == 1) EmuResetBlockedFlag();
+  if (target() == Target::kEmulator) EmuResetBlockedFlag();
 }
 
 void FPCountEmulatedDocument(int32_t actionCode) {
-  if (EmulatorMode == 1) EmuCountDocument(actionCode);
+  if (target() == Target::kEmulator) EmuCountDocument(actionCode);
 }
 
 void FPReadTaxSums(std::string& reply) {
-  if (EmulatorMode == 0) {
-    if (auto f = device_routine(&DeviceRoutines::ComReadTaxSums)) (*f)(reply);
-  }
+  run(&DeviceRoutines::ComReadTaxSums, reply);
   ParseTaxSums(reply);
 }
 
@@ -679,19 +625,18 @@ void FPReadCashAmount(std::string& text) {
   std::string sums;
   FPReadTaxSums(sums);
   text = "няма сведения"_cp;
-  bool read = true;
-  std::string reply;
-  if (PrinterFamily == "TREMOL") {
-    currentcach(DeviceAmount, reply);
-  } else if (PrinterFamily == "DATECS DP-150" || PrinterFamily == "DAISY" || PrinterFamily == "ELTRADE") {
-    cachinput(reply, 0);
-  } else if (PrinterFamily == "DATECS FP-2000") {
-    reply = "4";
-    readnapdata(reply);
-  } else {
-    read = false;
+  if (const ReplyFormat* f = current_format()) {
+    std::string reply;
+    switch (f->cash_figure) {
+      case CashFigure::kCurrentCash: currentcach(DeviceAmount, reply); break;
+      case CashFigure::kCashInput: cachinput(reply, 0); break;
+      case CashFigure::kNapData:
+        reply = "4";
+        readnapdata(reply);
+        break;
+    }
+    text = data::FloatToStrTrimmed(DeviceAmount);
   }
-  if (read) text = data::FloatToStrTrimmed(DeviceAmount);
   donefp();
 }
 

@@ -3,14 +3,15 @@
 // callers, the per-family table of device routines they dispatch to, and the
 // operation call log.
 //
-// Every operation looks at EmulatorMode (data/settings.h): 0 runs the device
-// routine registered for the current PrinterFamily, 1 runs the matching
-// routine of the receipt emulator (device/emulator.h), any other value runs
-// neither. What the operation does afterwards (parsing a reply into the shared
-// results, clearing an output) runs in every mode, and then the call is
-// counted in the call log. The operations report no errors themselves: a
-// device that does not answer leaves an empty reply and the no-response flag,
-// and callers ask generalerror() after the commands that matter.
+// Every operation is the same three steps. First it dispatches to the routine
+// set EmulatorMode (data/settings.h) selects: 0 the set registered for the
+// current PrinterFamily, 1 the receipt emulator's set (device/emulator.h), any
+// other value none. Then what the operation does afterwards (parsing a reply
+// into the shared results, clearing an output, keeping the receipt view) runs
+// in every mode. Last, the call is counted in the call log. The operations
+// report no errors themselves: a device that does not answer leaves an empty
+// reply and the no-response flag, and callers ask generalerror() after the
+// commands that matter.
 //
 // A device conversation is one initfp() ... donefp() bracket. Texts are
 // Windows-1251, at most 255 characters.
@@ -60,13 +61,15 @@ extern int32_t InitFPDepth;
 // it is true, so two conversations never interleave on the link.
 bool DeviceBusy();
 
-// ---- Device routines by protocol family ----
+// ---- Routine sets ----
 
-// The device side of every operation for one protocol family. Each family's
-// unit fills one instance and registers it under its family name at start-up.
-// A member left empty means the family has no such routine: the operation then
+// The routines behind the operations, one set per protocol family (built for
+// its family, device/families.h: RegisterAllFamilies) and one for the receipt
+// emulator (FillEmulatorRoutines, device/emulator.h). A member left empty
+// means the set has no such routine: in a family's set the operation then
 // sends nothing and sets the no-response flag (TremolFlags[56] for "TREMOL",
-// DatecsFlags[48] otherwise), so generalerror reports the failure.
+// DatecsFlags[48] otherwise), so generalerror reports the failure; in the
+// emulator's set the operation is a device-only one and does nothing.
 struct DeviceRoutines {
   std::function<void()> ComInitFP;
   std::function<void()> ComDoneFP;
@@ -94,9 +97,6 @@ struct DeviceRoutines {
   std::function<void(int32_t op, std::string& reply)> ComGetOpInfo;
   std::function<int32_t()> ComGetLastDocNo;
   std::function<void(int32_t mode, std::string& reply)> ComGetDiagnosticInfo;
-  // The TREMOL parse of a diagnostic reply (FDSerial, FiscalMemoryNumber);
-  // used by getdisgnosticinfo in every mode when the family is "TREMOL".
-  std::function<void(const std::string& reply, int32_t mode)> TremolParseDiagnostic;
   std::function<void(int32_t op, const std::string& oldPassword, const std::string& newPassword)>
       ComSetOpPassword;
   std::function<void(int32_t op, const std::string& name, const std::string& text)> ComSetOpName;
@@ -147,6 +147,11 @@ void RegisterDeviceRoutines(const std::string& family, const DeviceRoutines& rou
 // The routines registered under exactly this family name; nullptr when none.
 const DeviceRoutines* FindDeviceRoutines(const std::string& family);
 
+// Whether cash replies ("P," amount) of the current family carry a decimal
+// amount (DAISY, ELTRADE) rather than stotinki: ParseCashReply reads them so,
+// and the emulator answers so.
+bool cash_reply_decimals();
+
 // ---- Operations ----
 // Each follows the pattern above; "afterwards" notes run in every mode.
 
@@ -180,6 +185,9 @@ void printdouble(const std::string& text);      // device only
 void clearlasterror(std::string& text);         // device only
 // The device's error summary; false whenever EmulatorMode is not 0.
 bool generalerror();
+// The same summary, not counted in the call log (for the routines beside the
+// operation set that read it).
+bool device_error();
 // Device only (reply unchanged by the emulator, "" in other modes). Afterwards
 // amount := field 2; for TREMOL also DeviceSums[0] := amount, reply := field 2,
 // DeviceSums[2] := field 9.
@@ -193,7 +201,8 @@ void readtxgroups(std::string& reply);
 void getopinfo(int32_t op, std::string& reply);
 // Emulator: DocNumber; 0 in other modes.
 int32_t getlastdocno();
-// Mode 1 or 2. Afterwards ParseDiagnostic of the reply (empty in other modes).
+// Mode 1 or 2. Afterwards ParseDiagnostic of the reply (empty in other modes;
+// TREMOL: TremolParseDiagnostic, device/query_commands.h).
 void getdisgnosticinfo(int32_t mode);
 void setoppassword(int32_t op, const std::string& oldPassword, const std::string& newPassword);
 void setopname(int32_t op, const std::string& name, const std::string& text);
@@ -246,9 +255,9 @@ void FPReadCashAmount(std::string& text);
 
 // Splits text at the first sep: head and rest, both trimmed; without sep the
 // whole (trimmed) text is the head and the rest empty.
-void SplitField(const std::string& text, std::string& head, std::string& rest, char sep);
+void split_field(const std::string& text, std::string& head, std::string& rest, char sep);
 // Field n (1-based) of text; empty when there are fewer.
-std::string ReplyField(const std::string& text, int n, char sep);
+std::string reply_field(const std::string& text, int n, char sep);
 void ParseTaxSums(const std::string& reply);
 void ParseCashReply(const std::string& reply);
 void ParseTaxGroups(const std::string& reply);

@@ -35,7 +35,7 @@ class OperationsTest : public data::testing::TempDirTest {
     TempDirTest::SetUp();
     data::VDiskInit();
     data::PrinterFamily = "DATECS FP-2000";
-    ClearDeviceFlags();
+    clear_device_flags();
   }
   void TearDown() override {
     EmulatorState.reset();

@@ -7,6 +7,7 @@
 #include "data/lookups.h"
 #include "data/settings.h"
 #include "support/command_test_fixture.h"
+#include "device/families.h"
 #include "device/receipt_commands.h"
 #include "platform/text.h"
 
@@ -16,7 +17,6 @@ namespace {
 using testing_device::CommandFixture;
 using testing_device::Sent;
 
-const std::vector<std::string> kFamilies = {"TREMOL", "DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"};
 
 TEST(TremolDateTextTest, DayMonthAndShortYear) {
   const std::pair<const char*, const char*> cases[] = {
@@ -31,7 +31,7 @@ TEST(TremolDateTextTest, DayMonthAndShortYear) {
 // The commands of the simple queries, byte for byte, for every family.
 struct QueryCase {
   const char* name;
-  std::function<void()> run;
+  std::function<void(const DeviceRoutines&)> run;
   std::map<std::string, std::vector<Sent>> sent;  // by family; a family not listed sends nothing
 };
 
@@ -51,34 +51,34 @@ TEST_P(QueryCommandsTest, CommandsPerFamily) {
   std::string text;
   std::array<uint8_t, 7> status{};
   const std::vector<QueryCase> cases = {
-      {"ComGetDate", [&] { ComGetDate(text); }, with(datecs({0x3E, ""}), "TREMOL", {{0x68, ""}})},
-      {"ComSetDate", [&] { ComSetDate("05.03.2024 14:07:09"); },
+      {"ComGetDate", [&](const DeviceRoutines& r) { r.ComGetDate(text); }, with(datecs({0x3E, ""}), "TREMOL", {{0x68, ""}})},
+      {"ComSetDate", [&](const DeviceRoutines& r) { r.ComSetDate("05.03.2024 14:07:09"); },
        with(datecs({0x3D, "05.03.2024 14:07:09"}), "TREMOL", {{0x48, "05-03-24 14:07:09"}})},
-      {"ComGetStatus 1", [&] { ComGetStatus(1, status); },
+      {"ComGetStatus 1", [&](const DeviceRoutines& r) { r.ComGetStatus(1, status); },
        with(with(datecs({0x4A, "W"}), "DAISY", {{0x4A, ""}}), "TREMOL", {{0x20, ""}})},
-      {"ComGetStatus 0", [&] { ComGetStatus(0, status); },
+      {"ComGetStatus 0", [&](const DeviceRoutines& r) { r.ComGetStatus(0, status); },
        with(with(datecs({0x4A, "X"}), "DAISY", {{0x4A, ""}}), "TREMOL", {{0x20, ""}})},
-      {"ComReadTaxGroups", [&] { ComReadTaxGroups(text); }, with(datecs({0x61, ""}), "TREMOL", {{0x62, ""}})},
-      {"ComGetOpInfo", [&] { ComGetOpInfo(12, text); },
+      {"ComReadTaxGroups", [&](const DeviceRoutines& r) { r.ComReadTaxGroups(text); }, with(datecs({0x61, ""}), "TREMOL", {{0x62, ""}})},
+      {"ComGetOpInfo", [&](const DeviceRoutines& r) { r.ComGetOpInfo(12, text); },
        with(with(datecs({0x70, "12"}), "ELTRADE", {}), "TREMOL", {{0x6A, "12"}})},
-      {"ComGetLastDocNo", [&] { ComGetLastDocNo(); }, with(datecs({0x71, ""}), "TREMOL", {{0x71, ""}})},
-      {"ComGetLastError", [&] { ComGetLastError(text); }, {{"DATECS FP-2000", {{0x20, ""}}}}},
-      {"ComClearLastError", [&] { ComClearLastError(text); }, {{"DATECS FP-2000", {{0x20, "CLEAR"}, {0x20, ""}}}}},
-      {"ComGetCurrentCheckInfo", [&] { ComGetCurrentCheckInfo(text); },
+      {"ComGetLastDocNo", [&](const DeviceRoutines&) { ComGetLastDocNo(); }, with(datecs({0x71, ""}), "TREMOL", {{0x71, ""}})},
+      {"ComGetLastError", [&](const DeviceRoutines& r) { r.ComGetLastError(text); }, {{"DATECS FP-2000", {{0x20, ""}}}}},
+      {"ComClearLastError", [&](const DeviceRoutines& r) { r.ComClearLastError(text); }, {{"DATECS FP-2000", {{0x20, "CLEAR"}, {0x20, ""}}}}},
+      {"ComGetCurrentCheckInfo", [&](const DeviceRoutines& r) { r.ComGetCurrentCheckInfo(text); },
        with(datecs({0x67, ""}), "TREMOL", {{0x72, ""}})},
-      {"ComGetFiscalTransaction", [&] { ComGetFiscalTransaction(text); },
+      {"ComGetFiscalTransaction", [&](const DeviceRoutines& r) { r.ComGetFiscalTransaction(text); },
        with(datecs({0x4C, "T"}), "TREMOL", {{0x72, ""}})},
-      {"ComGetDiagnosticInfo", [&] { ComGetDiagnosticInfo(1, text); },
+      {"ComGetDiagnosticInfo", [&](const DeviceRoutines& r) { r.ComGetDiagnosticInfo(1, text); },
        {{"TREMOL", {{0x60, ""}, {0x21, ""}}},
         {"DATECS FP-2000", {{0x5A, "0"}}},
         {"DATECS DP-150", {{0x5A, "1"}}},
         {"DAISY", {{0x5A, "0"}}},
         {"ELTRADE", {{0x5A, "1"}}}}},
-      {"ComReadNapData", [&] { text = "4"; ComReadNapData(text); },
+      {"ComReadNapData", [&](const DeviceRoutines& r) { text = "4"; r.ComReadNapData(text); },
        {{"DATECS FP-2000", {{0x25, "4"}, {0x20, ""}}}, {"DATECS DP-150", {{0x25, "4"}}}, {"DAISY", {{0x25, "4"}}}}},
-      {"ComReadParam70", [&] { ComReadParam70(); }, {{"TREMOL", {{0x70, ""}}}}},
-      {"ComSetOpPassword", [&] { ComSetOpPassword(3, "1", "22"); }, {{"DAISY", {{0x65, "3,1,22,1,1,1"}}}}},
-      {"ComReadDepartment", [&] { ComReadDepartment(3, text); },
+      {"ComReadParam70", [&](const DeviceRoutines& r) { r.ComReadParam70(); }, {{"TREMOL", {{0x70, ""}}}}},
+      {"ComSetOpPassword", [&](const DeviceRoutines& r) { r.ComSetOpPassword(3, "1", "22"); }, {{"DAISY", {{0x65, "3,1,22,1,1,1"}}}}},
+      {"ComReadDepartment", [&](const DeviceRoutines&) { ComReadDepartment(3, text); },
        with(datecs({0x67, "03;\""}), "TREMOL", {{0x67, "03;\""}})},
   };
   const std::string family = GetParam();
@@ -86,7 +86,7 @@ TEST_P(QueryCommandsTest, CommandsPerFamily) {
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = sent().size();
-    c.run();
+    c.run(routines());
     auto it = c.sent.find(family);
     EXPECT_EQ(sent_since(before), it == c.sent.end() ? std::vector<Sent>{} : it->second);
   }
@@ -100,10 +100,10 @@ TEST_P(QueryCommandsTest, FamiliesWithoutTheCommandGiveEmptyTexts) {
   const std::string family = GetParam();
   connect(family);
   std::string error = "old", cleared = "old", nap = "1", info = "old";
-  ComGetLastError(error);
-  ComClearLastError(cleared);
-  ComReadNapData(nap);
-  ComGetOpInfo(1, info);
+  routines().ComGetLastError(error);
+  routines().ComClearLastError(cleared);
+  routines().ComReadNapData(nap);
+  routines().ComGetOpInfo(1, info);
   const bool fp = family == "DATECS FP-2000";
   EXPECT_EQ(error, fp ? "E" : "");
   EXPECT_EQ(cleared, fp ? "E" : "");
@@ -111,7 +111,7 @@ TEST_P(QueryCommandsTest, FamiliesWithoutTheCommandGiveEmptyTexts) {
   EXPECT_EQ(info, family == "ELTRADE" ? "" : "I");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, QueryCommandsTest, ::testing::ValuesIn(kFamilies),
+INSTANTIATE_TEST_SUITE_P(Families, QueryCommandsTest, ::testing::ValuesIn(family_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name;
                            for (char c : info.param)
@@ -126,7 +126,7 @@ TEST_F(QueryRepliesTest, StatusBytesAreCopiedAndMissingOnesAreZero) {
   connect("DATECS FP-2000");
   std::array<uint8_t, 7> status;
   status.fill(0xEE);
-  ComGetStatus(1, status);
+  routines().ComGetStatus(1, status);
   EXPECT_EQ(status, (std::array<uint8_t, 7>{0x80, 0x81, 0x82, 0, 0, 0, 0xEE}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(QueryRepliesTest, TremolStatusTakesSevenBytes) {
   replies[0x20] = "ABCDEFGH";
   connect("TREMOL");
   std::array<uint8_t, 7> status{};
-  ComGetStatus(1, status);
+  routines().ComGetStatus(1, status);
   EXPECT_EQ(status, (std::array<uint8_t, 7>{'A', 'B', 'C', 'D', 'E', 'F', 'G'}));
 }
 
@@ -158,10 +158,10 @@ TEST_F(QueryRepliesTest, ClearLastErrorKeepsTheClearReply) {
   connect("DATECS FP-2000");
   LastDeviceReply = "old";
   std::string text;
-  ComClearLastError(text);
+  routines().ComClearLastError(text);
   EXPECT_EQ(text, "P");
   EXPECT_EQ(LastDeviceReply, "P");
-  ComGetLastError(text);
+  routines().ComGetLastError(text);
   EXPECT_EQ(text, "P");
 }
 
@@ -173,7 +173,7 @@ TEST_P(SetOpNameTest, SendsTheFamilysNameAndPassword) {
   const auto& [family, password, name, expected] = GetParam();
   connect(family);
   DeviceOperatorName = "before";
-  ComSetOpName(5, password, name);
+  routines().ComSetOpName(5, password, name);
   EXPECT_EQ(sent(), expected);
   EXPECT_EQ(DeviceOperatorName, std::string(family) == "ELTRADE" ? name : "before");
 }
@@ -191,24 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_tuple("TREMOL", "1", std::string("Op"), std::vector<Sent>{})),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// TREMOL's current receipt number goes to DocNumber; the DATECS-style one to
+// CurrentCheckValue, DocNumber staying.
 TEST_F(QueryRepliesTest, CurrentCheckInfoKeepsTheNumbers) {
   replies[0x72] = "a;b;1.50;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;321";
+  replies[0x67] = "1,2,3,4,5,6,7,8,9,10,654";
   connect("TREMOL");
   data::DefaultTaxGroup = "А"_cp;
   DocNumber = 5;
   std::string reply;
-  ComGetCurrentCheckInfo(reply);
+  routines().ComGetCurrentCheckInfo(reply);
   EXPECT_EQ(reply, replies[0x72]);
   EXPECT_EQ(DocNumber, 321);
-}
 
-TEST_F(QueryRepliesTest, DatecsCurrentCheckInfoSetsCurrentCheckValue) {
-  replies[0x67] = "1,2,3,4,5,6,7,8,9,10,654";
-  connect("DAISY");
+  switch_family("DAISY");
   data::DefaultTaxGroup = "Б"_cp;
   DocNumber = 5;
-  std::string reply;
-  ComGetCurrentCheckInfo(reply);
+  routines().ComGetCurrentCheckInfo(reply);
   EXPECT_EQ(CurrentCheckValue, 654);
   EXPECT_EQ(DocNumber, 5);
 }
@@ -278,9 +277,6 @@ TEST(TremolParseDiagnosticTest, OtherModesCopyAnEightCharacterSerialToTheWorkpla
 TEST_F(QueryRepliesTest, SessionSetUpThroughTheOperationReadsTremolNumbers) {
   replies[0x60] = "ZK999999;44556677";
   connect("TREMOL");
-  DeviceRoutines routines;
-  FillQueryRoutines("TREMOL", routines);
-  RegisterDeviceRoutines("TREMOL", routines);
   data::EmulatorMode = 0;
   getdisgnosticinfo(2);
   EXPECT_EQ(data::FDSerial, "ZK999999");
@@ -307,7 +303,7 @@ TEST_F(QueryRepliesTest, DaisyDepartmentsStopAfterTheFourth) {
   connect("DAISY");
   data::FiscalMemoryRecordCount = 3;
   std::string list;
-  ComReadDepartments(list);
+  routines().ComReadDepartments(list);
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x83, "R1"}, {0x83, "R2"}, {0x83, "R3"}, {0x83, "R4"}}));
   EXPECT_EQ(list, "1,Dep,5,1.00");
   EXPECT_EQ(data::FiscalMemoryRecordCount, 4);
@@ -317,7 +313,7 @@ TEST_F(QueryRepliesTest, Fp2000DepartmentsEndAtTheLastRecord) {
   replies[0x58] = "P,1,Dep,x,y,1.00,z,w,0";
   connect("DATECS FP-2000");
   std::string list;
-  ComReadDepartments(list);
+  routines().ComReadDepartments(list);
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x58, "1"}, {0x20, ""}}));
   EXPECT_EQ(data::FiscalMemoryRecordCount, 1);
 }
@@ -327,32 +323,28 @@ TEST_F(QueryRepliesTest, DepartmentWalkEndsOnAFailureOrAnotherFamily) {
   connect("DAISY");
   data::FiscalMemoryRecordCount = 2;
   std::string list = "kept";
-  ComReadDepartments(list);
+  routines().ComReadDepartments(list);
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x83, "R1"}}));
   EXPECT_EQ(list, "kept");
   EXPECT_EQ(data::FiscalMemoryRecordCount, 0);
-  data::PrinterFamily = "ELTRADE";
+  switch_family("ELTRADE");
   data::FiscalMemoryRecordCount = 2;
-  ComReadDepartments(list);
+  routines().ComReadDepartments(list);
   EXPECT_EQ(sent().size(), 1u);
   EXPECT_EQ(data::FiscalMemoryRecordCount, 0);
 }
 
-TEST(FillQueryRoutinesTest, SetsTheFamilysMembersOnly) {
-  for (const std::string& family : kFamilies) {
+TEST(FillQueryRoutinesTest, SetsItsMembersOnly) {
+  for (const Family& family : kFamilies) {
     DeviceRoutines r;
     FillQueryRoutines(family, r);
     EXPECT_TRUE(r.ComGetDate && r.ComSetDate && r.ComGetStatus && r.ComReadTaxGroups && r.ComGetOpInfo &&
                 r.ComSetOpName && r.ComSetOpPassword && r.ComGetLastDocNo && r.ComGetLastError &&
                 r.ComClearLastError && r.ComGetCurrentCheckInfo && r.ComGetFiscalTransaction &&
                 r.ComGetDiagnosticInfo && r.ComReadNapData && r.ComReadParam70 && r.ComReadDepartments)
-        << family;
-    EXPECT_EQ(static_cast<bool>(r.TremolParseDiagnostic), family == "TREMOL") << family;
-    EXPECT_FALSE(r.ComSell || r.ComInitFP || r.ComDailyReport) << family;
+        << family.name;
+    EXPECT_FALSE(r.ComSell || r.ComInitFP || r.ComDailyReport) << family.name;
   }
-  DeviceRoutines other;
-  FillQueryRoutines("DATECS", other);
-  EXPECT_FALSE(other.ComGetDate);
 }
 
 }  // namespace

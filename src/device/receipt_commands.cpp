@@ -1,14 +1,14 @@
 #include "device/receipt_commands.h"
 
-#include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "data/errors.h"
 #include "data/lookups.h"
-#include "data/settings.h"
 #include "data/strings.h"
 #include "device/command_support.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/link.h"
 #include "device/query_commands.h"
 #include "device/wait.h"
@@ -17,376 +17,481 @@
 
 namespace orvel::device {
 
-using data::PrinterFamily;
-
 std::string DeviceOperatorCodeText;
 std::string DeviceOperatorPassword;
 std::string DeviceOperatorName;
 std::string LastDeviceReply;
-std::function<InvoiceClientData()> InvoiceClientHook;
 
 namespace {
 
-// Fixed-point text of x, locale-free; never "-0.00".
-std::string fixed_text(double x, int decimals) {
-  if (!std::isfinite(x)) x = 0;
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-  std::string s(buf, r.ptr);
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
+std::string byte_text(uint8_t b) { return std::to_string(static_cast<int>(b)); }
+
+// A fiscal receipt that could not be opened ends the program. A damaged answer
+// leaves open whether it was opened: the caller asks the device
+// (settle_receipt_step) instead.
+void end_unless_opened(bool failed) {
+  if (failed && !ReplyOutcomeUnknown) data::FatalError(1, "Не може да отвори фискален бон"_cp);
 }
 
-std::string amount_text(double x) { return fixed_text(x, 2); }
+// The reason word and the comment of a storno reason text.
+void split_reason(const std::string& reasonText, std::string& word, std::string& comment) {
+  data::SplitAtSpace(reasonText, word, comment);
+  comment = data::TrimStr(comment);
+}
 
-const DeviceRoutines* own_routines() { return FindDeviceRoutines(PrinterFamily); }
-
-// The device's last error text (only DATECS FP-2000 answers one), asked after
-// a command; the command's own status stays.
-std::string last_error_text() {
-  CommandStatusGuard keep;
+// The line's discount as the command carries it (data::DiscountCommandText).
+std::string discount_text(const std::string& discountSpec) {
   std::string text;
-  const DeviceRoutines* r = own_routines();
-  if (r && r->ComGetLastError) r->ComGetLastError(text);
+  double value = 0, unused_total = 0;
+  data::DiscountCommandText(discountSpec, text, value, unused_total);
   return text;
 }
 
-// LastDeviceReply after a command: asked from DATECS FP-2000, empty otherwise.
-void keep_last_error() { LastDeviceReply = family_is(kFp2000) ? last_error_text() : std::string(); }
+// ---- TREMOL ----
 
-void pause(int32_t ms) {
-  const DeviceRoutines* r = own_routines();
-  if (r && r->Delay)
-    r->Delay(ms);
-  else
-    wait_processing_messages(static_cast<uint32_t>(std::max<int32_t>(ms, 0)));
+// The current client of an invoice receipt, its texts cleaned; false (fatal
+// error 26) when nobody installed InvoiceClientHook.
+bool tremol_client(InvoiceClientData& c) {
+  if (!InvoiceClientHook) {
+    report_missing_hook("InvoiceClientHook");
+    return false;
+  }
+  c = InvoiceClientHook();
+  for (std::string* field : {&c.Name, &c.Recipient, &c.VatNumber, &c.Bulstat, &c.Address})
+    *field = tremol_free_text(*field);
+  return true;
 }
 
-InvoiceClientData current_client() {
-  InvoiceClientData c = InvoiceClientHook ? InvoiceClientHook() : InvoiceClientData{};
-  c.Name = free_text(c.Name);
-  c.Recipient = free_text(c.Recipient);
-  c.VatNumber = free_text(c.VatNumber);
-  c.Bulstat = free_text(c.Bulstat);
-  c.Address = free_text(c.Address);
-  return c;
+std::string tremol_client_fields(const InvoiceClientData& c, std::size_t address_width) {
+  return pad(c.Name, 26) + ";" + pad(c.Recipient, 16) + ";" + pad(c.VatNumber, 13) + ";" + pad(c.Bulstat, 13) + ";" +
+         pad(c.Address, address_width);
 }
 
-std::string byte_text(uint8_t b) { return std::to_string(static_cast<int>(b)); }
-
-// The first 8 characters of the password, "0" when they are no integer.
-std::string password_fp2000_open(const std::string& password) {
-  std::string p = password.substr(0, std::min<std::size_t>(8, password.size()));
-  bool ok = false;
-  read_integer(p, ok);
-  return p.empty() || !ok ? std::string("0") : p;
+// A refusal and a missing answer both leave the receipt unopened.
+bool tremol_opened() {
+  if (tremol_error()) return false;
+  TremolFlags[kTremolFiscalOpen] = 1;
+  return true;
 }
 
-// The password when it is a non-empty integer other than 0, else the operator.
-std::string password_dp150_open(uint8_t op, const std::string& password) {
-  bool ok = false;
-  const int32_t n = read_integer(password, ok);
-  return !password.empty() && ok && n != 0 ? password : byte_text(op);
+void tremol_open_fiscal_check(uint8_t, const std::string&, uint8_t, uint8_t invoice, const std::string& unp,
+                              int32_t&, int32_t&) {
+  std::string data = tremol_operator() + ";0;0;";
+  if (invoice == 1) {
+    InvoiceClientData c;
+    if (!tremol_client(c)) return;
+    if (c.Bulstat.size() < 9) {
+      platform::ui::ShowMessage("Лош булстат "_cp + "\"" + c.Bulstat + "\"");
+      return;
+    }
+    data += "3;" + tremol_client_fields(c, 36) + ";0$" + pad(unp, 24);
+  } else {
+    data += "2$" + unp;
+  }
+  exchange(0x30, data);
+  const bool opened = tremol_opened();
+  Delay(50);
+  end_unless_opened(!opened);
 }
+
+void tremol_open_storno_check(uint8_t, const std::string&, uint8_t, uint8_t invoice, const std::string& invoiceNumber,
+                              const std::string&, const std::string& sourceNumber, const std::string& sourceUnp,
+                              const std::string& sourceDateTime, const std::string& fiscalMemory,
+                              const std::string& reasonText, int32_t&, int32_t&) {
+  std::string word, comment;  // TREMOL sends no comment
+  split_reason(reasonText, word, comment);
+  const std::string code = StornoReasonCode(word, family_row(FamilyId::kTremol));
+  std::string data = tremol_operator() + ";0;0;";
+  if (invoice == 1) {
+    InvoiceClientData c;
+    if (!tremol_client(c)) return;
+    data += "C;;" + tremol_client_fields(c, 30) + ";0;" + code + ";" + pad(invoiceNumber, 10) + ";" +
+            pad(sourceDateTime, 17) + ";" + pad(sourceNumber, 6) + ";" + pad(fiscalMemory, 8) + ";" +
+            pad(sourceUnp, 24);
+  } else {
+    data += "B;" + code + ";" + sourceNumber + ";" + sourceDateTime + ";" + fiscalMemory + ";" + sourceUnp;
+  }
+  exchange(0x30, data);
+  tremol_opened();
+  Delay(4);
+}
+
+void tremol_sell(const std::string& itemIn, const std::string& secondIn, const std::string& taxGroup, double price,
+                 double quantity, const std::string&, const std::string& discountSpec, int32_t department) {
+  const std::string item = tremol_free_text(itemIn);
+  const std::string second = tremol_free_text(secondIn);
+  const std::string discount = discount_text(discountSpec);
+  // The sign of the price is not sent.
+  const std::string price_text = fixed_text(std::fabs(price), 2);
+  if (department != 0) {
+    std::string data = pad(item, 36) + ";" + static_cast<char>((department + 128) & 0xFF) + ";" + price_text + "*" +
+                       fixed_text(quantity, 3);
+    if (!discount.empty()) data += "," + discount;
+    if (!discountSpec.empty()) data += ";" + discountSpec;
+    data += "!" + taxGroup;
+    exchange(0x34, data);
+    Delay(20);
+    return;
+  }
+  std::string data = pad(item, 36);
+  if (!second.empty()) data += "|" + second;
+  data += ";" + taxGroup + ";" + price_text;
+  if (quantity != 1.0) data += "*" + fixed_text(quantity, 2);
+  if (!discountSpec.empty() && !discount.empty()) {
+    if (discount[0] == ';') {
+      // The device takes a percentage only: the amount becomes its share of
+      // the line's value. A line of no value gets no discount.
+      const double base = price * quantity;
+      if (base != 0) {
+        const double percent = data::RoundFloat(4, read_decimal(discount.substr(1)) * 100 / base);
+        data += "," + fixed_text(percent, 2);
+      }
+    } else {
+      data += discount;
+    }
+  }
+  exchange(0x31, data);
+  Delay(50);
+}
+
+// The subtotal: the receipt number and the amount due, nothing paid.
+void tremol_make_total(const std::string&, const std::string&, const std::string&, double, char&, double& amountOut) {
+  tremol_receipt_info(false);
+  Delay(50);
+  amountOut = read_decimal(exchange(0x33, "1;1"));
+  Delay(50);
+}
+
+void tremol_print_fiscal_text(const std::string& text) {
+  exchange(0x37, pad(tremol_free_text(text), 34));
+  Delay(14);
+}
+
+// The receipt stays marked open only when the closing failed.
+void tremol_close_fiscal_check(int32_t&, int32_t&) {
+  exchange(0x38, "");
+  TremolFlags[kTremolFiscalOpen] = tremol_error() ? 1 : 0;
+  Delay(140);
+}
+
+// ---- The DATECS-style models ----
+
+// Who opens a receipt, on which till, and whether it is an invoice.
+struct Opener {
+  uint8_t op;
+  const std::string& password;
+  uint8_t till;
+  bool invoice;
+};
+
+struct OpenArgs : Opener {
+  const std::string& unp;
+};
+
+struct StornoArgs : Opener {
+  const std::string& invoiceNumber;
+  const std::string& sourceNumber;
+  const std::string& sourceUnp;
+  const std::string& sourceDateTime;
+  const std::string& fiscalMemory;
+  const std::string& code;
+  const std::string& comment;
+};
 
 // receipt and fiscal numbers from "receipt,fiscal"; true when the second part
 // reads as an integer.
 bool parse_open_reply(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo) {
   std::string head, rest;
-  SplitField(reply, head, rest, ',');
+  split_field(reply, head, rest, ',');
   bool ok = false;
   receiptNo = read_integer(head, ok);
   fiscalNo = read_integer(rest, ok);
   return !rest.empty() && ok;
 }
 
-void open_fiscal_check(uint8_t op, const std::string& password, uint8_t till, uint8_t invoice,
-                       const std::string& unp, int32_t& receiptNo, int32_t& fiscalNo) {
-  bool failed = true;
-  const std::string& f = PrinterFamily;
-  const bool inv = invoice == 1;
-  if (f == kTremol) {
-    std::string data = DeviceOperatorCodeText + ";" + DeviceOperatorPassword + ";0;0;";
-    if (inv) {
-      const InvoiceClientData c = current_client();
-      if (c.Bulstat.size() < 9) {
-        platform::ui::ShowMessage("Лош булстат "_cp + "\"" + c.Bulstat + "\"");
-        return;
-      }
-      data += "3;" + pad(c.Name, 26) + ";" + pad(c.Recipient, 16) + ";" + pad(c.VatNumber, 13) + ";" +
-              pad(c.Bulstat, 13) + ";" + pad(c.Address, 36) + ";0$" + pad(unp, 24);
-    } else {
-      data += "2$" + unp;
-    }
-    exchange(0x30, data);
-    // A refusal and a missing answer both leave the receipt unopened.
-    if (!TremolFlags[kTremolErrorAnswer] && !TremolFlags[kTremolNoResponse]) {
-      TremolFlags[22] = 1;
-      failed = false;
-    }
-    pause(50);
-  } else if (f == kFp2000) {
-    std::string data = byte_text(op) + "," + password_fp2000_open(password) + "," + byte_text(till);
-    if (inv) data += ",I";
-    if (!unp.empty()) data += "," + unp;
-    const std::string reply = exchange(0x30, data);
-    const bool parsed = parse_open_reply(reply, receiptNo, fiscalNo);
-    if (device_error())
-      LastDeviceReply = last_error_text();
-    else
-      failed = !parsed;
-  } else if (f == kDp150) {
-    std::string data = byte_text(op) + "," + password_dp150_open(op, password) + "," + unp + "," + byte_text(till);
-    if (inv) data += ",I";
-    const std::string reply = exchange(0x30, data);
-    if (!reply.empty()) {
-      const bool parsed = parse_open_reply(reply, receiptNo, fiscalNo);
-      if (device_error()) LastDeviceReply = last_error_text();
-      failed = !parsed;
-    }
-  } else if (f == kDaisy || f == kEltrade) {
-    std::string data;
-    if (f == kDaisy) {
-      data = byte_text(op) + "," + password + "," + unp;
-      if (inv) data += "\tI";
-    } else {
-      data = DeviceOperatorName + "," + unp;
-      if (inv) data += ",I";
-    }
-    const std::string reply = exchange(f == kDaisy ? 0x30 : 0x90, data);
-    if (reply.empty()) {
-      const int n = static_cast<int>(DeviceStatusBytes[3]) - 128;
-      if (f == kDaisy && n != 0 && !ReplyOutcomeUnknown) platform::ui::ShowMessage("Error " + std::to_string(n));
-    } else {
-      failed = !parse_open_reply(reply, receiptNo, fiscalNo);
-    }
-  }
-  // A damaged answer leaves open whether the receipt was opened: the caller
-  // asks the device (settle_receipt_step) instead of the program ending here.
-  if (failed && !ReplyOutcomeUnknown) data::FatalError(1, "Не може да отвори фискален бон"_cp);
+std::string fp2000_open_data(const OpenArgs& a) {
+  // The first 8 characters of the password, "0" when they are no integer.
+  std::string password = a.password.substr(0, std::min<std::size_t>(8, a.password.size()));
+  bool ok = false;
+  read_integer(password, ok);
+  if (password.empty() || !ok) password = "0";
+  std::string data = byte_text(a.op) + "," + password + "," + byte_text(a.till);
+  if (a.invoice) data += ",I";
+  if (!a.unp.empty()) data += "," + a.unp;
+  return data;
 }
 
-void open_storno_check(uint8_t op, const std::string& password, uint8_t till, uint8_t invoice,
-                       const std::string& invoiceNumber, const std::string& /*unused*/,
-                       const std::string& sourceNumber, const std::string& sourceUnp,
-                       const std::string& sourceDateTime, const std::string& fiscalMemory,
-                       const std::string& reasonText, int32_t& /*receiptNo*/, int32_t& /*stornoNo*/) {
-  const std::string& f = PrinterFamily;
-  const bool inv = invoice == 1;
+// A device error leaves the opening failed; its last error text is kept.
+bool fp2000_open_failed(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo) {
+  const bool parsed = parse_open_reply(reply, receiptNo, fiscalNo);
+  if (!datecs_error()) return !parsed;
+  keep_last_error(family_row(FamilyId::kFp2000));
+  return true;
+}
+
+std::string dp150_open_data(const OpenArgs& a) {
+  // The password when it is a non-empty integer other than 0, else the operator.
+  bool ok = false;
+  const int32_t n = read_integer(a.password, ok);
+  const std::string password = !a.password.empty() && ok && n != 0 ? a.password : byte_text(a.op);
+  std::string data = byte_text(a.op) + "," + password + "," + a.unp + "," + byte_text(a.till);
+  if (a.invoice) data += ",I";
+  return data;
+}
+
+bool dp150_open_failed(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo) {
+  if (reply.empty()) return true;
+  const bool parsed = parse_open_reply(reply, receiptNo, fiscalNo);
+  if (datecs_error()) keep_last_error(family_row(FamilyId::kDp150));
+  return !parsed;
+}
+
+std::string daisy_open_data(const OpenArgs& a) {
+  std::string data = byte_text(a.op) + "," + a.password + "," + a.unp;
+  if (a.invoice) data += "\tI";
+  return data;
+}
+
+// An unanswered opening shows the device's error number.
+bool daisy_open_failed(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo) {
+  if (!reply.empty()) return !parse_open_reply(reply, receiptNo, fiscalNo);
+  const int n = static_cast<int>(DeviceStatusBytes[3]) - 128;
+  if (n != 0 && !ReplyOutcomeUnknown) platform::ui::ShowMessage("Error " + std::to_string(n));
+  return true;
+}
+
+std::string eltrade_open_data(const OpenArgs& a) {
+  std::string data = DeviceOperatorName + "," + a.unp;
+  if (a.invoice) data += ",I";
+  return data;
+}
+
+bool eltrade_open_failed(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo) {
+  return reply.empty() || !parse_open_reply(reply, receiptNo, fiscalNo);
+}
+
+std::string fp2000_storno_data(const StornoArgs& a) {
+  std::string password = a.password;
+  while (password.size() < 4) password = "0" + password;
+  std::string data = byte_text(a.op) + "," + password + "," + byte_text(a.till);
+  if (a.invoice) data += ",I" + a.invoiceNumber;
+  // The reason letter is directly followed by the number.
+  return data + "," + a.code + a.sourceNumber + "," + a.sourceUnp + "," + a.sourceDateTime + "," + a.fiscalMemory +
+         "#" + a.comment;
+}
+
+// The operator number stands in the password's place.
+std::string dp150_storno_data(const StornoArgs& a) {
+  return byte_text(a.op) + "," + byte_text(a.op) + "," + a.sourceUnp + "," + byte_text(a.till) + "," + a.code + "," +
+         a.sourceNumber + "," + a.sourceDateTime + "," + a.fiscalMemory;
+}
+
+std::string daisy_storno_data(const StornoArgs& a) {
+  std::string data = byte_text(a.op) + "," + a.password + "," + a.sourceUnp + "\t";
+  data += a.invoice ? "C" + a.invoiceNumber + "," + a.code : "R" + a.code;
+  return data + "," + a.sourceNumber + "," + a.sourceDateTime + "\t" + a.fiscalMemory;
+}
+
+std::string eltrade_storno_data(const StornoArgs& a) {
+  std::string data = DeviceOperatorName + "," + a.sourceUnp + ",S," + a.fiscalMemory + "," + a.code + "," +
+                     a.sourceNumber + "," + a.sourceDateTime;
+  if (a.invoice) data += "," + a.invoiceNumber;
+  return data;
+}
+
+// How the four DATECS-style models open their receipts.
+struct DatecsOpening {
+  FamilyId family;
+  uint8_t open_command;
+  std::string (*open_data)(const OpenArgs&);
+  // Reads the opening's answer into the two numbers; true when it failed.
+  bool (*open_failed)(const std::string& reply, int32_t& receiptNo, int32_t& fiscalNo);
+  uint8_t storno_command;
+  std::string (*storno_data)(const StornoArgs&);
+};
+
+constexpr DatecsOpening kDatecsOpenings[] = {
+    {FamilyId::kFp2000, 0x30, fp2000_open_data, fp2000_open_failed, 0x2E, fp2000_storno_data},
+    {FamilyId::kDp150, 0x30, dp150_open_data, dp150_open_failed, 0x2E, dp150_storno_data},
+    {FamilyId::kDaisy, 0x30, daisy_open_data, daisy_open_failed, 0x30, daisy_storno_data},
+    {FamilyId::kEltrade, 0x90, eltrade_open_data, eltrade_open_failed, 0x90, eltrade_storno_data},
+};
+
+// What else the four DATECS-style models do differently in a receipt.
+struct DatecsReceiptModel {
+  FamilyId family;
+  int32_t storno_pause_ms;  // after the storno opening
+  // An empty storno reply sets the no-response flag; the table store's own
+  // error code is left alone, so table writes go on.
+  bool unanswered_storno_is_no_response;
+  bool sale_field3;                // "#" and the basket line's field 3 after the quantity
+  bool department_sale;            // department lines (0x8A); the others do not send them
+  const char* fiscal_text_prefix;  // before a fiscal text line
+  bool storno_total_amount;        // a storno total (the rest in cash) carries the amount
+  // The client block's fields, joined by TAB: E the EIK, V the VAT number, S
+  // the seller, R the receiver, N the client name, A the address, 0 the text "0".
+  const char* client_order;
+};
+
+constexpr DatecsReceiptModel kDatecsReceiptModels[] = {
+    // family, storno pause, unanswered storno, field 3, department sale, text prefix, storno amount, client order
+    {FamilyId::kFp2000, 0, false, true, false, "\t0,", false, "ESRNVA"},
+    {FamilyId::kDp150, 0, false, false, false, "\t", true, "E0SRNVA"},
+    {FamilyId::kDaisy, 50, true, false, true, "", false, "EVSRNA"},
+    {FamilyId::kEltrade, 50, false, false, false, "", false, "ESRNVA"},
+};
+
+void datecs_open_fiscal_check(const Family& f, uint8_t op, const std::string& password, uint8_t till,
+                              uint8_t invoice, const std::string& unp, int32_t& receiptNo, int32_t& fiscalNo) {
+  const DatecsOpening& m = model_row(kDatecsOpenings, f);
+  const std::string reply = exchange(m.open_command, m.open_data({{op, password, till, invoice == 1}, unp}));
+  end_unless_opened(m.open_failed(reply, receiptNo, fiscalNo));
+}
+
+// The device routine does not change the two counters.
+void datecs_open_storno_check(const Family& family, uint8_t op, const std::string& password, uint8_t till,
+                              uint8_t invoice, const std::string& invoiceNumber, const std::string&,
+                              const std::string& sourceNumber, const std::string& sourceUnp,
+                              const std::string& sourceDateTime, const std::string& fiscalMemory,
+                              const std::string& reasonText, int32_t&, int32_t&) {
+  const DatecsOpening& o = model_row(kDatecsOpenings, family);
+  const DatecsReceiptModel& m = model_row(kDatecsReceiptModels, family);
   std::string word, comment;
-  data::SplitAtSpace(reasonText, word, comment);
-  comment = data::TrimStr(comment);
-  if (!family_is(kTremol))
-    for (char& c : comment)
-      if (static_cast<unsigned char>(c) <= 32) c = '-';
-  const std::string code = StornoReasonCode(word, f);
-
-  if (f == kTremol) {
-    std::string data = DeviceOperatorCodeText + ";" + DeviceOperatorPassword + ";0;0;";
-    if (inv) {
-      const InvoiceClientData c = current_client();
-      data += "C;;" + pad(c.Name, 26) + ";" + pad(c.Recipient, 16) + ";" + pad(c.VatNumber, 13) + ";" +
-              pad(c.Bulstat, 13) + ";" + pad(c.Address, 30) + ";0;" + code + ";" + pad(invoiceNumber, 10) +
-              ";" + pad(sourceDateTime, 17) + ";" + pad(sourceNumber, 6) + ";" + pad(fiscalMemory, 8) + ";" +
-              pad(sourceUnp, 24);
-    } else {
-      data += "B;" + code + ";" + sourceNumber + ";" + sourceDateTime + ";" + fiscalMemory + ";" + sourceUnp;
-    }
-    exchange(0x30, data);
-    if (!TremolFlags[kTremolErrorAnswer] && !TremolFlags[kTremolNoResponse]) TremolFlags[22] = 1;
-    pause(4);
-  } else if (f == kFp2000) {
-    std::string pw = password;
-    while (pw.size() < 4) pw = "0" + pw;
-    std::string data = byte_text(op) + "," + pw + "," + byte_text(till);
-    if (inv) data += ",I" + invoiceNumber;
-    data += "," + code + sourceNumber + "," + sourceUnp + "," + sourceDateTime + "," + fiscalMemory + "#" + comment;
-    exchange(0x2E, data);
-    LastDeviceReply = last_error_text();
-  } else if (f == kDp150) {
-    exchange(0x2E, byte_text(op) + "," + byte_text(op) + "," + sourceUnp + "," + byte_text(till) + "," + code + "," +
-                       sourceNumber + "," + sourceDateTime + "," + fiscalMemory);
-  } else if (f == kDaisy) {
-    std::string data = byte_text(op) + "," + password + "," + sourceUnp + "\t";
-    data += inv ? "C" + invoiceNumber + "," + code : "R" + code;
-    data += "," + sourceNumber + "," + sourceDateTime + "\t" + fiscalMemory;
-    const std::string reply = exchange(0x30, data);
-    pause(50);
-    // An unanswered storno opening counts as no response; the table store's
-    // own error code is left alone so table writes go on.
-    if (reply.empty()) DatecsFlags[kDatecsNoResponse] = 1;
-  } else if (f == kEltrade) {
-    std::string data = DeviceOperatorName + "," + sourceUnp + ",S," + fiscalMemory + "," + code + "," + sourceNumber +
-                       "," + sourceDateTime;
-    if (inv) data += "," + invoiceNumber;
-    exchange(0x90, data);
-    pause(50);
-  }
+  split_reason(reasonText, word, comment);
+  for (char& c : comment)
+    if (static_cast<unsigned char>(c) <= 32) c = '-';
+  const std::string code = StornoReasonCode(word, family);
+  const std::string reply =
+      exchange(o.storno_command, o.storno_data({{op, password, till, invoice == 1}, invoiceNumber, sourceNumber,
+                                                sourceUnp, sourceDateTime, fiscalMemory, code, comment}));
+  if (family.keeps_last_error) keep_last_error(family);
+  if (m.storno_pause_ms > 0) Delay(m.storno_pause_ms);
+  if (m.unanswered_storno_is_no_response && reply.empty()) DatecsFlags[kDatecsNoResponse] = 1;
 }
 
-void sell_line(const std::string& itemIn, const std::string& secondIn, const std::string& taxGroup, double price,
-          double quantity, const std::string& field3In, const std::string& discountSpec, int32_t department) {
-  const std::string& f = PrinterFamily;
-  const std::string item = free_text(itemIn);
-  const std::string second = free_text(secondIn);
-  const std::string field3 = free_text(field3In);
-  std::string discount;
-  double value = 0, unused_total = 0;
-  data::DiscountCommandText(discountSpec, discount, value, unused_total);
-  const std::string price_text = amount_text(std::fabs(price));
-
-  if (f == kTremol) {
-    if (department == 0) {
-      std::string data = pad(item, 36);
-      if (!second.empty()) data += "|" + second;
-      data += ";" + taxGroup + ";" + price_text;
-      if (quantity != 1.0) data += "*" + fixed_text(quantity, 2);
-      if (!discountSpec.empty() && !discount.empty()) {
-        if (discount[0] == ';') {
-          // The device takes a percentage only: the amount becomes its share
-          // of the line's value. A line of no value gets no discount.
-          const double base = price * quantity;
-          if (base != 0) {
-            const double percent = data::RoundFloat(4, read_decimal(discount.substr(1)) * 100 / base);
-            data += "," + fixed_text(percent, 2);
-          }
-        } else {
-          data += discount;
-        }
-      }
-      exchange(0x31, data);
-      pause(50);
-    } else {
-      std::string data = pad(item, 36) + ";" + static_cast<char>((department + 128) & 0xFF) + ";" + price_text +
-                         "*" + fixed_text(quantity, 3);
-      if (!discount.empty()) data += "," + discount;
-      if (!discountSpec.empty()) data += ";" + discountSpec;
-      data += "!" + taxGroup;
-      exchange(0x34, data);
-      pause(20);
-    }
+void datecs_sell(const Family& family, const std::string& itemIn, const std::string& secondIn,
+                 const std::string& taxGroup, double price, double quantity, const std::string& field3In,
+                 const std::string& discountSpec, int32_t department) {
+  const DatecsReceiptModel& m = model_row(kDatecsReceiptModels, family);
+  const std::string item = datecs_free_text(itemIn);
+  const std::string second = datecs_free_text(secondIn);
+  const std::string field3 = datecs_free_text(field3In);
+  const std::string discount = discount_text(discountSpec);
+  const std::string price_text = (price < 0 ? "-" : "") + fixed_text(std::fabs(price), 2);
+  if (department != 0) {
+    if (!m.department_sale) return;  // the line is not sent
+    exchange(0x8A, std::to_string(department) + "@" + price_text + "*" + fixed_text(quantity, 2) + discount);
+    Delay(20);
     return;
   }
-  if (!datecs_style()) return;
-  const std::string sign = price < 0 ? "-" : "";
-  if (department == 0) {
-    std::string data = item;
-    if (!second.empty()) data += "\n" + second;
-    data = data::TrimLongStr(data);
-    data += "\t" + taxGroup + sign + price_text;
-    if (quantity != 1.0 || !discount.empty()) {
-      data += "*" + fixed_text(quantity, 2);
-      if (f == kFp2000 && !field3.empty()) data += "#" + field3;
-      data += discount;
-    }
-    exchange(0x31, data);
-    keep_last_error();
-    pause(100);
-  } else if (f == kDaisy) {
-    exchange(0x8A, std::to_string(department) + "@" + sign + price_text + "*" + fixed_text(quantity, 2) + discount);
-    pause(20);
+  std::string data = item;
+  if (!second.empty()) data += "\n" + second;
+  data = data::TrimLongStr(data) + "\t" + taxGroup + price_text;
+  if (quantity != 1.0 || !discount.empty()) {
+    data += "*" + fixed_text(quantity, 2);
+    if (m.sale_field3 && !field3.empty()) data += "#" + field3;
+    data += discount;
   }
-  // Other DATECS-style families have no department sale: the line is not sent.
+  exchange(0x31, data);
+  keep_last_error(family);
+  Delay(100);
 }
 
-void make_total(const std::string& line1, const std::string& line2, const std::string& letterText, double amount,
-                char& status, double& amountOut) {
-  const std::string& f = PrinterFamily;
-  if (f == kTremol) {
-    const std::string info = exchange(0x72, "");
-    pause(50);
-    double sum = 0;
-    int32_t number = 0;
-    ParseTremolReceiptInfo(info, sum, number);
-    if (number != 0) DocNumber = number;
-    amountOut = read_decimal(exchange(0x33, "1;1"));
-    pause(50);
-    return;
-  }
-  if (!datecs_style()) return;
-  std::string data = free_text(line1);
-  if (!line2.empty()) data += "\n" + free_text(line2);
-  data += "\t" + TotalPaymentLetter(letterText, f);
-  if (amount != 0) data += amount_text(amount);
-  if (status == '\x01') data = f == kDp150 ? "\t" + amount_text(amount) : "\t";
+void datecs_make_total(const Family& family, const std::string& line1, const std::string& line2,
+                       const std::string& letterText, double amount, char& status, double& amountOut) {
+  const DatecsReceiptModel& m = model_row(kDatecsReceiptModels, family);
+  std::string data = datecs_free_text(line1);
+  if (!line2.empty()) data += "\n" + datecs_free_text(line2);
+  data += "\t" + total_payment_letter(letterText, family);
+  if (amount != 0) data += fixed_text(amount, 2);
+  if (status == '\x01') data = m.storno_total_amount ? "\t" + fixed_text(amount, 2) : "\t";
   const std::string reply = exchange(0x35, data);
   status = reply.empty() ? '\0' : reply[0];
-  if (f == kFp2000) LastDeviceReply = last_error_text();
+  if (family.keeps_last_error) keep_last_error(family);
   amountOut = reply.empty() ? 0 : read_decimal(reply.substr(1));
 }
 
-void print_fiscal_text(const std::string& textIn) {
-  const std::string& f = PrinterFamily;
-  const std::string text = free_text(textIn);
-  if (f == kTremol) {
-    exchange(0x37, pad(text, 34));
-    pause(14);
-  } else if (f == kFp2000) {
-    exchange(0x36, "\t0," + text);
-  } else if (f == kDp150) {
-    exchange(0x36, "\t" + text);
-  } else if (f == kDaisy || f == kEltrade) {
-    exchange(0x36, text);
-  }
-}
-
-void close_fiscal_check(int32_t& receiptNo, int32_t& secondNo) {
-  const std::string& f = PrinterFamily;
-  if (f == kTremol) {
-    exchange(0x38, "");
-    TremolFlags[22] = device_error() ? 1 : 0;
-    pause(140);
-    return;
-  }
-  if (!datecs_style()) return;
+void datecs_close_fiscal_check(const Family& family, int32_t& receiptNo, int32_t& secondNo) {
   const std::string reply = exchange(0x38, "");
   bool ok = false;
   receiptNo = read_integer(data::CopyStr(reply, 1, 4), ok);
   secondNo = read_integer(data::CopyStr(reply, 6, 4), ok);
-  keep_last_error();
+  keep_last_error(family);
 }
 
-void set_invoice_client(const std::string& eikIn, const std::string& vatIn, const std::string& sellerIn,
-                        const std::string& receiverIn, const std::string& nameIn, const std::string& addressIn) {
-  const std::string& f = PrinterFamily;
-  if (!datecs_style()) return;
-  std::string eik = free_text(eikIn), vat = free_text(vatIn), seller = free_text(sellerIn),
-              receiver = free_text(receiverIn), name = free_text(nameIn), address = free_text(addressIn, true);
+void datecs_print_fiscal_text(const Family& family, const std::string& text) {
+  exchange(0x36, model_row(kDatecsReceiptModels, family).fiscal_text_prefix + datecs_free_text(text));
+}
+
+void datecs_set_invoice_client(const Family& family, const std::string& eikIn, const std::string& vatIn,
+                               const std::string& sellerIn, const std::string& receiverIn, const std::string& nameIn,
+                               const std::string& addressIn) {
+  const DatecsReceiptModel& m = model_row(kDatecsReceiptModels, family);
+  std::string eik = datecs_free_text(eikIn), vat = datecs_free_text(vatIn), seller = datecs_free_text(sellerIn),
+              receiver = datecs_free_text(receiverIn), name = datecs_free_text(nameIn),
+              address = datecs_free_text(addressIn, true);
   PrepareInvoiceClientFields(eik, vat, seller, receiver, name, address);
   std::string data;
-  if (f == kDp150)
-    data = eik + "\t0\t" + seller + "\t" + receiver + "\t" + name + "\t" + vat + "\t" + address;
-  else if (f == kDaisy)
-    data = eik + "\t" + vat + "\t" + seller + "\t" + receiver + "\t" + name + "\t" + address;
-  else
-    data = eik + "\t" + seller + "\t" + receiver + "\t" + name + "\t" + vat + "\t" + address;
+  for (const char* field = m.client_order; *field; ++field) {
+    if (!data.empty()) data += "\t";
+    switch (*field) {
+      case 'E': data += eik; break;
+      case 'V': data += vat; break;
+      case 'S': data += seller; break;
+      case 'R': data += receiver; break;
+      case 'N': data += name; break;
+      case 'A': data += address; break;
+      default: data += *field; break;
+    }
+  }
   exchange(0x39, data);
+}
+
+void fill_tremol(DeviceRoutines& r) {
+  r.ComOpenFiscalCheck = tremol_open_fiscal_check;
+  r.ComOpenStornoCheck = tremol_open_storno_check;
+  r.ComSell = tremol_sell;
+  r.ComMakeTotal = tremol_make_total;
+  r.ComPrintFiscalText = tremol_print_fiscal_text;
+  r.ComCloseFiscalCheck = tremol_close_fiscal_check;
+  // Its invoice receipt carries the client in the opening command.
+  r.ComSetInvoiceClient = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::string&) {};
+}
+
+void fill_datecs(const Family& f, DeviceRoutines& r) {
+  const auto family = std::cref(f);
+  r.ComOpenFiscalCheck = std::bind_front(datecs_open_fiscal_check, family);
+  r.ComOpenStornoCheck = std::bind_front(datecs_open_storno_check, family);
+  r.ComSell = std::bind_front(datecs_sell, family);
+  r.ComMakeTotal = std::bind_front(datecs_make_total, family);
+  r.ComPrintFiscalText = std::bind_front(datecs_print_fiscal_text, family);
+  r.ComCloseFiscalCheck = std::bind_front(datecs_close_fiscal_check, family);
+  r.ComSetInvoiceClient = std::bind_front(datecs_set_invoice_client, family);
 }
 
 }  // namespace
 
-std::string StornoReasonCode(const std::string& reasonWord, const std::string& family) {
+std::string StornoReasonCode(const std::string& reasonWord, const Family& family) {
   char letter = reasonWord.empty() ? 'E' : data::UpCaseCp1251(reasonWord[0]);
   if (letter != 'E' && letter != 'R' && letter != 'T') letter = 'E';
   const int k = letter == 'E' ? 0 : letter == 'R' ? 1 : 2;
-  if (family == kTremol || family == kDp150) return std::string(1, "012"[k]);
-  if (family == kDaisy) return std::string(1, "102"[k]);
-  if (family == kEltrade) return std::string(1, "ORT"[k]);
-  return std::string(1, letter);
+  // The codes of E, R and T by family (FamilyId order).
+  static constexpr const char* kCodes[] = {"012", "ERT", "012", "102", "ORT"};
+  return std::string(1, kCodes[static_cast<std::size_t>(family.id)][k]);
 }
 
-std::string TotalPaymentLetter(const std::string& letterText, const std::string& family) {
+std::string total_payment_letter(const std::string& letterText, const Family& family) {
   if (letterText.empty()) return "";
   char letter = letterText[0];
   if (letter >= 'i' && letter <= 's') letter = 'D';
-  if (letter == 'D') {
-    if (family == kDp150 || family == kDaisy) letter = 'C';
-    if (family == kEltrade) letter = 'L';
-  } else if (letter == 'N' && family == kEltrade) {
-    letter = 'M';
-  }
-  static const std::string kSent = "CDJKLM";
-  return kSent.find(letter) != std::string::npos ? std::string(1, letter) : std::string();
+  // What D (card) and N (credit) are sent as, by family (FamilyId order).
+  static constexpr char kCard[] = {'D', 'D', 'C', 'C', 'L'};
+  static constexpr char kCredit[] = {'N', 'N', 'N', 'N', 'M'};
+  if (letter == 'D') letter = kCard[static_cast<std::size_t>(family.id)];
+  else if (letter == 'N') letter = kCredit[static_cast<std::size_t>(family.id)];
+  static constexpr std::string_view kSent = "CDJKLM";
+  return kSent.find(letter) != std::string_view::npos ? std::string(1, letter) : std::string();
 }
 
 std::string FitWithDots(const std::string& text, std::size_t min, std::size_t max) {
@@ -416,15 +521,8 @@ void PrepareInvoiceClientFields(std::string& eik, std::string& vatNumber, std::s
   address = FitOrDots(address, 28);
 }
 
-void FillReceiptRoutines(const std::string& family, DeviceRoutines& routines) {
-  if (!known_family(family)) return;
-  routines.ComOpenFiscalCheck = open_fiscal_check;
-  routines.ComOpenStornoCheck = open_storno_check;
-  routines.ComSell = sell_line;
-  routines.ComMakeTotal = make_total;
-  routines.ComPrintFiscalText = print_fiscal_text;
-  routines.ComCloseFiscalCheck = close_fiscal_check;
-  routines.ComSetInvoiceClient = set_invoice_client;
+void FillReceiptRoutines(const Family& family, DeviceRoutines& routines) {
+  family.tremol ? fill_tremol(routines) : fill_datecs(family, routines);
 }
 
 }  // namespace orvel::device

@@ -2,34 +2,38 @@
 // sale lines, the total, a free fiscal text line, the invoice client block and
 // the closing, for each of the five protocol families.
 //
-// Each routine turns its arguments into one device command of the family in
-// PrinterFamily (compared exactly), sends it with SendCommand, reads the answer
-// with ReceiveReply and keeps what the program needs from it: TremolFlags[22]
-// (a TREMOL fiscal receipt is open), DocNumber, the receipt counters passed by
-// reference and LastDeviceReply. They report no errors themselves: callers ask
-// generalerror() after the commands that matter. The one exception is a fiscal
-// receipt that cannot be opened, which ends the program (FatalError code 1);
-// when the opening's answer was damaged (ReplyOutcomeUnknown) nobody knows
-// whether it opened, so the routine returns with the error flags set and the
-// caller settles it from the device (settle_receipt_step, device/receipt_view.h).
+// Each routine turns its arguments into one device command of its family (the
+// family its routine set was built for), sends it with SendCommand, reads the
+// answer with ReceiveReply and keeps what the program needs from it:
+// TremolFlags[kTremolFiscalOpen] (a TREMOL fiscal receipt is open), DocNumber,
+// the receipt counters passed by reference and LastDeviceReply. They report no
+// errors themselves: callers ask generalerror() after the commands that
+// matter. The one exception is a fiscal receipt that cannot be opened, which
+// ends the program (FatalError code 1); when the opening's answer was damaged
+// (ReplyOutcomeUnknown) nobody knows whether it opened, so the routine returns
+// with the error flags set and the caller settles it from the device
+// (settle_receipt_step, device/receipt_view.h).
 //
 // Free texts (item names, second lines, client fields, payment names, storno
 // comments, fiscal text lines) never carry the family's field separators into a
 // command: ";" for TREMOL, TAB and LF for the DATECS-style families, and every
-// byte below 0x20, become blanks first. So a name can never change the tax
-// group, price or quantity the device registers. The one line break kept is the
-// LF the caller puts between the two lines of the client's address.
+// byte below 0x20, become blanks first (device/command_support.h). So a name
+// can never change the tax group, price or quantity the device registers. The
+// one line break kept is the LF the caller puts between the two lines of the
+// client's address.
 //
 // Data too long for a frame is not cut here: the link sends nothing and sets the
 // error flag, which generalerror reports.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "device/hooks.h"
 #include "device/operations.h"
 
 namespace orvel::device {
+
+struct Family;
 
 // The device operator number and password as texts, set by the receipt
 // sequence before a receipt is opened; TREMOL commands take the operator from
@@ -42,32 +46,19 @@ extern std::string DeviceOperatorName;
 // The last error text of the device (at most 255 characters).
 extern std::string LastDeviceReply;
 
-// The client fields an invoice receipt sends, from the current client's row of
-// KLIENTI.TLK (name column 2, recipient 9, VAT number 3, Bulstat 4, address 7).
-struct InvoiceClientData {
-  std::string Name;
-  std::string Recipient;
-  std::string VatNumber;
-  std::string Bulstat;
-  std::string Address;
-};
-// Installed by the documents layer at start-up: gives the current client.
-// Empty: every field is empty.
-extern std::function<InvoiceClientData()> InvoiceClientHook;
-
 // The storno reason code of a family for a reason word: its first character,
 // upper-cased, is the letter; anything but "E", "R" or "T" (an empty word
 // included) counts as "E". TREMOL and DATECS DP-150 send E/R/T as "0"/"1"/"2",
 // DAISY as "1"/"0"/"2", ELTRADE as "O"/"R"/"T", DATECS FP-2000 the letter
 // itself.
-std::string StornoReasonCode(const std::string& reasonWord, const std::string& family);
+std::string StornoReasonCode(const std::string& reasonWord, const Family& family);
 
 // The payment letter a DATECS-style total sends for the payment-letter text, or
 // "" when none is sent (the device then takes the amount as cash). The first
 // character counts; "i".."s" first become "D"; then "D" is "C" for DATECS
 // DP-150 and DAISY and "L" for ELTRADE, and "N" is "M" for ELTRADE. Only C, D,
 // J, K, L and M are sent.
-std::string TotalPaymentLetter(const std::string& letterText, const std::string& family);
+std::string total_payment_letter(const std::string& letterText, const Family& family);
 
 // text trimmed, "." appended until it has at least min characters, cut to max.
 std::string FitWithDots(const std::string& text, std::size_t min, std::size_t max);
@@ -82,14 +73,9 @@ void PrepareInvoiceClientFields(std::string& eik, std::string& vatNumber, std::s
 
 // Sets ComOpenFiscalCheck, ComOpenStornoCheck, ComSell, ComMakeTotal,
 // ComPrintFiscalText, ComCloseFiscalCheck and ComSetInvoiceClient of routines
-// for the family ("TREMOL", "DATECS FP-2000", "DATECS DP-150", "DAISY",
-// "ELTRADE"); leaves every other member untouched. Another family name sets
-// nothing.
-//
-// The routines use the family's own ComGetLastError, ComGeneralError and Delay
-// as registered at the time they run (FindDeviceRoutines(PrinterFamily)); when
-// one is missing: the last error text is empty, the error summary is the common
-// flag rule and the pause is wait_processing_messages.
-void FillReceiptRoutines(const std::string& family, DeviceRoutines& routines);
+// for family (a row of kFamilies, which the routines keep); leaves every other
+// member untouched. TREMOL's invoice receipts ask InvoiceClientHook for the
+// client (device/hooks.h); TREMOL sends no client block of its own.
+void FillReceiptRoutines(const Family& family, DeviceRoutines& routines);
 
 }  // namespace orvel::device

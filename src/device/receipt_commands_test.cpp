@@ -8,20 +8,21 @@
 
 #include "data/errors.h"
 #include "data/settings.h"
-#include "device/com_port.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/link.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 #include "support/device_replies.h"
-#include "support/session_test_device.h"
+#include "support/scripted_device.h"
 
 namespace orvel::device {
 namespace {
 
 namespace headless = platform::ui::headless;
 
+using testing_device::Piece;
 using testing_device::Request;
 
 // How the fake device answers one request.
@@ -33,7 +34,7 @@ struct Answer {
   std::string data;  // DATECS-style reply data; TREMOL: data reply, or "" for an acknowledgement
   std::string status;
 };
-using Script = std::function<Answer(const Request&)>;
+using AnswerScript = std::function<Answer(const Request&)>;
 
 // The bytes the device sends for answer a to request r, in the family's
 // frame format (none for a silent device).
@@ -44,39 +45,32 @@ std::string reply_bytes(bool tremol, const Request& r, const Answer& a) {
   return a.data.empty() ? replies::tremol_ack(r.seq, "00") : replies::tremol_data(r.seq, r.cmd, a.data);
 }
 
-const std::vector<std::string> kFamilies = {"TREMOL", "DATECS FP-2000", "DATECS DP-150", "DAISY", "ELTRADE"};
+std::string pad(const std::string& s, size_t n) { return (s + std::string(n, ' ')).substr(0, n); }
 
-// The receipt routines of one family over a pty pair, with no pauses and a
-// last-error routine that asks the device (0x20) as DATECS FP-2000 does.
+InvoiceClientData test_client() { return {"Client Ltd", "Ivan", "BG123456789", "123456789", "Sofia 1"}; }
+
+// The receipt routines of one family on the scripted device, with an operator
+// and a client.
 class ReceiptTest : public testing::Test {
  protected:
   void SetUp() override {
     data::DeviceTimeout = 150;
     SeqNumber = 0x20;
-    ASSERT_TRUE(device_.open());
-    OpenComPort("115200");
-    for (const std::string& family : kFamilies) {
-      DeviceRoutines r;
-      FillReceiptRoutines(family, r);
-      r.Delay = [](int32_t) {};
-      if (family == "DATECS FP-2000")
-        r.ComGetLastError = [](std::string& text) {
-          SendCommand(0x20, "");
-          ReceiveReply(text);
-        };
-      RegisterDeviceRoutines(family, r);
-    }
+    RegisterAllFamilies();
+    DeviceOperatorCodeText = "7";
+    DeviceOperatorPassword = "pw";
+    DeviceOperatorName = "OPER";
+    InvoiceClientHook = test_client;
   }
-  void TearDown() override {
-    device_.stop();
-    CloseComPort();
-  }
-  // Starts the device for family; every request gets the answer of script.
-  void use(const std::string& family, Script script) {
+  // Starts the device afresh for family; every request gets the answer of
+  // script.
+  void use(const std::string& family, AnswerScript script) {
     data::PrinterFamily = family;
-    ClearDeviceFlags();
-    device_.start([tremol = family == "TREMOL", script = std::move(script)](const Request& r) {
-      return reply_bytes(tremol, r, script(r));
+    clear_device_flags();
+    device_.forget();
+    device_.connect(family);
+    device_.answer([tremol = family == "TREMOL", script = std::move(script)](const Request& r, int) {
+      return std::vector<Piece>{{reply_bytes(tremol, r, script(r))}};
     });
   }
   void use(const std::string& family, const std::string& reply = "") {
@@ -90,12 +84,11 @@ class ReceiptTest : public testing::Test {
     return requests.empty() ? Request{} : requests[0];
   }
 
-  testing_device::PtyDevice device_;
+  testing_device::ScriptedDevice device_;
 };
 
-std::string pad(const std::string& s, size_t n) { return (s + std::string(n, ' ')).substr(0, n); }
 
-InvoiceClientData test_client() { return {"Client Ltd", "Ivan", "BG123456789", "123456789", "Sofia 1"}; }
+const Family& row(const std::string& family) { return *find_family(family); }
 
 TEST(ReceiptHelpers, StornoReasonCodeByFamily) {
   struct Case {
@@ -108,15 +101,15 @@ TEST(ReceiptHelpers, StornoReasonCodeByFamily) {
       {"", "0", "E", "0", "1", "O"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StornoReasonCode(c.word, "TREMOL"), c.tremol) << c.word;
-    EXPECT_EQ(StornoReasonCode(c.word, "DATECS FP-2000"), c.fp) << c.word;
-    EXPECT_EQ(StornoReasonCode(c.word, "DATECS DP-150"), c.dp) << c.word;
-    EXPECT_EQ(StornoReasonCode(c.word, "DAISY"), c.daisy) << c.word;
-    EXPECT_EQ(StornoReasonCode(c.word, "ELTRADE"), c.eltrade) << c.word;
+    EXPECT_EQ(StornoReasonCode(c.word, row("TREMOL")), c.tremol) << c.word;
+    EXPECT_EQ(StornoReasonCode(c.word, row("DATECS FP-2000")), c.fp) << c.word;
+    EXPECT_EQ(StornoReasonCode(c.word, row("DATECS DP-150")), c.dp) << c.word;
+    EXPECT_EQ(StornoReasonCode(c.word, row("DAISY")), c.daisy) << c.word;
+    EXPECT_EQ(StornoReasonCode(c.word, row("ELTRADE")), c.eltrade) << c.word;
   }
 }
 
-TEST(ReceiptHelpers, TotalPaymentLetter) {
+TEST(ReceiptHelpers, total_payment_letter) {
   struct Case {
     std::string letter, family, sent;
   };
@@ -127,7 +120,7 @@ TEST(ReceiptHelpers, TotalPaymentLetter) {
       {"K", "DAISY", "K"},          {"X", "ELTRADE", ""},         {"", "ELTRADE", ""},
       {"t", "DATECS FP-2000", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(TotalPaymentLetter(c.letter, c.family), c.sent) << c.letter << c.family;
+  for (const auto& c : cases) EXPECT_EQ(total_payment_letter(c.letter, row(c.family)), c.sent) << c.letter << c.family;
 }
 
 TEST(ReceiptHelpers, InvoiceClientFields) {
@@ -154,18 +147,15 @@ TEST(ReceiptHelpers, InvoiceClientFields) {
   }
 }
 
-TEST(ReceiptHelpers, FillerSetsItsRoutinesOnlyForTheFiveFamilies) {
-  for (const std::string& family : kFamilies) {
+TEST(ReceiptHelpers, FillerSetsItsRoutinesOnly) {
+  for (const Family& family : kFamilies) {
     DeviceRoutines r;
     FillReceiptRoutines(family, r);
     EXPECT_TRUE(r.ComOpenFiscalCheck && r.ComOpenStornoCheck && r.ComSell && r.ComMakeTotal &&
                 r.ComPrintFiscalText && r.ComCloseFiscalCheck && r.ComSetInvoiceClient)
-        << family;
-    EXPECT_FALSE(r.ComMakePayment || r.ComCancelFiscalCheck || r.Delay) << family;
+        << family.name;
+    EXPECT_FALSE(r.ComMakePayment || r.ComCancelFiscalCheck || r.Delay) << family.name;
   }
-  DeviceRoutines other;
-  FillReceiptRoutines("DATECS", other);
-  EXPECT_FALSE(other.ComSell);
 }
 
 // ---- Opening a fiscal receipt ----
@@ -200,11 +190,6 @@ TEST_F(ReceiptTest, OpenFiscalCheckFramesAndCounters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.family + " " + c.data);
-    DeviceOperatorCodeText = "7";
-    DeviceOperatorPassword = "pw";
-    DeviceOperatorName = "OPER";
-    InvoiceClientHook = test_client;
-    TremolFlags[22] = 0;
     use(c.family, c.reply);
     int32_t receipt = -1, fiscal = -1;
     routines().ComOpenFiscalCheck(c.op, c.password, 5, c.invoice, c.unp, receipt, fiscal);
@@ -212,7 +197,7 @@ TEST_F(ReceiptTest, OpenFiscalCheckFramesAndCounters) {
     EXPECT_EQ(r.cmd, c.code);
     EXPECT_EQ(r.data, c.data);
     if (c.family == "TREMOL") {
-      EXPECT_EQ(TremolFlags[22], 1);
+      EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 1);
     } else {
       EXPECT_EQ(receipt, c.receipt);
       EXPECT_EQ(fiscal, c.fiscal);
@@ -267,7 +252,18 @@ TEST_F(ReceiptTest, TremolInvoiceWithAShortBulstatIsNotOpened) {
   int32_t receipt = 0, fiscal = 0;
   routines().ComOpenFiscalCheck(1, "1", 1, 1, "U", receipt, fiscal);
   EXPECT_TRUE(device_.requests().empty());
-  EXPECT_EQ(TremolFlags[22], 0);
+  EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 0);
+}
+
+// An invoice never goes out with a blank client: nobody having installed the
+// hook is an error that is seen, and nothing is sent.
+TEST_F(ReceiptTest, TremolInvoiceWithoutTheClientHookIsFatal) {
+  use("TREMOL");
+  InvoiceClientHook = nullptr;
+  headless::expect_message("InvoiceClientHook");
+  int32_t receipt = 0, fiscal = 0;
+  EXPECT_THROW(routines().ComOpenFiscalCheck(1, "1", 1, 1, "U", receipt, fiscal), platform::ProcessExit);
+  EXPECT_TRUE(device_.requests().empty());
 }
 
 // ---- Storno ----
@@ -297,11 +293,6 @@ TEST_F(ReceiptTest, OpenStornoCheckFrames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.family + " " + c.data);
-    DeviceOperatorCodeText = "7";
-    DeviceOperatorPassword = "pw";
-    DeviceOperatorName = "OPER";
-    InvoiceClientHook = test_client;
-    TremolFlags[22] = 0;
     use(c.family, "1");
     int32_t receipt = 40, storno = 41;
     routines().ComOpenStornoCheck(2, c.password, 5, c.invoice, "INV", "unused", "123", "UNP", "dt", "FM", c.reason,
@@ -312,7 +303,7 @@ TEST_F(ReceiptTest, OpenStornoCheckFrames) {
     EXPECT_EQ(receipt, 40);
     EXPECT_EQ(storno, 41);
     if (c.family == "TREMOL") {
-      EXPECT_EQ(TremolFlags[22], 1);
+      EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 1);
     }
     if (c.family == "DATECS FP-2000") {
       EXPECT_EQ(LastDeviceReply, "ERR");
@@ -445,12 +436,7 @@ TEST_F(ReceiptTest, TremolTotalReadsTheReceiptNumberAndTheAmountDue) {
   char status = 'x';
   double rest = 0;
   routines().ComMakeTotal("a", "b", "D", 3, status, rest);
-  const auto requests = device_.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].cmd, 0x72);
-  EXPECT_EQ(requests[0].data, "");
-  EXPECT_EQ(requests[1].cmd, 0x33);
-  EXPECT_EQ(requests[1].data, "1;1");
+  EXPECT_EQ(device_.sent(), (std::vector<testing_device::Sent>{{0x72, ""}, {0x33, "1;1"}}));
   EXPECT_EQ(DocNumber, 345);
   EXPECT_DOUBLE_EQ(rest, 12.34);
   EXPECT_EQ(status, 'x');
@@ -493,11 +479,11 @@ TEST_F(ReceiptTest, CloseFiscalCheck) {
   // TREMOL: the receipt stays marked open only when the closing failed.
   for (const auto kind : {Answer::kData, Answer::kRefuse}) {
     use("TREMOL", [kind](const Request&) { return Answer{kind}; });
-    TremolFlags[22] = 1;
+    TremolFlags[kTremolFiscalOpen] = 1;
     int32_t receipt = 3, second = 4;
     routines().ComCloseFiscalCheck(receipt, second);
     EXPECT_EQ(first().cmd, 0x38);
-    EXPECT_EQ(TremolFlags[22], kind == Answer::kData ? 0 : 1);
+    EXPECT_EQ(TremolFlags[kTremolFiscalOpen], kind == Answer::kData ? 0 : 1);
     EXPECT_EQ(receipt, 3);
   }
 }

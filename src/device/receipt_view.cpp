@@ -9,6 +9,7 @@
 #include "device/command_support.h"
 #include "device/device_flags.h"
 #include "device/emulator.h"
+#include "device/families.h"
 #include "device/operations.h"
 
 namespace orvel::device {
@@ -20,14 +21,14 @@ namespace {
 int64_t stotinki(double x) { return std::isfinite(x) ? std::llround(x * 100) : 0; }
 
 bool field_integer(const std::string& text, int n, char sep, int64_t& out) {
-  const std::string f = ReplyField(text, n, sep);
+  const std::string f = reply_field(text, n, sep);
   bool ok = false;
   out = read_integer(f, ok);
   return ok && !f.empty();
 }
 
 bool field_decimal(const std::string& text, int n, char sep, double& out) {
-  const std::string f = ReplyField(text, n, sep);
+  const std::string f = reply_field(text, n, sep);
   int code = 0;
   out = 0;
   data::StrToFloatTrim(f, out, code);
@@ -35,18 +36,18 @@ bool field_decimal(const std::string& text, int n, char sep, double& out) {
 }
 
 bool field_flag(const std::string& text, int n, char sep, bool& out) {
-  const std::string f = ReplyField(text, n, sep);
+  const std::string f = reply_field(text, n, sep);
   out = f == "1";
   return f == "1" || f == "0";
 }
 
 }  // namespace
 
-bool parse_device_receipt(const std::string& family, const std::string& transaction, DeviceReceipt& out) {
+bool parse_device_receipt(const Family& family, const std::string& transaction, DeviceReceipt& out) {
   out = {};
   ReceiptFigures& f = out.Figures;
   int64_t sales = 0;
-  if (family == kTremol) {
+  if (family.tremol) {
     static constexpr int kGroupFields[8] = {3, 4, 5, 15, 16, 17, 18, 19};
     double total = 0;
     for (int field : kGroupFields) {
@@ -65,9 +66,9 @@ bool parse_device_receipt(const std::string& family, const std::string& transact
     out.LastDocument = static_cast<int32_t>(document);
     return true;
   }
-  if (!known_family(family)) return false;
   int64_t total = 0, paid = 0;
-  if (family == kDaisy) {
+  // DAISY gives the total as a decimal, the others in stotinki.
+  if (family.id == FamilyId::kDaisy) {
     double decimal = 0;
     if (!field_decimal(transaction, 3, ',', decimal)) return false;
     total = stotinki(decimal);
@@ -97,8 +98,9 @@ bool read_device_receipt(DeviceReceipt& out) {
   CommandStatusGuard keep;
   std::string reply;
   getfiscaltransaction(reply);
-  if (device_error() || !parse_device_receipt(data::PrinterFamily, reply, out)) return false;
-  if (data::PrinterFamily != kTremol) {
+  const Family* family = current_family();
+  if (!family || device_error() || !parse_device_receipt(*family, reply, out)) return false;
+  if (!family->tremol) {
     out.LastDocument = getlastdocno();
     if (device_error()) return false;
   }
@@ -139,15 +141,15 @@ StepOutcome settle_receipt_step(ReceiptStep step, const ReceiptFigures& before) 
   const StepOutcome outcome = judge_receipt_step(step, before, device.Figures);
   ReceiptView = device.Figures.Open ? device.Figures : ReceiptFigures{};
   if (device.LastDocument > 0) DocNumber = device.LastDocument;
-  if (data::EmulatorMode == 0 && data::PrinterFamily == kTremol) TremolFlags[22] = device.Figures.Open ? 1 : 0;
+  const Family* family = current_family();
+  if (data::EmulatorMode == 0 && family && family->tremol) TremolFlags[kTremolFiscalOpen] = device.Figures.Open ? 1 : 0;
   return outcome;
 }
 
 void view_receipt_opened() { ReceiptView = {true, 0, 0, 0}; }
 
-void view_sale_line(double price, double quantity, const std::string& discount) {
-  // TREMOL is sent the price without its sign.
-  const double shown = data::PrinterFamily == kTremol ? std::fabs(price) : price;
+void view_sale_line(double price, double quantity, const std::string& discount, bool unsigned_price) {
+  const double shown = unsigned_price ? std::fabs(price) : price;
   const int64_t base = stotinki(shown * quantity);
   std::string text;
   double value = 0, unused = 0;

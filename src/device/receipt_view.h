@@ -26,6 +26,8 @@
 
 namespace orvel::device {
 
+struct Family;
+
 struct ReceiptFigures {
   bool Open = false;
   int32_t Sales = 0;  // sale lines
@@ -52,14 +54,14 @@ struct DeviceReceipt {
 //     (decimal), 20 the last document number.
 //   DATECS-style (","): 1 open "1"/"0", 2 sale lines, 3 the total, 4 the
 //     amount paid, both in stotinki; DAISY gives the total as a decimal.
-bool parse_device_receipt(const std::string& family, const std::string& transaction, DeviceReceipt& out);
+bool parse_device_receipt(const Family& family, const std::string& transaction, DeviceReceipt& out);
 
 // Reads the device's current receipt. EmulatorMode 0: getfiscaltransaction,
 // and for the DATECS-style families getlastdocno; the status bytes, flags and
 // ReplyOutcomeUnknown the last command left are kept. EmulatorMode 1: the
 // emulator's own figures and DocNumber. False when it cannot be read (another
-// mode, no emulator state, no answer, a device error, a reply without the
-// layout).
+// mode, no emulator state, PrinterFamily none of the five, no answer, a device
+// error, a reply without the layout).
 bool read_device_receipt(DeviceReceipt& out);
 
 // The receipt steps and the operations behind them.
@@ -96,7 +98,8 @@ StepOutcome settle_receipt_step(ReceiptStep step, const ReceiptFigures& before);
 
 // The view after a receipt operation of EmulatorMode 0 that succeeded.
 void view_receipt_opened();
-void view_sale_line(double price, double quantity, const std::string& discount);
+// unsigned_price: the device is sent the price without its sign (TREMOL).
+void view_sale_line(double price, double quantity, const std::string& discount, bool unsigned_price);
 // amount 0, or pays_rest (a storno total), pays what is still due.
 void view_total(double amount, bool pays_rest);
 void view_payment(double amount);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/command_kinds.h"
+#include "device/families.h"
 
 namespace orvel::device {
 namespace {
@@ -29,12 +30,11 @@ TEST(ReceiptView, DeviceReceiptRepliesByFamily) {
       {"DATECS DP-150", "1,2,4.90,1000", false, {}, 0},                // a decimal where stotinki belong
       {"DATECS DP-150", "2,2,490,1000", false, {}, 0},                 // no open flag
       {"DATECS DP-150", "1,2,490", false, {}, 0},
-      {"SOMETHING", "1,2,490,1000", false, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.reply);
     DeviceReceipt out;
-    EXPECT_EQ(parse_device_receipt(c.family, c.reply, out), c.ok);
+    EXPECT_EQ(parse_device_receipt(*find_family(c.family), c.reply, out), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(out.Figures, c.figures);
     EXPECT_EQ(out.LastDocument, c.last_document);
@@ -94,11 +94,12 @@ TEST(CommandKinds, OnlyTheQueriesChangeNothing) {
       {"ELTRADE", 0x46, "-20.00", true},    {"DATECS FP-2000", 0x46, "10.00", true},
       {"DAISY", 0x83, "R1", false},         {"DAISY", 0x83, "P1,x", true},
       {"DATECS FP-2000", 0x83, "R1", true}, {"DATECS FP-2000", 0x58, "1", false},
-      {"SOMETHING", 0x4A, "", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(changes_device_state(c.family, c.command, c.data), c.changes)
+    EXPECT_EQ(changes_device_state(find_family(c.family), c.command, c.data), c.changes)
         << c.family << " " << static_cast<int>(c.command) << " " << c.data;
+  // Without a family (no link opened yet) every command may change the state.
+  EXPECT_TRUE(changes_device_state(nullptr, 0x4A, ""));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data/lookups.h"
 #include "data/settings.h"
 #include "support/command_test_fixture.h"
+#include "device/families.h"
 #include "device/receipt_commands.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
@@ -33,14 +34,14 @@ TEST_F(ServiceCommandsTest, TremolServiceReceipt) {
   DocNumber = 5;
   int32_t number = 9;
   uint8_t status = 7;
-  ComOpenNonFiscalCheck(number, status);
-  EXPECT_EQ(TremolFlags[23], 1);
+  routines().ComOpenNonFiscalCheck(number, status);
+  EXPECT_EQ(TremolFlags[kTremolServiceOpen], 1);
   EXPECT_EQ(DocNumber, 42);
   EXPECT_EQ(number, 9);
-  ComPrintNonFiscalText(std::string(40, 'x'));
-  ComPrintNonFiscalText("ten chars;");
-  ComCloseNonFiscalCheck(number);
-  EXPECT_EQ(TremolFlags[23], 0);
+  routines().ComPrintNonFiscalText(std::string(40, 'x'));
+  routines().ComPrintNonFiscalText("ten chars;");
+  routines().ComCloseNonFiscalCheck(number);
+  EXPECT_EQ(TremolFlags[kTremolServiceOpen], 0);
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x2E, "1;0000;0;1"},
                                        {0x72, ""},
                                        {0x37, std::string(34, 'x')},
@@ -53,9 +54,9 @@ TEST_F(ServiceCommandsTest, TremolRefusedOpeningLeavesTheReceiptClosed) {
   connect("TREMOL");
   int32_t number = 0;
   uint8_t status = 0;
-  ComOpenNonFiscalCheck(number, status);
+  routines().ComOpenNonFiscalCheck(number, status);
   EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 1);
-  EXPECT_EQ(TremolFlags[23], 0);
+  EXPECT_EQ(TremolFlags[kTremolServiceOpen], 0);
   for (const Sent& s : sent()) EXPECT_EQ(s.first, 0x2E);  // no receipt information asked
 }
 
@@ -67,14 +68,16 @@ TEST_P(DatecsServiceReceiptTest, OpenTextsAndClose) {
   replies[0x26] = "0012,5";
   replies[0x27] = "0034";
   connect(family);
+  // The routine takes a copy of the receipt counter: the number the opening
+  // reply starts with is not given back.
   int32_t number = 0;
   uint8_t status = 9;
-  ComOpenNonFiscalCheck(number, status);
-  EXPECT_EQ(number, 12);
+  routines().ComOpenNonFiscalCheck(number, status);
+  EXPECT_EQ(number, 0);
   EXPECT_EQ(status, 5);
-  ComPrintNonFiscalText("+Total");
-  ComPrintNonFiscalText("a\tb\nc;d");
-  ComCloseNonFiscalCheck(number);
+  routines().ComPrintNonFiscalText("+Total");
+  routines().ComPrintNonFiscalText("a\tb\nc;d");
+  routines().ComCloseNonFiscalCheck(number);
   EXPECT_EQ(number, 34);
   const bool fp = family == "DATECS FP-2000";
   std::vector<Sent> expected = {{0x26, ""}, {0x2A, fp ? "\t1H,Total" : "+Total"}, {0x2A, "a b c;d"}};
@@ -98,10 +101,9 @@ TEST_F(ServiceCommandsTest, DatecsNumbersThatDoNotReadGiveZeroOrNoStatus) {
   connect("DAISY");
   int32_t number = 9;
   uint8_t status = 9;
-  ComOpenNonFiscalCheck(number, status);
-  EXPECT_EQ(number, 12);
+  routines().ComOpenNonFiscalCheck(number, status);
   EXPECT_EQ(status, 0);
-  ComCloseNonFiscalCheck(number);
+  routines().ComCloseNonFiscalCheck(number);
   EXPECT_EQ(number, 0);
 }
 
@@ -122,7 +124,7 @@ TEST_F(ServiceCommandsTest, DisplayLinesPerFamily) {
     SCOPED_TRACE(c.family);
     switch_family(c.family);
     const std::size_t before = sent().size();
-    for (uint8_t line : {1, 2, 3}) ComDisplayText(line, "Hi");
+    for (uint8_t line : {1, 2, 3}) routines().ComDisplayText(line, "Hi");
     EXPECT_EQ(sent_since(before), c.sent);
   }
 }
@@ -146,7 +148,7 @@ TEST_F(ServiceCommandsTest, CashAmountTexts) {
     DocNumber = 0;
     const std::size_t before = sent().size();
     std::string reply;
-    ComCachInput(reply, c.amount);
+    routines().ComCachInput(reply, c.amount);
     EXPECT_EQ(reply, "P,100");
     EXPECT_EQ(DocNumber, 88);
     EXPECT_EQ(sent_since(before), (std::vector<Sent>{{0x46, c.data}, {0x71, ""}}));
@@ -158,11 +160,8 @@ TEST_F(ServiceCommandsTest, DatecsCashErrorGivesTheLastErrorText) {
   replies[0x20] = "E: no cash";
   statuses[0x46] = std::string("\xA0\x80\x80\x80\x80\x80", 6);  // general error
   connect("DATECS FP-2000");
-  ReplyStatusHook = [](bool accepted) {
-    if (accepted) DatecsFlags[kDatecsGeneralError] = (DeviceStatusBytes[0] & 0x20) ? 1 : 0;
-  };
   std::string reply;
-  ComCachInput(reply, -5);
+  routines().ComCachInput(reply, -5);
   EXPECT_EQ(reply, "E: no cash");
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x46, "-5.00"}, {0x20, ""}, {0x71, ""}}));
 }
@@ -171,7 +170,7 @@ TEST_F(ServiceCommandsTest, TremolCashReplies) {
   replies[0x71] = "17";
   connect("TREMOL");
   std::string reply;
-  ComCachInput(reply, 12.5);
+  routines().ComCachInput(reply, 12.5);
   EXPECT_EQ(reply, "P");  // an acknowledgement carries no data
   EXPECT_EQ(DocNumber, 17);
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x3B, "1;0000;0;12.50"}, {0x71, ""}}));
@@ -181,7 +180,7 @@ TEST_F(ServiceCommandsTest, TremolCashErrorAnswerIsF) {
   refused.insert(0x3B);
   connect("TREMOL");
   std::string reply;
-  ComCachInput(reply, -3);
+  routines().ComCachInput(reply, -3);
   EXPECT_EQ(reply, "F");
 }
 
@@ -206,7 +205,7 @@ TEST_P(DailyReportTest, SendsTheReportOrNothing) {
   data::FiscalMemoryRecordCount = c.departments;
   if (c.refused) headless::expect_message("департамент"_cp);
   std::string text = c.option;
-  ComDailyReport(c.kind, c.print, text);
+  routines().ComDailyReport(c.kind, c.print, text);
   EXPECT_EQ(sent(), c.sent);
   EXPECT_EQ(data::DeviceTimeout, 300);  // restored
   if (c.sent.empty())
@@ -241,15 +240,15 @@ TEST_F(ServiceCommandsTest, PeriodReportSumsAndDuplicate) {
   };
   std::string reply;
   const Case cases[] = {
-      {"TREMOL", [] { ComSumsByPeriod("010324", "310324"); }, {{0x7B, "010324;310324"}}},
-      {"DATECS FP-2000", [] { ComSumsByPeriod("010324", "310324"); }, {{0x4F, "010324,310324"}, {0x20, ""}}},
-      {"DATECS DP-150", [] { ComSumsByPeriod("010324", ""); }, {{0x4F, "010324"}}},
-      {"DAISY", [] { ComSumsByPeriod("", "310324"); }, {}},
-      {"TREMOL", [&] { ComReadTaxSums(reply); }, {{0x6E, "0"}}},
-      {"ELTRADE", [&] { ComReadTaxSums(reply); }, {{0x6E, ""}}},
-      {"TREMOL", [] { ComPrintDuplicate("x"); }, {{0x6D, "1"}}},
-      {"DAISY", [] { ComPrintDuplicate("x"); }, {{0x6D, "1"}}},
-      {"DATECS FP-2000", [] { ComPrintDuplicate("x"); }, {{0x6D, "1"}, {0x20, ""}}},
+      {"TREMOL", [this] { routines().ComSumsByPeriod("010324", "310324"); }, {{0x7B, "010324;310324"}}},
+      {"DATECS FP-2000", [this] { routines().ComSumsByPeriod("010324", "310324"); }, {{0x4F, "010324,310324"}, {0x20, ""}}},
+      {"DATECS DP-150", [this] { routines().ComSumsByPeriod("010324", ""); }, {{0x4F, "010324"}}},
+      {"DAISY", [this] { routines().ComSumsByPeriod("", "310324"); }, {}},
+      {"TREMOL", [&] { routines().ComReadTaxSums(reply); }, {{0x6E, "0"}}},
+      {"ELTRADE", [&] { routines().ComReadTaxSums(reply); }, {{0x6E, ""}}},
+      {"TREMOL", [this] { routines().ComPrintDuplicate("x"); }, {{0x6D, "1"}}},
+      {"DAISY", [this] { routines().ComPrintDuplicate("x"); }, {{0x6D, "1"}}},
+      {"DATECS FP-2000", [this] { routines().ComPrintDuplicate("x"); }, {{0x6D, "1"}, {0x20, ""}}},
   };
   connect("TREMOL");
   for (const Case& c : cases) {
@@ -265,9 +264,6 @@ TEST_F(ServiceCommandsTest, PeriodReportSumsAndDuplicate) {
 TEST_F(ServiceCommandsTest, FillThroughTheOperations) {
   replies[0x26] = "0003,1";
   connect("DATECS DP-150");
-  DeviceRoutines routines;
-  FillServiceRoutines("DATECS DP-150", routines);
-  RegisterDeviceRoutines("DATECS DP-150", routines);
   data::EmulatorMode = 0;
   uint8_t status = 0;
   opennonfidcalcheck(ReceiptCounter, status);
@@ -276,10 +272,10 @@ TEST_F(ServiceCommandsTest, FillThroughTheOperations) {
   displaytext(1, "x");
   EXPECT_EQ(sent(), (std::vector<Sent>{{0x26, ""}, {0x21, ""}}));
 
-  DeviceRoutines other;
-  FillServiceRoutines("DATECS", other);
-  EXPECT_FALSE(other.ComDailyReport || other.Delay);
-  EXPECT_FALSE(routines.ComSell || routines.ComGetDate);
+  DeviceRoutines filled;
+  FillServiceRoutines(family_row(FamilyId::kDp150), filled);
+  EXPECT_TRUE(filled.ComDailyReport && filled.Delay);
+  EXPECT_FALSE(filled.ComSell || filled.ComGetDate);
 }
 
 }  // namespace

@@ -1,76 +1,40 @@
 #include "device/session.h"
 
+#include <functional>
+
 #include "data/settings.h"
-#include "device/com_port.h"
 #include "device/command_support.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/link.h"
-#include "device/status.h"
-#include "device/tcp_unit.h"
 
 namespace orvel::device {
 
-using data::ConnectionType;
-using data::DeviceTimeout;
-using data::PrinterFamily;
-
-std::function<void()> RepairCallback;
-
-namespace {
-
-void set_family_timeout(const std::string& family) {
-  if (family == kFp2000)
-    DeviceTimeout = kDatecsFp2000TimeoutMs;
-  else if (family == kDp150 || family == kDaisy || family == kEltrade)
-    DeviceTimeout = kSlowFamilyTimeoutMs;
-}
-
-void set_no_response(uint8_t value) {
-  DatecsFlags[kDatecsNoResponse] = value;
-  TremolFlags[kTremolNoResponse] = value;
-}
-
-void init_for(const std::string& family) {
-  set_family_timeout(family);
+void ComInitFP(const Family& family) {
+  if (family.serial_timeout_ms > 0) data::DeviceTimeout = family.serial_timeout_ms;
   // Nothing of an earlier conversation may pass for this one's state, the
   // TREMOL error answer included.
-  ClearDeviceFlags();
-  if (ConnectionType == "SERIAL") {
-    OpenComPort(data::ComBaudRate);
-    set_no_response(0);
-  } else if (ConnectionType == "TCPIP") {
-    DeviceTimeout = kTcpTimeoutMs;
-    TcpConnectIfClosed();
-    const bool failed = TcpSocket <= 0;
-    if (failed) TCPDisconnect();  // the next bracket tries again from a clean state
-    set_no_response(failed ? 1 : 0);
-  }
-  RepairCallback = RepairOpenDocument;
+  clear_device_flags();
+  const uint8_t no_response = open_link(family) ? 0 : 1;
+  DatecsFlags[kDatecsNoResponse] = no_response;
+  TremolFlags[kTremolNoResponse] = no_response;
 }
 
-}  // namespace
-
-void ComInitFP() { init_for(PrinterFamily); }
-
-void ComDoneFP() {
-  if (ConnectionType == "SERIAL")
-    CloseComPort();
-  else if (ConnectionType == "TCPIP" && TcpState < 0)
-    TCPDisconnect();
-}
+void ComDoneFP() { close_link(); }
 
 void RepairOpenDocument() {
-  if (PrinterFamily == "TREMOL" || DeviceBusy()) return;
-  const DeviceRoutines* routines = FindDeviceRoutines(PrinterFamily);
+  const Family* family = current_family();
+  if (!family || family->tremol || DeviceBusy()) return;
+  const DeviceRoutines* routines = FindDeviceRoutines(family->name);
   if (!routines) return;
   // Both taken before either bracket: the first bracket's ComInitFP clears the
   // flags.
   const bool non_fiscal_open = DatecsFlags[kDatecsNonFiscalOpen] != 0;
   const bool fiscal_open = DatecsFlags[kDatecsFiscalOpen] != 0;
   const auto bracket = [routines](const std::function<void()>& body) {
-    if (routines->ComInitFP) routines->ComInitFP(); else ComInitFP();
+    if (routines->ComInitFP) routines->ComInitFP();
     body();
-    if (routines->ComDoneFP) routines->ComDoneFP(); else ComDoneFP();
+    if (routines->ComDoneFP) routines->ComDoneFP();
   };
   if (non_fiscal_open && routines->ComCloseNonFiscalCheck)
     bracket([routines] { routines->ComCloseNonFiscalCheck(ReceiptCounter); });
@@ -82,26 +46,14 @@ void RepairOpenDocument() {
   }
 }
 
-uint8_t CancelFiscalCheckCommand(const std::string& family) {
-  if (family == "TREMOL") return 0x39;
-  if (family == "DAISY") return 0x82;
-  return 0x3C;
-}
-
-void ComCancelFiscalCheck(std::string& reply) {
-  SendCommand(CancelFiscalCheckCommand(PrinterFamily), "");
-  ReceiveReply(reply);
-}
+void ComCancelFiscalCheck(const Family& family, std::string& reply) { reply = exchange(family.cancel_command, ""); }
 
 void ComGetLastShortUNP(std::string& text) { text = UNPNumberText; }
 
-void FillSessionRoutines(const std::string& family, DeviceRoutines& routines) {
-  routines.ComInitFP = [family] { init_for(family); };
+void FillSessionRoutines(const Family& family, DeviceRoutines& routines) {
+  routines.ComInitFP = [&family] { ComInitFP(family); };
   routines.ComDoneFP = ComDoneFP;
-  routines.ComCancelFiscalCheck = [family](std::string& reply) {
-    SendCommand(CancelFiscalCheckCommand(family), "");
-    ReceiveReply(reply);
-  };
+  routines.ComCancelFiscalCheck = [&family](std::string& reply) { ComCancelFiscalCheck(family, reply); };
   routines.ComGetLastShortUNP = ComGetLastShortUNP;
 }
 

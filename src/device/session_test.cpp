@@ -9,17 +9,19 @@
 #include "data/settings.h"
 #include "device/com_port.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/link.h"
-#include "support/session_test_device.h"
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "platform/tcp.h"
+#include "support/pty_terminal.h"
+#include "support/scripted_device.h"
 
 namespace orvel::device {
 namespace {
 
-using testing_device::PtyDevice;
 using testing_device::Request;
+using testing_device::ScriptedDevice;
 
 void set_all_flags() {
   DatecsFlags.fill(1);
@@ -27,57 +29,45 @@ void set_all_flags() {
   DeviceStatusBytes.fill(0xFF);
 }
 
-TEST(SessionInit, SerialTimeOutByFamilyAndFlagsCleared) {
+// A terminal for the serial port to open, which nothing answers on.
+TEST(SerialSession, TimeOutByFamilyAndFlagsCleared) {
+  testing_device::PtyTerminal terminal;
+  ASSERT_TRUE(terminal.open());
   struct Case {
     const char* family;
+    int32_t setting;
     int32_t timeout;
   };
-  const std::vector<Case> cases = {
-      {"DATECS FP-2000", 3000}, {"DATECS DP-150", 6000}, {"DAISY", 6000}, {"ELTRADE", 6000}, {"TREMOL", 3000}};
-  PtyDevice device;
-  ASSERT_TRUE(device.open());
+  const std::vector<Case> cases = {{"DATECS FP-2000", 3000, 3000}, {"DATECS DP-150", 3000, 6000},
+                                   {"DAISY", 3000, 6000},          {"ELTRADE", 3000, 6000},
+                                   {"TREMOL", 3000, 3000},         {"TREMOL", 4500, 4500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
-    data::PrinterFamily = c.family;
-    data::DeviceTimeout = 3000;  // the setting
-    RepairCallback = nullptr;
+    data::DeviceTimeout = c.setting;
     set_all_flags();
-    DeviceRoutines routines;
-    FillSessionRoutines(c.family, routines);
-    routines.ComInitFP();
+    ComInitFP(*find_family(c.family));
     EXPECT_EQ(data::DeviceTimeout, c.timeout);
-    EXPECT_TRUE(ComPortIsOpen());
+    EXPECT_TRUE(com_port_is_open());
     // Every flag cleared, the TREMOL error answer included.
     EXPECT_EQ(DatecsFlags, DatecsFlagArray{});
     EXPECT_EQ(TremolFlags, TremolFlagArray{});
     EXPECT_EQ(DeviceStatusBytes, StatusBytes{});
-    EXPECT_TRUE(RepairCallback);
-    routines.ComDoneFP();
-    EXPECT_FALSE(ComPortIsOpen());
+    ComDoneFP();
+    EXPECT_FALSE(com_port_is_open());
   }
 }
 
-TEST(SessionInit, TremolKeepsTheConfiguredTimeOut) {
-  PtyDevice device;
-  ASSERT_TRUE(device.open());
-  data::PrinterFamily = "TREMOL";
-  data::DeviceTimeout = 4500;
-  ComInitFP();
-  EXPECT_EQ(data::DeviceTimeout, 4500);
-  ComDoneFP();
-}
-
-TEST(SessionInit, TcpConnectsOnceAndKeepsTheLink) {
+TEST(TcpSession, ConnectsOnceAndKeepsTheLink) {
   uint16_t port = 0;
   const int listener = platform::tcp_listen_loopback(port);
   ASSERT_GE(listener, 0);
   data::ConnectionType = "TCPIP";
   data::DeviceIpAddress = "127.0.0.1";
   data::DeviceTcpPort = std::to_string(port);
-  data::PrinterFamily = "DATECS FP-2000";
   data::DeviceTimeout = 3000;
   set_all_flags();
-  ComInitFP();
+  const Family& fp2000 = family_row(FamilyId::kFp2000);
+  ComInitFP(fp2000);
   EXPECT_EQ(data::DeviceTimeout, 6000);
   EXPECT_EQ(TcpConnected, 1);
   EXPECT_EQ(DatecsFlags, DatecsFlagArray{});
@@ -87,7 +77,7 @@ TEST(SessionInit, TcpConnectsOnceAndKeepsTheLink) {
   const int32_t socket = TcpSocket;
   ComDoneFP();  // an open connection stays for the next bracket
   EXPECT_EQ(TcpConnected, 1);
-  ComInitFP();
+  ComInitFP(fp2000);
   EXPECT_EQ(TcpSocket, socket);
   ComDoneFP();
   TCPDisconnect();
@@ -95,7 +85,7 @@ TEST(SessionInit, TcpConnectsOnceAndKeepsTheLink) {
   close(listener);
 }
 
-TEST(SessionInit, TcpFailureSetsNoResponseAndLeavesNothingOpen) {
+TEST(TcpSession, FailureSetsNoResponseAndLeavesNothingOpen) {
   uint16_t port = 0;
   const int listener = platform::tcp_listen_loopback(port);
   ASSERT_GE(listener, 0);
@@ -105,7 +95,7 @@ TEST(SessionInit, TcpFailureSetsNoResponseAndLeavesNothingOpen) {
   data::DeviceTcpPort = std::to_string(port);
   data::PrinterFamily = "TREMOL";
   data::DeviceTimeout = 300;
-  ComInitFP();
+  ComInitFP(family_row(FamilyId::kTremol));
   EXPECT_EQ(data::DeviceTimeout, 6000);
   EXPECT_EQ(DatecsFlags[kDatecsNoResponse], 1);
   EXPECT_EQ(TremolFlags[kTremolNoResponse], 1);
@@ -119,24 +109,21 @@ TEST(SessionInit, TcpFailureSetsNoResponseAndLeavesNothingOpen) {
 TEST(SessionRoutines, CancelCommandByFamily) {
   const std::vector<std::pair<std::string, uint8_t>> cases = {
       {"TREMOL", 0x39}, {"DAISY", 0x82}, {"DATECS FP-2000", 0x3C}, {"DATECS DP-150", 0x3C}, {"ELTRADE", 0x3C}};
-  PtyDevice device;
-  ASSERT_TRUE(device.open());
-  device.start([](const Request& r) {
+  ScriptedDevice device;
+  device.answer(testing_device::answer_each([](const Request& r) {
     // A TREMOL request has no 05 before its checksum; answer each in its own format.
     return r.cmd == 0x39 ? replies::tremol_data(r.seq, r.cmd, "T") : replies::datecs_reply(r.seq, r.cmd, "D");
-  });
+  }));
   data::DeviceTimeout = 400;
-  OpenComPort("115200");
   for (const auto& [family, command] : cases) {
-    data::PrinterFamily = family;
+    device.connect(family);
     DeviceRoutines routines;
-    FillSessionRoutines(family, routines);
+    FillSessionRoutines(*find_family(family), routines);
     std::string reply;
     routines.ComCancelFiscalCheck(reply);
     EXPECT_EQ(reply, family == "TREMOL" ? "T" : "D") << family;
   }
-  CloseComPort();
-  const auto requests = device.requests();
+  const auto& requests = device.requests();
   ASSERT_EQ(requests.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(requests[i].cmd, cases[i].second) << cases[i].first;
@@ -148,7 +135,7 @@ TEST(SessionRoutines, LastShortUnpIsNotAskedOfTheDevice) {
   UNPNumberText = "0001234";
   data::ConnectionType = "none";
   DeviceRoutines routines;
-  FillSessionRoutines("DAISY", routines);
+  FillSessionRoutines(family_row(FamilyId::kDaisy), routines);
   std::string text;
   routines.ComGetLastShortUNP(text);
   EXPECT_EQ(text, "0001234");

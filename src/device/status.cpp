@@ -1,20 +1,13 @@
 #include "device/status.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "data/settings.h"
-#include "data/strings.h"
 #include "device/command_support.h"
-#include "device/link.h"
+#include "device/families.h"
 #include "device/status_dialog.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs.h"
 
 namespace orvel::device {
-
-using data::EmulatorMode;
-using data::PrinterFamily;
 
 namespace {
 
@@ -112,9 +105,9 @@ const std::vector<TremolText>& tremol_texts() {
   return texts;
 }
 
-int32_t open_document_level_of(const std::string& family) {
+int32_t open_document_level(bool tremol) {
   int32_t level = 0;
-  if (family == kTremol) {
+  if (tremol) {
     if (TremolFlags[kTremolFiscalOpen]) level = 1;
     if (TremolFlags[kTremolServiceOpen]) level = 3;
   } else {
@@ -125,8 +118,7 @@ int32_t open_document_level_of(const std::string& family) {
   return level;
 }
 
-int32_t paper_state_of(const std::string& family) {
-  const bool tremol = family == kTremol;
+int32_t paper_state(bool tremol) {
   const bool out = tremol ? TremolFlags[kTremolPaperOut] : DatecsFlags[kDatecsPaperOut];
   const bool near_end = tremol ? TremolFlags[kTremolPaperNearEnd] : DatecsFlags[kDatecsPaperNearEnd];
   // Paper out is the graver state: it wins over near end.
@@ -134,41 +126,24 @@ int32_t paper_state_of(const std::string& family) {
   return near_end ? 1 : 0;
 }
 
-void decode_current(const std::string& family) {
-  DecodeStatus(DeviceStatusBytes, DatecsFlags, TremolFlags, family);
-}
+void decode_current(const Family& family) { DecodeStatus(DeviceStatusBytes, DatecsFlags, TremolFlags, family); }
 
-int32_t status_level_of(const std::string& family) {
-  const DeviceRoutines* r = FindDeviceRoutines(family);
+int32_t status_level(const Family& family) {
+  const DeviceRoutines* r = FindDeviceRoutines(family.name);
   if (r && r->ComGetStatus) r->ComGetStatus(1, DeviceStatusBytes);
   decode_current(family);
-  return open_document_level_of(family);
+  return open_document_level(family.tremol);
 }
 
-std::string amount_2_decimals(double amount) {
-  if (!std::isfinite(amount)) return "0.00";
-  char buffer[64];
-  // Rounded by the program's amount rule first, so 1.005 is sent as 1.01.
-  const double rounded = data::RoundFloat(2, amount);
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 2);
-  if (ec != std::errc()) return "0.00";
-  return std::string(buffer, end);
-}
-
-void current_cash_of(const std::string& family, std::string& reply) {
-  if (family != kTremol) return;
-  reply = exchange(0x6E, "0");
-}
-
-void make_payment_of(const std::string& family, const std::string& letter, double amount) {
-  if (family != kTremol) return;
-  exchange(0x35, TremolPaymentCode(letter) + ";0;" + amount_2_decimals(amount));
+bool current_is_tremol() {
+  const Family* f = current_family();
+  return f && f->tremol;
 }
 
 }  // namespace
 
-void DecodeDatecsStatus(const StatusBytes& bytes, DatecsFlagArray& flags, const std::string& family) {
-  const bool daisy = family == kDaisy;
+void DecodeDatecsStatus(const StatusBytes& bytes, DatecsFlagArray& flags, const Family& family) {
+  const bool daisy = family.daisy_status;
   for (int b : {0, 1, 2, 4}) decode_bits(bytes[b], b, {0, 1, 2, 3, 4, 5, 6}, flags);
   if (!daisy) decode_bits(bytes[3], 3, {0, 1, 2, 3, 4, 5, 6}, flags);
   decode_bits(bytes[5], 5, {4, 3, 0}, flags);
@@ -183,17 +158,22 @@ void DecodeTremolStatus(const StatusBytes& bytes, TremolFlagArray& flags) {
 }
 
 void DecodeStatus(const StatusBytes& bytes, DatecsFlagArray& datecs, TremolFlagArray& tremol,
-                  const std::string& family) {
-  if (family == kTremol)
+                  const Family& family) {
+  if (family.tremol)
     DecodeTremolStatus(bytes, tremol);
   else
     DecodeDatecsStatus(bytes, datecs, family);
 }
 
-StatusTexts DatecsStatusTexts(const std::string& family) {
+void note_reply_status(const Family& family, bool accepted) {
+  if (accepted && !family.tremol) DecodeDatecsStatus(DeviceStatusBytes, DatecsFlags, family);
+  refresh_status_dialog(family);
+}
+
+StatusTexts DatecsStatusTexts(const Family& family) {
   DatecsFlagArray flags = DatecsFlags;
   DecodeDatecsStatus(DeviceStatusBytes, flags, family);
-  const bool daisy = family == kDaisy;
+  const bool daisy = family.daisy_status;
   StatusTexts out;
   for (const DatecsText& t : datecs_texts()) {
     bool shown = false;
@@ -217,18 +197,29 @@ StatusTexts TremolStatusTexts() {
   return out;
 }
 
-StatusTexts CurrentStatusTexts() {
-  return PrinterFamily == kTremol ? TremolStatusTexts() : DatecsStatusTexts(PrinterFamily);
+StatusTexts status_texts_of(const Family& family) {
+  return family.tremol ? TremolStatusTexts() : DatecsStatusTexts(family);
 }
 
-bool ComGeneralError() { return flags_show_error(PrinterFamily); }
-int32_t OpenDocumentLevel() { return open_document_level_of(PrinterFamily); }
-int32_t ComStatusLevel() { return status_level_of(PrinterFamily); }
+StatusTexts CurrentStatusTexts() {
+  const Family* f = current_family();
+  return status_texts_of(f ? *f : family_row(FamilyId::kFp2000));
+}
+
+bool ComGeneralError() { return flags_show_error(current_is_tremol()); }
+int32_t OpenDocumentLevel() { return open_document_level(current_is_tremol()); }
+int32_t ComStatusLevel() {
+  if (const Family* f = current_family()) return status_level(*f);
+  // No routines to ask with: the status bytes as they are.
+  DecodeDatecsStatus(DeviceStatusBytes, DatecsFlags, family_row(FamilyId::kFp2000));
+  return open_document_level(false);
+}
 bool ComHasOpenDocument() { return OpenDocumentLevel() != 0; }
-int32_t ComPaperState() { return paper_state_of(PrinterFamily); }
+int32_t ComPaperState() { return paper_state(current_is_tremol()); }
 
 void CheckDaisyPrintAllowed() {
-  if (PrinterFamily == kDaisy && EmulatorMode == 0 && DatecsFlags[kDatecsPrintAllowed] == 0)
+  const Family* f = current_family();
+  if (f && f->daisy_status && data::EmulatorMode == 0 && DatecsFlags[kDatecsPrintAllowed] == 0)
     platform::ui::ShowMessage("Няма разрешение за печат на документи. Може би не е направен Дневен отчет?"_cp);
 }
 
@@ -238,42 +229,27 @@ std::string TremolPaymentCode(const std::string& letter) {
   return "0";
 }
 
-void ComCurrentCach(std::string& reply, double) { current_cash_of(PrinterFamily, reply); }
-
-void ComMakePayment(const std::string&, const std::string&, const std::string& letter, double amount,
-                    char&) {
-  make_payment_of(PrinterFamily, letter, amount);
-}
-
-void ComGetNetworkState(std::string& settings) {
-  settings = exchange(0x24, "");
-}
-
-void ComSetNetworkState(const std::string& settings, std::string& reply) {
-  reply = exchange(0x24, settings);
-}
-
-void FillStatusRoutines(const std::string& family, DeviceRoutines& routines) {
-  routines.DecodeStatus = [family] { decode_current(family); };
-  routines.ComGeneralError = [family] { return flags_show_error(family); };
-  routines.OpenDocumentLevel = [family] { return open_document_level_of(family); };
-  routines.ComStatusLevel = [family] { return status_level_of(family); };
-  routines.ComPaperState = [family] { return paper_state_of(family); };
-  routines.ComCurrentCach = [family](std::string& reply, double) { current_cash_of(family, reply); };
-  routines.ComMakePayment = [family](const std::string&, const std::string&, const std::string& letter,
-                                     double amount, char&) { make_payment_of(family, letter, amount); };
-  routines.ComGetNetworkState = ComGetNetworkState;
-  routines.ComSetNetworkState = ComSetNetworkState;
-}
-
-void InstallStatusDecoder() {
-  ReplyStatusHook = [](bool accepted) {
-    // A TREMOL reply carries no status: DeviceStatusBytes are then an older
-    // status reply's, and decoding them would undo the receipt flags the
-    // TREMOL routines keep themselves.
-    if (accepted && PrinterFamily != kTremol) DecodeDatecsStatus(DeviceStatusBytes, DatecsFlags, PrinterFamily);
-    if (FPStateDlg) UpdateStatusTexts(*FPStateDlg->eMemo, *FPStateDlg->sMemo);
+void FillStatusRoutines(const Family& family, DeviceRoutines& routines) {
+  const bool tremol = family.tremol;
+  routines.DecodeStatus = [&family] { decode_current(family); };
+  routines.ComGeneralError = [tremol] { return flags_show_error(tremol); };
+  routines.OpenDocumentLevel = [tremol] { return open_document_level(tremol); };
+  routines.ComStatusLevel = [&family] { return status_level(family); };
+  routines.ComPaperState = [tremol] { return paper_state(tremol); };
+  if (tremol) {
+    routines.ComCurrentCach = [](std::string& reply, double) { reply = exchange(0x6E, "0"); };
+    routines.ComMakePayment = [](const std::string&, const std::string&, const std::string& letter, double amount,
+                                 char&) { exchange(0x35, TremolPaymentCode(letter) + ";0;" + amount_text(amount)); };
+  } else {
+    routines.ComCurrentCach = [](std::string&, double) {};
+    routines.ComMakePayment = [](const std::string&, const std::string&, const std::string&, double, char&) {};
+  }
+  routines.ComGetNetworkState = [](std::string& settings) { settings = exchange(0x24, ""); };
+  routines.ComSetNetworkState = [](const std::string& settings, std::string& reply) {
+    reply = exchange(0x24, settings);
   };
 }
+
+void InstallStatusDecoder() {}
 
 }  // namespace orvel::device

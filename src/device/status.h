@@ -6,10 +6,12 @@
 // Flag rule shared by both decoders: flag [8*b + 7 - k] holds bit k (0 = least
 // significant) of status byte b. Bit 7 is never decoded, so flags 0, 8, 16, ...
 // stay as they were. A flag that a decoder does not decode keeps its value.
-// Texts are Windows-1251.
+// The flag indices are named in device/device_flags.h. Texts are
+// Windows-1251.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,55 +21,60 @@
 
 namespace orvel::device {
 
+struct Family;
+
 using StatusBytes = std::array<uint8_t, 7>;
 using DatecsFlagArray = std::array<uint8_t, 49>;
 using TremolFlagArray = std::array<uint8_t, 58>;
-
-// Flag indexes the summaries read.
-inline constexpr int kDatecsFiscalModeOpen = 11;  // OpenDocumentKind 2
-inline constexpr int kDatecsPrintAllowed = 17;    // DAISY: printing of documents allowed
-inline constexpr int kDatecsNonFiscalOpen = 18;
-inline constexpr int kDatecsFiscalOpen = 20;
-inline constexpr int kDatecsPaperNearEnd = 22;
-inline constexpr int kDatecsPaperOut = 23;
-inline constexpr int kTremolPaperOut = 15;
-inline constexpr int kTremolFiscalOpen = 22;
-inline constexpr int kTremolServiceOpen = 23;
-inline constexpr int kTremolPaperNearEnd = 51;
 
 // OpenDocumentKind: 0 none, 1 fiscal receipt, 2 DATECS-style flag 11, 3 non-fiscal.
 // PaperStateCode: 0 paper present, 1 near its end, 2 out.
 
 // Bits 0..6 of bytes 0, 1, 2 and 4; of byte 3 except for "DAISY"; of byte 5
-// bits 4, 3, 0 for every family and 5, 2, 1 except for "DAISY".
-void DecodeDatecsStatus(const StatusBytes& bytes, DatecsFlagArray& flags, const std::string& family);
+// bits 4, 3, 0 for every family and 5, 2, 1 except for "DAISY"
+// (Family::daisy_status).
+void DecodeDatecsStatus(const StatusBytes& bytes, DatecsFlagArray& flags, const Family& family);
 // Byte 0..3 bits 0..6, byte 4 bits 0, 1, 2, 4, 5, byte 5 bits 0, 1, 2, 5, 6,
 // byte 6 bits 0..4. Flags 56 and 57 (the link's) are never touched.
 void DecodeTremolStatus(const StatusBytes& bytes, TremolFlagArray& flags);
 // "TREMOL" → DecodeTremolStatus into tremol; any other family →
 // DecodeDatecsStatus into datecs.
 void DecodeStatus(const StatusBytes& bytes, DatecsFlagArray& datecs, TremolFlagArray& tremol,
-                  const std::string& family);
+                  const Family& family);
+
+// Run by the link at the end of every ReceiveReply for the family it is open
+// for. accepted is true when a valid reply came (DeviceStatusBytes then holds
+// its status, DATECS-style). A valid DATECS-style reply has its six status
+// bytes decoded into DatecsFlags (flag 48 as the link left it), so
+// generalerror sees an error reported on any command; TREMOL replies carry no
+// status and decode nothing (decoding the older status bytes would undo the
+// receipt flags the TREMOL routines keep themselves). Then, while the status
+// dialog exists, its texts are refreshed.
+void note_reply_status(const Family& family, bool accepted);
 
 // The texts of the status dialog: errors (its left memo) and flags (its right one).
 struct StatusTexts {
   std::vector<std::string> errors;
   std::vector<std::string> flags;
 };
-// The DATECS-style texts: DeviceStatusBytes decoded into a copy of DatecsFlags
-// (the flags not decoded, 48 among them, come from DatecsFlags itself, which is
-// not changed).
-StatusTexts DatecsStatusTexts(const std::string& family);
+// The DATECS-style texts of family: DeviceStatusBytes decoded into a copy of
+// DatecsFlags (the flags not decoded, 48 among them, come from DatecsFlags
+// itself, which is not changed).
+StatusTexts DatecsStatusTexts(const Family& family);
 // The TREMOL texts, all in flags: DeviceStatusBytes decoded into a copy of
 // TremolFlags. The copy keeps the receipt flags 22 and 23 of the TREMOL
 // routines from being overwritten by an older status reply.
 StatusTexts TremolStatusTexts();
-// By PrinterFamily.
+// The texts of family, of either kind.
+StatusTexts status_texts_of(const Family& family);
+// By PrinterFamily (another name: the DATECS-style texts).
 StatusTexts CurrentStatusTexts();
 
-// ---- Summaries, from the flags as they are unless said otherwise ----
+// ---- Summaries of PrinterFamily, from the flags as they are unless said
+// otherwise (another name counts as DATECS-style) ----
 
-// "TREMOL": TremolFlags[56] or [57]; others: DatecsFlags[2] or [48].
+// The error rule (device_flags.h): "TREMOL": TremolFlags[56] or [57]; others:
+// DatecsFlags[2] or [48].
 bool ComGeneralError();
 // OpenDocumentKind: "TREMOL": flag 22 → 1, then flag 23 → 3; others: flag 20
 // → 1, then 11 → 2, then 18 → 3 (a later test overrides); none → 0.
@@ -87,26 +94,22 @@ void CheckDaisyPrintAllowed();
 
 // "7" when letter starts with "D" (card), "8" with "N" (credit), else "0" (cash).
 std::string TremolPaymentCode(const std::string& letter);
-// TREMOL: 0x6E "0", reply := the answer. Other families: nothing, reply unchanged.
-void ComCurrentCach(std::string& reply, double amount);
-// TREMOL: 0x35 TremolPaymentCode(letter) ";0;" amount with 2 decimals; the
-// answer is read and dropped. Other families: nothing is sent.
-void ComMakePayment(const std::string& t1, const std::string& t2, const std::string& letter,
-                    double amount, char& status);
-// 0x24 with empty data / with the settings text; the answer is the result.
-void ComGetNetworkState(std::string& settings);
-void ComSetNetworkState(const std::string& settings, std::string& reply);
 
-// Sets DecodeStatus, ComGeneralError, OpenDocumentLevel, ComStatusLevel,
-// ComPaperState, ComCurrentCach, ComMakePayment, ComGetNetworkState and
-// ComSetNetworkState for the family.
-void FillStatusRoutines(const std::string& family, DeviceRoutines& routines);
+// Sets, for family, DecodeStatus, ComGeneralError, OpenDocumentLevel,
+// ComStatusLevel, ComPaperState, and the small commands:
+// - ComCurrentCach: TREMOL 0x6E "0", reply := the answer; the other families
+//   send nothing and leave the reply;
+// - ComMakePayment: TREMOL 0x35 TremolPaymentCode(letter) ";0;" the amount
+//   (amount_text), the answer read and dropped; the others send nothing;
+// - ComGetNetworkState / ComSetNetworkState: 0x24 with empty data / with the
+//   settings text; the answer is the result.
+void FillStatusRoutines(const Family& family, DeviceRoutines& routines);
 
-// Installs the per-reply decoder as ReplyStatusHook: a valid DATECS-style reply
-// has its six status bytes decoded into DatecsFlags (flag 48 as the link left
-// it), so generalerror sees an error reported on any command; TREMOL replies
-// carry no status and decode nothing. Then, while the status dialog exists, its
-// texts are refreshed.
+// Transitional, for callers outside the device layer that still name what the
+// link now does itself (note_reply_status): InstallStatusDecoder installs
+// nothing and ReplyStatusHook is no hook, nothing reads it. Both go once the
+// start-up and the status window test stop naming them.
 void InstallStatusDecoder();
+inline std::nullptr_t ReplyStatusHook = nullptr;
 
 }  // namespace orvel::device

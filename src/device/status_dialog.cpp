@@ -59,7 +59,7 @@ TFPStateDlg::TFPStateDlg() {
 }
 
 void TFPStateDlg::RepairBtnClick() {
-  if (RepairCallback) RepairCallback();
+  RepairOpenDocument();
   if (DatecsFlags[kDatecsGeneralError] == 0) RepairBtn->Hide();
 }
 
@@ -89,12 +89,25 @@ void ShowFPStateDlg() {
   FPStateDlg->ShowModal();
 }
 
-void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo) {
-  const StatusTexts texts = CurrentStatusTexts();
+namespace {
+
+void show_texts(ui::Memo& eMemo, ui::Memo& sMemo, const StatusTexts& texts) {
   eMemo.Lines.Clear();
   sMemo.Lines.Clear();
   for (const std::string& t : texts.errors) eMemo.Lines.Add(t);
   for (const std::string& t : texts.flags) sMemo.Lines.Add(t);
+}
+
+}  // namespace
+
+void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo) { show_texts(eMemo, sMemo, CurrentStatusTexts()); }
+
+void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo, const Family& family) {
+  show_texts(eMemo, sMemo, status_texts_of(family));
+}
+
+void refresh_status_dialog(const Family& family) {
+  if (FPStateDlg) UpdateStatusTexts(*FPStateDlg->eMemo, *FPStateDlg->sMemo, family);
 }
 
 }  // namespace orvel::device

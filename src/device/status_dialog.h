@@ -8,6 +8,8 @@
 
 namespace orvel::device {
 
+struct Family;
+
 namespace ui = platform::ui;
 
 class TFPStateDlg : public ui::Form {
@@ -21,8 +23,9 @@ class TFPStateDlg : public ui::Form {
   ui::Label* StatLabel;
   ui::Button* RepairBtn;  // hidden unless a receipt is open
 
-  // Runs RepairCallback when it is set, then hides RepairBtn unless the device
-  // still reports a general error (DatecsFlags[2]). The dialog stays open.
+  // Runs the repair (device/session.h: RepairOpenDocument), then hides
+  // RepairBtn unless the device still reports a general error
+  // (DatecsFlags[2]). The dialog stays open.
   void RepairBtnClick();
   // Fonts, memo colours, captions and whether RepairBtn shows (exactly when
   // OpenDocumentLevel > 0); run before every showing.
@@ -36,7 +39,11 @@ extern TFPStateDlg* FPStateDlg;
 void CreateFPStateDlg();
 // SetupCaptions, then shows the dialog modally (created first when needed).
 void ShowFPStateDlg();
-// Fills the two memos with the texts of the current status (CurrentStatusTexts).
+// Fills the two memos with the texts of the current status: of PrinterFamily
+// (CurrentStatusTexts), or of the family given (status_texts_of).
 void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo);
+void UpdateStatusTexts(ui::Memo& eMemo, ui::Memo& sMemo, const Family& family);
+// While FPStateDlg exists: UpdateStatusTexts of its memos for family.
+void refresh_status_dialog(const Family& family);
 
 }  // namespace orvel::device

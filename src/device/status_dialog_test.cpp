@@ -60,8 +60,7 @@ TEST(StatusDialog, RepairButtonShowsForAnOpenReceipt) {
                                    {"TREMOL", 20, -1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
-    DatecsFlags = {};
-    TremolFlags = {};
+    clear_device_flags();
     if (c.datecs_flag >= 0) DatecsFlags[static_cast<std::size_t>(c.datecs_flag)] = 1;
     if (c.tremol_flag >= 0) TremolFlags[static_cast<std::size_t>(c.tremol_flag)] = 1;
     data::PrinterFamily = c.family;
@@ -86,32 +85,37 @@ TEST(StatusDialog, ShownModallyAndClosedWithOk) {
   EXPECT_FALSE(FPStateDlg->Showing());
 }
 
-TEST(StatusDialog, RepairClickRunsTheCallbackAndKeepsTheDialogOpen) {
+TEST(StatusDialog, RepairClickRunsTheRepairAndKeepsTheDialogOpen) {
   CreateFPStateDlg();
   TFPStateDlg& dlg = *FPStateDlg;
-  int repairs = 0;
+  data::PrinterFamily = "DATECS FP-2000";
+  int cancels = 0;
   bool error_after = false;
-  RepairCallback = [&] {
-    ++repairs;
+  DeviceRoutines routines;
+  routines.ComCancelFiscalCheck = [&](std::string&) {
+    ++cancels;
     DatecsFlags[kDatecsGeneralError] = error_after ? 1 : 0;
   };
+  RegisterDeviceRoutines("DATECS FP-2000", routines);
+  DatecsFlags[kDatecsFiscalOpen] = 1;
   dlg.RepairBtn->Visible = true;
   dlg.RepairBtnClick();
-  EXPECT_EQ(repairs, 1);
+  EXPECT_EQ(cancels, 1);
   EXPECT_FALSE(dlg.RepairBtn->Visible);
   EXPECT_EQ(dlg.ModalResult, ui::mrNone);
 
   // The device still reports an error: the button stays for another try.
   error_after = true;
+  DatecsFlags[kDatecsFiscalOpen] = 1;
   dlg.RepairBtn->Visible = true;
   dlg.RepairBtnClick();
-  EXPECT_EQ(repairs, 2);
+  EXPECT_EQ(cancels, 2);
   EXPECT_TRUE(dlg.RepairBtn->Visible);
 
-  // Before any bracket there is no callback: only the button's state changes.
-  RepairCallback = nullptr;
+  // No receipt open: nothing is sent, only the button's state changes.
   DatecsFlags = {};
   dlg.RepairBtnClick();
+  EXPECT_EQ(cancels, 2);
   EXPECT_FALSE(dlg.RepairBtn->Visible);
 }
 

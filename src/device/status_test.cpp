@@ -5,19 +5,21 @@
 #include <vector>
 
 #include "data/settings.h"
-#include "device/com_port.h"
+#include "device/families.h"
 #include "device/link.h"
-#include "support/session_test_device.h"
 #include "device/status_dialog.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
+#include "support/scripted_device.h"
 
 namespace orvel::device {
 namespace {
 
 namespace headless = platform::ui::headless;
-using testing_device::PtyDevice;
 using testing_device::Request;
+using testing_device::ScriptedDevice;
+
+const Family& row(const std::string& family) { return *find_family(family); }
 
 template <std::size_t N>
 std::vector<int> set_flags(const std::array<uint8_t, N>& flags) {
@@ -54,7 +56,7 @@ TEST(StatusDecode, DatecsStyleBitsPerFamily) {
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " byte " + std::to_string(c.byte));
     DatecsFlagArray flags{};
-    DecodeDatecsStatus(with_byte(c.byte, c.value), flags, c.family);
+    DecodeDatecsStatus(with_byte(c.byte, c.value), flags, row(c.family));
     EXPECT_EQ(set_flags(flags), c.flags);
   }
 }
@@ -65,7 +67,7 @@ TEST(StatusDecode, UndecodedFlagsKeepTheirValues) {
   flags[28] = 1;  // byte 3, which DAISY does not decode
   flags[42] = 1;
   flags[2] = 1;   // decoded: cleared by a status without the bit
-  DecodeDatecsStatus(StatusBytes{}, flags, "DAISY");
+  DecodeDatecsStatus(StatusBytes{}, flags, row("DAISY"));
   EXPECT_EQ(set_flags(flags), (std::vector<int>{28, 42, 48}));
 }
 
@@ -94,10 +96,10 @@ TEST(StatusDecode, TremolBits) {
 TEST(StatusDecode, DecodeStatusChoosesTheArrayByFamily) {
   DatecsFlagArray datecs{};
   TremolFlagArray tremol{};
-  DecodeStatus(with_byte(0, 0x20), datecs, tremol, "TREMOL");
+  DecodeStatus(with_byte(0, 0x20), datecs, tremol, row("TREMOL"));
   EXPECT_EQ(set_flags(tremol), std::vector<int>{2});
   EXPECT_TRUE(set_flags(datecs).empty());
-  DecodeStatus(with_byte(0, 0x20), datecs, tremol, "DAISY");
+  DecodeStatus(with_byte(0, 0x20), datecs, tremol, row("DAISY"));
   EXPECT_EQ(set_flags(datecs), std::vector<int>{2});
 }
 
@@ -117,17 +119,17 @@ TEST(StatusTexts, DaisyOnlyTexts) {
   data::PrinterFamily = "DAISY";
   data::EmulatorMode = 0;
   DeviceStatusBytes = StatusBytes{0x80, 0x80, 0x80, 0x00, 0x82, 0x80, 0};  // no print bit, byte 3 bit 7 clear
-  StatusTexts t = DatecsStatusTexts("DAISY");
+  StatusTexts t = DatecsStatusTexts(row("DAISY"));
   EXPECT_EQ(t.flags, std::vector<std::string>{"26 Не е разрешен печат на документи"_cp});
   EXPECT_EQ(t.errors, (std::vector<std::string>{"41 Проблем в данъчния терминал"_cp, "128 ДейзиГрешка"_cp}));
 
   // The same bytes from another family show none of them.
-  t = DatecsStatusTexts("ELTRADE");
+  t = DatecsStatusTexts(row("ELTRADE"));
   EXPECT_TRUE(t.flags.empty());
   EXPECT_TRUE(t.errors.empty());
 
   DeviceStatusBytes = StatusBytes{0x80, 0x80, 0xC0, 0x80, 0x80, 0x80, 0};  // printing allowed
-  t = DatecsStatusTexts("DAISY");
+  t = DatecsStatusTexts(row("DAISY"));
   EXPECT_TRUE(t.flags.empty());
   EXPECT_TRUE(t.errors.empty());
 }
@@ -171,7 +173,7 @@ TEST(StatusSummaries, GeneralErrorByFamily) {
     data::PrinterFamily = c.family;
     EXPECT_EQ(ComGeneralError(), c.error);
     DeviceRoutines routines;
-    FillStatusRoutines(c.family, routines);
+    FillStatusRoutines(row(c.family), routines);
     EXPECT_EQ(routines.ComGeneralError(), c.error);
   }
 }
@@ -211,7 +213,7 @@ TEST(StatusSummaries, OpenDocumentAndPaper) {
 TEST(StatusSummaries, StatusLevelAsksTheDeviceFirst) {
   data::PrinterFamily = "TREMOL";
   DeviceRoutines routines;
-  FillStatusRoutines("TREMOL", routines);
+  FillStatusRoutines(row("TREMOL"), routines);
   int asked = 0;
   routines.ComGetStatus = [&](uint8_t flag, std::array<uint8_t, 7>& status) {
     ++asked;
@@ -247,42 +249,35 @@ TEST(StatusSummaries, TremolPaymentCodes) {
   for (const auto& [letter, code] : cases) EXPECT_EQ(TremolPaymentCode(letter), code) << letter;
 }
 
-// The decoder installed on the link's reply hook.
-class StatusHookTest : public testing::Test {
- protected:
-  void SetUp() override { InstallStatusDecoder(); }
-  void TearDown() override { ReplyStatusHook = nullptr; }
-};
-
-TEST_F(StatusHookTest, DatecsReplyDecodedKeepingNoResponse) {
-  data::PrinterFamily = "ELTRADE";
+// What the link does with the status of every reply.
+TEST(ReplyStatus, DatecsReplyDecodedKeepingNoResponse) {
+  const Family& eltrade = row("ELTRADE");
   DatecsFlags[kDatecsNoResponse] = 1;
   DeviceStatusBytes = with_byte(0, 0x20);
-  ReplyStatusHook(true);
+  note_reply_status(eltrade, true);
   EXPECT_EQ(set_flags(DatecsFlags), (std::vector<int>{2, 48}));
   // No valid reply: the older status bytes are not decoded again.
   DeviceStatusBytes = with_byte(0, 0x02);
-  ReplyStatusHook(false);
+  note_reply_status(eltrade, false);
   EXPECT_EQ(set_flags(DatecsFlags), (std::vector<int>{2, 48}));
 }
 
-TEST_F(StatusHookTest, TremolReplyLeavesReceiptFlags) {
-  data::PrinterFamily = "TREMOL";
+TEST(ReplyStatus, TremolReplyLeavesReceiptFlags) {
   TremolFlags[kTremolFiscalOpen] = 1;
   DeviceStatusBytes = StatusBytes{};
-  ReplyStatusHook(true);
+  note_reply_status(row("TREMOL"), true);
   EXPECT_EQ(TremolFlags[kTremolFiscalOpen], 1);
 }
 
-TEST_F(StatusHookTest, RefreshesTheDialogWhileItExists) {
-  data::PrinterFamily = "DATECS FP-2000";
+TEST(ReplyStatus, RefreshesTheDialogWhileItExists) {
+  const Family& fp2000 = row("DATECS FP-2000");
   DeviceStatusBytes = with_byte(0, 0x20);
-  ReplyStatusHook(true);  // no dialog yet: nothing to refresh
+  note_reply_status(fp2000, true);  // no dialog yet: nothing to refresh
   CreateFPStateDlg();
-  ReplyStatusHook(true);
+  note_reply_status(fp2000, true);
   EXPECT_EQ(FPStateDlg->eMemo->Lines.items(), std::vector<std::string>{"05 Обща грешка"_cp});
   DeviceStatusBytes = with_byte(2, 0x20);  // non-fiscal receipt open
-  ReplyStatusHook(true);
+  note_reply_status(fp2000, true);
   EXPECT_EQ(FPStateDlg->eMemo->Lines.Count(), 0);
   EXPECT_EQ(FPStateDlg->sMemo->Lines.items(), std::vector<std::string>{"25 Отворен е нефискален бон"_cp});
 }
@@ -293,23 +288,22 @@ class StatusCommandTest : public testing::Test {
   void SetUp() override {
     data::DeviceTimeout = 400;
     SeqNumber = 0x20;
-    ASSERT_TRUE(device_.open());
-    OpenComPort("115200");
   }
-  void TearDown() override {
-    CloseComPort();
-    ReplyStatusHook = nullptr;
+  DeviceRoutines connect(const std::string& family) {
+    data::PrinterFamily = family;
+    device_.connect(family);
+    DeviceRoutines routines;
+    FillStatusRoutines(row(family), routines);
+    return routines;
   }
-  PtyDevice device_;
+  ScriptedDevice device_;
 };
 
 TEST_F(StatusCommandTest, TremolPaymentAndCurrentCash) {
-  data::PrinterFamily = "TREMOL";
-  device_.start([](const Request& r) {
+  const DeviceRoutines routines = connect("TREMOL");
+  device_.answer(testing_device::answer_each([](const Request& r) {
     return r.cmd == 0x6E ? replies::tremol_data(r.seq, r.cmd, "0;12.50;0;0") : replies::tremol_ack(r.seq, "00");
-  });
-  DeviceRoutines routines;
-  FillStatusRoutines("TREMOL", routines);
+  }));
   char status = 0;
   routines.ComMakePayment("", "", "D", 12.5, status);
   routines.ComMakePayment("", "", "N", 3, status);
@@ -317,21 +311,13 @@ TEST_F(StatusCommandTest, TremolPaymentAndCurrentCash) {
   std::string reply = "old";
   routines.ComCurrentCach(reply, 0);
   EXPECT_EQ(reply, "0;12.50;0;0");
-  const auto requests = device_.requests();
-  ASSERT_EQ(requests.size(), 4u);
-  EXPECT_EQ(requests[0].cmd, 0x35);
-  EXPECT_EQ(requests[0].data, "7;0;12.50");
-  EXPECT_EQ(requests[1].data, "8;0;3.00");
-  EXPECT_EQ(requests[2].data, "0;0;1.01");
-  EXPECT_EQ(requests[3].cmd, 0x6E);
-  EXPECT_EQ(requests[3].data, "0");
+  EXPECT_EQ(device_.sent(),
+            (std::vector<testing_device::Sent>{{0x35, "7;0;12.50"}, {0x35, "8;0;3.00"}, {0x35, "0;0;1.01"}, {0x6E, "0"}}));
 }
 
 TEST_F(StatusCommandTest, DatecsFamiliesSendNoPaymentOrCashCommand) {
-  data::PrinterFamily = "DAISY";
-  device_.start(testing_device::datecs_answer(""));
-  DeviceRoutines routines;
-  FillStatusRoutines("DAISY", routines);
+  const DeviceRoutines routines = connect("DAISY");
+  device_.answer(testing_device::datecs_answer(""));
   char status = 0;
   routines.ComMakePayment("", "", "P", 1, status);
   std::string reply = "unchanged";
@@ -341,15 +327,12 @@ TEST_F(StatusCommandTest, DatecsFamiliesSendNoPaymentOrCashCommand) {
 }
 
 TEST_F(StatusCommandTest, NetworkStateAndDecodedReplyStatus) {
-  data::PrinterFamily = "DATECS FP-2000";
-  InstallStatusDecoder();
-  device_.start([](const Request& r) {
+  const DeviceRoutines routines = connect("DATECS FP-2000");
+  device_.answer(testing_device::answer_each([](const Request& r) {
     const std::string status = r.data.empty() ? replies::kIdleStatus : std::string("\xA0\x80\x80\x80\x80\x80", 6);
     return replies::datecs_reply(r.seq, r.cmd, r.data.empty() ? "192.168.0.5,255.255.255.0,4999,192.168.0.1" : "P",
                                  status);
-  });
-  DeviceRoutines routines;
-  FillStatusRoutines("DATECS FP-2000", routines);
+  }));
   std::string settings;
   routines.ComGetNetworkState(settings);
   EXPECT_EQ(settings, "192.168.0.5,255.255.255.0,4999,192.168.0.1");
@@ -359,12 +342,8 @@ TEST_F(StatusCommandTest, NetworkStateAndDecodedReplyStatus) {
   EXPECT_EQ(reply, "P");
   // The device reported a general error in the set command's reply.
   EXPECT_TRUE(routines.ComGeneralError());
-  const auto requests = device_.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].cmd, 0x24);
-  EXPECT_EQ(requests[0].data, "");
-  EXPECT_EQ(requests[1].cmd, 0x24);
-  EXPECT_EQ(requests[1].data, "10.0.0.2,255.0.0.0,4999,10.0.0.1");
+  EXPECT_EQ(device_.sent(),
+            (std::vector<testing_device::Sent>{{0x24, ""}, {0x24, "10.0.0.2,255.0.0.0,4999,10.0.0.1"}}));
 }
 
 }  // namespace

@@ -115,4 +115,56 @@ void TcpRead(uint8_t* buffer, int32_t count, int32_t& got, int32_t timeout_ms) {
   if (TcpReceiveBuffer.empty()) TcpState = 2;
 }
 
+namespace {
+
+class TcpTransport final : public Transport {
+ public:
+  bool open() override {
+    data::DeviceTimeout = kTcpTimeoutMs;
+    TcpConnectIfClosed();
+    if (TcpSocket > 0) return true;
+    TCPDisconnect();
+    return false;
+  }
+
+  bool is_open() const override { return TcpConnected == 1; }
+
+  void send(const uint8_t* bytes, size_t count) override {
+    if (count > 0) TcpSend(bytes, static_cast<int32_t>(count));
+  }
+
+  size_t receive(uint8_t* buffer, size_t count, int32_t timeout_ms) override {
+    int32_t got = 0;
+    TcpRead(buffer, static_cast<int32_t>(count), got, timeout_ms);
+    return static_cast<size_t>(got);
+  }
+
+  // Everything already buffered or waiting on the socket belongs to nothing
+  // the link will still ask for.
+  void discard_input() override {
+    if (TcpConnected != 1) return;
+    TcpReceiveBuffer.clear();
+    uint8_t chunk[kTcpBufferSize];
+    for (;;) {
+      const long n = platform::tcp_receive(TcpSocket, chunk, sizeof chunk, 0);
+      if (n < 0) {
+        TCPDisconnect();
+        return;
+      }
+      if (n == 0) return;
+    }
+  }
+
+  void close() override {
+    if (TcpState < 0) TCPDisconnect();
+  }
+};
+
+}  // namespace
+
+Transport& tcp_line() {
+  static TcpTransport line;
+  return line;
+}
+
 }  // namespace orvel::device

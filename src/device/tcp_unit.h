@@ -1,16 +1,20 @@
 // The TCP link to a network fiscal device: one connection made by the first
-// device bracket and kept open until TCPDisconnect. Every wait handles pending
-// window messages. Reads and writes act only while TcpConnected is 1.
+// device bracket and kept open until TCPDisconnect, and the link's transport
+// over it (device/transport.h). Every wait handles pending window messages.
+// Reads and writes act only while TcpConnected is 1.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "device/transport.h"
 
 namespace orvel::device {
 
 inline constexpr int kTcpBufferSize = 4000;   // socket send and receive buffers
 inline constexpr int kTcpReadyPollMs = 3;
 inline constexpr int kTcpPauseMs = 100;       // after a send and after a connection attempt
+inline constexpr int32_t kTcpTimeoutMs = 6000;  // the reply time-out over TCP, for every family
 
 // The socket; 0 after a failed connection attempt (-1 when no socket could be made).
 extern int32_t TcpSocket;
@@ -47,5 +51,17 @@ void TcpSend(const uint8_t* buffer, int32_t count);
 void TcpRead(uint8_t* buffer, int32_t count, int32_t& got, int32_t timeout_ms);
 // Moves the first count bytes of TcpReceiveBuffer to piece (all when fewer).
 void TakeFromBuffer(int32_t count, std::string& piece);
+
+// The TCP link as the link's transport:
+// - open: DeviceTimeout := kTcpTimeoutMs, then TcpConnectIfClosed; false (and
+//   nothing of the failed attempt left open, so the next bracket tries again)
+//   when no connection could be made;
+// - is_open: TcpConnected is 1;
+// - send: TcpSend; receive: TcpRead (count bytes or none);
+// - discard_input: the receive buffer and whatever waits on the socket; end of
+//   stream or an error there closes the link;
+// - close: TCPDisconnect only when the link is already broken (TcpState < 0),
+//   so an open connection serves the next bracket.
+Transport& tcp_line();
 
 }  // namespace orvel::device

@@ -1,6 +1,8 @@
 // Test support: a fixture that points the program's device layer at a fresh
 // simulated device of one family on one transport (the test's parameter), with
-// a short time-out, and closes the port and the TCP link afterwards.
+// a short time-out and an interactive run (OrderFileRunHook), and closes the
+// port and the TCP link afterwards; and the cases to instantiate it with, so
+// that a case meant for some families or one transport runs only there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +10,12 @@
 #include <cctype>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "data/settings.h"
 #include "device/com_port.h"
 #include "device/families.h"
+#include "device/hooks.h"
 #include "device/link.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
@@ -26,6 +30,25 @@ using SimulatorCase = std::tuple<std::string, simulator::Transport>;
 
 inline const std::string& family_of(const SimulatorCase& c) { return std::get<0>(c); }
 inline simulator::Transport transport_of(const SimulatorCase& c) { return std::get<1>(c); }
+
+// Every family, or the four DATECS-style ones.
+inline std::vector<std::string> all_families() { return family_names(); }
+inline std::vector<std::string> datecs_style_families() {
+  std::vector<std::string> names;
+  for (const Family& f : kFamilies)
+    if (!f.tremol) names.emplace_back(f.name);
+  return names;
+}
+// Each of families on each of transports.
+inline std::vector<SimulatorCase> simulator_cases(
+    const std::vector<std::string>& families,
+    const std::vector<simulator::Transport>& transports = {simulator::Transport::kSerial,
+                                                           simulator::Transport::kTcp}) {
+  std::vector<SimulatorCase> cases;
+  for (const std::string& family : families)
+    for (simulator::Transport t : transports) cases.emplace_back(family, t);
+  return cases;
+}
 
 // The fixture for a test parameter that names a family and a transport
 // (family_of, transport_of).
@@ -48,13 +71,12 @@ class SimulatorTestOf : public ::testing::TestWithParam<Param> {
     DeviceOperatorPassword = "0000";
     DeviceOperatorName = "ОПЕРАТОР"_cp;
     InitFPDepth = 0;
-    InstallStatusDecoder();
+    OrderFileRunHook = [] { return false; };
     ASSERT_TRUE(sim_.start(transport_of(this->GetParam())));
   }
   void TearDown() override {
     CloseComPort();
     TCPDisconnect();
-    ReplyStatusHook = nullptr;
     InitFPDepth = 0;
   }
 
