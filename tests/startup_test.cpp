@@ -22,6 +22,7 @@
 #include "data/table_file.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
+#include "device/hooks.h"
 #include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
@@ -208,8 +209,10 @@ TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
   start(dir, true);
   ASSERT_EQ(data::LastErrorCode, 0);
   EXPECT_EQ(data::MissingHooks(), std::vector<std::string>{});
-  // The device layer's list (device::MissingHooks) joins this check here once
-  // the device layer offers it.
+  // Of the device layer's, the documents layer serves the invoice's client,
+  // and nothing installs that at start-up yet: when its start-up installation
+  // comes, this list is empty.
+  EXPECT_EQ(device::MissingHooks(), std::vector<std::string>{"InvoiceClientHook"});
 }
 
 TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {

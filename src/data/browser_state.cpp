@@ -8,7 +8,7 @@ std::string BrowserTableName;
 
 int32_t browser_current_row() {
   if (BrowserCurrentRowHook) return BrowserCurrentRowHook();
-  missing_hook_error("BrowserCurrentRowHook");
+  report_missing_hook("BrowserCurrentRowHook");
   return 0;
 }
 

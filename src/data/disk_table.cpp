@@ -53,7 +53,7 @@ int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t rec
     if (std::find(reported.begin(), reported.end(), dataName) == reported.end()) {
       reported.push_back(dataName);
       if (!TempMessageHook) {
-        missing_hook_error("TempMessageHook");
+        report_missing_hook("TempMessageHook");
         return 0;
       }
       TempMessageHook("Непълен запис"_cp,

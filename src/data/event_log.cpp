@@ -83,7 +83,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 
 void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
-  if (!ClosureCashAmountHook) return missing_hook_error("ClosureCashAmountHook");
+  if (!ClosureCashAmountHook) return report_missing_hook("ClosureCashAmountHook");
   const std::string name = DataFileName(CashLogName);
   if (!DataFilePresent(name)) {
     const std::string folder = ExtractFileDirStr(name);

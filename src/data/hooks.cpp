@@ -23,6 +23,6 @@ std::vector<std::string> MissingHooks() {
   return missing;
 }
 
-void missing_hook_error(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
+void report_missing_hook(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
 
 }  // namespace orvel::data

@@ -185,7 +185,7 @@ void row_cells(const std::string& table, int32_t row, std::string& c2, std::stri
 }
 
 void show_inactive(const std::string& text) {
-  if (!TempMessageHook) return missing_hook_error("TempMessageHook");
+  if (!TempMessageHook) return report_missing_hook("TempMessageHook");
   TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
 }
 

@@ -157,7 +157,7 @@ void LookupCellAny(const std::string& value, const std::string& table, int32_t k
 }
 
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text) {
-  if (!BrowserOnVDiskHook) return missing_hook_error("BrowserOnVDiskHook");
+  if (!BrowserOnVDiskHook) return report_missing_hook("BrowserOnVDiskHook");
   if (BrowserOnVDiskHook()) {
     VDiskGetCell(table, row, col, text);
     return;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/hooks.h"
-#include "device/com_port.h"
+#include "device/hooks.h"
 #include "device/operations.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/progress_window.h"
