@@ -311,10 +311,24 @@ StepResult announce_start(StartState&) {
 
 using StartStep = StepResult (*)(StartState&);
 constexpr StartStep kStartSteps[] = {
-    prepare_layers, set_screen_and_attributes, apply_data_directory, init_store,
-    bring_up_data_set, check_data_set, keep_start_image, load_settings,
-    save_control_copies, report_pending_error, paint_indicators, load_operators,
-    build_formats, clear_labels, prepare_input_line, announce_start,
+    prepare_layers,
+    set_screen_and_attributes,
+    apply_data_directory,
+    // (the single-instance guard)
+    init_store,
+    bring_up_data_set,
+    check_data_set,
+    keep_start_image,
+    load_settings,
+    save_control_copies,
+    report_pending_error,
+    paint_indicators,
+    load_operators,
+    build_formats,
+    clear_labels,
+    prepare_input_line,
+    // (the command-line keys, the idle handler and DialogHook)
+    announce_start,
 };
 
 // The end of a start that does not go on: the only place where it sets the
