@@ -1,5 +1,8 @@
 #include "documents/install_hooks.h"
 
+#include "data/client_record.h"
+#include "data/strings.h"
+#include "device/hooks.h"
 #include "device/operations.h"
 #include "documents/counters.h"
 #include "documents/work_registers.h"
@@ -13,6 +16,19 @@ void InstallDocumentHooks() {
   hooks.LastDocumentNumber = [] { return device::DocNumber; };
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };
+
+  // The client block of a device invoice: the current client, its town and
+  // address as one text.
+  device::InvoiceClientHook = [] {
+    const data::ClientRec& c = data::CurrentClient;
+    device::InvoiceClientData d;
+    d.Name = c.Name;
+    d.Recipient = c.Recipient;
+    d.VatNumber = c.VATNumber;
+    d.Bulstat = c.Bulstat;
+    d.Address = data::TrimStr(c.City + " " + c.Address);
+    return d;
+  };
 }
 
 }  // namespace orvel::documents

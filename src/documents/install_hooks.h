@@ -6,7 +6,9 @@ namespace orvel::documents {
 // Installs the document routines' hooks that this layer serves
 // (mainwindow::DocumentServices): the removal of the operator's working
 // register tables, the counters' last document number and "S" counter, and the
-// next document's УНП. Run once at start-up, before the first document.
+// next document's УНП; and the device's invoice client block
+// (device::InvoiceClientHook: the current client). Run once at start-up,
+// before the main window is created.
 void InstallDocumentHooks();
 
 }  // namespace orvel::documents
