@@ -23,6 +23,7 @@
 #include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "device/hooks.h"
+#include "documents/install_hooks.h"
 #include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
@@ -201,18 +202,18 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   EXPECT_EQ(mainwindow::ProgramExitStatus(), 0);
 }
 
-// After a start every hook that the running program needs is installed: the
-// data layer's (data/hooks.h) and the device layer's.
+// After a start as the program entry makes it (the documents layer's hooks
+// first, then the main window), every hook that the running program needs is
+// installed: the data layer's (data/hooks.h) and the device layer's
+// (device/hooks.h).
 TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
   const fs::path dir = root_ / "hooks";
   fs::create_directory(dir);
+  documents::InstallDocumentHooks();
   start(dir, true);
   ASSERT_EQ(data::LastErrorCode, 0);
   EXPECT_EQ(data::MissingHooks(), std::vector<std::string>{});
-  // Of the device layer's, the documents layer serves the invoice's client,
-  // and nothing installs that at start-up yet: when its start-up installation
-  // comes, this list is empty.
-  EXPECT_EQ(device::MissingHooks(), std::vector<std::string>{"InvoiceClientHook"});
+  EXPECT_EQ(device::MissingHooks(), std::vector<std::string>{});
 }
 
 TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {
