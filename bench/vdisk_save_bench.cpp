@@ -144,7 +144,6 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     data::VDiskInit();
-    data::InstallControlCopyConversion();
     data::InitializeDatabase();
     load_working_set();
     data::SaveVDiskOnExit();

@@ -19,6 +19,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "platform/files.h"
@@ -41,6 +42,8 @@ struct Setup {
   Setup() {
     fuzz::InDir in(dir);
     data::CreateDefinitionRegistries();
+    // The report of a last record cut short has no message box here.
+    data::TempMessageHook = [](const std::string&, const std::string&, double) {};
     if (!platform::write_file_atomic("FUZZ.FMT", "5\r\n10\r\n3\r\n") ||
         !platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
       ::abort();

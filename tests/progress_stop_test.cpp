@@ -6,13 +6,14 @@
 
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/progress.h"
 #include "data/strings.h"
-#include "data/table_create.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
 #include "mainwindow/progress_window.h"
 #include "platform/ui/headless/headless.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel {
@@ -33,18 +34,10 @@ bool sorted_ascending(data::BaseFObj& t) {
 }
 
 TEST_F(ProgressStopTest, StopEndsALongSortPartWay) {
-  ASSERT_TRUE(data::CreateTableFromWidthStr2("BIG.TLK", "8"));
-  {
-    data::BaseFObj t;
-    ASSERT_TRUE(t.Open("BIG.TLK"));
-    t.InitHeader("n");
-    // A scrambled order (a reversed one is sorted by the first partition alone).
-    for (int i = 0; i < 20000; ++i) {
-      t.FillBuffer(' ');
-      t.PutCell(1, data::IntToStrZeroPad((i * 7919) % 20000, 8));
-      t.WriteRecord(t.LastRecord + 1);
-    }
-  }
+  // A scrambled order (a reversed one is sorted by the first partition alone).
+  data::testing::Rows rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({data::IntToStrZeroPad((i * 7919) % 20000, 8)});
+  data::testing::make_disk_table("BIG.TLK", "8", "n", rows);
   // The first report of the sort shows the window; the user then presses "Стоп".
   int reports = 0;
   data::ProgressCallback = [&](const std::string& title, const std::string& text, double percent) {

@@ -15,12 +15,15 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
+#include "device/hooks.h"
+#include "documents/install_hooks.h"
 #include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "support/ended_process.h"
+#include "support/test_files.h"
 
 namespace orvel {
 namespace {
@@ -198,6 +202,20 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   EXPECT_EQ(mainwindow::ProgramExitStatus(), 0);
 }
 
+// After a start as the program entry makes it (the documents layer's hooks
+// first, then the main window), every hook that the running program needs is
+// installed: the data layer's (data/hooks.h) and the device layer's
+// (device/hooks.h).
+TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
+  const fs::path dir = root_ / "hooks";
+  fs::create_directory(dir);
+  documents::InstallDocumentHooks();
+  start(dir, true);
+  ASSERT_EQ(data::LastErrorCode, 0);
+  EXPECT_EQ(data::MissingHooks(), std::vector<std::string>{});
+  EXPECT_EQ(device::MissingHooks(), std::vector<std::string>{});
+}
+
 TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {
   const fs::path dir = root_ / "new";
   fs::create_directory(dir);
@@ -327,8 +345,8 @@ TEST_F(StartupTest, AnOrderlyCloseRemovesTheRunsTemporaryFilesAndItsOwnMarker) {
   ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
   set_command_line({});
   data::CreateTableFromWidthStr2("REPORT_TABLE_1.TLK", "10,10");
-  ASSERT_TRUE(platform::write_file_atomic("REPORT_.TXT", "x"));
-  ASSERT_TRUE(platform::write_file_atomic("LASTPROCESSID.TXT", std::to_string(::getpid()) + "\r\n"));
+  testing::write_file("REPORT_.TXT", "x");
+  testing::write_file("LASTPROCESSID.TXT", std::to_string(::getpid()) + "\r\n");
 
   Form1 = new TForm1();
   ASSERT_EQ(data::LastErrorCode, 0);
@@ -345,7 +363,7 @@ TEST_F(StartupTest, ACloseLeavesAnotherCopysMarker) {
   const fs::path dir = make_data_set("set");
   ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
   set_command_line({});
-  ASSERT_TRUE(platform::write_file_atomic("LASTPROCESSID.TXT", std::to_string(::getpid() + 1) + "\r\n"));
+  testing::write_file("LASTPROCESSID.TXT", std::to_string(::getpid() + 1) + "\r\n");
 
   Form1 = new TForm1();
   Form1->Close();
@@ -478,7 +496,7 @@ TEST_P(DamagedTableTest, IsRefusedOrReportedAndNeverChanged) {
   ASSERT_TRUE(platform::read_whole_file((dir / c.table).string(), whole));
   ASSERT_EQ(whole.size() % static_cast<std::size_t>(c.records), 0u);
   const std::string damaged = c.damage(whole, whole.size() / static_cast<std::size_t>(c.records));
-  ASSERT_TRUE(platform::write_file_atomic((dir / c.table).string(), damaged));
+  testing::write_file((dir / c.table).string(), damaged);
   if (c.fatal) headless::expect_message(c.fatal);
 
   try {
@@ -527,8 +545,8 @@ TEST_F(StartupTest, AStartRemovesWhatInterruptedWritesOfEndedRunsLeft) {
                                           "XTEMP.~" + dead};
   const std::vector<std::string> kept = {"DStack.set.~" + live + ".0", "REGS/ZDSTACK.DOU.~" + live + ".1",
                                          "NOTES.~" + dead};
-  for (const auto& name : stale) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
-  for (const auto& name : kept) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
+  for (const auto& name : stale) testing::write_file((dir / name).string(), "x");
+  for (const auto& name : kept) testing::write_file((dir / name).string(), "x");
 
   start(dir);
 
@@ -540,7 +558,7 @@ TEST_F(StartupTest, AStartRemovesWhatInterruptedWritesOfEndedRunsLeft) {
 TEST_F(StartupTest, AConversionCopyARunningProgramWorksOnIsLeftAlone) {
   const fs::path dir = make_data_set("set");
   const std::vector<std::string> names = {"XTEMP.TLK", "XTEMP.FMT", "XTEMP.~" + std::to_string(::getppid())};
-  for (const auto& name : names) ASSERT_TRUE(platform::write_file_atomic((dir / name).string(), "x"));
+  for (const auto& name : names) testing::write_file((dir / name).string(), "x");
 
   start(dir);
 
@@ -564,10 +582,10 @@ TEST_P(InterruptedCreationTest, IsOfferedAgainOrLeftToItsProcess) {
   const InterruptedCreationCase& c = GetParam();
   const fs::path dir = make_data_set("set");
   fs::remove(dir / "DStack.set");
-  ASSERT_TRUE(platform::write_file_atomic((dir / "NOTES.TXT").string(), "the user's own file"));
+  testing::write_file((dir / "NOTES.TXT").string(), "the user's own file");
   const int pid = c.running ? ::getppid() : testing::ended_process_id();
   const std::string marker = std::to_string(pid) + " " + platform::process_start_stamp(::getppid()) + "\r\n";
-  ASSERT_TRUE(platform::write_file_atomic((dir / data::kCreationMarkerFile).string(), marker));
+  testing::write_file((dir / data::kCreationMarkerFile).string(), marker);
   const auto before = entries(dir);
   set_command_line({"P:" + dir.string()});
 

@@ -1,11 +1,15 @@
 #include "data/browser_state.h"
 
+#include "data/hooks.h"
+
 namespace orvel::data {
 
 std::string BrowserTableName;
-std::function<int32_t()> BrowserCurrentRow;
-std::function<bool()> BrowserOnVDisk;
 
-int32_t browser_current_row() { return BrowserCurrentRow ? BrowserCurrentRow() : 0; }
+int32_t browser_current_row() {
+  if (BrowserCurrentRowHook) return BrowserCurrentRowHook();
+  report_missing_hook("BrowserCurrentRowHook");
+  return 0;
+}
 
 }  // namespace orvel::data

@@ -1,9 +1,10 @@
 // What the browser shows, as far as the data layer needs to know it: the
-// browser itself lives in an upper layer and keeps these up to date.
+// browser itself lives in an upper layer and keeps the name up to date; its
+// current row and whether it shows an in-memory table come through the hooks
+// BrowserCurrentRowHook and BrowserOnVDiskHook (data/hooks.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace orvel::data {
@@ -13,15 +14,7 @@ namespace orvel::data {
 // browser shows nothing.
 extern std::string BrowserTableName;
 
-// The browser's current row (the record its grid's cursor is on); installed by
-// the browser. Empty: no row.
-extern std::function<int32_t()> BrowserCurrentRow;
-
-// Whether the browser shows a table of the in-memory store; installed by the
-// browser. Empty: a disk table.
-extern std::function<bool()> BrowserOnVDisk;
-
-// BrowserCurrentRow() when it is installed, else 0.
+// BrowserCurrentRowHook() (needed: error 26 and 0 when it is empty).
 int32_t browser_current_row();
 
 }  // namespace orvel::data

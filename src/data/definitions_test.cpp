@@ -138,13 +138,13 @@ TEST(DefinitionLine, ParsingCases) {
 TEST_F(DefinitionsTest, AFormatFileTooWideForItsDefinitionIsRefusedWithItsName) {
   std::string nine_wide;
   for (int i = 0; i < 9; ++i) nine_wide += "249\r\n";
-  ASSERT_TRUE(platform::write_file_atomic("STOKI.FMT", nine_wide));
+  testing::write_file("STOKI.FMT", nine_wide);
   testing::expect_fatal(kErrFileRead, "File Read error STOKI.FMT", [] { CreateDefinitionRegistries(); });
 }
 
 TEST_F(DefinitionsTest, FormatFileOverridesABuiltInDefinition) {
-  ASSERT_TRUE(platform::write_file_atomic("NOM_GRUPI.FMT", "3 ^16\r\n30\r\n"));
-  ASSERT_TRUE(platform::write_file_atomic("STOKI.FMT", "7\r\n\r\n50\r\n"));
+  testing::write_file("NOM_GRUPI.FMT", "3 ^16\r\n30\r\n");
+  testing::write_file("STOKI.FMT", "7\r\n\r\n50\r\n");
   CreateDefinitionRegistries();
   EXPECT_EQ(TableRegistry->Count, 19);
   TableDefRec rec;
@@ -231,9 +231,9 @@ TEST_F(DefinitionsTest, TableExistsNeedsDataAndALayout) {
   ASSERT_TRUE(platform::make_dir("REGS"));
   for (const char* name : {"KLIENTI.TLK", "PLAIN.TLK", "FMT.TLK", "FMT.FMT", "NOM_GRUPI.TLK",
                            "REGS\\R18_1_2403.TLK", "EMPTY.FMT"})
-    ASSERT_TRUE(platform::write_file_atomic(name, " "));
+    testing::write_file(name, " ");
   // An empty data file counts as missing.
-  ASSERT_TRUE(platform::write_file_atomic("EMPTY.TLK", ""));
+  testing::write_file("EMPTY.TLK", "");
   struct Case {
     const char* name;
     bool exists;

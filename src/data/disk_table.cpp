@@ -6,7 +6,7 @@
 
 #include "data/definitions.h"
 #include "data/errors.h"
-#include "data/settings.h"
+#include "data/hooks.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "platform/text.h"
@@ -52,11 +52,14 @@ int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t rec
     std::vector<std::string>& reported = reported_tails();
     if (std::find(reported.begin(), reported.end(), dataName) == reported.end()) {
       reported.push_back(dataName);
-      if (TempMessageHook)
-        TempMessageHook("Непълен запис"_cp,
-                        "Последният запис на "_cp + dataName + " е непълен ("_cp + IntToShortStr(tail) +
-                            " байта) и ще бъде отрязан преди следващия добавен ред"_cp,
-                        kTailMessageSeconds);
+      if (!TempMessageHook) {
+        report_missing_hook("TempMessageHook");
+        return 0;
+      }
+      TempMessageHook("Непълен запис"_cp,
+                      "Последният запис на "_cp + dataName + " е непълен ("_cp + IntToShortStr(tail) +
+                          " байта) и ще бъде отрязан преди следващия добавен ред"_cp,
+                      kTailMessageSeconds);
     }
   }
   return 0;
@@ -220,6 +223,12 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (ok) TailBytes = 0;
   refresh_last();
   if (!ok) FatalError(kErrFileRead, TableName);
+  return !ErrorPending();
+}
+
+bool BaseFObj::Flush() {
+  if (!IsOpen()) return false;
+  if (!DataFile.File.sync()) FatalError(kErrWriteFile, TableName);
   return !ErrorPending();
 }
 

@@ -36,8 +36,8 @@ bool DataFilePresent(const std::string& name);
 // and 1 is damaged (4, "File Read error"); the code of that error, which the
 // caller raises with the file's name once it has let go of the file, or 0.
 // tail := the bytes of a last record cut short (size mod recordLength),
-// reported once in a run through the self-closing message (TempMessageHook)
-// when there are any.
+// reported once in a run through the self-closing message (TempMessageHook,
+// data/hooks.h) when there are any.
 int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
 
 class BaseFObj {
@@ -106,6 +106,10 @@ class BaseFObj {
   bool WriteRecordFrom(int32_t row, const std::string& buffer);
   bool TruncateAt(int32_t row);
   void FillBuffer(char ch);
+  // Flushes what was written to the storage device, so it survives a power
+  // cut (a register is flushed before its appends count as done); error 13
+  // when the flush fails. True when no error is pending afterwards.
+  bool Flush();
 
   // ---- Cells (col 1 .. column count) ----
   // Puts text left-aligned, blank-padded, cut to the column width; a given

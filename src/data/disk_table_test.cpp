@@ -1,8 +1,5 @@
 #include "data/disk_table.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <functional>
 #include <vector>
 
@@ -10,10 +7,12 @@
 
 #include "data/definitions.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/settings.h"
 #include "data/table_create.h"
 #include "support/temp_dir.h"
 #include "platform/files.h"
+#include "platform/files_faults.h"
 #include "platform/text.h"
 
 namespace orvel::data {
@@ -22,10 +21,7 @@ namespace {
 using testing::expect_fatal;
 
 using testing::read_file;
-
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
+using testing::write_file;
 
 // A record of the given length: text left-aligned, blank-padded.
 std::string record(const std::string& text, std::size_t length) {
@@ -86,8 +82,11 @@ TEST_F(DiskTableTest, TrailingPartialRecordIsNotCounted) {
   make_table(t, "P", "10\r\n", 0, 10);
   t.Close();
   write_file("P.TLK", std::string(35, ' '));
+  int reports = 0;
+  TempMessageHook = [&](const std::string&, const std::string&, double) { ++reports; };
   ASSERT_TRUE(t.Open("P"));
   EXPECT_EQ(t.LastRecord, 2);
+  EXPECT_EQ(reports, 1);
 }
 
 // A last record cut short (a crash in the middle of an append) is reported
@@ -138,7 +137,7 @@ TEST_F(DiskTableTest, ADefinedTableShorterThanItsFirstRecordsIsRefusedUnchanged)
   ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));  // 23-byte records
   const std::string created = read_file("NOM_GRUPI.TLK");
   ASSERT_EQ(created.size(), 46u);
-  const bool masks = attributes_kept("NOM_GRUPI.TLK");
+  const bool masks = orvel::testing::attributes_checkable();
   struct Case {
     const char* what;
     std::string bytes;
@@ -192,10 +191,8 @@ TEST_F(DiskTableTest, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
   BaseFObj t;
   make_table(t, "F", "12\r\n5\r\n7\r\n", 3, 24);
   fill_rows(t, 2);
+  t.Close();
   const std::string before = read_file("F.TLK");
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct Case {
     const char* what;
     int code;
@@ -206,14 +203,49 @@ TEST_F(DiskTableTest, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rlimit cut = saved;
-    cut.rlim_cur = before.size() + 13;  // room for a part of a record only
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
+    ASSERT_TRUE(t.Open("F"));
+    faults.cut_nth_write(1, 13);  // room for a part of a record only
     expect_fatal(c.code, std::string(c.code == 4 ? "File Read error" : "Write File error") + " F.TLK", c.append);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_EQ(read_file("F.TLK"), before);
     EXPECT_EQ(t.LastRecord, 2);
+    t.Close();
   }
+}
+
+// What an append wrote survives a power cut once the table was flushed; a row
+// appended after the flush is lost with the power, and the table keeps its
+// whole records.
+TEST_F(DiskTableTest, FlushedAppendsSurviveAPowerCut) {
+  BaseFObj t;
+  make_table(t, "F", "12\r\n5\r\n7\r\n", 3, 24);
+  fill_rows(t, 2);
+  t.Close();
+  {
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
+    ASSERT_TRUE(t.Open("F"));
+    t.FillBuffer('a');
+    ASSERT_TRUE(t.WriteRecord(3));
+    ASSERT_TRUE(t.Flush());
+    t.FillBuffer('b');
+    ASSERT_TRUE(t.WriteRecord(4));
+    faults.power_cut();
+    t.Close();
+  }
+  ASSERT_TRUE(t.Open("F"));
+  EXPECT_EQ(t.LastRecord, 3);
+  ASSERT_TRUE(t.ReadRecord(3));
+  EXPECT_EQ(t.Buffer, std::string(24, 'a'));
+
+  // A flush that fails is the table error.
+  t.Close();
+  platform::FaultInjectingFileSystem faults;
+  platform::FileSystemOverride use(faults);
+  ASSERT_TRUE(t.Open("F"));
+  faults.fail_nth(platform::FaultInjectingFileSystem::Op::kSync, 1);
+  expect_fatal(kErrWriteFile, "Write File error F.TLK", [&] { t.Flush(); });
 }
 
 TEST_F(DiskTableTest, CellsArePaddedCutAndReadWithoutTrailingBlanks) {
@@ -554,7 +586,7 @@ TEST_F(DiskTableTest, WholeFileOperations) {
 TEST_F(DiskTableTest, CloseGivesTheProtectedSet) {
   BaseFObj t;
   make_table(t, "PR", "4 ^2\r\n", 2, 4);
-  if (!attributes_kept("PR.TLK")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   t.Close();
   ASSERT_TRUE(platform::set_file_attributes("PR.TLK", 7));
   ASSERT_TRUE(t.Open("PR"));

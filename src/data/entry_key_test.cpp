@@ -35,7 +35,7 @@ TEST_F(EntryKeyTest, EqualKeysGiveEqualTextsOnlyWithinOneDataSet) {
 
 TEST_F(EntryKeyTest, NoSaltOrNoKeyMatchesNothing) {
   EXPECT_EQ(HashEntryKey("123"), "");
-  ASSERT_TRUE(platform::write_file_atomic(kEntryKeySaltFile, "not hex\r\n"));
+  testing::write_file(kEntryKeySaltFile, "not hex\r\n");
   EXPECT_EQ(HashEntryKey("123"), "");
   ASSERT_TRUE(CreateEntryKeySalt());
   EXPECT_EQ(HashEntryKey("   "), "");

@@ -94,7 +94,7 @@ TEST_F(FatalErrorTest, DeletesOnlyItsOwnProcessMarker) {
       {"", false},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(platform::write_file_atomic(kLastProcessIdFile, c.content));
+    testing::write_file(kLastProcessIdFile, c.content);
     headless::expect_message("File Not Found X");
     EXPECT_THROW(FatalError(1, "X"), platform::ProcessExit);
     EXPECT_EQ(platform::file_exists(kLastProcessIdFile), !c.deleted) << c.content;

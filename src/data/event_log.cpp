@@ -4,6 +4,7 @@
 #include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
 #include "data/strings.h"
@@ -16,7 +17,6 @@ namespace orvel::data {
 
 std::string ActionLogTableName;
 std::string CashLogName;
-std::function<double()> ClosureCashAmount;
 
 namespace {
 
@@ -83,13 +83,14 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 
 void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
+  if (!ClosureCashAmountHook) return report_missing_hook("ClosureCashAmountHook");
   const std::string name = DataFileName(CashLogName);
   if (!DataFilePresent(name)) {
     const std::string folder = ExtractFileDirStr(name);
     if (!folder.empty()) platform::make_dir(folder);
     if (!CreateTableWithTitles(name, RegisterWidths(kClosureRegister), RegisterTitles(kClosureRegister))) return;
   }
-  const double cash = ClosureCashAmount ? ClosureCashAmount() : 0.0;
+  const double cash = ClosureCashAmountHook();
   append_row(name, [&](BaseFObj& t) {
     t.PutCell(1, TodayStr());
     t.PutCell(2, IntToShortStr(operatorNo));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace orvel::data {
@@ -27,11 +26,6 @@ extern std::string ActionLogTableName;
 // operator action log before each closure row). At most 255 characters.
 extern std::string CashLogName;
 
-// The cash amount of the closure being logged: the first of the sums the
-// fiscal device returned with the closure. Installed by the device layer;
-// empty: 0.
-extern std::function<double()> ClosureCashAmount;
-
 // Appends an event row to ActionLogTableName; nothing when that file does not
 // exist or is empty. A register shorter than its header (titles and rule) is
 // never written into: error 4 with its name. A last record cut short is cut off
@@ -50,7 +44,8 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 // its folder) from the TURN widths and titles when it does not exist or is
 // empty; one shorter than its header is never written into (error 4): 1 the
 // local date and time (TodayStr), 2 operatorNo without leading zeros, 3 the
-// closure's cash amount (ClosureCashAmount) as a trimmed decimal text.
+// closure's cash amount (ClosureCashAmountHook, data/hooks.h; needed: error 26
+// and no row when it is empty) as a trimmed decimal text.
 void WriteCashLogLine(int32_t operatorNo);
 
 }  // namespace orvel::data

@@ -7,11 +7,13 @@
 #include "data/browser_state.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
+#include "data/hooks.h"
 #include "data/register_layouts.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -28,22 +30,9 @@ class EventLogTest : public testing::TempDirTest {
     ASSERT_TRUE(platform::make_dir("REGS"));
     // A LOG register as the operator log creates it, and the event texts.
     ActionLogTableName = "REGS\\LOG_2403.TLK";
-    ASSERT_TRUE(CreateTableFromWidthStr2(ActionLogTableName, RegisterWidths(200)));
-    BaseFObj log;
-    ASSERT_TRUE(log.Open(ActionLogTableName));
-    log.InitHeader(RegisterTitles(200));
-    log.Close();
-    VDiskCreateTableFromWidthStr("OPERACII.TLK", "4,21,2,10,10,11");
-    ASSERT_TRUE(VDiskOpenTable("OPERACII.TLK"));
-    for (const auto& [code, text] : {std::pair{"7", "сторно бон"_cp}, {"21", "включване"_cp},
-                                     {"33", "промяна в клетка"_cp}}) {
-      CurrentVTable->FillBuffer(' ');
-      CurrentVTable->PutCell(1, code);
-      CurrentVTable->PutCell(2, text);
-      CurrentVTable->PutCell(3, "1");
-      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
-    }
-    VDiskPopCurrent();
+    testing::make_disk_table(ActionLogTableName, RegisterWidths(200), RegisterTitles(200), {});
+    testing::make_vtable("OPERACII.TLK", "4,21,2,10,10,11", "",
+                         {{"7", "сторно бон"_cp, "1"}, {"21", "включване"_cp, "1"}, {"33", "промяна в клетка"_cp, "1"}});
   }
   void TearDown() override {
     VDiskDone();
@@ -71,7 +60,7 @@ class EventLogTest : public testing::TempDirTest {
 
 TEST_F(EventLogTest, TheEventDecidesTheRowAndDescriptionCells) {
   BrowserTableName = "STOKI.TLK";
-  BrowserCurrentRow = [] { return 12; };
+  BrowserCurrentRowHook = [] { return 12; };
   const std::string unp = "DT123456-0001-0000123";  // 21 characters, the whole column
   struct Case {
     std::string code, note, row_cell, description;
@@ -116,7 +105,7 @@ TEST_F(EventLogTest, AnEventWithoutTheEventTableHasNoTextButIsLogged) {
 TEST_F(EventLogTest, ClosureRowsGoToATurnRegisterCreatedOnFirstUse) {
   CashLogName = "REGS\\TURN_24.TLK";
   double cash = 1234.5;
-  ClosureCashAmount = [&] { return cash; };
+  ClosureCashAmountHook = [&] { return cash; };
   WriteCashLogLine(7);
   cash = 0.1 + 0.2;  // the shortest sensible text, not the binary noise
   WriteCashLogLine(12);

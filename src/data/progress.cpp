@@ -1,12 +1,14 @@
 #include "data/progress.h"
 
+#include "data/hooks.h"
+
 namespace orvel::data {
 
-std::function<void(const std::string&, const std::string&, double)> ProgressCallback;
 uint8_t CancelFlag = 0;
 
 void ReportProgress(const std::string& title, const std::string& text, double percent) {
-  if (ProgressCallback) ProgressCallback(title, text, percent);
+  if (!ProgressCallback) return report_missing_hook("ProgressCallback");
+  ProgressCallback(title, text, percent);
 }
 
 }  // namespace orvel::data

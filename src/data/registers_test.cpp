@@ -118,9 +118,7 @@ TEST_F(RegistersTest, OnlyReportNamesMakeTheReportsFolder) {
 TEST_F(RegistersTest, ReportFolderThatCannotBeMadeStillGivesTheName) {
   // A file in the folder's place: the name is given and the table operation
   // that uses it fails later.
-  platform::TextFileWriter w;
-  ASSERT_TRUE(w.create(ReportsDirName));
-  ASSERT_TRUE(w.close());
+  testing::write_file(ReportsDirName, "");
   EXPECT_EQ(ReportCopyName(601), "REPORTS\\F.TLK");
   EXPECT_EQ(TempTableName(), "REPORTS\\TEMPTABLE.TLK");
   EXPECT_FALSE(platform::dir_exists(ReportsDirName));

@@ -2,6 +2,7 @@
 
 #include "data/dates.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/lookups.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -47,8 +48,6 @@ std::string SiteName = "офис"_cp;
 std::string FDSerial = "00000000";
 std::string WorkplaceFDSerial = "00000000";
 std::string WorkplaceFiscalMemoryNumber = "00000000";
-
-std::function<void(const std::string& heading, const std::string& text, double seconds)> TempMessageHook;
 
 namespace {
 
@@ -186,7 +185,8 @@ void row_cells(const std::string& table, int32_t row, std::string& c2, std::stri
 }
 
 void show_inactive(const std::string& text) {
-  if (TempMessageHook) TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
+  if (!TempMessageHook) return report_missing_hook("TempMessageHook");
+  TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
 }
 
 // A tax group setting is one letter "А" .. "З".

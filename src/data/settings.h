@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace orvel::data {
@@ -119,12 +118,6 @@ extern std::string WorkplaceFDSerial;
 extern std::string WorkplaceFiscalMemoryNumber;
 
 inline constexpr int32_t kMaxFDSerialLength = 30;
-
-// Shows the self-closing message box with a heading and a text for a number
-// of seconds (the main window installs it at start-up). Empty: nothing is
-// shown.
-extern std::function<void(const std::string& heading, const std::string& text, double seconds)>
-    TempMessageHook;
 
 // ---- Interfaces ----
 

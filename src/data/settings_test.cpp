@@ -7,6 +7,7 @@
 
 #include "data/dates.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/vdisk.h"
 #include "platform/text.h"
 #include "support/table_builder.h"

@@ -154,7 +154,7 @@ TEST_F(StreamFileTest, ImageGetsTheAttributeSetOfTheDefaultProtection) {
   s.Init(64);
   s.Write("x", 1);
   s.SaveLoad("S.BIN", 2);
-  if (!attributes_kept("S.BIN")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   DefaultProtected = 1;
   s.SaveLoad("S.BIN", 2);
   EXPECT_EQ(platform::file_attributes("S.BIN"), ProtectedAttributes);
@@ -185,7 +185,7 @@ TEST_F(StreamFileTest, DamagedImagesAreFatalAndLeaveTheStreamAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(platform::write_file_atomic("S.BIN", c.bytes));
+    testing::write_file("S.BIN", c.bytes);
     streamobj s;
     s.Init(64);
     s.Write("keep", 4);
@@ -219,7 +219,7 @@ TEST_F(TextFilesTest, AppendCreatesThenAddsLines) {
 
 TEST_F(TextFilesTest, WrittenFilesGetTheNormalSet) {
   WriteStringToFile("R.TXT", "x");
-  if (!attributes_kept("R.TXT")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   platform::set_file_attributes("R.TXT", 39);
   AppendLineToFile("R.TXT", "y");
   EXPECT_EQ(platform::file_attributes("R.TXT"), NormalAttributes);
@@ -244,11 +244,11 @@ TEST_F(TextFilesTest, FailuresShowAMessageAndTheProgramGoesOn) {
 }
 
 TEST_F(TextFilesTest, ReadFirstLineTakesOneLineOfAtMost255Characters) {
-  ASSERT_TRUE(platform::write_file_atomic("L.TXT", std::string(300, 'a') + "\r\nsecond\r\n"));
+  testing::write_file("L.TXT", std::string(300, 'a') + "\r\nsecond\r\n");
   std::string line;
   ReadFirstLine("L.TXT", line);
   EXPECT_EQ(line, std::string(255, 'a'));
-  ASSERT_TRUE(platform::write_file_atomic("E.TXT", ""));
+  testing::write_file("E.TXT", "");
   ReadFirstLine("E.TXT", line);  // an empty file is no error
   EXPECT_EQ(line, "");
 }
@@ -275,14 +275,14 @@ class VersionTest : public testing::TempDirTest {};
 TEST_F(VersionTest, FileVersionComesFromTheVersionRecord) {
   std::string exe = std::string("\x7F" "ELF", 4) + std::string(100, '\0');
   exe += std::string("ORVEL-FILEVERSION:8.4.0.9") + '\0' + "tail";
-  ASSERT_TRUE(platform::write_file_atomic("A.EXE", exe));
+  testing::write_file("A.EXE", exe);
   EXPECT_EQ(GetFileVersion("A.EXE"), "8.4.0.9");
 
   // A tag without four numbers is no record; a later one still counts.
-  ASSERT_TRUE(platform::write_file_atomic(
-      "B.EXE", std::string("ORVEL-FILEVERSION:") + '\0' + "ORVEL-FILEVERSION:1.2.x.4" + '\0'));
+  testing::write_file(
+      "B.EXE", std::string("ORVEL-FILEVERSION:") + '\0' + "ORVEL-FILEVERSION:1.2.x.4" + '\0');
   EXPECT_EQ(GetFileVersion("B.EXE"), "");
-  ASSERT_TRUE(platform::write_file_atomic("C.EXE", "no record here"));
+  testing::write_file("C.EXE", "no record here");
   EXPECT_EQ(GetFileVersion("C.EXE"), "");
   EXPECT_EQ(GetFileVersion("MISSING.EXE"), "");
 }

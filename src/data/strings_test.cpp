@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/test_files.h"
 
 namespace orvel::data {
 namespace {
@@ -457,7 +458,7 @@ TEST_F(FullPaths, FullPathIsUpperCasedAndRelativeToTheStartFolder) {
 }
 
 TEST_F(FullPaths, FilesAndFoldersExist) {
-  ASSERT_TRUE(platform::write_file_atomic("sub\\a.tlk", "x"));
+  testing::write_file("sub\\a.tlk", "x");
   EXPECT_TRUE(FileExistsStr("sub\\a.tlk"));
   EXPECT_FALSE(FileExistsStr("sub\\b.tlk"));
   EXPECT_FALSE(FileExistsStr("sub"));

@@ -21,11 +21,8 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
-
 using testing::read_file;
+using testing::write_file;
 
 std::vector<int> widths_of(const FMTObj& fmt) {
   std::vector<int> w;
@@ -260,7 +257,7 @@ class AttributeFileTest : public testing::TempDirTest {};
 
 TEST_F(AttributeFileTest, SwapKeepsPreviousAttributesAndDeleteForces) {
   write_file("F.TXT", "x");
-  if (!attributes_kept("F.TXT")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   ASSERT_TRUE(platform::set_file_attributes("F.TXT", 39));
   int32_t attr = 0;
   BoundFile f;
@@ -292,7 +289,7 @@ TEST_F(AttributeFileTest, SwapKeepsPreviousAttributesAndDeleteForces) {
 
 TEST_F(AttributeFileTest, FormatFileGetsTheSetOfItsTable) {
   write_file("P.FMT", crlf_lines({"4 ^2", "5"}));
-  if (!attributes_kept("P.FMT")) GTEST_SKIP() << "no extended attributes here";
+  ORVEL_NEED_ATTRIBUTES();
   FMTObj fmt;
   ASSERT_TRUE(fmt.LoadFormat("P"));
   EXPECT_EQ(platform::file_attributes("P.FMT"), 39);

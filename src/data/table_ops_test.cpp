@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "data/data_dirs.h"
+#include "data/hooks.h"
 #include "data/progress.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
 #include "platform/files.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -21,24 +23,16 @@ namespace {
 
 using testing::expect_fatal;
 using testing::read_file;
+using testing::make_disk_table;
 using Row = std::vector<std::string>;
 
 class TableOpsTest : public testing::TempDirTest {
  protected:
-  // Table name with the widths, the titles and rule (rows 1 and 2), then rows.
-  static void make_table(const std::string& name, const std::string& widths,
-                         const std::string& titles, const std::vector<Row>& rows) {
-    ASSERT_TRUE(CreateTableFromWidthStr2(name, widths));
-    BaseFObj t;
-    ASSERT_TRUE(t.Open(name));
-    ASSERT_TRUE(t.InitHeader(titles));
-    for (const Row& row : rows) {
-      t.FillBuffer(' ');
-      for (std::size_t c = 0; c < row.size(); ++c) t.PutCell(static_cast<int32_t>(c) + 1, row[c]);
-      ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
-    }
+  void SetUp() override {
+    testing::TempDirTest::SetUp();
+    // No progress window here.
+    ProgressCallback = [](const std::string&, const std::string&, double) {};
   }
-
   // The cells of column col, rows from .. last, of an open table.
   static std::vector<std::string> column(BaseFObj& t, int32_t col, int32_t from = 3) {
     std::vector<std::string> cells;
@@ -54,13 +48,6 @@ class TableOpsTest : public testing::TempDirTest {
     EXPECT_TRUE(t.Open(name));
     return column(t, col, from);
   }
-
-  static void write_text(const std::string& name, const std::string& bytes) {
-    platform::TextFileWriter w;
-    ASSERT_TRUE(w.create(name));
-    ASSERT_TRUE(w.write(bytes));
-    ASSERT_TRUE(w.close());
-  }
 };
 
 // ---- Blocks ----
@@ -74,7 +61,7 @@ TEST_F(TableOpsTest, CellBlocksAndTableBlocks) {
   EXPECT_EQ(b.toCol, 4);
 
   EXPECT_FALSE(IsValidTableBlock(1, 1, 1, 1));  // no current table
-  make_table("T", "3,3", "a,b", {{"x", "y"}, {"z", "w"}});  // last record 4
+  make_disk_table("T", "3,3", "a,b", {{"x", "y"}, {"z", "w"}});  // last record 4
   ASSERT_TRUE(PushTable("T"));
   struct Case {
     int32_t fr, fc, tr, tc;
@@ -123,13 +110,13 @@ TEST_F(TableOpsTest, DirectoryTableListsFilesAndFollowsSubfolders) {
   ASSERT_TRUE(platform::make_dir("sub"));
   ASSERT_TRUE(platform::make_dir("sub\\deep"));
   ASSERT_TRUE(platform::make_dir(".hid"));
-  write_text("a.txt", "1");
-  write_text("sub\\b.txt", "2");
-  write_text("sub\\deep\\c.txt", "3");
-  write_text(".hid\\skip.txt", "4");
+  testing::write_file("a.txt", "1");
+  testing::write_file("sub\\b.txt", "2");
+  testing::write_file("sub\\deep\\c.txt", "3");
+  testing::write_file(".hid\\skip.txt", "4");
   ASSERT_EQ(::symlink("sub", "link"), 0);  // a folder link is listed as a file, never followed
 
-  make_table("OTHER", "3", "x", {});
+  make_disk_table("OTHER", "3", "x", {});
   ASSERT_TRUE(PushTable("OTHER"));
   ASSERT_TRUE(CreateDirectoryTable("list", ""));
   ASSERT_EQ(OpenTableCount, 1);  // the caller's table is still open and current
@@ -190,7 +177,7 @@ TEST_P(SortOrderTest, SortsRowsOfTheBlock) {
   std::vector<Row> rows = {{"keep", "first"}};  // row 3 lies outside the block
   for (const std::string& cell : c.cells) rows.push_back({"x", cell});
   rows.push_back({"keep", "last"});
-  make_table("T", "4,12", "k,v", rows);
+  make_disk_table("T", "4,12", "k,v", rows);
   ASSERT_TRUE(PushTable("T"));
   const double to = 3 + static_cast<double>(c.cells.size());
   ASSERT_TRUE(SortTable(c.op, 4, 1, to, 2, 2, 0, 0));
@@ -216,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"/", {"05.03.2024", "..2024", "4.3.2024"}, {"..2024", "4.3.2024", "05.03.2024"}}));
 
 TEST_F(TableOpsTest, SortMovesOnlyTheBlockColumnsAndJoinsKeys) {
-  make_table("T", "3,3,3,3", "a,b,c,d",
+  make_disk_table("T", "3,3,3,3", "a,b,c,d",
              {{"r1", "b", "2", "x1"}, {"r2", "a", "9", "x2"}, {"r3", "b", "1", "x3"}, {"r4", "a", "3", "x4"}});
   ASSERT_TRUE(PushTable("T"));
   BaseFObj& t = *CurrentTable();
@@ -235,7 +222,7 @@ TEST_F(TableOpsTest, SortMovesOnlyTheBlockColumnsAndJoinsKeys) {
 }
 
 TEST_F(TableOpsTest, SortRefusesBadArguments) {
-  make_table("T", "3,3,3", "a,b,c", {{"1", "2", "3"}, {"4", "5", "6"}});  // last record 4
+  make_disk_table("T", "3,3,3", "a,b,c", {{"1", "2", "3"}, {"4", "5", "6"}});  // last record 4
   ASSERT_TRUE(PushTable("T"));
   struct Case {
     const char* op;
@@ -272,7 +259,7 @@ class LargeSortTest : public TableOpsTest {
     std::mt19937 gen(7);
     std::vector<Row> rows;
     for (int i = 0; i < kRows; ++i) rows.push_back({std::to_string(gen() % 100000)});
-    make_table("BIG", "6", "n", rows);
+    make_disk_table("BIG", "6", "n", rows);
     ASSERT_TRUE(PushTable("BIG"));
     before_ = numbers();
   }
@@ -319,7 +306,7 @@ TEST_F(LargeSortTest, StopFromTheProgressWindowLeavesAPartlySortedTable) {
   EXPECT_FALSE(std::is_sorted(after.rbegin(), after.rend()));
 
   // The next sort starts afresh.
-  ProgressCallback = nullptr;
+  ProgressCallback = [](const std::string&, const std::string&, double) {};
   ASSERT_TRUE(SortTable("<", 3, 1, 2 + kRows, 1, 1, 0, 0));
   const std::vector<double> again = numbers();
   EXPECT_TRUE(std::is_sorted(again.rbegin(), again.rend()));
@@ -330,7 +317,7 @@ TEST_F(LargeSortTest, StopFromTheProgressWindowLeavesAPartlySortedTable) {
 TEST_F(TableOpsTest, GroupSubtotalsCollapsesRunsOfEqualKeys) {
   for (const bool truncate : {false, true}) {
     SCOPED_TRACE(truncate ? "truncate" : "blank");
-    make_table("G", "3,6,6,4", "k,v,w,n",
+    make_disk_table("G", "3,6,6,4", "k,v,w,n",
                {{"A", "1", "0.5", "a1"}, {"A", "2", "x", "a2"}, {"B", "5", "1", "b1"}, {"Z", "7", "", "z"}});
     ASSERT_TRUE(PushTable("G"));
     BaseFObj& t = *CurrentTable();
@@ -355,7 +342,7 @@ TEST_F(TableOpsTest, GroupSubtotalsCollapsesRunsOfEqualKeys) {
 }
 
 TEST_F(TableOpsTest, GroupSubtotalsWithoutSumColumnsAndBadArguments) {
-  make_table("G", "3,4", "k,v", {{"A", "1"}, {"A", "2"}, {"A", "3"}});
+  make_disk_table("G", "3,4", "k,v", {{"A", "1"}, {"A", "2"}, {"A", "3"}});
   ASSERT_TRUE(PushTable("G"));
   // keyCol inside the sum columns: no sums, one row per group.
   ASSERT_TRUE(GroupSubtotals(3, 1, 5, 2, 1, 1, 2, 1));
@@ -382,7 +369,7 @@ TEST_F(TableOpsTest, ColumnArithmeticDividesRowByRow) {
   };
   std::vector<Row> cells;
   for (const Row& r : rows) cells.push_back({r[0], r[1], r[2]});
-  make_table("C", "4,4,8", "a,b,r", cells);
+  make_disk_table("C", "4,4,8", "a,b,r", cells);
   ASSERT_TRUE(PushTable("C"));
   ASSERT_TRUE(ColumnArithmetic(1, 2, 3, 3, 2 + static_cast<int32_t>(rows.size()), "*"));
   EXPECT_EQ(column(*CurrentTable(), 3)[0], "old");  // another operator changes nothing
@@ -395,7 +382,7 @@ TEST_F(TableOpsTest, ColumnArithmeticDividesRowByRow) {
 // ---- Extracting columns ----
 
 TEST_F(TableOpsTest, ExtractColumnsCopiesFiveColumnsIntoANewTable) {
-  make_table("S", "2,3,4,5", "a,b,c,d", {{"1", "22", "333", "4444"}, {"5", "66", "777", "8888"}});
+  make_disk_table("S", "2,3,4,5", "a,b,c,d", {{"1", "22", "333", "4444"}, {"5", "66", "777", "8888"}});
   ASSERT_TRUE(PushTable("S"));
   ASSERT_TRUE(ExtractColumnsToTable(3, 1, 2, 1, 4, "E"));
   EXPECT_EQ(read_file("E.FMT"), "4\r\n2\r\n3\r\n2\r\n5\r\n");
@@ -423,7 +410,7 @@ TEST_F(TableOpsTest, ExtractColumnsCopiesFiveColumnsIntoANewTable) {
 // ---- Export and import ----
 
 TEST_F(TableOpsTest, ExportWritesCrLfBetweenLinesAndNoneAtTheEnd) {
-  make_table("X", "3,4", "a,bb", {{"1", "x y"}, {"", "z"}});
+  make_disk_table("X", "3,4", "a,bb", {{"1", "x y"}, {"", "z"}});
   BaseFObj t;
   ASSERT_TRUE(t.Open("X"));
   ASSERT_TRUE(ExportTableText(t, "out.txt", ';'));
@@ -449,7 +436,7 @@ TEST_F(TableOpsTest, ExportQuotesCellsThatHoldSeparatorQuoteOrLineBreak) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
-    make_table("Q", "3,12", "k,v", {{"k", c.cell}});
+    make_disk_table("Q", "3,12", "k,v", {{"k", c.cell}});
     BaseFObj t;
     ASSERT_TRUE(t.Open("Q"));
     ASSERT_TRUE(ExportTableText(t, "q.txt", c.sep));
@@ -486,19 +473,19 @@ TEST_F(TableOpsTest, ExportCutsLinesAt255AndKeepsQuotesClosed) {
 }
 
 TEST_F(TableOpsTest, ImportFillsRowsFromTextLines) {
-  make_table("I", "3,4,2", "a,b,c", {});
+  make_disk_table("I", "3,4,2", "a,b,c", {});
   BaseFObj t;
   ASSERT_TRUE(t.Open("I"));
   // An empty first line leaves the titles; empty lines are skipped; fields are
   // trimmed and cut; extra fields are dropped; the last line needs no line end.
-  write_text("in.txt", "\r\nA;B;C;extra\r\n\r\n  x  ;longer\nonly");
+  testing::write_file("in.txt", "\r\nA;B;C;extra\r\n\r\n  x  ;longer\nonly");
   ASSERT_TRUE(ImportTextToTable(t, "in.txt", ";,"));
   EXPECT_EQ(column(t, 1, 1), (std::vector<std::string>{"a", "===", "A", "x", "onl"}));
   EXPECT_EQ(column(t, 2, 1), (std::vector<std::string>{"b", "====", "B", "long", ""}));
   EXPECT_EQ(column(t, 3, 1), (std::vector<std::string>{"c", "==", "C", "", ""}));
 
   // A first line that is not empty replaces the titles.
-  write_text("in2.txt", "t1;t2\r\nr;s\r\n");
+  testing::write_file("in2.txt", "t1;t2\r\nr;s\r\n");
   ASSERT_TRUE(ImportTextToTable(t, "in2.txt", ";"));
   EXPECT_EQ(column(t, 1, 1), (std::vector<std::string>{"t1", "===", "A", "x", "onl", "r"}));
   EXPECT_EQ(column(t, 2, 1), (std::vector<std::string>{"t2", "====", "B", "long", "", "s"}));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/browser_state.h"
+#include "data/hooks.h"
 #include "data/column_index.h"
 #include "data/dates.h"
 #include "data/definitions.h"
@@ -157,7 +157,8 @@ void LookupCellAny(const std::string& value, const std::string& table, int32_t k
 }
 
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text) {
-  if (BrowserOnVDisk && BrowserOnVDisk()) {
+  if (!BrowserOnVDiskHook) return report_missing_hook("BrowserOnVDiskHook");
+  if (BrowserOnVDiskHook()) {
     VDiskGetCell(table, row, col, text);
     return;
   }

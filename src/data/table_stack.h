@@ -70,7 +70,8 @@ void LookupCellAny(const std::string& value, const std::string& table, int32_t k
                    int32_t resultCol, int32_t& row, std::string& text);
 // Whether the table lives in the in-memory store (the rule of LookupCellAny).
 bool TableOnVDisk(const std::string& table);
-// VDiskGetCell when the browser shows an in-memory table, else GetTableCell.
+// VDiskGetCell when the browser shows an in-memory table (BrowserOnVDiskHook,
+// data/hooks.h), else GetTableCell.
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text);
 // The items of a list box that draws its rows from CurrentTable itself: one
 // empty item per record 1 .. last (item i shows record i + 1); none without a

@@ -6,6 +6,7 @@
 #include "data/table_create.h"
 #include "data/vdisk.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -16,17 +17,8 @@ using testing::expect_fatal;
 class TableStackTest : public testing::TempDirTest {
  protected:
   // A plain table T with the columns "код" (5) and "име" (10) and the given rows.
-  void make_table(const std::string& name, const std::vector<std::pair<std::string, std::string>>& rows) {
-    ASSERT_TRUE(CreateTableFromWidthStr2(name, "5,10"));
-    BaseFObj t;
-    ASSERT_TRUE(t.Open(name));
-    t.InitHeader("код,име"_cp);
-    for (const auto& [a, b] : rows) {
-      t.FillBuffer(' ');
-      t.PutCell(1, a);
-      t.PutCell(2, b);
-      t.WriteRecord(t.LastRecord + 1);
-    }
+  void make_table(const std::string& name, const testing::Rows& rows) {
+    testing::make_disk_table(name, "5,10", "код,име"_cp, rows);
   }
 };
 

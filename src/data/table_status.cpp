@@ -318,8 +318,4 @@ void RemoveStaleConversionCopy() {
   }
 }
 
-void InstallControlCopyConversion() {
-  ControlCopyToPlain = [](const std::string& controlCopyName) { ScrambleTableOff(controlCopyName); };
-}
-
 }  // namespace orvel::data

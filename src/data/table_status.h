@@ -81,9 +81,4 @@ void InternalFormatOff(const std::string& name);
 // running process is working on it, the copy XTEMP.TLK and XTEMP.FMT.
 void RemoveStaleConversionCopy();
 
-// Installs ScrambleTableOff as the V-disk's control-copy conversion
-// (ControlCopyToPlain, data/vdisk.h), so control copies under the working
-// folder are kept as plain tables.
-void InstallControlCopyConversion();
-
 }  // namespace orvel::data

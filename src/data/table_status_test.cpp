@@ -14,20 +14,25 @@
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "support/temp_dir.h"
 #include "support/ended_process.h"
+#include "support/table_builder.h"
+#include "support/temp_dir.h"
 
 namespace orvel::data {
 namespace {
 
 using testing::read_file;
-
-void write_file_bytes(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
+using testing::write_file;
 
 const std::vector<std::pair<std::string, std::string>> kRows = {
     {"1", "мляко"_cp}, {"2", "хляб"_cp}, {"3", "сирене"_cp}};
+
+// kRows as the table builders take them.
+testing::Rows table_rows() {
+  testing::Rows rows;
+  for (const auto& [code, text] : kRows) rows.push_back({code, text});
+  return rows;
+}
 
 class TableStatusTest : public testing::TempDirTest {
  protected:
@@ -44,16 +49,7 @@ class TableStatusTest : public testing::TempDirTest {
   // A disk table with a two-column header and kRows, stored as its definition
   // (or, without one, its widths text) says.
   static void make_disk_table(const std::string& name, const std::string& widths) {
-    ASSERT_TRUE(CreateTableFromWidthStr2(name, widths));
-    BaseFObj t;
-    ASSERT_TRUE(t.Open(name));
-    t.InitHeader("код,име"_cp);
-    for (const auto& [code, text] : kRows) {
-      t.FillBuffer(' ');
-      t.PutCell(1, code);
-      t.PutCell(2, text);
-      ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
-    }
+    testing::make_disk_table(name, widths, "код,име"_cp, table_rows());
   }
   static void make_vdisk_table(const std::string& name, const std::string& widths,
                                bool scrambled = false) {
@@ -61,12 +57,7 @@ class TableStatusTest : public testing::TempDirTest {
     ASSERT_TRUE(VDiskOpenTable(name));
     if (scrambled) CurrentVTable->Format.Flags |= kFlagScrambled;
     CurrentVTable->InitHeader("код,име"_cp, 1);
-    for (const auto& [code, text] : kRows) {
-      CurrentVTable->FillBuffer(' ');
-      CurrentVTable->PutCell(1, code);
-      CurrentVTable->PutCell(2, text);
-      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
-    }
+    testing::append_rows(*CurrentVTable, table_rows());
     VDiskPopCurrent();
   }
 
@@ -149,7 +140,7 @@ TEST_F(TableStatusTest, ScramblingOfATableWithBuiltInWidthsChangesItsDefinition)
 TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
   make_disk_table("NOM_GRUPI.TLK", "3,20");
   ASSERT_FALSE(definition("NOM_GRUPI.TLK").Protected);
-  const bool kept = attributes_kept("NOM_GRUPI.TLK");
+  const bool kept = orvel::testing::attributes_checkable();
 
   ProtectTableOn("NOM_GRUPI.TLK");
   EXPECT_TRUE(definition("NOM_GRUPI.TLK").Protected);
@@ -274,20 +265,6 @@ TEST_F(TableStatusTest, TheInfoLineNamesTheShownTablesFlags) {
   EXPECT_EQ(TableInfoLine, "");
 }
 
-TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
-  ASSERT_TRUE(platform::make_dir("D"));
-  make_disk_table("D\\T.TLK", "5,10");
-  const std::string plain = read_file("D\\T.TLK");
-  ScrambleTableOn("D\\T.TLK");
-  ASSERT_NE(read_file("D\\T.TLK"), plain);
-
-  InstallControlCopyConversion();
-  ASSERT_TRUE(ControlCopyToPlain);
-  ControlCopyToPlain("D\\T.TLK");
-  EXPECT_EQ(read_file("D\\T.TLK"), plain);
-  expect_no_work_copy();
-}
-
 // With control copies on, every save writes the copies under D and turns them
 // plain; each file is replaced whole, never rewritten in place, so a crash
 // leaves the old copy or the new one. A link made to the old file still holds
@@ -295,7 +272,6 @@ TEST_F(TableStatusTest, TheControlCopyConversionLeavesControlCopiesPlain) {
 TEST_F(TableStatusTest, ControlCopiesAreReplacedWholeNeverRewrittenInPlace) {
   ASSERT_TRUE(platform::make_dir("D"));
   ControlRecordFlag = 1;
-  InstallControlCopyConversion();
   make_vdisk_table("X.TLK", "5,10", true);
   SaveVDiskOnExit();
   const std::string first = read_file("D\\X.TLK");
@@ -330,9 +306,9 @@ TEST_F(TableStatusTest, AConversionCopyIsRemovedOnlyWhenNobodyWorksOnIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file_bytes("XTEMP.TLK", "x");
-    write_file_bytes("XTEMP.FMT", "5\r\n");
-    for (int owner : c.owners) write_file_bytes(kConversionOwnerPrefix + std::to_string(owner), "");
+    write_file("XTEMP.TLK", "x");
+    write_file("XTEMP.FMT", "5\r\n");
+    for (int owner : c.owners) write_file(kConversionOwnerPrefix + std::to_string(owner), "");
     RemoveStaleConversionCopy();
     EXPECT_EQ(platform::file_exists("XTEMP.TLK"), c.kept);
     EXPECT_EQ(platform::file_exists("XTEMP.FMT"), c.kept);

@@ -10,6 +10,7 @@
 #include "data/errors.h"
 #include "data/settings_flags.h"
 #include "data/strings.h"
+#include "data/table_status.h"
 #include "platform/files.h"
 
 namespace orvel::data {
@@ -17,7 +18,6 @@ namespace orvel::data {
 std::unique_ptr<VTableStack> VDiskDirectory;
 std::unique_ptr<VTableStack> VDiskOpenChain;
 VTableObj* CurrentVTable = nullptr;
-std::function<void(const std::string& controlCopyName)> ControlCopyToPlain;
 
 namespace {
 
@@ -1046,7 +1046,7 @@ bool VDiskLoadState() { return VDiskLoadStateFrom(kVDiskStateFile); }
 
 void SaveVDiskOnExit() {
   VDiskSaveState(kVDiskStateFile);
-  if (ErrorPending() || ControlRecordFlag != 1 || !ControlCopyToPlain) return;
+  if (ErrorPending() || ControlRecordFlag != 1) return;
   std::vector<std::string> names;
   for (int32_t i = 0; i < VDiskTableCount(); ++i) {
     const std::string& name = VDiskTableAt(i)->Name;
@@ -1057,7 +1057,7 @@ void SaveVDiskOnExit() {
     if (ErrorPending()) break;
     // Only copies that were written (VDiskFlushAll skips a missing folder).
     const std::string copy = WorkDirName + "\\" + name;
-    if (platform::file_exists(copy)) ControlCopyToPlain(copy);
+    if (platform::file_exists(copy)) ScrambleTableOff(copy);
   }
 }
 

@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -205,12 +204,6 @@ extern std::unique_ptr<VTableStack> VDiskOpenChain;
 // The top of VDiskOpenChain; nullptr when the chain is empty.
 extern VTableObj* CurrentVTable;
 
-// Called for every loaded table by SaveVDiskOnExit when ControlRecordFlag is 1,
-// with the name of the table's control copy under the working folder
-// ("D\VIDOVE_PLASHTANIA.TLK"): turns that copy into plain storage (the table
-// status conversion installs itself here). Empty: nothing is converted.
-extern std::function<void(const std::string& controlCopyName)> ControlCopyToPlain;
-
 // Creates both stacks (200 entries each), empty. Frees an earlier store first.
 void VDiskInit();
 // Closes and frees every working copy and every loaded table, then both
@@ -356,9 +349,9 @@ void VDiskSaveState(const std::string& fileName);
 bool VDiskLoadState();
 // The same for another file name (the start-up copy, tests).
 bool VDiskLoadStateFrom(const std::string& fileName);
-// VDiskSaveState("DStack.set"); then, when ControlRecordFlag is 1, calls
-// ControlCopyToPlain for every loaded table's control copy under WorkDirName
-// that exists (once per name).
+// VDiskSaveState("DStack.set"); then, when ControlRecordFlag is 1, turns every
+// loaded table's control copy under WorkDirName that exists ("D\X.TLK") into
+// plain storage (ScrambleTableOff, data/table_status.h), once per name.
 // Called after every change of a V-disk table that must survive.
 void SaveVDiskOnExit();
 

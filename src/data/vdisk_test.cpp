@@ -1,8 +1,5 @@
 #include "data/vdisk.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <vector>
 
@@ -14,7 +11,9 @@
 #include "data/settings_flags.h"
 #include "data/strings.h"
 #include "platform/files.h"
+#include "platform/files_faults.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -22,10 +21,9 @@ namespace {
 
 using testing::expect_fatal;
 using testing::read_file;
-
-void write_file(const std::string& name, const std::string& bytes) {
-  ASSERT_TRUE(platform::write_file_atomic(name, bytes)) << name;
-}
+using testing::make_disk_table;
+using testing::make_vtable;
+using testing::write_file;
 
 // One record of the given widths from its cells, blank-padded.
 std::string record(const std::vector<int>& widths, const std::vector<std::string>& cells) {
@@ -117,32 +115,6 @@ class VDiskTest : public testing::TempDirTest {
     testing::TempDirTest::TearDown();
   }
 
-  // NAME.FMT and NAME.TLK of a plain disk table with the given widths and
-  // records 1 .. n (record 0 blank).
-  void make_disk_table(const std::string& name, const std::vector<int>& widths,
-                       const std::vector<std::vector<std::string>>& rows) {
-    std::string fmt;
-    for (int w : widths) fmt += std::to_string(w) + "\r\n";
-    write_file(name + ".FMT", fmt);
-    std::string data = record(widths, {});
-    for (const auto& row : rows) data += record(widths, row);
-    write_file(name + ".TLK", data);
-  }
-
-  // A created table with header titles and data rows from record 3.
-  void make_vtable(const std::string& name, const std::string& widths, const std::string& titles,
-                   const std::vector<std::vector<std::string>>& rows) {
-    VDiskCreateTableFromWidthStr(name, widths);
-    ASSERT_TRUE(VDiskOpenTable(DataFileName(name)));
-    ASSERT_TRUE(CurrentVTable->InitHeader(titles, 1));
-    for (const auto& row : rows) {
-      CurrentVTable->FillBuffer(' ');
-      for (std::size_t c = 0; c < row.size(); ++c) CurrentVTable->PutCell(static_cast<int32_t>(c + 1), row[c]);
-      ASSERT_TRUE(CurrentVTable->WriteRecord(CurrentVTable->LastRecord + 1));
-    }
-    VDiskPopCurrent();
-  }
-
   std::string cell(const std::string& table, int32_t row, int32_t col) {
     std::string text;
     EXPECT_TRUE(VDiskGetCell(table, row, col, text)) << table;
@@ -222,7 +194,7 @@ TEST_F(VDiskTest, DataFileAboveTheLimitIsFatal) {
 // ---- Loading, opening and popping ----
 
 TEST_F(VDiskTest, OpenLoadsFromTheFilesAndNeedsTheDataFileName) {
-  make_disk_table("VIDOVE_PLASHTANIA", {12, 5}, {{"плащане"_cp, "код"_cp}, {"="}, {"В БРОЙ"_cp, "P"}});
+  make_disk_table("VIDOVE_PLASHTANIA", "12,5", "плащане,код"_cp, {{"В БРОЙ"_cp, "P"}});
   ASSERT_TRUE(VDiskOpenTable("VIDOVE_PLASHTANIA.TLK"));
   EXPECT_EQ(CurrentVTable->Name, "VIDOVE_PLASHTANIA.TLK");
   EXPECT_EQ(CurrentVTable->LastRecord, 3);
@@ -269,7 +241,7 @@ TEST_F(VDiskTest, ChangesReachTheDirectoryAtPopAndTheLastPopWins) {
 
 TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
   CreateDefinitionRegistries();
-  make_disk_table("NOM_MERKI", {3, 5}, {{"МЯ"_cp}, {"="}, {"БР"_cp, "1"}});
+  make_disk_table("NOM_MERKI", "3,5", "МЯ"_cp, {{"БР"_cp, "1"}});
   ASSERT_TRUE(VDiskOpenTable("NOM_MERKI.TLK"));
   ASSERT_TRUE(CurrentVTable->SetCell(3, 2, "9"));
   // Reloading discards the memory content; a working copy still open is kept.
@@ -287,7 +259,7 @@ TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
 
 TEST_F(VDiskTest, AFullDirectoryRefusesLoadsQuietlyAndCreationsFatally) {
   for (int i = 0; i < kVDiskCapacity; ++i) VDiskCreateTableFromWidthStr("T" + std::to_string(i), "4");
-  make_disk_table("EXTRA", {4}, {});
+  make_disk_table("EXTRA", "4", "", {});
   EXPECT_FALSE(VDiskLoadTable("EXTRA.TLK"));
   EXPECT_FALSE(VDiskOpenTable("EXTRA.TLK"));
   EXPECT_EQ(LastErrorCode, 0);
@@ -443,7 +415,7 @@ TEST_F(VDiskTest, LookupsCompareUpperCasedCellsFromRecordOne) {
 // nothing: the caller's own open table stays current.
 TEST_F(VDiskTest, OneCallAccessesPopNothingWhenTheOpenFails) {
   make_vtable("MINE", "4", "a", {{"x"}});
-  make_disk_table("OTHER", {4}, {{"k"}});
+  make_disk_table("OTHER", "4", "", {{"k"}});
   ASSERT_TRUE(VDiskOpenTable("MINE.TLK"));
   VTableObj* mine = CurrentVTable;
 
@@ -511,7 +483,7 @@ TEST_F(VDiskTest, ExportTextJoinsCellsAndKeepsLineEndsWithinTheLimit) {
 // ---- State file ----
 
 TEST_F(VDiskTest, StateRoundTripRestoresEveryTableExactly) {
-  make_disk_table("D1", {6, 9}, {{"код"_cp, "име"_cp}, {"="}, {"1", "един"_cp}});
+  make_disk_table("D1", "6,9", "код,име"_cp, {{"1", "един"_cp}});
   write_file("S.FMT", "3 ^16\r\n4\r\n");
   write_file("S.TLK", std::string(14, '\x7F'));
   ASSERT_TRUE(VDiskOpenTable("D1.TLK"));
@@ -688,10 +660,11 @@ TEST_F(VDiskTest, EveryTruncationOfAStateFileIsRefused) {
   }
 }
 
-// The save is cut after k bytes of the new image for every k (the system
-// refuses to let the file grow further, as a full disk or a crash would cut
-// it). The state file then holds the old image or, once the whole new image
-// was written, the new one; never a mix.
+// The save is cut after k bytes of the new image for every k (a full disk
+// refuses the rest), and the power fails after each try, dropping whatever the
+// save had not flushed. The state file then holds the old image or, once the
+// whole new image was written and the save done, the new one; never a mix,
+// nothing beside it, and it always loads.
 TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   make_vtable("T", "6", "a", {{"old"}});
   SaveVDiskOnExit();
@@ -702,22 +675,18 @@ TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   const std::string new_image = read_file("NEW.SET");
   ASSERT_TRUE(platform::delete_file("NEW.SET"));
 
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   for (std::size_t k = 0; k <= new_image.size(); ++k) {
     SCOPED_TRACE(k);
-    rlimit cut = saved;
-    cut.rlim_cur = k;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
     if (k < new_image.size()) {
+      faults.cut_nth_write(1, static_cast<int64_t>(k));
       expect_fatal(kErrWriteFile, "Write File error DStack.set", [] { SaveVDiskOnExit(); });
     } else {
       SaveVDiskOnExit();
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    const std::string now = read_file(kVDiskStateFile);
-    ASSERT_EQ(now, k < new_image.size() ? old_image : new_image);
+    faults.power_cut();
+    ASSERT_EQ(read_file(kVDiskStateFile), k < new_image.size() ? old_image : new_image);
     // No temporary file is left beside it.
     ASSERT_EQ(platform::list_directory(".").size(), 1u);
   }
@@ -728,6 +697,48 @@ TEST_F(VDiskTest, ASaveCutAtAnyPointLeavesTheOldOrTheNewState) {
   ASSERT_TRUE(VDiskLoadState());
   EXPECT_EQ(cell("T.TLK", 3, 1), "old");
   EXPECT_FALSE(VDiskContains("MORE.TLK"));
+}
+
+// The program stops at every step of a save (each write, flush, rename and
+// folder flush) and the power fails: a save that was reported done is never
+// lost, and the state file always loads, holding the old state or the new.
+TEST_F(VDiskTest, APowerCutAtAnyStepOfASaveLosesNothingReportedDone) {
+  make_vtable("T", "6", "a", {{"old"}});
+  SaveVDiskOnExit();
+  const std::string old_image = read_file(kVDiskStateFile);
+  ASSERT_TRUE(VDiskSetCell("T.TLK", 3, 1, "new"));
+  int steps = 0;
+  {
+    platform::FaultInjectingFileSystem counting;
+    platform::FileSystemOverride use(counting);
+    SaveVDiskOnExit();
+    steps = counting.steps();
+  }
+  for (int k = 0; k <= steps; ++k) {
+    SCOPED_TRACE(k);
+    write_file(kVDiskStateFile, old_image);
+    {
+      platform::FaultInjectingFileSystem faults;
+      platform::FileSystemOverride use(faults);
+      faults.stop_after(k);
+      if (k < steps) {
+        expect_fatal(kErrWriteFile, "Write File error DStack.set", [] { SaveVDiskOnExit(); });
+      } else {
+        SaveVDiskOnExit();
+      }
+      faults.power_cut();
+    }
+    ASSERT_EQ(platform::list_directory(".").size(), 1u);
+    restart_store();
+    ASSERT_TRUE(VDiskLoadState());
+    const std::string now = cell("T.TLK", 3, 1);
+    if (k == steps) {
+      EXPECT_EQ(now, "new");
+    } else {
+      EXPECT_TRUE(now == "old" || now == "new") << now;
+    }
+    ASSERT_TRUE(VDiskSetCell("T.TLK", 3, 1, "new"));
+  }
 }
 
 // ---- Control copies ----
@@ -741,14 +752,13 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
   const std::string old_copy = read_file("D\\X.TLK");
   ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
 
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit cut = saved;
-  cut.rlim_cur = old_copy.size() / 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
-  expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  {
+    // The disk fills in the middle of the data file (its format file comes first).
+    platform::FaultInjectingFileSystem faults;
+    platform::FileSystemOverride use(faults);
+    faults.cut_nth_write(2, static_cast<int64_t>(old_copy.size() / 2));
+    expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
+  }
 
   EXPECT_EQ(read_file("D\\X.TLK"), old_copy);
   for (const auto& e : platform::list_directory("D")) EXPECT_EQ(platform::atomic_temp_owner(e.name), -1) << e.name;
@@ -756,31 +766,31 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
 
 TEST_F(VDiskTest, ControlCopiesAreWrittenUnderDWithTheFoldersTheyNeed) {
   ControlRecordFlag = 1;
-  std::vector<std::string> converted;
-  ControlCopyToPlain = [&](const std::string& name) { converted.push_back(name); };
   make_vtable("X", "4,6", "a,b", {{"1", "едно"_cp}});
   make_vtable("REPORTS\\TEMP_UF", "3", "c", {});
   ASSERT_TRUE(VDiskCopyTable("X.TLK", "..\\ESCAPE.TLK"));
 
   SaveVDiskOnExit();  // no folder D yet: only the state file
   EXPECT_FALSE(platform::dir_exists("D"));
-  EXPECT_TRUE(converted.empty());
   ASSERT_TRUE(platform::make_dir("D"));
   SaveVDiskOnExit();
   EXPECT_TRUE(platform::file_exists("D\\REPORTS\\TEMP_UF.TLK"));
   EXPECT_TRUE(platform::file_exists("D\\REPORTS\\TEMP_UF.FMT"));
   EXPECT_FALSE(platform::file_exists("ESCAPE.TLK"));
-  EXPECT_EQ(converted, (std::vector<std::string>{"D\\X.TLK", "D\\REPORTS\\TEMP_UF.TLK"}));
-  BaseFObj copy;
-  ASSERT_TRUE(copy.Open("D\\X.TLK"));
-  std::string text;
-  copy.GetCell(3, 2, text);
-  EXPECT_EQ(text, "едно"_cp);
+  auto copied_cell = [] {
+    BaseFObj copy;
+    EXPECT_TRUE(copy.Open("D\\X.TLK"));
+    std::string text;
+    copy.GetCell(3, 2, text);
+    return text;
+  };
+  EXPECT_EQ(copied_cell(), "едно"_cp);
 
+  // Without control copies a save leaves them as they are.
   ControlRecordFlag = 0;
-  converted.clear();
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "две"_cp));
   SaveVDiskOnExit();
-  EXPECT_TRUE(converted.empty());
+  EXPECT_EQ(copied_cell(), "едно"_cp);
 }
 
 }  // namespace

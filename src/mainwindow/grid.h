@@ -3,7 +3,8 @@
 //
 // The grid holds a page of 181 columns by 181 rows of short texts: row 0 the
 // column titles, column 0 the row numbers, and rows 1 .. 180 a scratch page
-// that the row hook (GridRowHook) fills for each screen row as it is painted.
+// that the row hook (GridRowHook, mainwindow/hooks.h) fills for each screen
+// row as it is painted.
 // It does not read tables itself. Where the view stands in the data (cursor
 // row and column, top row, left column) is kept in the shared GridViewState.
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "data/table_file.h"
+#include "mainwindow/hooks.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/types.h"
 
@@ -57,13 +59,6 @@ inline constexpr int32_t kGridPageColumns = 181;
 inline constexpr int32_t kGridPageRows = 181;
 // A cell holds at most this many characters (cut where it is assigned).
 inline constexpr std::size_t kGridCellMax = 80;
-
-class TSGrid;
-
-// Called by TSGrid::Paint for each data row it draws (screen row 1 .. visible
-// rows), before drawing it: copies that row's data into the page. The page's
-// cells of that row are put back after the row is drawn.
-extern std::function<void(TSGrid& grid, int32_t screenRow)> GridRowHook;
 
 class TSGrid {
  public:

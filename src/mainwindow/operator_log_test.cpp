@@ -8,6 +8,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/event_log.h"
+#include "data/hooks.h"
 #include "data/registers.h"
 #include "data/settings.h"
 #include "data/strings.h"
@@ -95,7 +96,7 @@ TEST_F(OperatorLogTest, ADamagedLogRegisterIsNeverWrittenOverItsHeaderOrAnOldRow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(platform::write_file_atomic(log, c.before));
+    testing::write_file(log, c.before);
     if (c.refused) {
       data::testing::expect_fatal(4, "File Read error " + log, [] { LogOperatorAction(0, "22"); });
       EXPECT_EQ(data::testing::read_file(log), c.before);
@@ -132,7 +133,7 @@ TEST_F(OperatorLogTest, AnOperatorsActionCarriesItsNameAndTheDocumentsUnp) {
 
 TEST_F(OperatorLogTest, AZReportAlsoWritesTheYearsClosureRegister) {
   CurrentDocument.OperatorCode = 12;
-  data::ClosureCashAmount = [] { return 250.75; };
+  data::ClosureCashAmountHook = [] { return 250.75; };
   LogOperatorAction(12, "1");
   const std::string turn = data::CurrentRegisterFileName(300);
   EXPECT_FALSE(platform::file_exists(turn));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/hooks.h"
 #include "data/progress.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"

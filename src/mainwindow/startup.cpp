@@ -5,26 +5,22 @@
 #include <algorithm>
 
 #include "data/data_dirs.h"
-#include "data/browser_state.h"
 #include "data/dataset.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
-#include "data/progress.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
-#include "data/table_status.h"
 #include "data/vdisk.h"
-#include "device/com_port.h"
 #include "device/families.h"
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/operator_log.h"
-#include "mainwindow/progress_window.h"
 #include "mainwindow/temp_message.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -115,166 +111,263 @@ int ProgramExitStatus() {
   return code == 0 ? 1 : 255;
 }
 
-void TForm1::FormCreate() {
+// ---- The start-up sequence ----
+//
+// One function per step, in the order they run. Each says whether the start
+// goes on, ends quietly (the program ends after the message that says why,
+// with exit status 1) or ends with the fatal error 1 ("File Not Found") and a
+// context; end_start acts on that and is the one place where the ending sets
+// TerminateFlag, LastErrorCode and g_start_failed.
+
+namespace {
+
+enum class StartOutcome { kGoOn, kEndQuietly, kEndFatal };
+
+struct StepResult {
+  StartOutcome outcome = StartOutcome::kGoOn;
+  // kEndQuietly: the message to show first (empty: the step showed its own);
+  // kEndFatal: the context of the fatal error.
+  std::string text;
+};
+
+StepResult go_on() { return {}; }
+StepResult end_quietly(std::string message = {}) { return {StartOutcome::kEndQuietly, std::move(message)}; }
+StepResult end_fatal(std::string context) { return {StartOutcome::kEndFatal, std::move(context)}; }
+
+// What the steps hand on to each other.
+struct StartState {
+  TForm1& form;
+  // The value of the last command-line parameter the data-directory key
+  // examined: the context of a declined new data set.
+  std::string last_value;
+  // The data directory as the system spells it, for messages.
+  std::string shown_dir;
+};
+
+// The hooks the main window gives the layers below, and the device layer.
+StepResult prepare_layers(StartState&) {
   FirstLayoutDone = 0;
-  data::ProgressCallback = ShowProgress;
-  data::BrowserCurrentRow = [] { return GridViewState.CurrentRow; };
-  data::BrowserOnVDisk = [] { return GridViewState.OnVDisk != 0; };
-  device::OrderFileRunHook = [] { return InteractiveMode == 0; };
+  install_lower_layer_hooks();
   device::TCPStartup();
   device::RegisterAllFamilies();
   device::InstallStatusDecoder();
-  data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
-    ShowTempMessage(heading, text, false, seconds);
-  };
+  return go_on();
+}
 
+StepResult set_screen_and_attributes(StartState&) {
   // The size factor of dialogs: the screen against the 1024 x 768 the windows
   // were laid out for.
   data::SizeFactor = std::min(Application.ScreenWidth() / 1024.0, Application.ScreenHeight() / 768.0);
-
   data::ProtectedAttributes = 39;
   data::NormalAttributes = 32;
+  return go_on();
+}
 
-  // The data directory.
-  std::string last_value = ApplyDataDirectoryKey();
-  if (data::TerminateFlag) {
-    data::LastErrorCode = 1;
-    data::ShowShortMessage("Зададена е невалидна пътека "_cp + last_value);
-    Application.Terminate();
-    return;
-  }
+StepResult apply_data_directory(StartState& s) {
+  s.last_value = ApplyDataDirectoryKey();
+  if (data::TerminateFlag) return end_quietly("Зададена е невалидна пътека "_cp + s.last_value);
+  return go_on();
+}
 
+// The single-instance guard comes here: after the data directory is known and
+// before anything is written in it (a new data set, ZDSTACK.DOU, a save of the
+// store, the event "21").
+
+StepResult init_store(StartState& s) {
   TempTable2Path = data::WorkDirName + "\\" + "TEMP_TABLE2.TLK";
   InteractiveMode = platform::param_count() < 2 ? 1 : 0;
-
   data::InitErrorTexts();
   data::VDiskInit();
-  data::InstallControlCopyConversion();
   InitDirectories();
-
   // Messages name the data directory as the system spells it.
-  const std::string shown_dir = platform::from_system_path(data::CurrentDirSystem);
-  auto refuse = [&](const std::string& message) {
-    data::LastErrorCode = 1;
-    data::ShowShortMessage(message);
-    data::TerminateFlag = true;
-    Application.Terminate();
-  };
+  s.shown_dir = platform::from_system_path(data::CurrentDirSystem);
+  return go_on();
+}
 
-  // A creation of a data set that never ended is offered again; one that runs
-  // in another process is left alone. Otherwise a data directory without a
-  // register folder holds no data set yet, unless files of one are there: a new
-  // data set is never made over them.
+// A creation of a data set that never ended is offered again; one that runs in
+// another process is left alone. Otherwise a data directory without a register
+// folder holds no data set yet, unless files of one are there: a new data set
+// is never made over them.
+StepResult bring_up_data_set(StartState& s) {
   const std::string new_set_title = "Внимание! Нов комплект"_cp;
   const std::string running_elsewhere =
-      "Комплектът данни в "_cp + shown_dir + " се създава от друга работеща програма."_cp;
-  bool asked = false, create = false, replace_interrupted = false;
+      "Комплектът данни в "_cp + s.shown_dir + " се създава от друга работеща програма."_cp;
+  bool replace_interrupted = false;
+  bool create = false;
   switch (data::DataSetCreationState()) {
     case data::CreationState::kRunning:
-      refuse(running_elsewhere);
-      return;
+      return end_quietly(running_elsewhere);
     case data::CreationState::kInterrupted:
-      asked = replace_interrupted = true;
-      create = platform::ui::ConfirmYesNo(new_set_title, "Създаването на комплекта данни в "_cp + shown_dir +
+      replace_interrupted = true;
+      create = platform::ui::ConfirmYesNo(new_set_title, "Създаването на комплекта данни в "_cp + s.shown_dir +
                                                             " е прекъснато. Ще бъде създаден нов комплект данни "_cp +
-                                                            shown_dir);
+                                                            s.shown_dir);
       break;
     case data::CreationState::kNone:
-      if (platform::dir_exists(data::RegsDirName)) break;
+      if (platform::dir_exists(data::RegsDirName)) return go_on();
       if (const std::vector<std::string> leftovers = data::LeftoverDataSetFiles(); !leftovers.empty()) {
         std::string list;
         for (const std::string& name : leftovers) list += (list.empty() ? "" : ", ") + name;
-        refuse("Липсва папката "_cp + data::RegsDirName + " в "_cp + shown_dir +
-               ", но има файлове от комплект данни: "_cp + list + ". Нов комплект не е създаден."_cp);
-        return;
+        return end_quietly("Липсва папката "_cp + data::RegsDirName + " в "_cp + s.shown_dir +
+                           ", но има файлове от комплект данни: "_cp + list + ". Нов комплект не е създаден."_cp);
       }
-      asked = true;
-      create = platform::ui::ConfirmYesNo(new_set_title, "Ще бъде създаден нов комплект данни "_cp + shown_dir);
+      create = platform::ui::ConfirmYesNo(new_set_title, "Ще бъде създаден нов комплект данни "_cp + s.shown_dir);
       break;
   }
-  if (asked && !create) {
-    data::TerminateFlag = true;
-    data::LastErrorCode = -1;
-    g_start_failed = true;
-  }
+  if (!create) return end_fatal(s.last_value);
   // Another program's creation may still come first.
-  if (create && !data::CreateDataSet(replace_interrupted) && !data::ErrorPending()) {
-    refuse(running_elsewhere);
-    return;
-  }
+  if (!data::CreateDataSet(replace_interrupted)) return end_quietly(data::ErrorPending() ? "" : running_elsewhere);
+  return go_on();
+}
 
-  // What interrupted writes of earlier runs left behind goes first. The
-  // definitions come before the state file, so its keep rules apply (copies of
-  // registers and disk tables never come back from it); the in-memory tables
-  // come from it before the table check, so a table that lives only there
-  // counts as present.
-  std::string missing;
-  if (!data::TerminateFlag) {
-    data::RemoveInterruptedWrites();
-    data::CreateDefinitionRegistries();
-    data::VDiskLoadState();
-    std::string heading;
-    data::CheckTables(heading, missing);
-    if (!heading.empty()) g_start_failed = true;
-  }
+// What interrupted writes of earlier runs left behind goes first. The
+// definitions come before the state file, so its keep rules apply (copies of
+// registers and disk tables never come back from it); the in-memory tables come
+// from it before the table check, so a table that lives only there counts as
+// present.
+StepResult check_data_set(StartState& s) {
+  data::RemoveInterruptedWrites();
+  data::CreateDefinitionRegistries();
+  data::VDiskLoadState();
+  std::string heading, missing;
+  data::CheckTables(heading, missing);
+  if (!heading.empty()) return end_fatal(missing.empty() ? s.last_value : missing);
+  return go_on();
+}
 
-  if (data::TerminateFlag) {
-    Close();
-    Application.Terminate();
-  }
-  if (g_start_failed) data::FatalError(1, missing.empty() ? last_value : missing);
-  if (data::TerminateFlag) return;
-
-  // The register folder keeps the image of the store as it stood at the start.
+// The register folder keeps the image of the store as it stood at the start.
+StepResult keep_start_image(StartState&) {
   data::VDiskCloseTable("UF_SAMPLE.TLK");
   data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
   data::VDiskSaveState(data::RegsDirName + "\\ZDSTACK.DOU");
+  return go_on();
+}
 
+// A workplace or trading site missing or not active ends the run; the settings
+// showed why.
+StepResult load_settings(StartState&) {
   data::LoadSettings();
-  if (data::TerminateFlag) {
-    // The settings showed why the run ends (a workplace or trading site missing
-    // or not active): the end waits until that box has been seen for its time
-    // or answered, so the reason is never gone before anyone could read it.
-    data::LastErrorCode = 1;
-    while (TempMessageVisible() && !Application.Terminated())
-      if (!Application.HandleMessage()) break;
-    Close();
-    Application.Terminate();
-    return;
-  }
+  if (data::TerminateFlag) return end_quietly();
+  return go_on();
+}
+
+StepResult save_control_copies(StartState&) {
   if (data::ControlRecordFlag == 1) data::SaveVDiskOnExit();
+  return go_on();
+}
 
+StepResult report_pending_error(StartState&) {
   data::ReportPendingError();
+  return go_on();
+}
 
+StepResult paint_indicators(StartState& s) {
   IndicatorIdleColor = platform::ui::clBtnFace;
-  IndShapeThere->Brush.Color = IndicatorIdleColor;
-  PrinterShape->Brush.Color = IndicatorIdleColor;
+  s.form.IndShapeThere->Brush.Color = IndicatorIdleColor;
+  s.form.PrinterShape->Brush.Color = IndicatorIdleColor;
+  return go_on();
+}
 
+StepResult load_operators(StartState&) {
   LoadActiveOperators();
+  return go_on();
+}
 
+StepResult build_formats(StartState&) {
   BasketFormat = std::make_unique<data::FMTObj>();
   data::CreateTableFromWidthStr(*BasketFormat, BasketColumnWidths);
   ClientFormat = std::make_unique<data::FMTObj>();
   data::LoadFormatObj(*ClientFormat, "KLIENTI.TLK");
   StockFormat = std::make_unique<data::FMTObj>();
   data::LoadFormatObj(*StockFormat, "STOKI.TLK");
+  return go_on();
+}
 
-  UserLabel->Caption.clear();
-  DocLabel->Caption.clear();
-  PartLabel->Caption.clear();
-  PayLabel->Caption.clear();
+StepResult clear_labels(StartState& s) {
+  s.form.UserLabel->Caption.clear();
+  s.form.DocLabel->Caption.clear();
+  s.form.PartLabel->Caption.clear();
+  s.form.PayLabel->Caption.clear();
+  return go_on();
+}
 
-  CodeEdit->PasswordChar = '*';
-  SavedEntryTop = CodeEdit->Top;
-  SavedEntryLeft = CodeEdit->Left;
-  AltPressed = 0;
+// The input line takes the password; AltPressed is cleared by FormCreate.
+StepResult prepare_input_line(StartState& s) {
+  s.form.CodeEdit->PasswordChar = '*';
+  SavedEntryTop = s.form.CodeEdit->Top;
+  SavedEntryLeft = s.form.CodeEdit->Left;
   InputState = 1;
+  return go_on();
+}
 
-  // The command-line keys, the idle handler and the help-line hook arrive with
-  // the cashier's input handling.
+// The command-line keys (ParseCommandLineKeys), the idle handler (AppIdle) and
+// DialogHook := RefreshStateHelp come here, with the cashier's input handling.
 
+StepResult announce_start(StartState&) {
   SetProgramTitle(kProgramName);
   LogOperatorAction(0, "21");
+  return go_on();
+}
+
+using StartStep = StepResult (*)(StartState&);
+constexpr StartStep kStartSteps[] = {
+    prepare_layers,
+    set_screen_and_attributes,
+    apply_data_directory,
+    // (the single-instance guard)
+    init_store,
+    bring_up_data_set,
+    check_data_set,
+    keep_start_image,
+    load_settings,
+    save_control_copies,
+    report_pending_error,
+    paint_indicators,
+    load_operators,
+    build_formats,
+    clear_labels,
+    prepare_input_line,
+    // (the command-line keys, the idle handler and DialogHook)
+    announce_start,
+};
+
+// The end of a start that does not go on: the only place where it sets the
+// flags that tell the rest of the program (TerminateFlag: every table
+// operation stops; LastErrorCode: the close does no shut-down and the exit
+// status is not 0; g_start_failed: the exit status after a fatal error).
+void end_start(StartState& s, const StepResult& result) {
+  data::TerminateFlag = true;
+  if (result.outcome == StartOutcome::kEndQuietly) {
+    if (!data::ErrorPending()) data::LastErrorCode = 1;
+    if (!result.text.empty()) data::ShowShortMessage(result.text);
+    // A self-closing message of the step (the settings' reason) is seen for its
+    // time or answered before the end, so the reason is never gone before
+    // anyone could read it.
+    while (TempMessageVisible() && !Application.Terminated())
+      if (!Application.HandleMessage()) break;
+    s.form.Close();
+    Application.Terminate();
+    return;
+  }
+  g_start_failed = true;
+  data::LastErrorCode = -1;  // the close below does no shut-down
+  s.form.Close();
+  Application.Terminate();
+  data::FatalError(1, result.text);
+}
+
+}  // namespace
+
+void TForm1::FormCreate() {
+  AltPressed = 0;
+  StartState state{*this, {}, {}};
+  for (StartStep step : kStartSteps) {
+    const StepResult result = step(state);
+    if (result.outcome != StartOutcome::kGoOn) {
+      end_start(state, result);
+      return;
+    }
+  }
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

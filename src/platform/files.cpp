@@ -3,24 +3,27 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files_posix.h"
+#include "platform/files_seam.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
 namespace orvel::platform {
 namespace {
 
-constexpr char kAttrXattr[] = "user.orvel.attr";
+using posix::open_fd;
+using posix::stored_attr;
+using posix::write_all;
+
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -35,39 +38,31 @@ bool sys_path(const std::string& name, std::string& path) {
   return true;
 }
 
-int open_fd(const std::string& path, int flags, mode_t mode = 0666) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  // Opening a folder read-only succeeds on POSIX; none of our readers wants one.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
-}
-
 int open_name(const std::string& name, int flags) {
   std::string path;
   if (!sys_path(name, path)) return -1;
   return open_fd(path, flags);
 }
 
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(fd, data, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
+// A name opened through the file system in use; nullptr on a failure.
+std::unique_ptr<File> open_file(const std::string& name, OpenMode mode) {
+  std::string path;
+  if (!sys_path(name, path)) return nullptr;
+  return file_system().open(path, mode);
+}
+
+bool close_file(std::unique_ptr<File>& file) {
+  if (!file) return true;
+  const bool ok = file->close();
+  file.reset();
+  return ok;
+}
+
+// Closes what file held and opens name; whether it opened.
+bool reopen(std::unique_ptr<File>& file, const std::string& name, OpenMode mode) {
+  close_file(file);
+  file = open_file(name, mode);
+  return file != nullptr;
 }
 
 bool close_fd(int& fd) {
@@ -75,37 +70,6 @@ bool close_fd(int& fd) {
   int r = ::close(fd);
   fd = -1;
   return r == 0;
-}
-
-// The mask in a stored attribute value; -1 when there is none or it is no number.
-int parse_stored_attr(const char* text, ssize_t length) {
-  if (length <= 0) return -1;
-  int value = -1;
-  auto [end, ec] = std::from_chars(text, text + length, value);
-  if (ec != std::errc() || end != text + length || value < 0) return -1;
-  return value;
-}
-
-int stored_attr(const std::string& path) {
-  char text[32];
-  return parse_stored_attr(text, ::getxattr(path.c_str(), kAttrXattr, text, sizeof text));
-}
-
-int stored_attr_fd(int fd) {
-  char text[32];
-  return parse_stored_attr(text, ::fgetxattr(fd, kAttrXattr, text, sizeof text));
-}
-
-bool xattr_unsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
-
-// Stores the mask on an open file; a file system without extended attributes
-// counts as success.
-bool store_attr_fd(int fd, int attributes) {
-  char text[16];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, attributes);
-  (void)ec;
-  if (::fsetxattr(fd, kAttrXattr, text, static_cast<std::size_t>(end - text), 0) == 0) return true;
-  return xattr_unsupported(errno);
 }
 
 int mask_for(int stored, bool is_dir) {
@@ -127,19 +91,6 @@ std::string to_program_form(const std::string& path) {
   return s;
 }
 
-bool sync_dir_path(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  // Some file systems cannot flush a folder and say so with EINVAL; there is
-  // nothing more to be done for them.
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 std::string to_system_path(const std::string& name) {
@@ -152,79 +103,29 @@ std::string from_system_path(const std::string& path) { return utf8_to_cp1251(pa
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile() { close(); }
+bool RecordFile::open_existing(const std::string& name) { return reopen(file_, name, OpenMode::kReadWrite); }
 
-bool RecordFile::open_existing(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_RDWR);
-  return fd_ >= 0;
-}
+bool RecordFile::open_read_only(const std::string& name) { return reopen(file_, name, OpenMode::kRead); }
 
-bool RecordFile::open_read_only(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_RDONLY);
-  return fd_ >= 0;
-}
-
-bool RecordFile::create(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_RDWR | O_CREAT | O_TRUNC);
-  return fd_ >= 0;
-}
+bool RecordFile::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
 
 int64_t RecordFile::read_at(int64_t offset, void* buffer, int64_t count) {
-  if (fd_ < 0 || offset < 0 || count < 0) return -1;
-  auto* p = static_cast<char*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pread(fd_, p + done, static_cast<std::size_t>(count - done), offset + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  return file_ ? file_->read_at(offset, buffer, count) : -1;
 }
 
 bool RecordFile::write_at(int64_t offset, const void* buffer, int64_t count) {
-  if (fd_ < 0 || offset < 0 || count < 0) return false;
-  const auto* p = static_cast<const char*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(fd_, p + done, static_cast<std::size_t>(count - done), offset + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += n;
-  }
-  return true;
+  return file_ && file_->write_at(offset, buffer, count);
 }
 
-int64_t RecordFile::size() const {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
-}
+int64_t RecordFile::size() const { return file_ ? file_->size() : -1; }
 
-bool RecordFile::truncate(int64_t size) {
-  if (fd_ < 0 || size < 0) return false;
-  int r;
-  do {
-    r = ::ftruncate(fd_, size);
-  } while (r != 0 && errno == EINTR);
-  return r == 0;
-}
+bool RecordFile::truncate(int64_t size) { return file_ && file_->truncate(size); }
 
-bool RecordFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool RecordFile::sync() { return file_ && file_->sync(); }
 
-bool RecordFile::close() { return close_fd(fd_); }
+bool RecordFile::close() { return close_file(file_); }
 
 // ---- TextFileReader ----
-
-TextFileReader::~TextFileReader() { close(); }
 
 bool TextFileReader::open(const std::string& name) {
   close();
@@ -232,32 +133,30 @@ bool TextFileReader::open(const std::string& name) {
   at_end_ = false;
   buffer_.clear();
   pos_ = 0;
-  fd_ = open_name(name, O_RDONLY);
-  return fd_ >= 0;
+  offset_ = 0;
+  return reopen(file_, name, OpenMode::kRead);
 }
 
 bool TextFileReader::fill() {
   buffer_.clear();
   pos_ = 0;
-  if (fd_ < 0 || at_end_) return false;
+  if (!file_ || at_end_) return false;
   buffer_.resize(kReadChunk);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.data(), kReadChunk);
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = file_->read_at(offset_, buffer_.data(), static_cast<int64_t>(kReadChunk));
   if (n <= 0) {
     if (n < 0) error_ = true;
     at_end_ = true;
     buffer_.clear();
     return false;
   }
+  offset_ += n;
   buffer_.resize(static_cast<std::size_t>(n));
   return true;
 }
 
 bool TextFileReader::read_line(std::string& line) {
   line.clear();
-  if (fd_ < 0) return false;
+  if (!file_) return false;
   // Only the first 256 bytes of a line are kept: 255 characters and a possible
   // CR of the line end; the rest is counted and skipped.
   constexpr std::size_t kKeep = kMaxLine + 1;
@@ -291,7 +190,7 @@ bool TextFileReader::read_line(std::string& line) {
 }
 
 bool TextFileReader::eof() {
-  if (fd_ < 0) return true;
+  if (!file_) return true;
   if (pos_ < buffer_.size()) return false;
   return !fill();
 }
@@ -299,33 +198,20 @@ bool TextFileReader::eof() {
 bool TextFileReader::close() {
   buffer_.clear();
   pos_ = 0;
-  return close_fd(fd_);
+  return close_file(file_);
 }
 
 // ---- TextFileWriter ----
 
-TextFileWriter::~TextFileWriter() { close(); }
+bool TextFileWriter::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
 
-bool TextFileWriter::create(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_WRONLY | O_CREAT | O_TRUNC);
-  return fd_ >= 0;
-}
+bool TextFileWriter::create_new(const std::string& name) { return reopen(file_, name, OpenMode::kCreateNew); }
 
-bool TextFileWriter::create_new(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_WRONLY | O_CREAT | O_EXCL);
-  return fd_ >= 0;
-}
+bool TextFileWriter::append(const std::string& name) { return reopen(file_, name, OpenMode::kAppend); }
 
-bool TextFileWriter::append(const std::string& name) {
-  close();
-  fd_ = open_name(name, O_WRONLY | O_CREAT | O_APPEND);
-  return fd_ >= 0;
-}
-
+// Every write goes to the end: the file is written front to back.
 bool TextFileWriter::write(const std::string& text) {
-  return fd_ >= 0 && write_all(fd_, text.data(), text.size());
+  return file_ && file_->append(text.data(), static_cast<int64_t>(text.size()));
 }
 
 bool TextFileWriter::write_line(const std::string& line) {
@@ -338,9 +224,9 @@ bool TextFileWriter::write_line(const std::string& line) {
   return write(text);
 }
 
-bool TextFileWriter::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool TextFileWriter::sync() { return file_ && file_->sync(); }
 
-bool TextFileWriter::close() { return close_fd(fd_); }
+bool TextFileWriter::close() { return close_file(file_); }
 
 // ---- Whole files ----
 
@@ -358,7 +244,7 @@ bool dir_exists(const std::string& name) {
 
 bool delete_file(const std::string& name) {
   std::string path;
-  return sys_path(name, path) && ::unlink(path.c_str()) == 0;
+  return sys_path(name, path) && file_system().remove(path);
 }
 
 bool copy_file(const std::string& source, const std::string& target) {
@@ -388,11 +274,11 @@ bool copy_file(const std::string& source, const std::string& target) {
     ok = write_all(out, chunk.data(), static_cast<std::size_t>(n));
   }
   if (ok) {
-    int attr = stored_attr_fd(in);
+    int attr = posix::stored_attr_fd(in);
     if (attr >= 0) {
-      store_attr_fd(out, attr);
+      posix::store_attr_fd(out, attr);
     } else {
-      ::fremovexattr(out, kAttrXattr);  // the target's own mask must not survive
+      posix::remove_attr_fd(out);  // the target's own mask must not survive
     }
   }
   ::close(in);
@@ -402,7 +288,7 @@ bool copy_file(const std::string& source, const std::string& target) {
 
 bool rename_file(const std::string& from, const std::string& to) {
   std::string a, b;
-  return sys_path(from, a) && sys_path(to, b) && ::rename(a.c_str(), b.c_str()) == 0;
+  return sys_path(from, a) && sys_path(to, b) && file_system().rename(a, b);
 }
 
 bool make_dir(const std::string& name) {
@@ -420,22 +306,21 @@ bool remove_dir(const std::string& name) {
 
 bool read_whole_file(const std::string& name, std::string& bytes) {
   bytes.clear();
-  int fd = open_name(name, O_RDONLY);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  std::unique_ptr<File> file = open_file(name, OpenMode::kRead);
+  if (!file) return false;
+  const int64_t size = file->size();
+  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
   char chunk[16 * 1024];
   bool ok = true;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = file->read_at(static_cast<int64_t>(bytes.size()), chunk, sizeof chunk);
     if (n <= 0) {
       ok = n == 0;
       break;
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  file->close();
   if (!ok) bytes.clear();
   return ok;
 }
@@ -444,84 +329,82 @@ namespace {
 
 // A new temporary file beside path, named path + ".~" + the process id + "." +
 // a counter: the process id keeps two workplaces apart, the counter two calls
-// of one, and O_EXCL a leftover of a crash. -1 on a failure.
-int create_temp_beside(const std::string& path, std::string& temp) {
+// of one, and the exclusive create a leftover of a crash. nullptr on a failure.
+std::unique_ptr<File> create_temp_beside(FileSystem& fs, const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temp = path + ".~" + std::to_string(current_process_id()) + "." + std::to_string(counter++);
-    do {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) return -1;
+    if (std::unique_ptr<File> file = fs.open(temp, OpenMode::kCreateNew)) return file;
+    if (errno != EEXIST) return nullptr;
   }
-  return fd;
+  return nullptr;
+}
+
+// Writes the bytes from the start of a new file and flushes them; the file is
+// closed in every case.
+bool write_and_sync(File& file, const std::string& bytes) {
+  bool ok = file.write_at(0, bytes.data(), static_cast<int64_t>(bytes.size())) && file.sync();
+  const int saved = errno;
+  if (!file.close()) return false;
+  errno = saved;
+  return ok;
+}
+
+void remove_keeping_errno(FileSystem& fs, const std::string& path) {
+  const int saved = errno;
+  fs.remove(path);
+  errno = saved;
+}
+
+// The bytes in a new temporary file beside path, flushed and closed; for a
+// replacement the file first takes the permission bits and mask of the one at
+// path. On a failure nothing is left behind (errno says why).
+bool write_temp_beside(FileSystem& fs, const std::string& path, const std::string& bytes, bool replacing,
+                       std::string& temp) {
+  std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
+  if (!file) return false;
+  if (replacing) file->take_metadata_of(path);
+  if (write_and_sync(*file, bytes)) return true;
+  remove_keeping_errno(fs, temp);
+  return false;
 }
 
 }  // namespace
 
 bool write_file_exclusive(const std::string& name, const std::string& bytes) {
-  std::string path;
-  if (!sys_path(name, path) || path.empty()) return false;
-  std::string temp;
-  int fd = create_temp_beside(path, temp);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  if (!close_fd(fd)) ok = false;
-  bool linked = ok && ::link(temp.c_str(), path.c_str()) == 0;
+  std::string path, temp;
+  FileSystem& fs = file_system();
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, false, temp)) return false;
+  bool linked = fs.link(temp, path);
   int saved = errno;
-  ::unlink(temp.c_str());
-  if (ok && !linked && saved != EEXIST) {
+  fs.remove(temp);
+  if (!linked && saved != EEXIST) {
     // A file system without links: one exclusive create, written at once.
-    int out;
-    do {
-      out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (out < 0 && errno == EINTR);
-    linked = out >= 0 && write_all(out, bytes.data(), bytes.size()) && ::fsync(out) == 0;
-    saved = errno;
-    if (out >= 0 && !close_fd(out)) linked = false;
-    if (out >= 0 && !linked) ::unlink(path.c_str());
+    if (std::unique_ptr<File> out = fs.open(path, OpenMode::kCreateNew)) {
+      linked = write_and_sync(*out, bytes);
+      saved = errno;
+      if (!linked) fs.remove(path);
+    } else {
+      saved = errno;
+    }
   }
   if (!linked) {
     errno = saved;
     return false;
   }
-  return sync_dir_path(parent_of(path));
+  return fs.sync_dir(parent_of(path));
 }
 
 bool write_file_atomic(const std::string& name, const std::string& bytes) {
-  std::string path;
-  if (!sys_path(name, path) || path.empty()) return false;
-  struct stat old_st;
-  bool had_old = ::stat(path.c_str(), &old_st) == 0;
-  if (had_old && S_ISDIR(old_st.st_mode)) {
-    errno = EISDIR;
+  std::string path, temp;
+  FileSystem& fs = file_system();
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, true, temp)) return false;
+  // A folder of that name refuses the rename (EISDIR) and stays as it was.
+  if (!fs.rename(temp, path)) {
+    remove_keeping_errno(fs, temp);
     return false;
   }
-  int old_attr = had_old ? stored_attr(path) : -1;
-
-  // A name of our own beside the target.
-  std::string temp;
-  int fd = create_temp_beside(path, temp);
-  if (fd < 0) return false;
-
-  bool ok = write_all(fd, bytes.data(), bytes.size());
-  if (ok && had_old) {
-    // The new file is ours, so these succeed; the old file's permission bits
-    // and mask carry over unchanged.
-    ::fchmod(fd, old_st.st_mode & 07777);
-    if (old_attr >= 0) store_attr_fd(fd, old_attr);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  if (!close_fd(fd)) ok = false;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return false;
-  }
-  return sync_dir_path(parent_of(path));
+  return fs.sync_dir(parent_of(path));
 }
 
 int atomic_temp_owner(const std::string& name) {
@@ -579,7 +462,7 @@ int64_t file_size(const std::string& name) {
 
 bool sync_dir(const std::string& name) {
   std::string path;
-  return sys_path(name, path) && sync_dir_path(path);
+  return sys_path(name, path) && file_system().sync_dir(path);
 }
 
 std::vector<DirEntry> list_directory(const std::string& folder) {
@@ -688,11 +571,7 @@ bool set_file_attributes(const std::string& name, int attributes) {
   std::string path;
   struct stat st;
   if (attributes < 0 || !sys_path(name, path) || ::stat(path.c_str(), &st) != 0) return false;
-  char text[16];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, attributes);
-  (void)ec;
-  if (::setxattr(path.c_str(), kAttrXattr, text, static_cast<std::size_t>(end - text), 0) == 0) return true;
-  return xattr_unsupported(errno);
+  return posix::store_attr(path, attributes);
 }
 
 }  // namespace orvel::platform

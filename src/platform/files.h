@@ -9,11 +9,19 @@
 //
 // Writes are not buffered in user space: every write reaches the system before the
 // call returns, so the fatal-error routine may end the process at any moment.
+//
+// The open files, the whole-file writes and reads, deleting, renaming and
+// flushing a folder go through the file system in use (platform/files_seam.h),
+// so a test can fail them or simulate a power cut; the queries, folders,
+// copies and attributes ask the system itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/files_seam.h"
 
 namespace orvel::platform {
 
@@ -31,19 +39,15 @@ std::string to_system_path(const std::string& name);
 std::string from_system_path(const std::string& path);
 
 // A file of bytes or fixed-length records, read and written at absolute offsets
-// (64-bit) without user-space buffering. Not copyable; closes itself when freed.
+// (64-bit) without user-space buffering. Not copyable (it owns its open file);
+// closes itself when freed.
 class RecordFile {
  public:
-  RecordFile() = default;
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
   // Each open first closes a file this object still holds. A folder is refused.
   bool open_existing(const std::string& name);       // read-write; false when missing or refused
   bool open_read_only(const std::string& name);      // read only
   bool create(const std::string& name);              // create anew (empty), read-write
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != nullptr; }
   // Reads up to count bytes at offset; the number read, or -1 on an error.
   int64_t read_at(int64_t offset, void* buffer, int64_t count);
   // Writes count bytes at offset; false unless all were written.
@@ -54,7 +58,7 @@ class RecordFile {
   bool close();                                      // false when the close failed
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
 };
 
 // A text file of CR LF lines in Windows-1251. Reading accepts LF or CR LF line
@@ -63,11 +67,6 @@ class RecordFile {
 // end is a line. Reads are buffered; the file is not changed.
 class TextFileReader {
  public:
-  TextFileReader() = default;
-  ~TextFileReader();
-  TextFileReader(const TextFileReader&) = delete;
-  TextFileReader& operator=(const TextFileReader&) = delete;
-
   bool open(const std::string& name);   // false when missing, refused or a folder
   // The next line without its line end; false at the end of the file or on an
   // error (error() tells which).
@@ -78,7 +77,8 @@ class TextFileReader {
 
  private:
   bool fill();
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
+  int64_t offset_ = 0;  // of the next byte to fill the buffer from
   bool error_ = false;
   bool at_end_ = false;
   std::string buffer_;
@@ -89,11 +89,6 @@ class TextFileReader {
 // write(2) straight to the system; lines are not cut.
 class TextFileWriter {
  public:
-  TextFileWriter() = default;
-  ~TextFileWriter();
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
-
   bool create(const std::string& name);   // anew, empty
   // Creates the file only when no file of that name exists (one exclusive create,
   // O_CREAT|O_EXCL): the lock between processes. false when it exists already.
@@ -103,10 +98,10 @@ class TextFileWriter {
   bool write_line(const std::string& line);  // the line and CR LF
   bool sync();
   bool close();
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != nullptr; }
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
 };
 
 // Whole files.

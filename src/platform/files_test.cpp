@@ -15,6 +15,7 @@
 
 #include "platform/text.h"
 #include "support/ended_process.h"
+#include "support/test_files.h"
 
 namespace orvel::platform {
 namespace {
@@ -47,14 +48,6 @@ class FilesTest : public ::testing::Test {
     EXPECT_TRUE(read_whole_file(from_system_path(path.string()), bytes)) << path;
     return bytes;
   }
-  // Skips the test where the file system keeps no user extended attributes.
-  void require_xattrs() {
-    put("probe", "");
-    if (::setxattr("probe", "user.orvel.probe", "1", 1, 0) != 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
-      GTEST_SKIP() << "no user extended attributes under " << dir_;
-    fs::remove("probe");
-  }
-
   fs::path old_cwd_;
   fs::path dir_;
 };
@@ -249,8 +242,7 @@ TEST_F(FilesTest, ListingIsSortedAndNeverFollowsLinksToFolders) {
 }
 
 TEST_F(FilesTest, AttributesRoundTripWithoutTouchingPermissions) {
-  require_xattrs();
-  if (IsSkipped()) return;
+  ORVEL_NEED_ATTRIBUTES();
   put("T.TLK", "");
   fs::create_directory("REGS");
   ::chmod("T.TLK", 0640);
@@ -290,7 +282,10 @@ TEST_F(FilesTest, AttributesRoundTripWithoutTouchingPermissions) {
 TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
   put("STATE.DAT", "old contents");
   ::chmod("STATE.DAT", 0640);
-  bool xattrs = ::setxattr("STATE.DAT", "user.orvel.attr", "39", 2, 0) == 0;
+  const bool xattrs = orvel::testing::attributes_checkable();
+  if (xattrs) {
+    ASSERT_EQ(::setxattr("STATE.DAT", "user.orvel.attr", "39", 2, 0), 0);
+  }
 
   ASSERT_TRUE(write_file_atomic("STATE.DAT", "new"));
   EXPECT_EQ(get("STATE.DAT"), "new");
@@ -409,8 +404,7 @@ TEST_F(FilesTest, WholeFileOperations) {
 }
 
 TEST_F(FilesTest, CopyCarriesTheSourceMask) {
-  require_xattrs();
-  if (IsSkipped()) return;
+  ORVEL_NEED_ATTRIBUTES();
   put("A.TLK", "a");
   put("B.TLK", "b");
   ASSERT_TRUE(set_file_attributes("A.TLK", 39));

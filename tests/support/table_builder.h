@@ -1,4 +1,5 @@
-// Test support: small tables built by code, with given rows.
+// Test support: small tables built by code, with given rows, in memory or on
+// disk.
 #pragma once
 
 #include <string>
@@ -6,26 +7,49 @@
 
 #include <gtest/gtest.h>
 
+#include "data/disk_table.h"
+#include "data/strings.h"
+#include "data/table_create.h"
 #include "data/vdisk.h"
 
 namespace orvel::data::testing {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// An in-memory table name with the widths, its header of titles and the rows
-// (cells of columns 1, 2, ... in order) from record 3 on.
-inline void make_vtable(const std::string& name, const std::string& widths, const std::string& titles,
-                        const Rows& rows) {
-  VDiskCreateTableFromWidthStr(name, widths);
-  ASSERT_TRUE(VDiskOpenTable(name));
-  VTableObj& t = *CurrentVTable;
-  t.InitHeader(titles, 1);
+// Appends the rows (cells of columns 1, 2, ... in order) to an open table, on
+// disk or in memory.
+template <class Table>
+void append_rows(Table& t, const Rows& rows) {
   for (const auto& row : rows) {
     t.FillBuffer(' ');
     for (std::size_t c = 0; c < row.size(); ++c) t.PutCell(static_cast<int32_t>(c + 1), row[c]);
-    t.WriteRecord(t.LastRecord + 1);
+    ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
   }
+}
+
+// An in-memory table name (its data-file name: "T" is "T.TLK") with the
+// widths, its header of titles and the rows (cells of columns 1, 2, ... in
+// order) from record 3 on.
+inline void make_vtable(const std::string& name, const std::string& widths, const std::string& titles,
+                        const Rows& rows) {
+  VDiskCreateTableFromWidthStr(name, widths);
+  ASSERT_TRUE(VDiskOpenTable(DataFileName(name)));
+  VTableObj& t = *CurrentVTable;
+  t.InitHeader(titles, 1);
+  append_rows(t, rows);
   VDiskPopCurrent();
+}
+
+// The same on disk: the table name created from the widths text as the
+// program creates a table (NAME.FMT and NAME.TLK, stored as its definition
+// says where it has one), its header of titles and the rows from record 3 on.
+inline void make_disk_table(const std::string& name, const std::string& widths, const std::string& titles,
+                            const Rows& rows) {
+  ASSERT_TRUE(CreateTableFromWidthStr2(name, widths));
+  BaseFObj t;
+  ASSERT_TRUE(t.Open(name));
+  ASSERT_TRUE(t.InitHeader(titles));
+  append_rows(t, rows);
 }
 
 }  // namespace orvel::data::testing

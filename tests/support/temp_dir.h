@@ -1,54 +1,22 @@
-// Test support: a fresh temporary directory made current for
-// the test (table names are relative to the current directory), and the
-// expectation of a fatal error.
+// Test support of the data layer and above: the temporary folder and file
+// helpers of support/test_files.h, and the expectation of a fatal error.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data/errors.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/ui/headless/headless.h"
+#include "support/test_files.h"
 
 namespace orvel::data::testing {
 
-class TempDirTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "orvel_data_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    old_dir_ = platform::current_dir_system();
-    ASSERT_TRUE(platform::set_current_dir_system(dir_));
-  }
-  void TearDown() override {
-    platform::set_current_dir_system(old_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Whether the file system keeps the attribute mask (tmpfs may not).
-  static bool attributes_kept(const std::string& name) {
-    return platform::set_file_attributes(name, 39) && platform::file_attributes(name) == 39 &&
-           platform::set_file_attributes(name, 32);
-  }
-
-  std::string dir_;
-  std::string old_dir_;
-};
-
-// The whole content of a file (a failed test when it cannot be read).
-inline std::string read_file(const std::string& name) {
-  std::string bytes;
-  EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
-  return bytes;
-}
+using orvel::testing::read_file;
+using orvel::testing::TempDirTest;
+using orvel::testing::write_file;
 
 // Runs action, which must end in FatalError with code: the message box shows
 // message (Windows-1251) and the process ends with the status. The pending

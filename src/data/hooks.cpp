@@ -1,0 +1,28 @@
+#include "data/hooks.h"
+
+#include "data/errors.h"
+
+namespace orvel::data {
+
+std::function<void(const std::string&, const std::string&, double)> TempMessageHook;
+std::function<void(const std::string&, const std::string&, double)> ProgressCallback;
+std::function<int32_t()> BrowserCurrentRowHook;
+std::function<bool()> BrowserOnVDiskHook;
+std::function<double()> ClosureCashAmountHook;
+
+std::vector<std::string> MissingHooks() {
+  std::vector<std::string> missing;
+  auto check = [&](bool installed, const char* name) {
+    if (!installed) missing.push_back(name);
+  };
+  check(static_cast<bool>(TempMessageHook), "TempMessageHook");
+  check(static_cast<bool>(ProgressCallback), "ProgressCallback");
+  check(static_cast<bool>(BrowserCurrentRowHook), "BrowserCurrentRowHook");
+  check(static_cast<bool>(BrowserOnVDiskHook), "BrowserOnVDiskHook");
+  check(static_cast<bool>(ClosureCashAmountHook), "ClosureCashAmountHook");
+  return missing;
+}
+
+void report_missing_hook(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
+
+}  // namespace orvel::data

@@ -1,0 +1,49 @@
+// The data layer's calls up into the layers above it: each a std::function
+// that an upper layer installs at start-up (the main window installs all of
+// these, in mainwindow/install_hooks.cpp). A hook says what it is called for
+// and what an empty one means. Where the program needs a hook, an empty one
+// is never passed over: the call is the fatal error 26 ("bad procedure
+// entry") with the hook's name, and MissingHooks lists it, which the
+// whole-program test checks after start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvel::data {
+
+// Shows the self-closing message box with a heading and a text for a number
+// of seconds: a missing or inactive workplace or trading site (the settings
+// load), the cut-short last record of a table file (data/disk_table.h).
+// Needed.
+extern std::function<void(const std::string& heading, const std::string& text, double seconds)>
+    TempMessageHook;
+
+// The progress of a long table operation: a title, a text and a percent; a
+// percent of 100 or more ends the display (data/progress.h). Needed.
+extern std::function<void(const std::string& title, const std::string& text, double percent)>
+    ProgressCallback;
+
+// The browser's current row (the record its grid's cursor is on), for the
+// event log's rows of browser edits (data/event_log.h). Needed.
+extern std::function<int32_t()> BrowserCurrentRowHook;
+
+// Whether the browser shows a table of the in-memory store, for reading the
+// shown table's cells (data/table_stack.h). Needed.
+extern std::function<bool()> BrowserOnVDiskHook;
+
+// The cash amount of the daily closure being logged: the first of the sums
+// the fiscal device returned with the closure (data/event_log.h). Needed.
+extern std::function<double()> ClosureCashAmountHook;
+
+// The names of the hooks above that the program needs and that are empty, in
+// the order above; empty once an upper layer has installed them all.
+std::vector<std::string> MissingHooks();
+
+// Error 26 ("bad procedure entry") with the hook's name as the context: an
+// empty hook that the program needed.
+void report_missing_hook(const std::string& name);
+
+}  // namespace orvel::data

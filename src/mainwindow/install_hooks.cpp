@@ -1,0 +1,31 @@
+// The hooks of the data and device layers that the main window provides, all
+// installed here.
+#include "mainwindow/hooks.h"
+
+#include <string>
+
+#include "data/hooks.h"
+#include "device/hooks.h"
+#include "device/operations.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/progress_window.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/temp_message.h"
+
+namespace orvel::mainwindow {
+
+void install_lower_layer_hooks() {
+  // The data layer's.
+  data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
+    ShowTempMessage(heading, text, false, seconds);
+  };
+  data::ProgressCallback = ShowProgress;
+  data::BrowserCurrentRowHook = [] { return GridViewState.CurrentRow; };
+  data::BrowserOnVDiskHook = [] { return GridViewState.OnVDisk != 0; };
+  data::ClosureCashAmountHook = [] { return device::DeviceSums[0]; };
+
+  // The device layer's.
+  device::OrderFileRunHook = [] { return InteractiveMode == 0; };
+}
+
+}  // namespace orvel::mainwindow
