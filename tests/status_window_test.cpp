@@ -48,7 +48,6 @@ TEST(StatusDialogWindow, DeviceStatusIsShownInTheRealWindow) {
   data::PrinterFamily = "DATECS FP-2000";
   data::EmulatorMode = 0;
   data::LogDeviceCommands = 0;
-  InstallStatusDecoder();
   simulator::DeviceSimulator sim("DATECS FP-2000");
   ASSERT_TRUE(sim.start(simulator::Transport::kSerial));
   sim.set_faults({.paper_near_end = true});
@@ -104,7 +103,6 @@ TEST(StatusDialogWindow, DeviceStatusIsShownInTheRealWindow) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], joined_utf8(texts.errors));
   EXPECT_EQ(shown[1], joined_utf8(texts.flags));
-  ReplyStatusHook = nullptr;
 }
 
 }  // namespace

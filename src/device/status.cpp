@@ -250,6 +250,4 @@ void FillStatusRoutines(const Family& family, DeviceRoutines& routines) {
   };
 }
 
-void InstallStatusDecoder() {}
-
 }  // namespace orvel::device

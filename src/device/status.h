@@ -105,11 +105,4 @@ std::string TremolPaymentCode(const std::string& letter);
 //   settings text; the answer is the result.
 void FillStatusRoutines(const Family& family, DeviceRoutines& routines);
 
-// Transitional, for callers outside the device layer that still name what the
-// link now does itself (note_reply_status): InstallStatusDecoder installs
-// nothing and ReplyStatusHook is no hook, nothing reads it. Both go once the
-// start-up and the status window test stop naming them.
-void InstallStatusDecoder();
-inline std::nullptr_t ReplyStatusHook = nullptr;
-
 }  // namespace orvel::device

@@ -150,7 +150,6 @@ StepResult prepare_layers(StartState&) {
   install_lower_layer_hooks();
   device::TCPStartup();
   device::RegisterAllFamilies();
-  device::InstallStatusDecoder();
   return go_on();
 }
 
