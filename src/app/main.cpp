@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "device/status_dialog.h"
+#include "documents/install_hooks.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 #include "platform/process.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   platform::ui::Application.Initialize();
   // The title message boxes carry before the main window sets it again.
   platform::ui::Application.Title = "Orvel - СУПТО"_cp;
+  // The documents layer serves the window's document routines and sale screen.
+  documents::InstallDocumentHooks();
   mainwindow::Form1 = new mainwindow::TForm1();
   platform::ui::Application.MainForm = mainwindow::Form1;
   device::CreateFPStateDlg();

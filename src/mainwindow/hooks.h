@@ -1,16 +1,61 @@
-// The hooks that the main window's units call and the main window installs
-// at start-up. An empty hook is skipped (a query answers false).
+// The hooks that the main window's units call and that the layers above the
+// main window (or later units of it) install. An empty hook is skipped (a query
+// answers false); where the window offers a command through an empty hook, the
+// key or button beeps, the program's refusal, and nothing else changes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace orvel::mainwindow {
 
+class TSGrid;
+
 // Refreshes the main window's key-help lines; dialogs that change InputState
-// run it after the change and again after restoring it (RefreshStateHelp).
+// run it after the change and again after restoring it (RefreshStateHelp, which
+// the sale screen installs).
 extern std::function<void()> DialogHook;
 // Runs DialogHook when one is installed.
 void RunDialogHook();
 
+// ---- The documents layer (documents::InstallDocumentHooks installs these) ----
+
+// Rewrites the operator's working register tables from CurrentDocument and the
+// basket and saves the store. Empty: nothing is written (the basket then lives
+// only in memory).
+extern std::function<void(const TSGrid& basket)> SaveDocumentToRegistersHook;
+// Records basket line line (1 .. LineCount) as annulled before it is changed or
+// removed; line <= 0 records every line. Empty: nothing is recorded.
+extern std::function<void(const TSGrid& basket, int32_t line)> WriteAnnulledToRegistersHook;
+// The numbering dialog of the document counters: mode 1 shows, 2 edits; field 1
+// the УНП and document numbers, 2 the invoice, 3 the "S", 4 the receipt counter.
+// Empty: the key beeps.
+extern std::function<void(int32_t mode, int32_t field)> EditDocumentNumbersHook;
+
+// ---- Commands built by later parts (not installed yet: the key beeps) ----
+
+// Finishes the open document (the save dialog, the receipt, the commit); with
+// annul set, as an annulled document. Empty: the key beeps and the document
+// stays open as it is.
+extern std::function<void(bool annul)> FinishDocumentHook;
+// The register report menu ("*" on an empty line, the "Меню/*" button).
+extern std::function<void()> ShowRegisterReportMenuHook;
+// A storno of an earlier receipt (the "Сторно" button).
+extern std::function<void()> StartStornoFromReceiptHook;
+// Changes the price of the stock item of the code text ("1" for none), or, with
+// an empty text, creates a new stock item (F8, F9).
+extern std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
+// The client card dialog; true when a client was accepted into CurrentClient.
+// Empty: the key beeps and the document keeps its client.
+extern std::function<bool()> ClientDialogExecuteHook;
+// The browser's grid for the shown table (the browser face of ShowGridForMode).
+// Empty: the browser shows no table.
+extern std::function<void()> ShowBrowserGridHook;
+// Opens a table file chosen on disk in the browser (F11 there).
+extern std::function<void()> OpenTableFromDiscHook;
+// The manual (Shift+F1) and the about box (F12).
+extern std::function<void()> OpenManualHook;
+extern std::function<void()> AboutBoxHook;
 
 }  // namespace orvel::mainwindow
