@@ -88,7 +88,9 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
     if (FindStockRow(0, data::TrimStr(grid.Cell(kColCode, r)), 1) == 0) continue;
     const std::string record = data::CurStockRow;
     const double price = data::NumberOrZero(data::NthWord(stock_cell(record, kStockPriceColumn), 1));
-    grid.SetCell(kColPrice, r, amount7(price));
+    // The stock's price as it stands, with at least two decimals (a price of
+    // 1.005 stays 1.005), right-aligned in 7 characters.
+    grid.SetCell(kColPrice, r, data::PadField(PriceText(price), 7, 1, " "));
     grid.SetCell(kColBarcode, r, data::TrimStr(stock_cell(record, BarcodeColumn)));
   }
 }
@@ -479,9 +481,19 @@ void StartServiceDeposit() {
 
 std::string ShortestDiscountSpec(double discount, double gross) {
   if (gross == 0 || discount == 0) return "";
-  const std::string percent = "p" + data::FloatToStrTrimmed(100 * discount / gross);
+  const double percent = 100 * discount / gross;
   const std::string amount = "a" + data::FloatToStrTrimmed(discount);
-  return percent.size() <= amount.size() ? percent : amount;
+  // A percent with more than the two decimals the discount dialog shows would
+  // change when the line's discount is edited again: it stays an amount.
+  if (std::fabs(percent * 100 - std::nearbyint(percent * 100)) > 1e-6) return amount;
+  const std::string percent_text = "p" + data::FloatToStrTrimmed(std::nearbyint(percent * 100) / 100);
+  return percent_text.size() <= amount.size() ? percent_text : amount;
+}
+
+std::string PriceText(double price) {
+  const std::string shortest = data::FloatToStrTrimmed(price);
+  const std::size_t dot = shortest.find('.');
+  return dot == std::string::npos || shortest.size() - dot - 1 < 2 ? data::FloatToDecimalsStr(price, 2) : shortest;
 }
 
 void EditLineDiscount() {

@@ -112,8 +112,14 @@ void StartServiceDeposit();
 void EditLineDiscount();
 // The shorter discount cell of a discount on a line of the gross value: "p" +
 // 100 x discount / gross or "a" + discount, both without trailing zeros, "p" on
-// a tie; empty for no discount or a gross of 0.
+// a tie; a percent of more than two decimals (which the discount dialog could
+// not show again unchanged) is always the amount; empty for no discount or a
+// gross of 0.
 std::string ShortestDiscountSpec(double discount, double gross);
+
+// A unit price in its shortest decimal form, with at least the two decimals of
+// a money amount ("14.9" is "14.90", "1.005" stays "1.005").
+std::string PriceText(double price);
 
 // Removes basket row screenRow's line (1 .. LineCount): the rows below move
 // up, LineCount - 1, the cursor stays on the same row within the new count.

@@ -241,7 +241,10 @@ void TForm1::PlaceBasket() {
   GridBox->Top = SetPanel->Bottom();
   GridBox->Left = CodeEdit->Left;
   GridBox->Width = std::max(0, width - 2 * GridBox->Left);
-  const int32_t h = ClientHeight() - CodeEdit->Bottom() - SumPanel->Height - u(40) - SetPanel->Height;
+  // The total stays inside the window however narrow it is (the room of the
+  // labels above the button bar is not in the units).
+  const int32_t h = std::min(ClientHeight() - CodeEdit->Bottom() - SumPanel->Height - u(40) - SetPanel->Height,
+                             ClientHeight() - GridBox->Top - SumPanel->Height - 2 * u(6));
   GridBox->Height = std::max(0, CurrentDocument.HelpMemoVisible ? static_cast<int32_t>(std::lround(h * 0.67)) : h);
   SumPanel->Top = GridBox->Bottom() + u(6);
   DBox->Height = GridBox->Height;

@@ -21,14 +21,6 @@ namespace orvel::mainwindow {
 
 namespace {
 
-// A price in its shortest decimal form, but with at least the two decimals
-// of a money amount ("14.9" is shown "14.90", "1.005" stays).
-std::string price_text_of(double price) {
-  const std::string shortest = data::FloatToStrTrimmed(price);
-  const std::size_t dot = shortest.find('.');
-  return dot == std::string::npos || shortest.size() - dot - 1 < 2 ? data::FloatToDecimalsStr(price, 2) : shortest;
-}
-
 std::string cell_of(const data::VTableObj& table, const std::string& record, int32_t col) {
   std::string text;
   if (col >= 1 && col <= table.column_count()) table.ExtractCell(record, col, text);
@@ -65,8 +57,8 @@ void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int3
   VatRate = data::NumberOrZero(cell_of(table, record, 8));
   const double factor = (100 + VatRate) / 100;
   const std::string price_text = data::VatIncluded == 1
-                                     ? price_text_of(data::RoundFloat(4, stored_price * factor))
-                                     : price_text_of(stored_price);
+                                     ? PriceText(data::RoundFloat(4, stored_price * factor))
+                                     : PriceText(stored_price);
   const std::string discount = data::TrimStr(cell_of(table, record, 7));
   // The value as the basket computes it, so a rebuilt line shows what the
   // working row was written from.
