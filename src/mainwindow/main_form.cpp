@@ -132,6 +132,7 @@ void TForm1::CreateComponents() {
   StockBox->Style = ui::TListBoxStyle::lbOwnerDrawFixed;
   StockBox->Color = 0xE0FFF8;
   StockBox->Font.Name = "Courier New";
+  StockBox->Font.Size = 11;
   StockBox->ItemHeight = 18;
   StockBox->Visible = false;
   DBox = place(new ui::ListBox(this), 8, 110, 1008, 486);
