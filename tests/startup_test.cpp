@@ -24,6 +24,7 @@
 #include "data/vdisk.h"
 #include "device/hooks.h"
 #include "documents/install_hooks.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
@@ -205,7 +206,7 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
 // After a start as the program entry makes it (the documents layer's hooks
 // first, then the main window), every hook that the running program needs is
 // installed: the data layer's (data/hooks.h) and the device layer's
-// (device/hooks.h).
+// (device/hooks.h) and the main window's (mainwindow/hooks.h).
 TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
   const fs::path dir = root_ / "hooks";
   fs::create_directory(dir);
@@ -214,6 +215,7 @@ TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
   ASSERT_EQ(data::LastErrorCode, 0);
   EXPECT_EQ(data::MissingHooks(), std::vector<std::string>{});
   EXPECT_EQ(device::MissingHooks(), std::vector<std::string>{});
+  EXPECT_EQ(mainwindow::MissingHooks(), std::vector<std::string>{});
 }
 
 TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {

@@ -7,6 +7,7 @@
 #include "documents/counters.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
+#include "mainwindow/hooks.h"
 
 namespace orvel::documents {
 
@@ -16,6 +17,14 @@ void InstallDocumentHooks() {
   hooks.LastDocumentNumber = [] { return device::DocNumber; };
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };
+
+  mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
+    SaveDocumentToRegisters(basket);
+  };
+  mainwindow::WriteAnnulledToRegistersHook = [](const mainwindow::TSGrid& basket, int32_t line) {
+    WriteAnnulledToRegisters(basket, line);
+  };
+  mainwindow::EditDocumentNumbersHook = [](int32_t mode, int32_t field) { EditDocumentNumbers(mode, field); };
 
   // The client block of a device invoice: the current client, its town and
   // address as one text.
