@@ -680,13 +680,8 @@ bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
 }
 
 void LoadVatRateForGroup() {
-  std::string letter, percent;
-  data::TaxGroupLetter(CurrentDocument.GroupCode, letter);
-  data::TaxGroupPercent(letter, percent);
   double rate = 0;
-  int bad = 0;
-  data::StrToFloatTrim(percent, rate, bad);
-  if (bad == 0 && !data::TrimStr(percent).empty() && std::isfinite(rate)) VatRateText = data::FloatToStrTrimmed(rate);
+  if (data::GroupVatRate(CurrentDocument.GroupCode, rate)) VatRateText = data::FloatToStrTrimmed(rate);
   VatRate = data::NumberOrZero(VatRateText);
 }
 
