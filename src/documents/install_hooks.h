@@ -8,7 +8,7 @@ namespace orvel::documents {
 // working register tables, the counters' last document number and "S"
 // counter, the next document's УНП), the sale screen's (mainwindow/hooks.h:
 // the working registers rewritten from the basket, an annulled line recorded,
-// the numbering dialog) and the device's invoice client block
+// the numbering dialog, the client card) and the device's invoice client block
 // (device::InvoiceClientHook: the current client). Run once at start-up,
 // before the main window is created.
 void InstallDocumentHooks();
