@@ -386,11 +386,13 @@ void set_screen_size(int width, int height) {
 void post(std::function<void()> message) { state().queue.push_back(std::move(message)); }
 
 void press_key(Control& target, uint16_t key, TShiftState shift) {
+  if (!Application.DeliversInput(target)) return;
   Control& t = key_target(target);
   key_stroke(t, key, shift, char_for_key(key, shift));
 }
 
 void type_text(Control& target, std::string_view text) {
+  if (!Application.DeliversInput(target)) return;
   for (char ch : text) {
     Control& t = key_target(target);
     TShiftState shift = 0;
@@ -400,22 +402,26 @@ void type_text(Control& target, std::string_view text) {
 }
 
 void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x, int y) {
-  if (!control.Showing()) return;
+  if (!control.Showing() || !Application.DeliversInput(control)) return;
   deliver_mouse_down(control, button, shift, x, y);
 }
 
 void click(Control& control) {
-  if (!control.Showing() || !control.enabled_in_tree()) return;
+  if (!control.Showing() || !control.enabled_in_tree() || !Application.DeliversInput(control)) return;
   deliver_mouse_down(control, TMouseButton::mbLeft, ssLeft, control.Width / 2, control.Height / 2);
   answers_of(control).clicked(control);
 }
 
-void choose(ComboBox& combo, int index) { combo.user_chose(index); }
+void choose(ComboBox& combo, int index) {
+  if (Application.DeliversInput(combo)) combo.user_chose(index);
+}
 
-void move_scroll_bar(ScrollBar& bar, int position) { bar.user_moved(position); }
+void move_scroll_bar(ScrollBar& bar, int position) {
+  if (Application.DeliversInput(bar)) bar.user_moved(position);
+}
 
 void focus(Control& control) {
-  if (control.CanFocus()) deliver_focus(control);
+  if (control.CanFocus() && Application.DeliversInput(control)) deliver_focus(control);
 }
 
 void resize(Form& form, int width, int height) {
@@ -424,7 +430,7 @@ void resize(Form& form, int width, int height) {
   if (form.OnResize) form.OnResize(&form);
 }
 
-void close_window(Form& form) { form.Close(); }
+void close_window(Form& form) { Application.UserClose(form); }
 
 void fire_timer(Timer& timer) { timer.fire(); }
 
