@@ -7,6 +7,7 @@
 #include "documents/counters.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
+#include "mainwindow/hooks.h"
 
 namespace orvel::documents {
 
@@ -16,6 +17,13 @@ void InstallDocumentHooks() {
   hooks.LastDocumentNumber = [] { return device::DocNumber; };
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };
+
+  // The operator's session start: the counters and the УНП.
+  mainwindow::LoadCountersAndLockWorkplaceHook = [] {
+    const CountersLoadResult r = LoadCountersAndLockWorkplace();
+    return mainwindow::CountersLoad{r.SerialMissing, r.Message};
+  };
+  mainwindow::BuildUNPHook = BuildUNP;
 
   // The client block of a device invoice: the current client, its town and
   // address as one text.

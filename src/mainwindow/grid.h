@@ -44,6 +44,9 @@ extern GridViewRec GridViewState;
 // The build mode of the browser's register view; not 0 while the browser shows
 // one, and then new grids draw no horizontal lines.
 extern int32_t BrowserViewMode;
+// The register kind whose period view the browser shows (102 the sums view), 0
+// while it shows a plain table or nothing.
+extern int32_t BrowserViewId;
 
 // The grid's font size, as the font-size bars set it (6 .. 50). The font's
 // height in pixels is Round(size x 1.1).

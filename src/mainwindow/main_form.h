@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -81,6 +82,20 @@ class TForm1 : public ui::Form {
   void FormCloseQuery(bool& canClose);
   // Finishes and frees the grid of the basket or the browser.
   void FreeSaleGrid();
+  // The grid of the basket or the browser; nullptr while the window has none.
+  TSGrid* Grid() const { return FGrid; }
+
+  // The screen's routines that the operator's session calls.
+  // The whole layout of the window from its size and the operator's choices
+  // (also run after log-in, log-out and mode changes).
+  void FormResize();
+  // Refreshes the document labels and the button bar.
+  void UpdateDocumentLabels();
+  // Refills the key-help lines for the current InputState.
+  void ShowStateHelp();
+  // Creates the grid of the current screen (the basket, or the browser's)
+  // when the window has none.
+  void ShowGridForMode();
 
  private:
   void CreateComponents();
@@ -92,5 +107,20 @@ class TForm1 : public ui::Form {
 
 // The main window (set as soon as its construction begins).
 extern TForm1* Form1;
+
+// The screen's routines beside the window that the operator's session calls.
+// TForm1::ShowStateHelp on Form1: the dialogs' DialogHook.
+void RefreshStateHelp();
+// Empties the stock list, fills it with the records of STOKI.TLK when fill is
+// set, and takes the code column's width and end from STOKI.TLK's layout.
+void LoadStockList(ui::ListBox& list, bool fill);
+// The text the stock list searches for in the code column.
+extern std::string StockSearchText;
+// Recomputes the basket's line values and the document's totals; a total text
+// of "-" on entry keeps the stored unit prices. totalText := the total.
+void RecalcSaleDocument(TSGrid& grid, std::string& totalText);
+// Checks a new line (its text) or, with an empty text, the lines already in
+// the basket against the service-line rules; true when they are allowed.
+bool CheckServiceCodeLine(const std::string& lineText);
 
 }  // namespace orvel::mainwindow
