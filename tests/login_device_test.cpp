@@ -443,6 +443,50 @@ TEST_P(OneDeviceLoginTest, ADeviceWithoutASerialHasNoCountersAndTheLoginSaysSo) 
   data::VDiskPopCurrent();
 }
 
+// A box shown earlier in the run and gone since never stands in for the one
+// that says why the run ends: the condition that ends it is always seen.
+TEST_P(OneDeviceLoginTest, AnEndingIsShownAlsoAfterAnEarlierBoxHasGone) {
+  start_on_device();
+  simulator::Faults faults;
+  faults.paper_near_end = true;
+  sim_.set_faults(faults);
+  when_the_box_shows([] { headless::click(*mainwindow::TempDlg->OkBtn); });
+  OperatorLogin(cashier_.key);
+  ASSERT_NE(mainwindow::TempDlg, nullptr);
+  ASSERT_FALSE(mainwindow::TempMessageVisible());
+  mainwindow::EndOperatorSession();
+  sim_.set_faults({});
+  data::WorkplaceFDSerial = "00000000";
+
+  OperatorLogin(cashier_.key);
+
+  EXPECT_NE(mainwindow::TempDlg->MsgLabel->Caption.find("Номерата на ФУ са различни"_cp), std::string::npos);
+  expect_the_run_ends_with("Неправилно записан принтер"_cp, mainwindow::TempDlg->MsgLabel->Caption);
+}
+
+// The line editor's device button reads the device's numbers, or says that the
+// device does not answer; the log-in installs it.
+TEST_P(OneDeviceLoginTest, TheDeviceProbeReadsTheDevicesNumbers) {
+  start_on_device();
+  OperatorLogin(cashier_.key);
+  ASSERT_TRUE(static_cast<bool>(mainwindow::LineEditorLookupHook));
+  const simulator::DeviceState device = sim_.state();
+  bool ok = false;
+  std::string text;
+  mainwindow::LineEditorLookupHook(ok, text);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(text, device.serial_number + " " + device.fiscal_memory_number);
+  EXPECT_EQ(device::InitFPDepth, 0);
+
+  simulator::Faults faults;
+  faults.silence = true;
+  sim_.set_faults(faults);
+  mainwindow::DeviceDiagnosticProbe(ok, text);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(text, "Принтерът не отговаря"_cp);
+  EXPECT_EQ(device::InitFPDepth, 0);
+}
+
 // TREMOL: the device answers its pings but no command, and the tests' short
 // time-out is the family's own setting.
 INSTANTIATE_TEST_SUITE_P(Tremol, OneDeviceLoginTest,

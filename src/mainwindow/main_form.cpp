@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "mainwindow/grid.h"
 #include "platform/text.h"
 
 namespace orvel::mainwindow {
@@ -32,6 +33,9 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+  // A window whose run ended without its close sequence still gives its grid back.
+  delete FGrid;
+  FGrid = nullptr;
   destroy_owned();
   if (Form1 == this) Form1 = nullptr;
 }

@@ -61,7 +61,8 @@ class TApplication {
   // self-closing box with its OK). Keys, clicks, menu commands and the mouse
   // wheel meant for any other form are dropped, so no handler of the window
   // runs again in the middle of the operation; a close the user asks for is
-  // held and done by the message loop once the operation has returned. A
+  // held and done by the message loop once the operation has returned, and a
+  // new window size is laid out (OnResize) only after the wait. A
   // modal dialog the operation opens meanwhile is a question the program asks:
   // while it runs the wait is suspended and its own form gets the input.
 

@@ -112,20 +112,29 @@ TEST(ModalWait, OnlyTheLiveFormsGetTheUsersInputWhileTheProgramWaits) {
 
 TEST(ModalWait, ACloseAskedForMeanwhileRunsAfterTheOperationReturns) {
   WaitWindows w;
-  int idles = 0;
+  int idles = 0, layouts = 0;
   Application.OnIdle = [&](bool&) { ++idles; };
+  w.main.OnResize = [&](Component*) { ++layouts; };
   {
     ModalWait operation;
-    hl::post([&] { hl::close_window(w.main); });
+    hl::post([&] {
+      hl::resize(w.main, 800, 600);
+      hl::close_window(w.main);
+    });
     // The wait's own loop: messages, but no idle handling and no close.
     EXPECT_TRUE(Application.HandleMessage());
     Application.HandleMessage();
     EXPECT_EQ(w.closes, 0);
     EXPECT_EQ(idles, 0);
+    EXPECT_EQ(layouts, 0);
     EXPECT_EQ(Application.HeldCloseCount(), 1u);
     Application.CloseHeldForms();  // still inside the operation: nothing
     EXPECT_EQ(w.closes, 0);
   }
+  // The new size is laid out at the loop's next turn.
+  EXPECT_TRUE(Application.HandleMessage());
+  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(w.main.Width, 800);
   // Back in the message loop the held close runs, once.
   Application.Run();
   EXPECT_EQ(w.closes, 1);

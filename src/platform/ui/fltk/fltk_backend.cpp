@@ -650,12 +650,13 @@ class FltkBackend : public Backend {
       for (Form* form : Application.Forms()) sync_form(*form);
       sync_timers();
       syncing_ = false;
-      // Size changes noticed while applying the model are reported now.
+      // Size changes noticed while applying the model are reported now, or
+      // for a form the user cannot reach during a wait once it is over.
       std::vector<Form*> resized;
       for (Form* form : Application.Forms()) {
         WidgetPeer* p = peer_of(*form);
         auto* window = p ? static_cast<FormWindow*>(p->widget) : nullptr;
-        if (window && window->resize_pending) {
+        if (window && window->resize_pending && Application.DeliversInput(*form)) {
           window->resize_pending = false;
           resized.push_back(form);
         }

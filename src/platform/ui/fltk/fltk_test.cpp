@@ -276,7 +276,7 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
   main.SetBounds(10, 10, 300, 200);
   auto* edit = new Edit(&main);
   edit->SetBounds(8, 8, 150, 24);
-  int keys = 0, closes = 0, stops = 0;
+  int keys = 0, closes = 0, stops = 0, resizes = 0;
   edit->OnKeyPress = [&](Component*, char&) { ++keys; };
   main.OnCloseQuery = [&](Component*, bool& can_close) {
     ++closes;
@@ -292,6 +292,7 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
   main.Show();
   live.Show();
   Application.ProcessMessages();
+  main.OnResize = [&](Component*) { ++resizes; };
   auto* main_window = static_cast<Fl_Window*>(widget_showing_form(main));
   auto* live_window = static_cast<Fl_Window*>(widget_showing_form(live));
   ASSERT_TRUE(main_window && live_window);
@@ -319,6 +320,8 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
     Fl::e_length = 1;
     Fl::handle(FL_KEYBOARD, live_window);
     main_window->do_callback();  // the main window's close button
+    main_window->resize(main_window->x(), main_window->y(), 320, 220);  // the window manager's new size
+    EXPECT_EQ(resizes, 0);
     EXPECT_EQ(keys, 0);
     EXPECT_STREQ(input->value(), "");
     EXPECT_EQ(stops, 1);

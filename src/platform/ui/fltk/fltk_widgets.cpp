@@ -363,7 +363,10 @@ void FormWindow::resize(int x, int y, int w, int h) {
   form.Width = w;
   form.Height = h;
   if (!size_changed) return;
-  if (defer_resize && *defer_resize) {
+  // While the program waits inside an operation the new size is laid out
+  // once the operation has returned (a layout is no handler to run in the
+  // middle of one).
+  if ((defer_resize && *defer_resize) || !Application.DeliversInput(form)) {
     resize_pending = true;
   } else if (form.OnResize) {
     form.OnResize(&form);

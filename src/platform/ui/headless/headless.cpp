@@ -44,6 +44,8 @@ struct State {
   std::vector<ShownDialog> shown;
   std::deque<std::function<void()>> queue;
   std::vector<Control*> dirty;
+  // Forms the user resized during a wait, laid out once it is over.
+  std::vector<Form*> resized;
   std::map<const Control*, int> requests;
   int screen_width = 1024;
   int screen_height = 768;
@@ -166,6 +168,16 @@ class HeadlessBackend : public Backend {
       any = true;
       if (c->Showing()) paint_now(*c);
     }
+    for (auto it = s.resized.begin(); it != s.resized.end();) {
+      Form* form = *it;
+      if (!Application.DeliversInput(*form)) {
+        ++it;
+        continue;
+      }
+      it = s.resized.erase(it);
+      any = true;
+      if (form->OnResize) form->OnResize(form);
+    }
     return any;
   }
 
@@ -202,6 +214,7 @@ class HeadlessBackend : public Backend {
   void control_destroyed(Control& control) override {
     State& s = state();
     s.dirty.erase(std::remove(s.dirty.begin(), s.dirty.end(), &control), s.dirty.end());
+    s.resized.erase(std::remove(s.resized.begin(), s.resized.end(), &control), s.resized.end());
     s.requests.erase(&control);
   }
 
@@ -427,6 +440,11 @@ void focus(Control& control) {
 void resize(Form& form, int width, int height) {
   form.Width = width;
   form.Height = height;
+  if (!Application.DeliversInput(form)) {
+    State& s = state();
+    if (std::find(s.resized.begin(), s.resized.end(), &form) == s.resized.end()) s.resized.push_back(&form);
+    return;
+  }
   if (form.OnResize) form.OnResize(&form);
 }
 

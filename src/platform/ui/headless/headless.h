@@ -92,8 +92,8 @@ void post(std::function<void()> message);
 // The user's actions. A key or text sent to a form goes to its focused control (or
 // to the form when none has the focus). While the program waits inside an
 // operation (TApplication's waits) the actions on a form that does not stay live
-// are dropped, and close_window holds the close for the message loop, as the
-// real window does.
+// are dropped, close_window holds the close for the message loop, and resize
+// lays the form out (OnResize) once the wait is over, as the real window does.
 //
 // A key: down, its character (char_for_key) unless the key was taken as a shortcut
 // or dialog key, then up. The control's own answer follows as a widget's would: an
