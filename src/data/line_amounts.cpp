@@ -9,14 +9,21 @@
 
 namespace orvel::data {
 
-double DocumentVatRate(std::string& rateText) {
+bool GroupVatRate(int32_t groupCode, double& rate) {
   std::string letter, percent;
-  data::TaxGroupLetter(CurrentDocument.GroupCode, letter);
-  data::TaxGroupPercent(letter, percent);
-  double rate = 0;
+  TaxGroupLetter(groupCode, letter);
+  TaxGroupPercent(letter, percent);
+  double x = 0;
   int code = 0;
-  data::StrToFloatTrim(percent, rate, code);
-  if (code != 0 || !std::isfinite(rate)) rate = 0;
+  StrToFloatTrim(percent, x, code);
+  if (code != 0 || TrimStr(percent).empty() || !std::isfinite(x)) return false;
+  rate = x;
+  return true;
+}
+
+double DocumentVatRate(std::string& rateText) {
+  double rate = 0;
+  if (!GroupVatRate(CurrentDocument.GroupCode, rate)) rate = 0;
   rateText = FloatToStrTrimmed(rate);
   return rate;
 }

@@ -4,6 +4,7 @@
 // receipt lines, so that they never disagree on a line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orvel::data {
@@ -22,6 +23,11 @@ struct LineAmounts {
   std::string DiscountSpec;  // the discount cell as given, empty when Discount is 0
   std::string VatRateText;   // the rate used, in its shortest decimal form ("20")
 };
+
+// The rate of the tax group of a group code (data::TaxGroupLetter,
+// data::TaxGroupPercent): true and rate := it when the group's rate text reads
+// as a number; false and rate unchanged otherwise.
+bool GroupVatRate(int32_t groupCode, double& rate);
 
 // The VAT rate of the document's tax group: the rate text of the group letter
 // of CurrentDocument.GroupCode (data::TaxGroupLetter, data::TaxGroupPercent) in

@@ -24,6 +24,13 @@ void InstallDocumentHooks() {
     return mainwindow::CountersLoad{r.SerialMissing, r.Message};
   };
   mainwindow::BuildUNPHook = BuildUNP;
+  mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
+    SaveDocumentToRegisters(basket);
+  };
+  mainwindow::WriteAnnulledToRegistersHook = [](const mainwindow::TSGrid& basket, int32_t line) {
+    WriteAnnulledToRegisters(basket, line);
+  };
+  mainwindow::EditDocumentNumbersHook = [](int32_t mode, int32_t field) { EditDocumentNumbers(mode, field); };
 
   // The client block of a device invoice: the current client, its town and
   // address as one text.

@@ -13,7 +13,7 @@ namespace ui = platform::ui;
 GridViewRec GridViewState;
 int32_t BrowserViewMode = 0;
 int32_t BrowserViewId = 0;
-int32_t GridFontSize = 20;
+int32_t GridFontSize = 16;
 int32_t GridRowSpacing = 0;
 std::function<void(TSGrid& grid, int32_t screenRow)> GridRowHook;
 

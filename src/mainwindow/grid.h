@@ -44,15 +44,15 @@ extern GridViewRec GridViewState;
 // The build mode of the browser's register view; not 0 while the browser shows
 // one, and then new grids draw no horizontal lines.
 extern int32_t BrowserViewMode;
-// The register kind whose period view the browser shows (102 the sums view), 0
-// while it shows a plain table or nothing.
+// The register kind whose period view the browser shows (1 .. 5, 101, 102,
+// 200, 300, 301, 601); 0 while it shows a plain table.
 extern int32_t BrowserViewId;
 
 // The grid's font size, as the font-size bars set it (6 .. 50). The font's
 // height in pixels is Round(size x 1.1).
 inline constexpr int32_t kGridFontSizeMin = 6;
 inline constexpr int32_t kGridFontSizeMax = 50;
-extern int32_t GridFontSize;  // 20 at start
+extern int32_t GridFontSize;  // 16 at start: the basket up to its line values fits a 1024-pixel window
 // The grid's row-spacing variant (0 or 1), kept with the font size in the
 // operator's screen state. Painting does not depend on it.
 extern int32_t GridRowSpacing;

@@ -6,9 +6,19 @@ namespace orvel::mainwindow {
 
 std::function<void()> DialogHook;
 
-void RunDialogHook() {
-  if (DialogHook) DialogHook();
-}
+std::function<void(const TSGrid& basket)> SaveDocumentToRegistersHook;
+std::function<void(const TSGrid& basket, int32_t line)> WriteAnnulledToRegistersHook;
+std::function<void(int32_t mode, int32_t field)> EditDocumentNumbersHook;
+
+std::function<void(bool annul)> FinishDocumentHook;
+std::function<void()> ShowRegisterReportMenuHook;
+std::function<void()> StartStornoFromReceiptHook;
+std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
+std::function<bool()> ClientDialogExecuteHook;
+std::function<void()> ShowBrowserGridHook;
+std::function<void()> OpenTableFromDiscHook;
+std::function<void()> OpenManualHook;
+std::function<void()> AboutBoxHook;
 
 std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
 std::function<std::string(const std::string&, const std::string&)> BuildUNPHook;
@@ -16,9 +26,17 @@ std::function<void(TSGrid&)> RecoverOpenSaleHook;
 
 std::vector<std::string> MissingHooks() {
   std::vector<std::string> missing;
+  if (!DialogHook) missing.emplace_back("DialogHook");
   if (!LoadCountersAndLockWorkplaceHook) missing.emplace_back("LoadCountersAndLockWorkplaceHook");
   if (!BuildUNPHook) missing.emplace_back("BuildUNPHook");
+  if (!SaveDocumentToRegistersHook) missing.emplace_back("SaveDocumentToRegistersHook");
+  if (!WriteAnnulledToRegistersHook) missing.emplace_back("WriteAnnulledToRegistersHook");
+  if (!EditDocumentNumbersHook) missing.emplace_back("EditDocumentNumbersHook");
   return missing;
+}
+
+void RunDialogHook() {
+  if (DialogHook) DialogHook();
 }
 
 void report_missing_hook(const char* name) { data::FatalError(data::kErrBadProcedureEntry, name); }

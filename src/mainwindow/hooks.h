@@ -1,7 +1,10 @@
 // The main window layer's calls up into the layers above it, each a
 // std::function that an upper layer (or the main window's own start-up)
 // installs, and the one place where the main window installs the hooks of the
-// layers below it. Each hook says what an empty one means.
+// layers below it. Each hook says what an empty one means; where the window
+// offers a command through a hook that a later part of the program installs,
+// the key or button beeps while it is empty, the program's refusal, and
+// nothing else changes.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +17,8 @@ namespace orvel::mainwindow {
 class TSGrid;
 
 // Refreshes the main window's key-help lines; dialogs that change InputState
-// run it after the change and again after restoring it (RefreshStateHelp,
-// installed by the start-up with the cashier's input handling). Empty: there
-// is no key help to refresh yet, and nothing is done.
+// run it after the change and again after restoring it (RefreshStateHelp, which
+// the sale screen installs).
 extern std::function<void()> DialogHook;
 // Runs DialogHook when one is installed.
 void RunDialogHook();
@@ -55,8 +57,6 @@ extern std::function<std::string(const std::string& sequence, const std::string&
 // the document the operator's slot holds.
 extern std::function<void(TSGrid& basket)> RecoverOpenSaleHook;
 
-// The names of the needed hooks above that are empty, in the order above.
-std::vector<std::string> MissingHooks();
 // Fatal error 26 with the hook's name: a needed hook was found empty.
 void report_missing_hook(const char* name);
 
@@ -64,5 +64,51 @@ void report_missing_hook(const char* name);
 // provides (data/hooks.h, and the device layer's). Called once, by the first
 // step of the start-up.
 void install_lower_layer_hooks();
+
+// ---- The documents layer (documents::InstallDocumentHooks installs these) ----
+
+// Rewrites the operator's working register tables from CurrentDocument and the
+// basket and saves the store. Needed: a basket is never kept only in memory,
+// so an empty one is fatal error 26 when a line changes.
+extern std::function<void(const TSGrid& basket)> SaveDocumentToRegistersHook;
+// Records basket line line (1 .. LineCount) as annulled before it is changed or
+// removed; line <= 0 records every line. Needed: an empty one is fatal error
+// 26 when a line is changed or removed.
+extern std::function<void(const TSGrid& basket, int32_t line)> WriteAnnulledToRegistersHook;
+// The numbering dialog of the document counters: mode 1 shows, 2 edits; field 1
+// the УНП and document numbers, 2 the invoice, 3 the "S", 4 the receipt counter.
+// Empty: the key beeps.
+extern std::function<void(int32_t mode, int32_t field)> EditDocumentNumbersHook;
+
+// ---- Commands built by later parts (not installed yet: the key beeps) ----
+
+// Finishes the open document (the save dialog, the receipt, the commit); with
+// annul set, as an annulled document. Empty: the key beeps and the document
+// stays open as it is.
+extern std::function<void(bool annul)> FinishDocumentHook;
+// The register report menu ("*" on an empty line, the "Меню/*" button).
+extern std::function<void()> ShowRegisterReportMenuHook;
+// A storno of an earlier receipt (the "Сторно" button).
+extern std::function<void()> StartStornoFromReceiptHook;
+// Changes the price of the stock item of the code text ("1" for none), or, with
+// an empty text, creates a new stock item (F8, F9).
+extern std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
+// The client card dialog; true when a client was accepted into CurrentClient.
+// Empty: the key beeps and the document keeps its client.
+extern std::function<bool()> ClientDialogExecuteHook;
+// The browser's grid for the shown table (the browser face of ShowGridForMode).
+// Empty: the browser shows no table.
+extern std::function<void()> ShowBrowserGridHook;
+// Opens a table file chosen on disk in the browser (F11 there).
+extern std::function<void()> OpenTableFromDiscHook;
+// The manual (Shift+F1) and the about box (F12).
+extern std::function<void()> OpenManualHook;
+extern std::function<void()> AboutBoxHook;
+
+// The names of the hooks in this header that the program needs and that are
+// empty (DialogHook, LoadCountersAndLockWorkplaceHook, BuildUNPHook,
+// SaveDocumentToRegistersHook, WriteAnnulledToRegistersHook,
+// EditDocumentNumbersHook); empty once they are all installed.
+std::vector<std::string> MissingHooks();
 
 }  // namespace orvel::mainwindow

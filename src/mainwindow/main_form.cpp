@@ -28,6 +28,7 @@ TForm1::TForm1() {
   // still being created, the pointer is set before anything else.
   Form1 = this;
   CreateComponents();
+  InstallSaleScreenHandlers();
   OnCloseQuery = [this](ui::Component*, bool& canClose) { FormCloseQuery(canClose); };
   FormCreate();
 }
@@ -64,11 +65,13 @@ void TForm1::CreateComponents() {
   EntryLabel = make_label(this, 10, 44, 80, 30);
   EntryLabel->Caption = "Вход"_cp;
   EntryLabel->Font.Size = 18;
-  UserLabel = make_label(this, 620, 8, 320, 18);
+  // The operator's name takes the place of "Вход" once someone is logged in.
+  UserLabel = make_label(this, 10, 44, 248, 18);
   UserLabel->Font.Size = 11;
   DocLabel = make_label(this, 286, 8, 320, 18);
   PartLabel = make_label(this, 286, 26, 320, 18);
   PayLabel = make_label(this, 286, 44, 320, 18);
+  for (ui::Label* label : {DocLabel, PartLabel, PayLabel}) label->Font.Size = 11;
   ClientLabel = make_label(this, 620, 30, 320, 20);
   ClientLabel->Font.Size = 12;
 
@@ -103,6 +106,9 @@ void TForm1::CreateComponents() {
   FontLabel1->Caption = "12";
 
   GridBox = place(new ui::PaintBox(this), 8, 110, 1008, 440);
+  // The basket's columns are counted in characters and its names padded with
+  // blanks: a fixed-pitch font keeps them in line.
+  GridBox->Font.Name = "Courier New";
   GridScrollBar = place(new ui::ScrollBar(this), 999, 110, 17, 440);
   GridScrollBar->Kind = ui::TScrollBarKind::sbVertical;
   GridScrollBar->Visible = false;
@@ -126,6 +132,7 @@ void TForm1::CreateComponents() {
   StockBox->Style = ui::TListBoxStyle::lbOwnerDrawFixed;
   StockBox->Color = 0xE0FFF8;
   StockBox->Font.Name = "Courier New";
+  StockBox->Font.Size = 11;
   StockBox->ItemHeight = 18;
   StockBox->Visible = false;
   DBox = place(new ui::ListBox(this), 8, 110, 1008, 486);

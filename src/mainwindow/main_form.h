@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -80,47 +79,113 @@ class TForm1 : public ui::Form {
   void FormCreate();
   // The shut-down sequence, the form's OnCloseQuery.
   void FormCloseQuery(bool& canClose);
-  // Finishes and frees the grid of the basket or the browser.
+  // Finishes and frees the grid of the basket or the browser (FGrid := none).
   void FreeSaleGrid();
-  // The grid of the basket or the browser; nullptr while the window has none.
-  TSGrid* Grid() const { return FGrid; }
 
-  // The screen's routines that the operator's session calls.
-  // The whole layout of the window from its size and the operator's choices
-  // (also run after log-in, log-out and mode changes).
+  // Attaches the sale screen's handlers to the components and the main
+  // window's own hooks (DialogHook, the labels and the basket grid of the
+  // document routines); run by the constructor once the components exist.
+  void InstallSaleScreenHandlers();
+
+  // ---- The input line, the lists and the keys (input.cpp, stock_list.cpp) ----
+  // The form previews keys: its handlers run before the focused control's.
+  void CodeEditKeyPress(char& key);
+  void CodeEditKeyDown(uint16_t& key, ui::TShiftState shift);
+  // Entering the input line: its colour, the lists closed, InputState 1, 2 or
+  // 3, the help and the button bar refreshed, the code entry installed as its
+  // exit handler.
+  void CodeEditEnter();
+  // The code entry: on the sale screen, with no document being processed, a
+  // non-empty line and the stock list closed, the line is read as [quantity
+  // "*" or blank] code or barcode and the stock item added to the basket. Runs
+  // on Enter and whenever the focus leaves the line.
+  void CodeEditExit();
+  void StockBoxKeyPress(char& key);
+  void StockBoxClick();
+  void StockBoxDblClick();
+  void StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state);
+  void DBoxClick();
+  // The function keys (F1 .. F12) on their release.
+  void FormKeyUp(uint16_t& key, ui::TShiftState shift);
+  // The grid's cursor keys, and F3 and Esc in the lists.
+  void FormKeyDown(uint16_t& key, ui::TShiftState shift);
+  // The one handler of the ten buttons of SetPanel.
+  void BonBtnClick(ui::Component* sender);
+  // On an empty input line: the document finished as a service receipt.
+  void SumPanelClick();
+  // A click on ClientLabel: the line discount.
+  void DiscountLabelClick();
+  // Whether the text is a short command (M, P or K and a number) and, when it
+  // is, runs it. No text is a command while the lines may not be edited.
+  bool ItIsShortCommandCode(const std::string& text);
+  // Chooses the stock list's selected item: its code (with the quantity and
+  // "*" the line held) goes to the input line, the list closes and the code
+  // entry runs.
+  void ConfirmStockLine();
+  // Removes the current basket line; the last line only after the question
+  // "Това ще анулира текущата продажба" when confirm is set (basket.cpp).
+  void AnnulCurrentSale(bool confirm);
+
+  // ---- Layout and painting (layout.cpp) ----
+  // The whole layout from the window's size; nothing while TerminateFlag is set.
   void FormResize();
-  // Refreshes the document labels and the button bar.
-  void UpdateDocumentLabels();
-  // Refills the key-help lines for the current InputState.
-  void ShowStateHelp();
-  // Creates the grid of the current screen (the basket, or the browser's)
-  // when the window has none.
+  void ApplyFontSizes();
+  void ApplyColors();
+  void PlaceBasket();
+  void PlaceHelpMemo();
+  void ApplyModeLayout();
+  void RefreshHelpMemo();
+  // The colour of an input control: $FFE8E0 without the focus, the window's
+  // colour focused and editable, $F8E8FF focused and read-only.
+  void SetEntryColor(ui::Edit& control);
+  // Enabling, captions and places of the button bar.
+  void UpdateSaleButtons();
+  // The font-size bars: the grid's font size from the bar, the grid fitted and
+  // repainted.
+  void ScrollBar12Change(ui::Component* sender);
+  // The grid's client size := the box's width less the scroll bar beside it, by
+  // its height; the column positions recomputed.
+  void FitGridToBox(ui::PaintBox& box);
+  // The basket's paint handler: the visible rows from the operator's working
+  // table of sold items (of service sums for a service cash document).
+  void GridBoxPaint(ui::Component* sender);
+  void GridBoxMouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  // The window's message filter: true when the message is swallowed (a
+  // background erase while SkipEraseFlag is set, which clears the flag).
+  bool MainWindowProc(uint32_t message);
+  // The watermark while nobody is logged in and no grid exists.
+  void FormPaint();
+  // Builds the grid of the current face when there is none (the basket on the
+  // sale screen; the browser's through ShowBrowserGridHook) and fits it.
   void ShowGridForMode();
+  // Moves the grid's cursor to the screen row and column and repaints.
+  void RefreshGridView(int32_t screenRow, int32_t column);
+  // The basket's scroll bar moved: the top row follows it.
+  void GridScrollBarScroll();
+
+  // ---- Labels and key-help lines (labels.cpp) ----
+  // The document, part, payment and client labels, then the button bar.
+  void UpdateDocumentLabels();
+  // Refills HMemo with the keys of the current InputState (the browser's lines
+  // in the browser).
+  void ShowStateHelp();
+
+  // The grid of the basket or the browser, created when first needed.
+  TSGrid* FGrid = nullptr;
 
  private:
   void CreateComponents();
+  // Shows the menu just below the button; beeps when it has no items yet.
+  void popup_below(ui::PopupMenu& menu, ui::Button& button);
+  // The ten buttons in a row left of the font bar, each as wide as its caption.
+  void place_buttons();
+  // The log-out from the input line ("." on an empty line).
+  void log_out();
 
   uint8_t AltPressed = 0;
-  // The grid of the basket or the browser, created when first needed.
-  TSGrid* FGrid = nullptr;
 };
 
 // The main window (set as soon as its construction begins).
 extern TForm1* Form1;
-
-// The screen's routines beside the window that the operator's session calls.
-// TForm1::ShowStateHelp on Form1: the dialogs' DialogHook.
-void RefreshStateHelp();
-// Empties the stock list, fills it with the records of STOKI.TLK when fill is
-// set, and takes the code column's width and end from STOKI.TLK's layout.
-void LoadStockList(ui::ListBox& list, bool fill);
-// The text the stock list searches for in the code column.
-extern std::string StockSearchText;
-// Recomputes the basket's line values and the document's totals; a total text
-// of "-" on entry keeps the stored unit prices. totalText := the total.
-void RecalcSaleDocument(TSGrid& grid, std::string& totalText);
-// Checks a new line (its text) or, with an empty text, the lines already in
-// the basket against the service-line rules; true when they are allowed.
-bool CheckServiceCodeLine(const std::string& lineText);
 
 }  // namespace orvel::mainwindow

@@ -14,13 +14,17 @@
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "mainwindow/app_idle.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/device_checks.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/labels.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/stock_list.h"
 #include "mainwindow/temp_message.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -34,7 +38,6 @@ const std::string kEntryKeyTable = "KASI_OPERATORI.TLK";
 const std::string kOperatorTable = "OPERATORI.TLK";
 const std::string kRoleTable = "ROLI.TLK";
 const std::string kOperatorStateTable = "OPER_STATE.TLK";
-const std::string kStockTable = "STOKI.TLK";
 
 // Data rows of the master tables start here (records 1 and 2 are the titles
 // and the rule).
@@ -198,7 +201,7 @@ bool start_sale_screen(int32_t role) {
     doc.GroupCode = 0;
     doc.StornoDocNumber = 0;
     data::ClearCurrentClient();
-    if (!form.Grid()) form.ShowGridForMode();
+    if (!form.FGrid) form.ShowGridForMode();
     if (!CheckDeviceNumbers()) return false;
 
     if (!LoadCountersAndLockWorkplaceHook) report_missing_hook("LoadCountersAndLockWorkplaceHook");
@@ -211,12 +214,12 @@ bool start_sale_screen(int32_t role) {
     if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();
     if (InteractiveMode == 0 && DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
     doc.DiscountTotal = 0;
-    if (RecoverOpenSaleHook && form.Grid()) RecoverOpenSaleHook(*form.Grid());
+    if (RecoverOpenSaleHook && form.FGrid) RecoverOpenSaleHook(*form.FGrid);
     if (data::TerminateFlag) return false;
 
     CheckServiceCodeLine("");
     std::string total = "-";
-    if (form.Grid()) RecalcSaleDocument(*form.Grid(), total);
+    if (form.FGrid) RecalcSaleDocument(*form.FGrid, total);
     form.SumPanel->Caption = total;
     form.GridBox->Visible = doc.LineCount > 0;
     form.SumPanel->Visible = doc.LineCount > 0;
@@ -232,7 +235,7 @@ bool start_sale_screen(int32_t role) {
 void start_browser() {
   TForm1& form = *Form1;
   BrowserViewId = kSumsView;
-  if (!form.Grid()) {
+  if (!form.FGrid) {
     BrowserViewMode = 1;
     form.ShowGridForMode();
   }
@@ -363,7 +366,7 @@ void EndOperatorSession() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{form.StockBox, form.DBox, form.SumPanel, form.GridBox,
                                                             form.GridScrollBar, form.ShowPanel})
     c->Hide();
-  if (TSGrid* grid = form.Grid()) {
+  if (TSGrid* grid = form.FGrid) {
     grid->RowCount = 0;
     for (int32_t c = 0; c < kGridPageColumns; ++c) grid->SetCell(c, 1, "");
   }

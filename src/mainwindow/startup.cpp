@@ -309,10 +309,9 @@ StepResult prepare_input_line(StartState& s) {
 }
 
 // The command-line keys (ParseCommandLineKeys) come here. The first idle
-// moment makes the window usable; the dialogs refresh the key help.
+// moment makes the window usable.
 StepResult install_idle_handler(StartState&) {
   Application.OnIdle = AppIdle;
-  DialogHook = RefreshStateHelp;
   return go_on();
 }
 

@@ -49,6 +49,8 @@ class Backend {
   virtual bool execute_save_dialog(SaveDialog& dialog) = 0;
   // Shows the popup menu at the screen point and runs the chosen item.
   virtual void popup_menu(PopupMenu& menu, int x, int y) = 0;
+  // The system's default sound, the program's refusal of a key; silent by default.
+  virtual void beep() {}
 };
 
 // Installs the backend (replacing the one before; controls that exist keep what

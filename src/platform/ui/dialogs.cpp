@@ -16,4 +16,6 @@ bool ConfirmYesNo(const std::string& title, const std::string& text) {
   return backend().message_box(MessageBoxKind::kYesNo, title, text) == mrYes;
 }
 
+void Beep() { backend().beep(); }
+
 }  // namespace orvel::platform::ui

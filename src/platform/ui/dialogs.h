@@ -13,4 +13,7 @@ void ShowMessage(const std::string& text);
 // A modal Yes/No box with a title; true for Yes. Closing the box counts as No.
 bool ConfirmYesNo(const std::string& title, const std::string& text);
 
+// The system's default sound (nothing on the headless backend).
+void Beep();
+
 }  // namespace orvel::platform::ui

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -539,6 +540,8 @@ class FltkBackend : public Backend {
   }
 
   int menu_bar_height() const override { return kMenuBarHeight; }
+
+  void beep() override { fl_beep(); }
 
   std::unique_ptr<TCanvas> create_canvas(Control& control) override {
     return std::make_unique<FlCanvas>(control);

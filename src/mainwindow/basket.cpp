@@ -1,0 +1,702 @@
+#include "mainwindow/basket.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/client_record.h"
+#include "data/dataset.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/hooks.h"
+#include "data/line_amounts.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dis_dlg.h"
+#include "mainwindow/document.h"
+#include "mainwindow/document_texts.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/payment_parts.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/stock_list.h"
+#include "mainwindow/temp_message.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::mainwindow {
+
+const std::string kBasketTitles =
+    "шифър,наименование                          г м., колич.,ед.цена, стойн.,отс,баркод"_cp;
+std::string AdvanceItemCode = "999996";
+double VatRate = 0;
+std::string VatRateText = "0";
+
+namespace {
+
+constexpr int32_t kColCode = 1;
+constexpr int32_t kColName = 2;
+constexpr int32_t kColQuantity = 3;
+constexpr int32_t kColPrice = 4;
+constexpr int32_t kColValue = 5;
+constexpr int32_t kColDiscount = 6;
+constexpr int32_t kColBarcode = 7;
+constexpr int32_t kBasketColumns = 7;
+// The width of the stock name, as the basket's column 2 has it.
+constexpr int kNameWidth = 43;
+const std::string kPayListTable = "PAYLIST.TLK";
+// The largest difference between a client's paid amount and the total that
+// still counts as paid.
+constexpr double kPaidTolerance = 0.003;
+
+using data::CurrentClient;
+
+// An amount with 2 decimals right-aligned in 7 characters.
+std::string amount7(double x) { return data::PadField(data::FloatToDecimalsStr(x, 2), 7, 1, " "); }
+
+bool whole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
+
+bool doc_type_is(const char* type) { return CurrentDocument.DocType == type; }
+
+void record_annulled(int32_t line) {
+  TSGrid* grid = BasketGrid();
+  if (!grid) return;
+  if (!WriteAnnulledToRegistersHook) return data::report_missing_hook("WriteAnnulledToRegistersHook");
+  WriteAnnulledToRegistersHook(*grid, line);
+}
+
+void update_labels() {
+  if (Form1) Form1->UpdateDocumentLabels();
+}
+
+// The cell of a stock record text (STOKI.TLK's layout).
+std::string stock_cell(const std::string& record, int32_t col) {
+  std::string text;
+  StockTableScope scope;
+  if (scope.ok()) data::CurrentTable()->ExtractCell(record, col, text);
+  return text;
+}
+
+// Unit prices and barcodes of the lines from the stock table.
+void refresh_line_prices(TSGrid& grid, int32_t lines) {
+  if (CurrentDocument.ServiceKind == 2) return;
+  StockTableScope scope;
+  if (!scope.ok()) return;
+  for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
+    if (FindStockRow(0, data::TrimStr(grid.Cell(kColCode, r)), 1) == 0) continue;
+    const std::string record = data::CurStockRow;
+    const double price = data::NumberOrZero(data::NthWord(stock_cell(record, kStockPriceColumn), 1));
+    // The stock's price as it stands, with at least two decimals (a price of
+    // 1.005 stays 1.005), right-aligned in 7 characters.
+    grid.SetCell(kColPrice, r, data::PadField(PriceText(price), 7, 1, " "));
+    grid.SetCell(kColBarcode, r, data::TrimStr(stock_cell(record, BarcodeColumn)));
+  }
+}
+
+// The check of a line's service kind against the basket. A new line (newLine)
+// is compared with every line there; otherwise the lines are checked as they
+// stand. A new line that is refused leaves the document's kind as it was.
+bool check_service_line(const std::string& lineText, bool newLine) {
+  DocumentRec& doc = CurrentDocument;
+  const uint8_t saved_kind = doc.ServiceKind;
+  const std::string saved_type = doc.DocType;
+  bool ok = true;
+  bool reported = false;
+  int32_t kind = 0;
+  if (!lineText.empty()) {
+    doc.ServiceKind = 0;
+    ServiceKindOfLine(lineText, kind);
+  }
+  if (kind == 2 && (data::ClientRefKey(doc.ClientRef).empty() || InteractiveMode == 0)) {
+    if (data::TableExists(kPayListTable)) {
+      std::string c1, c2, c3;
+      data::GetTableCell(kPayListTable, 1, 1, c1);
+      data::GetTableCell(kPayListTable, 1, 2, c2);
+      data::GetTableCell(kPayListTable, 1, 3, c3);
+      SplitInThree(c1 + " " + c2 + " " + c3);
+      c3 = data::TrimStr(c3);
+      doc.ClientRef = data::CutStr("N" + c3, data::kDocText255 + 1);
+      data::FindClient(doc.ClientRef, CurrentClient);
+      CurrentClient.ClientRef = doc.ClientRef;
+      CurrentClient.Name = c3;
+      doc.Total = data::NumberOrZero(SplitPart3);
+      update_labels();
+    } else {
+      ShowTempMessage("Грешка"_cp, "Нямя сведения за фактури очакващи плащане"_cp, false, 2);
+      doc.DocType = "0";
+      doc.ServiceKind = 0;
+      ok = false;
+      reported = true;
+    }
+  }
+  TSGrid* grid = BasketGrid();
+  const int32_t lines = std::min(doc.LineCount, kMaxBasketLines);
+  const int32_t total_lines = lines + (newLine ? 1 : 0);
+  for (int32_t r = 1; ok && grid && r <= lines; ++r) {
+    if (doc_type_is("4")) {
+      // A service cash document keeps its one line.
+      if (total_lines > 1) ok = false;
+      continue;
+    }
+    int32_t existing = 0;
+    ServiceKindOfLine(grid->Cell(kColCode, r), existing);
+    if (!newLine) continue;
+    if (existing == kind) {
+      if (kind == 2) ok = false;
+    } else if (kind != 0 || existing != 0) {
+      ok = false;
+    }
+  }
+  if (ok && CurrentClient.Name.empty() && (doc.ServiceKind == 2 || doc.ServiceKind == 3)) {
+    ShowTempMessage("Грешка"_cp, "Анонимни плащания не са разрешени, моля уточнете клиента"_cp, false, 2);
+    doc.DocType = "0";
+    ok = false;
+    reported = true;
+  }
+  if (!ok && !reported && !doc_type_is("0"))
+    ShowTempMessage("Грешка"_cp, "От плащанията са разрешени само единични записи"_cp, false, 2);
+  if (!ok && newLine) {
+    doc.ServiceKind = saved_kind;
+    doc.DocType = saved_type;
+  }
+  return ok;
+}
+
+// The first six characters of a line against a service item code.
+bool starts_with_code(const std::string& head, const std::string& code) {
+  return !data::TrimStr(code).empty() && head == data::PadField(code, 6, 2, " ").substr(0, 6);
+}
+
+}  // namespace
+
+TSGrid* BasketGrid() { return Form1 ? Form1->FGrid : nullptr; }
+
+bool HasCurrentLine() {
+  const int32_t row = GridViewState.CurrentRow;
+  return BasketGrid() && CurrentDocument.LineCount > 0 && row >= 1 && row <= CurrentDocument.LineCount;
+}
+
+int32_t CurrentLine() { return std::clamp(GridViewState.CurrentRow, 1, std::max(1, CurrentDocument.LineCount)); }
+
+bool NoFiscalDevice() { return data::EmulatorMode != 0 && data::EmulatorMode != 1; }
+
+bool CheckDeviceForSale(int32_t kind) {
+  if (!NoFiscalDevice()) return false;
+  platform::ui::ShowMessage(
+      kind == 1
+          ? "Не е позволено продаване, запис и печат са блокирани - Няма свързано фискално устройство."_cp
+          : "Не е позволено, запис и печат са блокирани - Няма свързано фискално устройство."_cp);
+  return true;
+}
+
+void SaveBasketToRegisters() {
+  TSGrid* grid = BasketGrid();
+  if (!grid) return;
+  if (!SaveDocumentToRegistersHook) return data::report_missing_hook("SaveDocumentToRegistersHook");
+  SaveDocumentToRegistersHook(*grid);
+}
+
+void RepaintBasket() {
+  if (Form1) Form1->GridBox->Invalidate();
+}
+
+void UpdateBasketScrollBar() {
+  if (!Form1) return;
+  platform::ui::ScrollBar& bar = *Form1->GridScrollBar;
+  TSGrid* grid = BasketGrid();
+  bar.Min = 0;
+  bar.Max = 1;
+  bar.SetPositionQuietly(0);
+  if (!grid || grid->RowCount < 1) return;
+  // The bar has no page of its own: its last position shows the last full
+  // screen of lines.
+  const int32_t page = std::max(1, grid->VisibleRows() - 1);
+  bar.Min = GridViewState.FixedRows + 1;
+  bar.Max = std::max(bar.Min, grid->RowCount - page + 1);
+  bar.SmallChange = 1;
+  bar.LargeChange = std::max(1, grid->VisibleRows());
+  bar.SetPositionQuietly(GridViewState.TopRow - GridViewState.FixedRows);
+}
+
+void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
+  ok = false;
+  TSGrid* grid = BasketGrid();
+  DocumentRec& doc = CurrentDocument;
+  if (!grid || !Form1) return;
+  if (doc.LineCount >= kMaxBasketLines) {
+    platform::ui::ShowMessage("Твърде много за една кошница"_cp);
+    return;
+  }
+  if (CheckDeviceForSale(1)) return;
+  StockTableScope scope;
+  if (!scope.ok()) return;
+  quantity = data::RoundFloat(3, quantity);
+  std::string price_text, value_text, discount_text;
+  double value = 0;
+  ParseBasketLine(quantity, stockRecord, price_text, value_text, value, discount_text, ok);
+  std::string name = data::TrimStr(stock_cell(stockRecord, kStockNameColumn));
+  const std::string barcode = data::TrimStr(stock_cell(stockRecord, BarcodeColumn));
+  if (!ok) return;
+  if (doc.ServiceKind == 2) {
+    // The payment of an earlier invoice: its amount, once.
+    price_text = value_text = amount7(doc.Total);
+    quantity = 1;
+    value = 0;
+    name = data::PadField(SplitPart1 + " " + SplitPart2, kNameWidth - 3, 2, " ") + "НР"_cp;
+    doc.InvoiceExtraText = data::CutStr(SplitPart3, data::kDocText30);
+  }
+  if (doc.LineCount == 0) StartNewDocument();
+  const int32_t row = ++doc.LineCount;
+  grid->RowCount = doc.LineCount;
+  GridViewState.CurrentRow = row;
+  grid->ScrollToRow(row - GridViewState.TopRow + 1);
+  grid->UpdateNumberColumnWidth();
+
+  grid->SetCell(0, row, data::IntToStrS(row));
+  grid->SetCell(kColCode, row, Form1->CodeEdit->Text());
+  grid->SetCell(kColName, row, name);
+  grid->SetCell(kColQuantity, row, data::CenterFloatStr(grid->Widths[kColQuantity], quantity));
+  grid->SetCell(kColPrice, row, price_text);
+  grid->SetCell(kColValue, row, value_text);
+  grid->SetCell(kColDiscount, row, discount_text);
+  grid->SetCell(kColBarcode, row, barcode);
+
+  doc.Total += value;
+  std::string total_text;
+  RecalcSaleDocument(*grid, total_text);
+  doc.OrigInvoiceText.clear();
+  doc.InvoiceNumberText.clear();
+  doc.InvoiceDateText.clear();
+  SaveBasketToRegisters();
+}
+
+void ParseBasketLine(double quantity, std::string& stockRecord, std::string& priceText, std::string& valueText,
+                     double& value, std::string& discountText, bool& ok) {
+  const std::string code = Form1 ? Form1->CodeEdit->Text() : std::string();
+  const std::string padded = data::PadField(code, data::CodeFieldWidth, 2, " ");
+  stockRecord = LookupStockByCode(data::TrimStr(padded)).empty() ? std::string() : data::CurStockRow;
+  const std::string quantity_text = data::FloatToFixedStr(quantity);
+  priceText = data::TrimStr(data::NthWord(stock_cell(stockRecord, kStockPriceColumn), 1));
+  // The one line computation gives the value the registers will hold.
+  value = data::ComputeLineAmounts(quantity_text, priceText, "").Gross;
+  valueText = amount7(value);
+  discountText.clear();
+  const std::string name = stock_cell(stockRecord, kStockNameColumn);
+  const std::string line_text = padded + name + quantity_text + " " + valueText;
+  ok = CheckUnitOfMeasure(name, quantity) && CheckServiceCodeLine(line_text) && !data::TrimStr(name).empty() &&
+       value != 0;
+}
+
+bool CheckUnitOfMeasure(const std::string& name, double quantity) {
+  if (data::WrongUnitIsError == 0) return true;
+  std::string unit;
+  data::LineFieldText(name, unit);
+  int32_t row = 0;
+  std::string flag;
+  if (!unit.empty()) data::VDiskLookup(unit, "NOM_MERKI.TLK", 1, 2, row, flag);
+  if (row == 0) {
+    platform::ui::ShowMessage("Тази мярка не е описана /"_cp + unit + "/ " + data::TrimStr(name));
+    return false;
+  }
+  flag = data::TrimStr(flag);
+  if (flag == "0" || flag.empty()) return true;
+  if (flag == "1" && whole(quantity)) return true;
+  platform::ui::ShowMessage("За тази мярка /"_cp + unit + "/ количеството трябва да е цяло число "_cp +
+                            data::FloatToFixedStr(quantity));
+  return false;
+}
+
+void ServiceKindOfLine(const std::string& text, int32_t& kind) {
+  kind = 0;
+  const std::string head = data::PadField(text, 6, 2, " ").substr(0, 6);
+  if (starts_with_code(head, AdvanceItemCode))
+    kind = 1;
+  else if (starts_with_code(head, data::PaymentItemCode))
+    kind = 2;
+  else if (starts_with_code(head, data::ServiceCashItemCode))
+    kind = 3;
+  if (kind != 0) CurrentDocument.ServiceKind = static_cast<uint8_t>(kind);
+  if (kind == 3) CurrentDocument.DocType = "4";
+}
+
+bool CheckServiceCodeLine(const std::string& lineText) { return check_service_line(lineText, !lineText.empty()); }
+
+void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
+  DocumentRec& doc = CurrentDocument;
+  const int32_t lines = std::clamp(doc.LineCount, 0, kMaxBasketLines);
+  const bool editable = IsNonFiscalDocument();
+  if (lines > 0 && editable && totalText != "-") refresh_line_prices(grid, lines);
+
+  double total = 0;
+  for (int32_t r = 1; r <= lines; ++r) {
+    grid.SetCell(0, r, data::IntToStrS(r));
+    total += data::NumberOrZero(grid.Cell(kColValue, r));
+  }
+  doc.Total = total;
+  if (editable || doc.StornoDocNumber != 0) {
+    if (doc.ServiceKind != 3) {
+      total = 0;
+      double discount = 0;
+      for (int32_t r = 1; r <= lines; ++r) {
+        if (!data::TrimStr(grid.Cell(kColCode, r)).empty() && !data::TrimStr(grid.Cell(kColQuantity, r)).empty()) {
+          const data::LineAmounts a =
+              data::ComputeLineAmounts(grid.Cell(kColQuantity, r), grid.Cell(kColPrice, r), grid.Cell(kColDiscount, r));
+          grid.SetCell(kColValue, r, amount7(a.Gross));
+          discount += a.Discount;
+        }
+        total += data::NumberOrZero(grid.Cell(kColValue, r));
+      }
+      doc.Total = total;
+      doc.DiscountTotal = discount;
+    }
+  } else {
+    doc.DiscountTotal = 0;
+  }
+  totalText = amount7(doc.Total);
+  if (Form1) Form1->SumPanel->Caption = totalText;
+  if (editable) {
+    if (std::fabs(CurrentClient.PaidAmount - doc.Total) > kPaidTolerance) ClearClientPayment();
+    if (doc.ServiceKind == 3) {
+      CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
+      check_service_line(grid.Cell(kColCode, 1), false);
+    } else {
+      check_service_line("", false);
+    }
+  }
+  grid.RowCount = lines;
+  grid.ReloadFlag = 1;
+  UpdateBasketScrollBar();
+}
+
+void StepLineQuantity(int32_t delta, double& newQuantity) {
+  newQuantity = 0;
+  TSGrid* grid = BasketGrid();
+  if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
+  const int32_t line = CurrentLine();
+  const double quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
+  newQuantity = quantity;
+  if (!whole(quantity)) {
+    if (delta == -1) newQuantity = 0;
+    return;
+  }
+  if (!CheckUnitOfMeasure(grid->Cell(kColName, line), quantity)) {
+    newQuantity = 0;
+    return;
+  }
+  newQuantity = quantity + delta;
+  if (data::RoundFloat(3, newQuantity) == 0) return;
+  record_annulled(line);
+  grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], newQuantity));
+  grid->SetCell(kColDiscount, line, "");
+  std::string total_text;
+  RecalcSaleDocument(*grid, total_text);
+  SaveBasketToRegisters();
+  RepaintBasket();
+}
+
+void EditLineQtyOrValue(int32_t& mode) {
+  TSGrid* grid = BasketGrid();
+  DocumentRec& doc = CurrentDocument;
+  if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
+  const int32_t line = CurrentLine();
+  if (mode == 1) {
+    const double old_quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
+    double quantity = old_quantity;
+    if (!EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, quantity)) return;
+    quantity = data::RoundFloat(3, quantity);
+    if (quantity == 0 || !CheckUnitOfMeasure(grid->Cell(kColName, line), quantity)) return;
+    if (quantity != old_quantity) record_annulled(line);
+    grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], quantity));
+    grid->SetCell(kColDiscount, line, "");
+    std::string total_text;
+    RecalcSaleDocument(*grid, total_text);
+  } else if (mode == 2) {
+    const bool cash = doc.ServiceKind == 3;
+    const double old_price = data::NumberOrZero(grid->Cell(kColPrice, line));
+    double amount = 0;
+    if (!CommandLineUOC.empty()) {
+      amount = data::NumberOrZero(CommandLineUOC);
+    } else {
+      amount = cash ? kAnySignAmount : old_price;
+      if (!EnterAmountDialog("Това ще остане само стойнот с една бройка"_cp,
+                             cash ? "Сума за въвеждане/извеждане:"_cp : "Цена/Стойност:"_cp, amount)) {
+        mode = -1;
+        return;
+      }
+    }
+    if (amount == 0) return;
+    if (cash)
+      CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
+    else if (amount != old_price)
+      record_annulled(line);
+    const std::string amount_text = data::CenterFloatStr(grid->Widths[kColPrice], amount);
+    grid->SetCell(kColQuantity, line, "  1");
+    grid->SetCell(kColPrice, line, amount_text);
+    grid->SetCell(kColValue, line, amount_text);
+    grid->SetCell(kColDiscount, line, "");
+    // The unit price typed stays: no refresh from the stock table.
+    std::string total_text = "-";
+    RecalcSaleDocument(*grid, total_text);
+  } else {
+    return;
+  }
+  SaveBasketToRegisters();
+  RepaintBasket();
+}
+
+void StartServiceDeposit() {
+  DocumentRec& doc = CurrentDocument;
+  if (!Form1 || doc.LineCount > 0 || doc.ScreenMode != 1) return;
+  doc.ServiceKind = 0;
+  const std::string name = data::UpperCaseStr("Служебен внос"_cp);
+  CurrentClient.ClientRef = "N" + name;
+  doc.ClientRef = CurrentClient.ClientRef;
+  CurrentClient.Name = name;
+  std::string code;
+  int32_t row = 0;
+  data::LookupCellDisk(name, data::kClientTable, 2, 1, row, code);
+  CurrentClient.Code = data::TrimStr(code);
+  doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
+  CurrentClient.PaymentCode = data::kCashPaymentCode;
+  doc.DocType = "4";
+  doc.ServiceKind = 3;
+  Form1->CodeEdit->SetText(data::ServiceCashItemCode);
+  Form1->CodeEditExit();
+  doc.ServiceKind = 3;
+  Form1->UpdateDocumentLabels();
+  int32_t mode = 2;
+  if (doc.LineCount > 0)
+    EditLineQtyOrValue(mode);
+  else
+    mode = -1;
+  if (mode != -1) return;
+  if (doc.LineCount > 0) Form1->AnnulCurrentSale(false);
+  data::ClearCurrentClient();
+  doc.ClientRef = CurrentClient.ClientRef;
+  doc.ClientCode.clear();
+  doc.ServiceKind = 0;
+  doc.DocType = "0";
+  Form1->UpdateDocumentLabels();
+}
+
+std::string ShortestDiscountSpec(double discount, double gross) {
+  if (gross == 0 || discount == 0) return "";
+  const double percent = 100 * discount / gross;
+  const std::string amount = "a" + data::FloatToStrTrimmed(discount);
+  // A percent with more than the two decimals the discount dialog shows would
+  // change when the line's discount is edited again: it stays an amount.
+  if (std::fabs(percent * 100 - std::nearbyint(percent * 100)) > 1e-6) return amount;
+  const std::string percent_text = "p" + data::FloatToStrTrimmed(std::nearbyint(percent * 100) / 100);
+  return percent_text.size() <= amount.size() ? percent_text : amount;
+}
+
+std::string PriceText(double price) {
+  const std::string shortest = data::FloatToStrTrimmed(price);
+  const std::size_t dot = shortest.find('.');
+  return dot == std::string::npos || shortest.size() - dot - 1 < 2 ? data::FloatToDecimalsStr(price, 2) : shortest;
+}
+
+void EditLineDiscount() {
+  TSGrid* grid = BasketGrid();
+  const DocumentRec& doc = CurrentDocument;
+  if (!Form1 || doc.StornoDocNumber > 0 || !HasCurrentLine()) return;
+  if (data::AllowDiscounts != 1) {
+    platform::ui::ShowMessage("Отстъпки не са разрешени"_cp);
+    return;
+  }
+  const int32_t line = CurrentLine();
+  const std::string cell = data::TrimStr(grid->Cell(kColDiscount, line));
+  if (!cell.empty() && cell[0] != 'a' && cell[0] != 'p') return;
+  double percent = 0, amount = 0;
+  if (!cell.empty()) {
+    // The whole number after the letter, as the line computation reads it.
+    const double n = data::NumberOrZero(cell.substr(1));
+    (cell[0] == 'p' ? percent : amount) = n;
+  }
+  // A new discount replaces the old one: it is measured against the line's
+  // value before any discount.
+  const double gross = data::ComputeLineAmounts(grid->Cell(kColQuantity, line), grid->Cell(kColPrice, line), "").Value;
+  DiscountBasePrice = data::RoundFloat(2, gross);
+  const std::string item = data::TrimStr(grid->Cell(kColCode, line)) + " " + data::TrimStr(grid->Cell(kColName, line));
+  if (AskDiscount(item, percent, amount)) {
+    std::string spec;
+    if (amount != 0)
+      spec = "a" + data::FloatToDecimalsStr(amount, 2);
+    else if (percent != 0)
+      spec = "p" + data::FloatToStrTrimmed(data::RoundFloat(2, percent));
+    grid->SetCell(kColDiscount, line, ShortestDiscountSpec(data::ParseDiscountCell(spec, gross), gross));
+    std::string total_text;
+    RecalcSaleDocument(*grid, total_text);
+    SaveBasketToRegisters();
+  }
+  if (Form1->CodeEdit->CanFocus()) Form1->CodeEdit->SetFocus();
+  RepaintBasket();
+}
+
+void TForm1::AnnulCurrentSale(bool confirm) {
+  DocumentRec& doc = CurrentDocument;
+  if (!FGrid || doc.LineCount <= 0) return;
+  if (doc.LineCount == 1) {
+    const bool no_question = doc_type_is("4") || doc_type_is("7") || doc.ServiceKind == 3;
+    if (confirm && !no_question) {
+      if (CheckDeviceForSale(2)) return;
+      if (!ConfirmDialog("Внимание! Анулиране!"_cp, "Това ще анулира текущата продажба"_cp)) return;
+      // Without the finishing the lines would vanish unrecorded: the document stays.
+      if (!FinishDocumentHook) {
+        Beep();
+        return;
+      }
+      FinishDocumentHook(true);
+    } else if (doc_type_is("0")) {
+      record_annulled(1);
+    }
+    ClearBasketLines();
+  } else {
+    const int32_t line = CurrentLine();
+    // (An order file's lines are never recorded: the recording itself knows.)
+    if (IsNonFiscalDocument() && doc_type_is("0")) record_annulled(line);
+    DeleteBasketRow(*FGrid, line);
+    std::string total_text;
+    RecalcSaleDocument(*FGrid, total_text);
+    SaveBasketToRegisters();
+  }
+  RepaintBasket();
+  SumPanel->Caption = doc.LineCount > 0 ? amount7(doc.Total) : std::string();
+  ShowBasket();
+  UpdateDocumentLabels();
+}
+
+void DeleteBasketRow(TSGrid& grid, int32_t row) {
+  DocumentRec& doc = CurrentDocument;
+  const int32_t lines = std::clamp(doc.LineCount, 0, kMaxBasketLines);
+  if (row < 1 || row > lines) return;
+  for (int32_t r = row; r < lines; ++r)
+    for (int32_t c = 0; c <= kBasketColumns; ++c) grid.SetCell(c, r, grid.Cell(c, r + 1));
+  for (int32_t c = 0; c <= kBasketColumns; ++c) grid.SetCell(c, lines, "");
+  doc.LineCount = lines - 1;
+  grid.RowCount = doc.LineCount;
+  GridViewRec& view = GridViewState;
+  view.CurrentRow = std::clamp(view.CurrentRow, 1, std::max(1, doc.LineCount));
+  if (view.TopRow > view.CurrentRow) view.TopRow = view.CurrentRow;
+  if (view.TopRow < 1) view.TopRow = 1;
+  grid.CurrentScreenRow = view.CurrentRow - view.TopRow + 1;
+  grid.UpdateNumberColumnWidth();
+}
+
+void ClearBasketLines() {
+  DocumentRec& doc = CurrentDocument;
+  CurrentClient.ClientRef.clear();
+  doc.ServiceKind = 0;
+  doc.DocType = "0";
+  doc.LineCount = 0;
+  doc.StornoDocNumber = 0;
+  doc.PartNumber = 0;
+  doc.GroupCode = 0;
+  if (TSGrid* grid = BasketGrid()) {
+    grid->Clear();
+    grid->RowCount = 0;
+  }
+  CopyClientToDocument();
+  InputState = 2;
+}
+
+void ShowBasket() {
+  if (!Form1) return;
+  TForm1& form = *Form1;
+  const bool lines = CurrentDocument.LineCount > 0;
+  form.GridBox->Visible = lines;
+  form.SumPanel->Visible = lines;
+  if (TSGrid* grid = BasketGrid()) {
+    form.FitGridToBox(*form.GridBox);
+    if (lines) {
+      int32_t row = GridViewState.CurrentRow, col = GridViewState.CurrentColumn;
+      grid->ClampDataCell(row, col);
+      GridViewState.CurrentRow = row;
+      GridViewState.CurrentColumn = col;
+      grid->CurrentScreenRow = row - GridViewState.TopRow + 1;
+    }
+  }
+  UpdateBasketScrollBar();
+  form.UpdateDocumentLabels();
+  RepaintBasket();
+}
+
+void CopyClientToDocument() {
+  DocumentRec& doc = CurrentDocument;
+  doc.ClientRef = data::CutStr(CurrentClient.ClientRef, data::kDocText255 + 1);
+  doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
+  if (TSGrid* grid = BasketGrid()) {
+    std::string total_text;
+    RecalcSaleDocument(*grid, total_text);
+  }
+  update_labels();
+  SaveBasketToRegisters();
+}
+
+void ChooseClient() {
+  if (!IsNonFiscalDocument()) return;
+  if (!ClientDialogExecuteHook) {
+    Beep();
+    return;
+  }
+  DocumentRec& doc = CurrentDocument;
+  const std::string client_payment_name = CurrentClient.PaymentKindName;
+  const char payment_code = CurrentClient.PaymentCode;
+  const std::string payment_name = doc.PaymentKindName;
+  const std::string payment_parts = doc.PaymentParts;
+  if (ClientDialogExecuteHook()) CopyClientToDocument();
+  if (doc_type_is("7")) {
+    CurrentClient.PaymentKindName = client_payment_name;
+    CurrentClient.PaymentCode = payment_code;
+    doc.PaymentKindName = payment_name;
+    doc.PaymentParts = payment_parts;
+  }
+}
+
+bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
+  TSGrid* grid = BasketGrid();
+  const DocumentRec& doc = CurrentDocument;
+  if (!grid || row.Index < 0 || row.Index >= std::min(doc.LineCount, kMaxBasketLines)) return false;
+  const int32_t r = ++row.Index;
+  row.Number = data::IntToStrS(row.Index);
+  row.Code = data::TrimStr(grid->Cell(kColCode, r));
+  const std::string name = grid->Cell(kColName, r);
+  // The name ends before the department letter, which the unit follows.
+  row.Name = data::TrimRightStr(data::CopyStr(name, 1, data::CodeFieldEnd - data::CodeFieldWidth - 5));
+  data::LineFieldText2(name, row.Department);
+  data::LineFieldText(name, row.Unit);
+  const std::string sign = doc_type_is("6") ? "-" : "";
+  row.Quantity = sign + data::TrimStr(grid->Cell(kColQuantity, r));
+  row.UnitPrice = data::TrimStr(grid->Cell(kColPrice, r));
+  row.Value = sign + data::TrimStr(grid->Cell(kColValue, r));
+  const std::string discount = data::TrimStr(grid->Cell(kColDiscount, r));
+  row.Discount = discount.empty() ? std::string() : discount.substr(1) + (discount[0] == 'p' ? " %" : "");
+  return true;
+}
+
+void LoadVatRateForGroup() {
+  double rate = 0;
+  if (data::GroupVatRate(CurrentDocument.GroupCode, rate)) VatRateText = data::FloatToStrTrimmed(rate);
+  VatRate = data::NumberOrZero(VatRateText);
+}
+
+void MakeDiscountText(std::string& head, std::string& text) {
+  head.clear();
+  text.clear();
+  const DocumentRec& doc = CurrentDocument;
+  if (doc.DiscountTotal == 0) return;
+  head = "Вк.Отстъпка"_cp;
+  const double gross = doc.Total + doc.DiscountTotal;
+  if (gross == 0) return;
+  const std::string p = data::FloatToDecimalsStr(doc.DiscountTotal / gross * 100, 0);
+  std::string part;
+  if (p != "0") part = (doc.LineCount == 1 ? p : "(" + p + ")") + "% ";
+  text = part + "= " + data::FloatToDecimalsStr(doc.DiscountTotal, 2) + " лв"_cp;
+}
+
+}  // namespace orvel::mainwindow

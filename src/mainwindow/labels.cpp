@@ -1,0 +1,237 @@
+#include "mainwindow/labels.h"
+
+#include "data/browser_state.h"
+#include "data/client_record.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/operations.h"
+#include "mainwindow/document.h"
+#include "mainwindow/document_texts.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/input.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+#include "platform/text.h"
+
+namespace orvel::mainwindow {
+
+namespace {
+
+const std::string kOpisTable = "OPIS.TLK";
+// The part numbers the M command takes.
+constexpr int32_t kPartNumberLimit = 999;
+// The invoice number after the document text: " /" and at most this much.
+constexpr std::size_t kInvoiceTextMax = 32;
+
+std::string zero7(int64_t n) { return data::IntToStrZeroPad(n, 7); }
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The document type's one character, "0" for none.
+std::string doc_type() {
+  const std::string& type = CurrentDocument.DocType;
+  return type.empty() ? "0" : type.substr(0, 1);
+}
+
+void add(platform::ui::Memo& memo, std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) AddHelpLine(memo, line);
+}
+
+// A typed text the M command would take as a part number: a whole number of at
+// most two characters.
+bool looks_like_part_number(const std::string& text) {
+  int32_t n = 0;
+  int bad = 0;
+  data::StrToIntTrim(text, n, bad);
+  return bad == 0 && !data::TrimStr(text).empty() && text.size() <= 2 && n >= 0 && n <= kPartNumberLimit;
+}
+
+// The register views whose description OPIS.TLK holds.
+bool is_register_view(int32_t id) {
+  for (int32_t v : {0, 1, 2, 3, 4, 5, 101, 102, 200, 301, 401, 601})
+    if (v == id) return true;
+  return false;
+}
+
+}  // namespace
+
+void AddHelpLine(platform::ui::Memo& memo, const std::string& text) { memo.Lines.Add(text); }
+
+void BuildStatusTexts(std::string& documentText, std::string& partText, std::string& paymentText) {
+  documentText.clear();
+  partText.clear();
+  paymentText.clear();
+  const DocumentRec& doc = CurrentDocument;
+  if (doc.OperatorCode == 0) return;
+  const std::string type = doc_type();
+  const bool credit = data::CurrentClient.PaymentCode == data::kCreditPaymentCode;
+
+  // The document: the device's last number before the first line, the same
+  // number as the current one after it.
+  if (!credit) documentText = (doc.LineCount == 0 ? "последен "_cp : "текущ:"_cp) + zero7(device::DocNumber);
+  if (type != "7" && type != "4") documentText += " УНП:"_cp + doc.UNP;
+  if (credit && type != "4") {
+    const int32_t supto = DocumentServices.SuptoNumber ? DocumentServices.SuptoNumber() : 0;
+    documentText += " пр.н: S"_cp + zero7(supto);
+  }
+  if (type != "0") {
+    std::string kind;
+    data::DocumentKindName(type, kind);
+    documentText = kind + " :" + documentText;
+  }
+
+  if (doc.PartNumber > 0 || doc.GroupCode > 0) {
+    std::string key, label;
+    DocNumberText(key);
+    partText = "мп."_cp + key;
+    TaxGroupLabel(label);
+    if (!label.empty()) partText += " " + label;
+  }
+
+  if (doc.StornoDocNumber > 0) {
+    paymentText = "Документ за сторниране: "_cp + zero7(doc.StornoDocNumber);
+    if (!doc.OrigInvoiceText.empty()) paymentText += " /ф."_cp + doc.OrigInvoiceText;
+  } else if (data::PaymentKindCode(doc.PaymentKindName) != data::kCashPaymentCode) {
+    paymentText = data::TrimRightStr(data::TrimRightStr(doc.PaymentKindName) + " " + doc.PaymentParts);
+  }
+  documentText = data::CutStr(documentText);
+  partText = data::CutStr(partText);
+  paymentText = data::CutStr(paymentText);
+}
+
+void RefreshStateHelp() {
+  if (Form1) Form1->ShowStateHelp();
+}
+
+void ShowBrowserHelp(platform::ui::Memo& memo) {
+  const std::string& table = data::BrowserTableName;
+  if (is_register_view(BrowserViewId) && !table.empty() &&
+      (data::VDiskContains(kOpisTable) || data::TableExists(kOpisTable)) && data::VDiskOpenTable(kOpisTable)) {
+    int32_t row = 0;
+    std::string kind, description;
+    if (!data::VDiskFindRowExact(table, 1, 2, row, kind)) data::VDiskFindRowPrefix2(table, 1, 2, row, kind);
+    if (row > 0) data::CurrentVTable->GetCell(row, 3, description);
+    data::VDiskPopCurrent();
+    add(memo, {kind + " " + description, "---"});
+  }
+  if (InputState == 31)
+    add(memo, {"Това са настройки за свързване с фискалното устройство"_cp,
+               "В един протокол се събират няколко вида ФУ"_cp, "Тези настройки се задействат след рестарт"_cp});
+  else
+    add(memo, {" F1 - скрий / покажи този прозорец"_cp, " . изход"_cp});
+}
+
+void TForm1::UpdateDocumentLabels() {
+  const DocumentRec& doc = CurrentDocument;
+  std::string document_text, part_text, payment_text;
+  if (doc.ScreenMode == 1) BuildStatusTexts(document_text, part_text, payment_text);
+  if (doc.OperatorCode != 0 && !doc.InvoiceNumberText.empty())
+    document_text = data::CutStr(document_text + " /" + data::CutStr(doc.InvoiceNumberText + " ", kInvoiceTextMax));
+  DocLabel->Caption = document_text;
+  PartLabel->Caption = part_text;
+  PayLabel->Caption = payment_text;
+  // The labels are as wide as their texts, as the client's label is placed
+  // from the document label's right edge.
+  for (platform::ui::Label* label : {DocLabel, PartLabel, PayLabel}) {
+    Canvas->Font = label->Font;
+    label->Width = Canvas->TextWidth(label->Caption) + 4;
+  }
+
+  const std::string& ref = doc.ClientRef;
+  if (ref.size() < 2 || data::TrimStr(data::ClientRefKey(ref)).empty()) {
+    ClientLabel->Caption.clear();
+    ClientLabel->Hide();
+  } else {
+    data::ClientRec& client = data::CurrentClient;
+    if (client.Name.empty()) {
+      // Only the name and the code come from the card: the payment data stay.
+      data::ClientRec found;
+      if (data::FindClient(ref, found)) {
+        client.Name = found.Name;
+        if (client.Code.empty()) client.Code = found.Code;
+      }
+    }
+    ClientLabel->Caption = data::CutStr("(" + client.Code + ") " + client.Name);
+    ClientLabel->Left = DocLabel->Left + DocLabel->Width - data::ScaleSize(140);
+    ClientLabel->Show();
+  }
+  UpdateSaleButtons();
+}
+
+void TForm1::ShowStateHelp() {
+  platform::ui::Memo& memo = *HMemo;
+  memo.Lines.Clear();
+  const DocumentRec& doc = CurrentDocument;
+  if (IsBrowserMode(doc.ScreenMode)) {
+    ShowBrowserHelp(memo);
+    memo.Invalidate();
+    return;
+  }
+  const std::string& typed = InputBuffer;
+  const bool lines = doc.LineCount > 0;
+  const std::string find_line = " Enter Опит да намери стоката и да я дообави в кошницата"_cp;
+  switch (InputState) {
+    case 1: add(memo, {"Въведете парола"_cp, "", " F1 - скрий този прозорец"_cp}); break;
+    case 2:
+      AddHelpLine(memo, "Въведете шифър на стока"_cp);
+      if (typed.empty()) {
+        AddHelpLine(memo, " / отваря списък стоки | * Меню отчети"_cp);
+        if (!lines)
+          add(memo, {" / n Служебно въвеждане / извеждане"_cp, " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp,
+                     " . изход"_cp});
+      } else if (looks_like_part_number(typed)) {
+        AddHelpLine(memo, " Enter установи номер част"_cp);
+      } else {
+        add(memo, {find_line, "/ отваря списък стоки и търси думата "_cp + quoted(typed),
+                   " F9 Намери подобните баркодове"_cp});
+      }
+      break;
+    case 3:
+      if (IsNonFiscalDocument()) {
+        AddHelpLine(memo, "Въведете шифър на стока"_cp);
+        if (typed.empty())
+          AddHelpLine(memo, lines ? " Enter Меню Печат и Запис"_cp : " * Меню отчети"_cp);
+        else
+          AddHelpLine(memo, find_line);
+        AddHelpLine(memo, " / отваря списък стоки"_cp);
+        if (lines)
+          add(memo, {"+/-/q променя бройката | a - само стойност"_cp,
+                     " * Меню отчети | F4 - отстъпки | F5 - клиенти | F8 - нова цена | F9 - нова стока"_cp,
+                     "Del изтрий позицията"_cp});
+      } else {
+        add(memo, {"Enter Нов Документ"_cp, " * Меню отчети"_cp, "Точка . Изход"_cp});
+      }
+      break;
+    case 4:
+      add(memo, {" F3 - търси по име"_cp, " / - Esc затвори списъка стоки"_cp, " * Enter избери текущата стока"_cp});
+      if (!StockSearchText.empty())
+        AddHelpLine(memo, " + Търси следващия ред който съдържа "_cp + quoted(StockSearchText));
+      break;
+    case 6:
+      if (DBox->ItemIndex > 1) AddHelpLine(memo, " * върни този бон за сторниране"_cp);
+      add(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон номер"_cp});
+      break;
+    case 33:
+      if (DBox->ItemIndex > 1) AddHelpLine(memo, " * кредитно известие върху тази продажба"_cp);
+      add(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон/фактура номер"_cp});
+      break;
+    case 8: add(memo, {"* Изход"_cp, "Enter Потвърди"_cp}); break;
+    case 9: add(memo, {"* Esc Изход"_cp, "Enter Потвърди"_cp}); break;
+    case 11:
+      add(memo, {"Въведете булстат"_cp, "F3 намери клиента"_cp, "/ отваря списък клиенти"_cp,
+                 "F6 изчисти данните"_cp, "F7 справка за клиент"_cp, "Esc Изход"_cp});
+      break;
+    case 12: add(memo, {"* Enter избери този"_cp, "+ търси следващия"_cp, "- / затвори списъка"_cp}); break;
+    case 13:
+      add(memo, {"F3 намери клиента"_cp, "/ отваря списък клиенти"_cp, "F6 изчисти данните"_cp,
+                 "F7 справка за клиент"_cp, "Enter потвърди"_cp, "Esc Изход"_cp});
+      break;
+    case 14: add(memo, {"Enter печат"_cp, "/ * - Esc Изход"_cp}); break;
+    default: break;
+  }
+  memo.Invalidate();
+}
+
+}  // namespace orvel::mainwindow

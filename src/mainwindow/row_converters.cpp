@@ -1,0 +1,138 @@
+#include "mainwindow/row_converters.h"
+
+#include <algorithm>
+
+#include "data/client_record.h"
+#include "data/dataset.h"
+#include "data/disk_table.h"
+#include "data/line_amounts.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/document.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/stock_list.h"
+
+namespace orvel::mainwindow {
+
+namespace {
+
+std::string cell_of(const data::VTableObj& table, const std::string& record, int32_t col) {
+  std::string text;
+  if (col >= 1 && col <= table.column_count()) table.ExtractCell(record, col, text);
+  return text;
+}
+
+// A cell of the stock record of a code (found whatever its active flag).
+std::string stock_cell_of_code(const std::string& code, int32_t col) {
+  StockTableScope scope;
+  if (!scope.ok()) return "";
+  const int32_t row = FindStockCodeRecord(code);
+  std::string text;
+  if (row > 0) data::CurrentTable()->GetCell(row, col, text);
+  return text;
+}
+
+}  // namespace
+
+void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
+  DocumentRec& doc = CurrentDocument;
+  doc.UNP = data::CutStr(cell_of(table, record, 1), data::kDocText80);
+  if (doc.StornoDocNumber < 0) {
+    int32_t number = 0;
+    int bad = 0;
+    data::StrToIntTrim(cell_of(table, record, 2), number, bad);
+    if (bad == 0) doc.StornoDocNumber = number;
+  }
+  const std::string code = data::TrimStr(cell_of(table, record, 3));
+  const std::string barcode = data::TrimStr(stock_cell_of_code(code, BarcodeColumn));
+  const std::string name = cell_of(table, record, 4);
+  // Quantities keep three decimals.
+  const double quantity = data::RoundFloat(3, data::NumberOrZero(cell_of(table, record, 5)));
+  const double stored_price = data::RoundFloat(4, data::NumberOrZero(cell_of(table, record, 6)));
+  VatRate = data::NumberOrZero(cell_of(table, record, 8));
+  const double factor = (100 + VatRate) / 100;
+  const std::string price_text = data::VatIncluded == 1
+                                     ? PriceText(data::RoundFloat(4, stored_price * factor))
+                                     : PriceText(stored_price);
+  const std::string discount = data::TrimStr(cell_of(table, record, 7));
+  // The value as the basket computes it, so a rebuilt line shows what the
+  // working row was written from.
+  const data::LineAmounts a =
+      data::ComputeLineAmounts(data::FloatToStrTrimmed(quantity), price_text, discount);
+  const std::string value_text = data::FloatToDecimalsStr(a.Gross, 2);
+
+  grid.SetCell(1, row, code);
+  grid.SetCell(2, row, name);
+  grid.SetCell(3, row, data::CenterFloatStr(grid.Widths[3], quantity));
+  grid.SetCell(4, row, data::CenterStr(price_text, grid.Widths[4]));
+  grid.SetCell(5, row, data::CenterStr(value_text, grid.Widths[5]));
+  grid.SetCell(6, row, discount);
+  grid.SetCell(7, row, barcode);
+}
+
+void ServiceRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
+  const std::string& code = data::ServiceCashItemCode;
+  const std::string amount = data::TrimStr(cell_of(table, record, 4));
+  grid.SetCell(1, row, code);
+  grid.SetCell(2, row, data::TrimStr(stock_cell_of_code(code, kStockNameColumn)));
+  grid.SetCell(3, row, " 1");
+  grid.SetCell(4, row, amount);
+  grid.SetCell(5, row, amount);
+  grid.SetCell(6, row, "");
+  grid.SetCell(7, row, "");
+}
+
+void PaymentRowToDocument(const data::VTableObj& table, const std::string& record, int32_t row) {
+  DocumentRec& doc = CurrentDocument;
+  if (data::TrimStr(cell_of(table, record, 1)) != data::TrimStr(doc.UNP)) return;
+  const std::string letter_cell = data::TrimStr(cell_of(table, record, 10));
+  const char letter = letter_cell.empty() ? '\0' : letter_cell[0];
+  const std::string amount_text = data::TrimStr(cell_of(table, record, 5));
+  const double amount = data::NumberOrZero(amount_text);
+  std::string name;
+  data::PaymentKindName(letter, name);
+  doc.PaymentKindName = data::CutStr(name, data::kDocText255);
+  data::ClientRec& client = data::CurrentClient;
+  if (row == 1) {
+    doc.PaymentParts.clear();
+    client.PaidAmount = 0;
+  }
+  // The working table's rows are records 1 .. last.
+  const int32_t rows = table.LastRecord;
+  if (rows == 1) {
+    client.PaymentCode = letter;
+    client.PaymentKindName = name;
+    client.PaidAmount = amount;
+    return;
+  }
+  client.PaymentCode = 'X';
+  client.PaidAmount += amount;
+  std::string combined;
+  data::PaymentKindName('X', combined);
+  doc.PaymentKindName = data::CutStr(combined, data::kDocText255);
+  doc.PaymentParts = data::CutStr(doc.PaymentParts + name + ":" + amount_text + (row < rows ? " " : ""),
+                                  data::kDocText255);
+}
+
+void BeginGridReload(TSGrid& grid) {
+  grid.RowCount = 1;
+  ResetGridView();
+  grid.CurrentScreenRow = 1;
+  CurrentDocument.Total = 0;
+}
+
+void EndGridReload(TSGrid& grid) {
+  GridViewRec& view = GridViewState;
+  view.CurrentRow = grid.RowCount;
+  int32_t screen_row = view.CurrentRow - view.TopRow + 1;
+  if (grid.RowCount > 0) grid.MoveRow(screen_row);
+  RepaintBasket();
+  CurrentDocument.LineCount = std::clamp(grid.RowCount, 0, kMaxBasketLines);
+}
+
+}  // namespace orvel::mainwindow

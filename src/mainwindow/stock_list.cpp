@@ -1,0 +1,296 @@
+#include "mainwindow/stock_list.h"
+
+#include <algorithm>
+
+#include "data/column_index.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "data/table_file.h"
+#include "data/table_stack.h"
+#include "mainwindow/add_p_frm.h"
+#include "mainwindow/document.h"
+#include "mainwindow/input.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/temp_message.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/pick_list_controls.h"
+
+namespace orvel::mainwindow {
+
+namespace {
+
+// Data records start after the titles and the rule.
+constexpr int32_t kFirstDataRecord = 3;
+
+bool is_stock_table(const data::BaseFObj* table) {
+  return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == kStockTable;
+}
+
+// A code as column 1 stores it: left-padded with "0" to CodeFieldWidth - 1
+// characters (a longer text is kept whole, so that it never matches a
+// shorter code).
+std::string stored_code(const std::string& value) {
+  std::string code = data::TrimStr(value);
+  const std::size_t width = static_cast<std::size_t>(std::max(0, data::CodeFieldWidth - 1));
+  if (code.size() < width) code.insert(0, width - code.size(), '0');
+  return code;
+}
+
+// The record of a code by binary search over the data records of the current
+// (stock) table; 0 when absent.
+int32_t find_code_record(data::BaseFObj& table, const std::string& value) {
+  int32_t row = 0;
+  return table.BinarySearch(stored_code(value), row, 1, kFirstDataRecord, 0) ? row : 0;
+}
+
+}  // namespace
+
+StockTableScope::StockTableScope() {
+  if (data::ErrorPending()) return;
+  if (is_stock_table(data::CurrentTable())) {
+    ok_ = true;
+    return;
+  }
+  pushed_ = ok_ = data::PushTable(kStockTable);
+}
+
+StockTableScope::~StockTableScope() {
+  if (pushed_ && data::OpenTableCount > 0) data::PopTable();
+}
+
+int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column) {
+  StockTableScope scope;
+  if (!scope.ok()) return 0;
+  data::BaseFObj& table = *data::CurrentTable();
+  if (column <= 0) column = table.column_count();
+  int32_t row = 0;
+  if (column == 1)
+    row = find_code_record(table, value);
+  else
+    row = data::IndexedFindRow(table, column, value, std::max(startRow, 0) + 1, data::KeyCompare::kTrimmedUpper);
+  if (row <= 0 || data::ErrorPending()) return 0;
+  std::string active;
+  table.GetCell(row, kStockActiveColumn, active);
+  if (data::TrimStr(active) != "1") return 0;
+  table.GetRowText(row, data::CurStockRow);
+  return row;
+}
+
+int32_t FindStockCodeRecord(const std::string& code) {
+  StockTableScope scope;
+  return scope.ok() ? find_code_record(*data::CurrentTable(), code) : 0;
+}
+
+int32_t StockSearchColumn(const std::string& text) {
+  double x = 0;
+  int bad = 0;
+  data::StrToFloatTrim(text, x, bad);
+  if (bad != 0 || data::TrimStr(text).empty() || !(x >= 0)) return 0;
+  return static_cast<int32_t>(data::TrimStr(text).size()) < data::CodeFieldWidth ? 1 : BarcodeColumn;
+}
+
+std::string LookupStockByCode(const std::string& code) {
+  const std::string text = data::TrimStr(code);
+  const int32_t column = static_cast<int32_t>(text.size()) <= data::CodeFieldWidth + 1 ? 1 : BarcodeColumn;
+  return FindStockRow(0, text, column) > 0 ? data::TrimStr(data::CurStockRow) : std::string();
+}
+
+void LoadStockList(platform::ui::ListBox& list, bool fill) {
+  if (!data::TableExists(kStockTable) || data::ErrorPending()) return;
+  list.Items.Clear();
+  list.ItemIndex = -1;
+  list.TopIndex = 0;
+  if (fill) {
+    StockTableScope scope;
+    if (scope.ok()) platform::ui::fill_list(list, data::FillListFromTable());
+  }
+  data::FMTObj loaded;
+  const data::FMTObj* layout = StockFormat.get();
+  if (!layout || layout->ColumnCount < 2) {
+    if (!data::LoadFormatObj(loaded, kStockTable) || loaded.ColumnCount < 2) return;
+    layout = &loaded;
+  }
+  data::CodeFieldWidth = layout->Columns[1].Width;
+  data::CodeFieldEnd = layout->Columns[2].Offset + layout->Columns[2].Width;
+}
+
+void ShowStockList(const std::string& searchText) {
+  TForm1& form = *Form1;
+  platform::ui::ListBox& list = *form.StockBox;
+  if (list.Visible) {
+    list.Hide();
+    form.CodeEdit->SetFocus();
+    return;
+  }
+  StockSearchText = data::CutStr(searchText);
+  if (list.Items.Count() == 0) LoadStockList(list, true);
+  list.Height = std::max(list.ItemHeight, form.SumPanel->Bottom() - list.Top);
+  list.ItemIndex = -1;
+  list.TopIndex = 0;
+  list.Show();
+  list.SetFocus();
+  ShowStockFrom(0);
+  form.UpdateSaleButtons();
+}
+
+void ShowStockFrom(int32_t index) {
+  platform::ui::ListBox& list = *Form1->StockBox;
+  if (index < 0 || index >= list.Items.Count() - 1) return;
+  const int previous = list.ItemIndex;
+  list.ItemIndex = index;
+  // Item i shows record i + 1: the search starts after the selected record.
+  const int32_t record = FindStockListIndex(index + 1, StockSearchText, 1);
+  list.ItemIndex = record > 0 ? record - 1 : previous;
+  list.scroll_into_view();
+}
+
+int32_t FindStockListIndex(int32_t fromRecord, const std::string& text, int32_t column) {
+  StockTableScope scope;
+  if (!scope.ok()) return 0;
+  int32_t row = std::max(fromRecord, 0) + 1;
+  return data::CurrentTable()->FindNext(data::UpperCaseStr(text), row, column, false) ? row : 0;
+}
+
+void StockListSearchNext() {
+  std::string text = "*" + LastStockSearch;
+  if (!EnterTextDialog("Търсене на стока - надолу"_cp, "Въведете стока-търсене"_cp, text)) return;
+  text = data::CutStr(data::UpperCaseStr(text));
+  LastStockSearch = text;
+  platform::ui::ListBox& list = *Form1->StockBox;
+  const int32_t record = FindStockListIndex(list.ItemIndex + 1, text, kStockNameColumn);
+  if (record > 0) {
+    list.ItemIndex = record - 1;
+    list.scroll_into_view();
+  } else {
+    platform::ui::ShowMessage("Не е намерено "_cp + text);
+  }
+}
+
+void DocumentListSearch() {
+  TForm1& form = *Form1;
+  platform::ui::ListBox& list = *form.DBox;
+  data::BaseFObj* table = data::CurrentTable();
+  if (!list.Visible || !table) return;
+  std::string number = LastDocumentSearch;
+  const bool receipts = InputState == 6;
+  if (!EnterTextDialog(receipts ? "Търсене на бон"_cp : "Търсене на документ"_cp,
+                       receipts ? "Въведете номер на бон-търсене"_cp : "Въведете номер на документ"_cp, number))
+    return;
+  number = data::CutStr(data::TrimStr(number));
+  LastDocumentSearch = number;
+  // Item i shows record i + 1: the search starts after the selected record.
+  const int32_t first = list.ItemIndex + 2;
+  int32_t row = first;
+  bool found = table->FindNext(number, row, 1, false);
+  if (!found) {
+    row = first;
+    found = table->FindNext(number, row, 3, false);
+  }
+  if (found) {
+    list.ItemIndex = row - 1;
+    list.scroll_into_view();
+  } else {
+    ShowTempMessage("Няма го"_cp, "Документ "_cp + number + " не е намерен"_cp, false, 3);
+  }
+}
+
+// ---- The stock list's handlers ----
+
+void TForm1::StockBoxKeyPress(char& key) {
+  platform::ui::ListBox& list = *StockBox;
+  const int count = list.Items.Count();
+  const int page = std::max(1, list.Height / std::max(1, list.ItemHeight));
+  auto select = [&](int index) {
+    if (count == 0) return;
+    list.ItemIndex = std::clamp(index, 0, count - 1);
+    list.scroll_into_view();
+  };
+  const int current = list.ItemIndex;
+  switch (key) {
+    case '\r':
+    case '*':
+      key = 0;
+      ConfirmStockLine();
+      break;
+    case 27:
+    case '-':
+    case '/':
+      key = 0;
+      list.Hide();
+      CodeEdit->Enabled = true;
+      CodeEdit->SetFocus();
+      InputState = CurrentDocument.LineCount > 0 && GridBox->Visible ? 3 : 2;
+      break;
+    case '+':
+      key = 0;
+      ShowStockFrom(std::max(0, current));
+      break;
+    case '7': key = 0; select(0); break;
+    case '8': key = 0; select(current - 1); break;
+    case '9': key = 0; select(current - page); break;
+    case '1': key = 0; select(count - 1); break;
+    case '2': key = 0; select(current + 1); break;
+    case '3': key = 0; select(current + page); break;
+    default: return;
+  }
+  ShowStateHelp();
+}
+
+void TForm1::StockBoxClick() { ShowStateHelp(); }
+
+void TForm1::StockBoxDblClick() { ConfirmStockLine(); }
+
+void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
+  ui::TCanvas& canvas = *StockBox->Canvas;
+  std::string text;
+  std::string active;
+  {
+    StockTableScope scope;
+    if (scope.ok()) {
+      data::BaseFObj& table = *data::CurrentTable();
+      table.GetRowText(index + 1, text);
+      table.ExtractCell(text, kStockActiveColumn, active);
+    }
+  }
+  canvas.Brush.Style = ui::TBrushStyle::bsSolid;
+  canvas.Brush.Color = (state & ui::odSelected) ? 0xBBBBBB : 0xD0D0D0;
+  canvas.FillRect(rect);
+  canvas.Font = StockBox->Font;
+  canvas.Font.Color = !active.empty() && active[0] == '0' ? ui::clMaroon : ui::clBlack;
+  canvas.Brush.Style = ui::TBrushStyle::bsClear;
+  canvas.TextOut(rect.Left + 2, rect.Top + 1, data::TrimRightStr(text));
+}
+
+void TForm1::ConfirmStockLine() {
+  std::string code;
+  if (StockBox->ItemIndex >= 0) {
+    StockTableScope scope;
+    if (scope.ok()) {
+      data::BaseFObj& table = *data::CurrentTable();
+      std::string record;
+      table.GetRowText(StockBox->ItemIndex + 1, record);
+      table.ExtractCell(record, 1, code);
+      // The code at its full width, as the column stores it.
+      if (table.Format) code = data::PadField(code, table.Format->Columns[1].Width, 2, " ");
+    }
+  }
+  CodeEdit->Enabled = true;
+  std::string line = CodeEdit->Text();
+  const std::size_t star = line.find('*');
+  double quantity = 0;
+  int bad = 1;
+  if (star != std::string::npos) data::StrToFloatTrim(line.substr(0, star), quantity, bad);
+  line = bad == 0 && quantity > 0 ? line.substr(0, star + 1) + code : code;
+  CodeEdit->SetText(line);
+  CodeEdit->SetFocus();
+  StockBox->Hide();
+  CodeEditExit();
+}
+
+void TForm1::DBoxClick() { ShowStateHelp(); }
+
+}  // namespace orvel::mainwindow
