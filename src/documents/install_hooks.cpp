@@ -19,6 +19,12 @@ void InstallDocumentHooks() {
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };
 
+  // The operator's session start: the counters and the УНП.
+  mainwindow::LoadCountersAndLockWorkplaceHook = [] {
+    const CountersLoadResult r = LoadCountersAndLockWorkplace();
+    return mainwindow::CountersLoad{r.SerialMissing, r.Message};
+  };
+  mainwindow::BuildUNPHook = BuildUNP;
   mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
     SaveDocumentToRegisters(basket);
   };
