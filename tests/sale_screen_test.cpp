@@ -495,7 +495,7 @@ TEST_F(SaleScreenTest, LeavingTheLineWithTheMouseAddsTheCodeItHolds) {
 
 TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
   enter("4");
-  for (uint16_t key : {ui::VK_F8, ui::VK_F9, ui::VK_F12}) {
+  for (uint16_t key : {ui::VK_F8, ui::VK_F9}) {
     const int beeps = BeepCount;
     press(key);
     EXPECT_EQ(BeepCount, beeps + 1) << key;

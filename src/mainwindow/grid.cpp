@@ -13,9 +13,12 @@ namespace ui = platform::ui;
 GridViewRec GridViewState;
 int32_t BrowserViewMode = 0;
 int32_t BrowserViewId = 0;
+data::CellBlockRec SelectionRange{-1, 0, 0, 0};
 int32_t GridFontSize = 16;
 int32_t GridRowSpacing = 0;
 std::function<void(TSGrid& grid, int32_t screenRow)> GridRowHook;
+
+void ResetSelectionRange() { SelectionRange = data::CellBlockRec{-1, 0, 0, 0}; }
 
 const std::string TSGrid::kSampleText = "ABCGH45678jЙу"_cp;
 

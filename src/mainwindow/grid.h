@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/table_file.h"
+#include "data/table_ops.h"
 #include "mainwindow/hooks.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/types.h"
@@ -47,6 +48,11 @@ extern int32_t BrowserViewMode;
 // The register kind whose period view the browser shows (1 .. 5, 101, 102,
 // 200, 300, 301, 601); 0 while it shows a plain table.
 extern int32_t BrowserViewId;
+// The part of the shown table the browser's sort and copy commands work on
+// and its status bar shows; fromRow -1 while it is not set.
+extern data::CellBlockRec SelectionRange;
+// SelectionRange not set.
+void ResetSelectionRange();
 
 // The grid's font size, as the font-size bars set it (6 .. 50). The font's
 // height in pixels is Round(size x 1.1).

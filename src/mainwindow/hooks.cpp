@@ -17,8 +17,16 @@ std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
 std::function<bool()> ClientDialogExecuteHook;
 std::function<void()> ShowBrowserGridHook;
 std::function<void()> OpenTableFromDiscHook;
-std::function<void()> OpenManualHook;
-std::function<void()> AboutBoxHook;
+std::function<void(int32_t, int32_t)> ShowReportHook;
+std::function<void(const std::string&)> OpenTableInBrowserHook;
+std::function<void(const std::string&, const std::string&)> TableCopyExportCommandHook;
+std::function<void(int32_t)> SearchInBrowserTableHook;
+std::function<void(int32_t)> ExtractMatchingRowsHook;
+std::function<void()> ShowTableStatusHook;
+std::function<void(int32_t, bool)> SortCurrentBrowserTableHook;
+std::function<void()> AskReportDeviceSerialHook;
+std::function<void(const std::string&)> StartCreditNoteHook;
+std::function<void()> OpenInvoiceFromReceiptHook;
 
 std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
 std::function<std::string(const std::string&, const std::string&)> BuildUNPHook;

@@ -99,11 +99,41 @@ extern std::function<bool()> ClientDialogExecuteHook;
 // The browser's grid for the shown table (the browser face of ShowGridForMode).
 // Empty: the browser shows no table.
 extern std::function<void()> ShowBrowserGridHook;
-// Opens a table file chosen on disk in the browser (F11 there).
+// Opens a table file chosen on disk in the browser (F11 there, the menu's
+// LOAD).
 extern std::function<void()> OpenTableFromDiscHook;
-// The manual (Shift+F1) and the about box (F12).
-extern std::function<void()> OpenManualHook;
-extern std::function<void()> AboutBoxHook;
+
+// ---- The commands of the menus that later parts build ----
+// The menu dispatcher (mainwindow/menu_commands.h) hands each of its words to
+// one of these; while a hook is empty its words do nothing, as words no menu
+// knows.
+
+// The register view of the kind (1 .. 5, 101, 102, 200, 300, 301, 601) built
+// in the mode (LOADR1 .. LOADR601 with mode 1).
+extern std::function<void(int32_t kind, int32_t mode)> ShowReportHook;
+// Shows the table (a master or settings table, "ROLI.TLK") in the browser
+// (the LOADF_ words).
+extern std::function<void(const std::string& table)> OpenTableInBrowserHook;
+// A copy or export of the browsed table: the menu's word (COPY..., EXPORT...)
+// and its target, "CLIPBOARD" or "TEXTFILE".
+extern std::function<void(const std::string& word, const std::string& target)> TableCopyExportCommandHook;
+// The search in the browsed table: mode 1 a new word downwards, 2 the next.
+extern std::function<void(int32_t mode)> SearchInBrowserTableHook;
+// The extract of the rows that match: mode 1 the current cell's text, 2 the
+// searched word.
+extern std::function<void(int32_t mode)> ExtractMatchingRowsHook;
+// The table status view.
+extern std::function<void()> ShowTableStatusHook;
+// Sorts the browsed table by the current column; summary 0 .. 5 (1 .. 5 the
+// goods summaries), grouping with the summaries.
+extern std::function<void(int32_t summary, bool grouping)> SortCurrentBrowserTableHook;
+// Asks for the device serial the register reports take.
+extern std::function<void()> AskReportDeviceSerialHook;
+// The credit note against an earlier sale: the list of the receipts from the
+// date ("" for the list's own default).
+extern std::function<void(const std::string& date)> StartCreditNoteHook;
+// An invoice over earlier receipts.
+extern std::function<void()> OpenInvoiceFromReceiptHook;
 
 // The names of the hooks in this header that the program needs and that are
 // empty (DialogHook, LoadCountersAndLockWorkplaceHook, BuildUNPHook,

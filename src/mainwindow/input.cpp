@@ -23,6 +23,7 @@
 #include "mainwindow/labels.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/menu_commands.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/session.h"
 #include "mainwindow/startup.h"
@@ -195,6 +196,9 @@ void TForm1::InstallSaleScreenHandlers() {
   GridBox->OnPaint = [this](ui::Component* sender) { GridBoxPaint(sender); };
   GridBox->OnMouseDown = [this](ui::Component*, ui::TMouseButton button, ui::TShiftState shift, int x, int y) {
     GridBoxMouseDown(button, shift, x, y);
+  };
+  ShowPBox->OnMouseDown = [this](ui::Component*, ui::TMouseButton button, ui::TShiftState shift, int x, int y) {
+    ShowPBoxMouseDown(button, shift, x, y);
   };
   GridScrollBar->OnChange = [this](ui::Component*) { GridScrollBarScroll(); };
   ScrollBar1->OnChange = [this](ui::Component* sender) { ScrollBar12Change(sender); };
@@ -503,7 +507,7 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
   switch (key) {
     case ui::VK_F1:
       if (with_shift)
-        run_or_beep(OpenManualHook);
+        OpenManual();
       else if (MainMenu1->Items->Count() == 0 || sale_screen)
         ToggleHelpMemo();
       break;
@@ -563,7 +567,7 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
       }
       break;
     }
-    case ui::VK_F12: run_or_beep(AboutBoxHook); break;
+    case ui::VK_F12: ShowAboutBox(); break;
     default: break;
   }
 }

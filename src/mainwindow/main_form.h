@@ -170,6 +170,18 @@ class TForm1 : public ui::Form {
   // in the browser).
   void ShowStateHelp();
 
+  // ---- The menus (menu_commands.cpp) ----
+  // The click handlers of MainMenu1, PopupMenu1, StockPopupMnu and
+  // InvPopupMnu: the sender's tag names the command word in the menu's list
+  // (ExecuteMenuCommand); a tag outside the list does nothing.
+  void AdminMenuClick(ui::Component* sender);
+  void PopupMenuClick(ui::Component* sender);
+  void StockMenuClick(ui::Component* sender);
+  void InvoiceMenuClick(ui::Component* sender);
+  // A click on the browser's grid: the cursor moves to the data line hit;
+  // with the right button on a cell the cell menu PopupMenu1 pops up there.
+  void ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+
   // The grid of the basket or the browser, created when first needed.
   TSGrid* FGrid = nullptr;
 

@@ -22,6 +22,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/labels.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/menu_commands.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/stock_list.h"
@@ -228,6 +229,7 @@ bool start_sale_screen(int32_t role) {
   }
 
   paint_indicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
+  if (role > 0) BuildSaleScreenMenus();
   form.UserLabel->Left = form.CodeEdit->Left;
   return true;
 }
@@ -235,6 +237,7 @@ bool start_sale_screen(int32_t role) {
 void start_browser() {
   TForm1& form = *Form1;
   BrowserViewId = kSumsView;
+  BuildBrowserMenus();
   if (!form.FGrid) {
     BrowserViewMode = 1;
     form.ShowGridForMode();
@@ -366,6 +369,7 @@ void EndOperatorSession() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{form.StockBox, form.DBox, form.SumPanel, form.GridBox,
                                                             form.GridScrollBar, form.ShowPanel})
     c->Hide();
+  FreeSessionMenus();
   if (TSGrid* grid = form.FGrid) {
     grid->RowCount = 0;
     for (int32_t c = 0; c < kGridPageColumns; ++c) grid->SetCell(c, 1, "");

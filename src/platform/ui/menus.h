@@ -18,6 +18,7 @@ class MenuItem : public Component {
 
   std::string Caption;
   TShortCut ShortCut = 0;
+  std::string Hint;  // a text about the item; the backends do not show it
   bool Enabled = true;
   bool Visible = true;
   bool Checked = false;

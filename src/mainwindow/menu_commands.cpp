@@ -1,0 +1,263 @@
+#include "mainwindow/menu_commands.h"
+
+#include <array>
+#include <utility>
+
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/settings.h"
+#include "data/stack_stream.h"
+#include "data/strings.h"
+#include "device/operations.h"
+#include "mainwindow/document_texts.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/progress_window.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/stock_list.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+
+#ifndef ORVEL_MANUAL_URL
+#define ORVEL_MANUAL_URL "https://orvel.example/manual84.html"
+#endif
+#ifndef ORVEL_AUTHOR
+#define ORVEL_AUTHOR "Orvel"
+#endif
+
+namespace orvel::mainwindow {
+
+MenuWordList AdminMenuWords;
+MenuWordList PopupMenuWords;
+MenuWordList StockMenuWords;
+MenuWordList InvoiceMenuWords;
+std::string SessionCsvSeparator = "#9";
+const std::string ProgramVersion = "8.4";
+
+namespace {
+
+using data::CurrentDocument;
+
+// The input state of the stock list.
+constexpr int32_t kStockListState = 4;
+
+struct TableWord {
+  const char* word;
+  const char* table;
+};
+constexpr std::array<TableWord, 18> kTableWords = {{
+    {"LOADF_ROLES", "ROLI.TLK"},
+    {"LOADF_OPERATORS", "OPERATORI.TLK"},
+    {"LOADF_OPERSETTINGS", "NASTROIKI_OPERATORI.TLK"},
+    {"LOADF_TABLELIST", "OPIS.TLK"},
+    {"LOADF_VIDOVEPLASHTANE", "VIDOVE_PLASHTANIA.TLK"},
+    {"LOADF_OPERATIONS", "OPERACII.TLK"},
+    {"LOADF_NASTROIKI", "TABLICA_NASTROIKI.TLK"},
+    {"LOADF_TARGOVSKI_OBEKTI", "TARGOVSKI_OBEKTI.TLK"},
+    {"LOADF_RABOTNI_MESTA", "RABOTNI_MESTA.TLK"},
+    {"LOADF_MERKI", "NOM_MERKI.TLK"},
+    {"LOADF_GRUPI", "NOM_GRUPI.TLK"},
+    {"LOADF_STOKI", "STOKI.TLK"},
+    {"LOADF_ENTRYKEYS", "KASI_OPERATORI.TLK"},
+    {"LOADF_KLIENTI", "KLIENTI.TLK"},
+    {"LOADF_PRINTER", "PRINTER_SETTINGS.TLK"},
+    {"LOADF_FPDEVICES", "PRINTER_LIST.TLK"},
+    {"LOADF_OPERSTATE", "OPER_STATE.TLK"},
+    {"LOADF_DOKUMENTI_OPIS", "DOKUMENTI_OPIS.TLK"},
+}};
+
+// The register kinds the LOADR words name.
+constexpr std::array<int32_t, 11> kReportKinds = {1, 2, 3, 4, 5, 101, 102, 200, 300, 301, 601};
+
+template <class Hook, class... Args>
+void run_if_installed(const Hook& hook, Args&&... args) {
+  if (hook) hook(std::forward<Args>(args)...);
+}
+
+// The kind of a LOADR word; 0 for any other word.
+int32_t report_kind_of(const std::string& word) {
+  for (int32_t kind : kReportKinds)
+    if (word == "LOADR" + data::IntToShortStr(kind)) return kind;
+  return 0;
+}
+
+// The stock list as the "/" key opens it: searched for the code part of the
+// input line, and only while the document's lines may be edited. The help
+// lines are those of the list while it is filled.
+void open_stock_list() {
+  if (!Form1 || !IsNonFiscalDocument()) return;
+  const int32_t saved = InputState;
+  InputState = kStockListState;
+  Form1->ShowStateHelp();
+  ShowStockList(CodePartOf(data::TrimStr(Form1->CodeEdit->Text())));
+  InputState = saved;
+}
+
+void run_menu_word(const std::string& word) {
+  const int32_t lines = CurrentDocument.LineCount;
+  if (word == "EXIT") {
+    data::TerminateFlag = true;
+    if (Form1) Form1->Close();
+  } else if (word == "LOAD") {
+    ResetSelectionRange();
+    run_if_installed(OpenTableFromDiscHook);
+  } else if (word == "SETPERIOD") {
+    if (Form1) Form1->DtBtn->Click();
+  } else if (const int32_t kind = report_kind_of(word); kind != 0) {
+    run_if_installed(ShowReportHook, kind, 1);
+  } else if (word.starts_with("LOADF_")) {
+    ResetSelectionRange();
+    BrowserViewMode = 1;
+    BrowserViewId = 0;
+    if (const std::string table = MenuTableOfWord(word); !table.empty())
+      run_if_installed(OpenTableInBrowserHook, table);
+  } else if (word == "VERSION") {
+    ShowAboutBox();
+  } else if (word.starts_with("COPY")) {
+    run_if_installed(TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
+  } else if (word.starts_with("EXPORT")) {
+    run_if_installed(TableCopyExportCommandHook, word, std::string("TEXTFILE"));
+  } else if (word == "SEARCH" || word == "SEARCHNEXT") {
+    run_if_installed(SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
+  } else if (word == "MASKEXTRACT1" || word == "MASKEXTRACT2") {
+    run_if_installed(ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
+  } else if (word == "TABLESTATE1") {
+    run_if_installed(ShowTableStatusHook);
+  } else if (word.size() == 12 && word.starts_with("SORTCURRENT") && word[11] >= '0' && word[11] <= '5') {
+    const int32_t summary = word[11] - '0';
+    run_if_installed(SortCurrentBrowserTableHook, summary, summary != 0);
+  } else if (word == "SETFU") {
+    run_if_installed(AskReportDeviceSerialHook);
+  } else if (word == "OPENSTOCKBOX") {
+    open_stock_list();
+  } else if (word == "CREDITNOTE") {
+    if (lines == 0) run_if_installed(StartCreditNoteHook, std::string());
+  } else if (word == "OPENINVBOX") {
+    if (lines == 0) run_if_installed(OpenInvoiceFromReceiptHook);
+  } else if (word == "CHANGESTOCKPRICE") {
+    if (lines > 0) run_if_installed(ChangeStockPriceOrCreateHook, std::string("1"));
+  } else if (word == "CREATENEWSTOCK") {
+    run_if_installed(ChangeStockPriceOrCreateHook, std::string());
+  } else if (word == "HELP") {
+    OpenManual();
+  } else if (word == "TOGGLEHELP") {
+    ToggleHelpMemo();
+  }
+}
+
+// A click handler's work: the word of the item's tag in the menu's list.
+void run_item(ui::Component* sender, const MenuWordList& words) {
+  const auto* item = dynamic_cast<ui::MenuItem*>(sender);
+  if (!item || !words) return;
+  const int32_t tag = item->Tag;
+  if (tag < 1 || tag > MenuWordCount(words)) return;
+  ExecuteMenuCommand(MenuWord(words, tag));
+}
+
+// Empties a session popup and frees its word list.
+void free_popup(ui::PopupMenu* popup, MenuWordList& words) {
+  if (popup) popup->Items->Clear();
+  data::FreeStack(words);
+}
+
+}  // namespace
+
+bool MenuCommandsHeldOff() {
+  return ui::Application.Waiting() || ProgressForm != nullptr || device::DeviceBusy() || BusyFlag != 0;
+}
+
+void ExecuteMenuCommand(const std::string& word) {
+  if (MenuCommandsHeldOff()) return;
+  data::CsvSeparator = SessionCsvSeparator;
+  run_menu_word(word);
+}
+
+std::string MenuTableOfWord(const std::string& word) {
+  for (const TableWord& t : kTableWords)
+    if (word == t.word) return t.table;
+  return {};
+}
+
+const std::string& OnlineManualAddress() {
+  static const std::string address = ORVEL_MANUAL_URL;
+  return address;
+}
+
+void OpenManual() {
+  std::string target = OnlineManualAddress();
+  for (const char* name : {"MANUAL84.HTML", "MANUAL84.PDF"}) {
+    if (platform::file_exists(name)) {
+      target = platform::current_dir_system() + "/" + name;
+      break;
+    }
+  }
+  platform::shell_open(target);
+}
+
+void ShowAboutBox() {
+  const std::string text = "Програма: "_cp + kProgramTitle + "\r\n" + "Автор: "_cp + platform::utf8_to_cp1251(ORVEL_AUTHOR) +
+                           "\r\n" + "Версия : "_cp + ProgramVersion + "\r\n" + "Микро(build): "_cp +
+                           data::GetProgramVersion();
+  ui::ShowMessage(text);
+}
+
+void TForm1::AdminMenuClick(ui::Component* sender) { run_item(sender, AdminMenuWords); }
+void TForm1::PopupMenuClick(ui::Component* sender) { run_item(sender, PopupMenuWords); }
+void TForm1::StockMenuClick(ui::Component* sender) { run_item(sender, StockMenuWords); }
+void TForm1::InvoiceMenuClick(ui::Component* sender) { run_item(sender, InvoiceMenuWords); }
+
+void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, int y) {
+  if (!FGrid) return;
+  bool scrolled = false;
+  int32_t row = 0, column = 0;
+  FGrid->HitTest(x, y, scrolled, row, column);
+  if (row > 0 && row != FGrid->CurrentScreenRow) RefreshGridView(row, column);
+  if (button != ui::TMouseButton::mbRight || row < 1 || column < 1) return;
+  // The cell menu at the clicked point, raised a little so the cell stays seen.
+  int sx = x, sy = y;
+  ShowPBox->ClientToScreen(sx, sy);
+  PopupMenu1->Popup(sx, sy - data::ScaleSize(20));
+}
+
+void BuildSaleScreenMenus() {
+  if (!Form1) return;
+  TForm1& form = *Form1;
+  free_popup(form.StockPopupMnu, StockMenuWords);
+  free_popup(form.InvPopupMnu, InvoiceMenuWords);
+  BuildPopupMenu(kStockMenuName, form.StockPopupMnu, StockMenuWords,
+                 [&form](ui::Component* sender) { form.StockMenuClick(sender); }, 'B');
+  BuildPopupMenu(kInvoiceMenuName, form.InvPopupMnu, InvoiceMenuWords,
+                 [&form](ui::Component* sender) { form.InvoiceMenuClick(sender); }, 'C');
+}
+
+void BuildBrowserMenus() {
+  if (!Form1) return;
+  TForm1& form = *Form1;
+  data::FreeStack(AdminMenuWords);
+  BuildMainMenu(form, form.MainMenu1, AdminMenuWords,
+                [&form](ui::Component* sender) { form.AdminMenuClick(sender); }, kAdminMenuName);
+  free_popup(form.PopupMenu1, PopupMenuWords);
+  BuildPopupMenu(kPopupMenuName, form.PopupMenu1, PopupMenuWords,
+                 [&form](ui::Component* sender) { form.PopupMenuClick(sender); }, 'A');
+}
+
+void FreeSessionMenus() {
+  if (Form1) {
+    TForm1& form = *Form1;
+    if (form.MainMenu1) form.MainMenu1->Items->Clear();
+    free_popup(form.PopupMenu1, PopupMenuWords);
+    free_popup(form.StockPopupMnu, StockMenuWords);
+    free_popup(form.InvPopupMnu, InvoiceMenuWords);
+  }
+  data::FreeStack(AdminMenuWords);
+  data::FreeStack(PopupMenuWords);
+  data::FreeStack(StockMenuWords);
+  data::FreeStack(InvoiceMenuWords);
+}
+
+}  // namespace orvel::mainwindow
