@@ -79,6 +79,11 @@ write_seeds() {
       seed "$t" records "$(repeat 14 "$(printf '%-5s%-10s%-3s' 00001 'ITEM 1' 1.0)")"
       seed "$t" stock "$(repeat 4 "$(printf '%-7s%-43s%-10s%-28s%-2s%-12s%-12s%-12s' 000001 'ITEM' '    1.00' 3800000000017 1 01.01.2024 '' '')")"
       ;;
+    menu_definition_fuzz)
+      # The first byte chooses the builder: even the menu bar, odd a popup.
+      seed "$t" menu-bar '\x00menu -\n\nmenu A (1)\nmenu B (1,1) X; 114\nmenu C (1,2,0)\nmenu D (1,2,1) Y; 88 , ALT\nmenu (1,2,2)\nmenu (1,3)\n'
+      seed "$t" popup '\x01A (1) W; 67, CTRL\n- (2);\nB (3,0)\nC (3,1) X;\n:comment\n'
+      ;;
     vdisk_state_fuzz)
       # A state image (plain payload) of one table A.TLK: 3-byte records 0 and 1.
       seed "$t" one-table '\x40\x42\x0f\x00\x3e\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x05A.TLK\x00\x00\x00\x00\x06\x00\x00\x00      \x00\x00\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x05A.TLK\x01\x00\x00\x00'
