@@ -335,5 +335,25 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
   EXPECT_TRUE(Application.Terminated());
 }
 
+// A separator line shows under the item before it, also when that item is a
+// submenu.
+TEST(FltkMenus, ALineUnderASubmenuMarksTheSubmenu) {
+  MainMenu menu(nullptr);
+  menu.Items->Add("A");
+  menu.Items->Add("-");
+  menu.Items->Add("B")->Add("B1");
+  menu.Items->Add("-");
+  menu.Items->Add("C");
+  fltk::BuiltMenu built;
+  fltk::build_menu(*menu.Items, built);
+  // A, B, B1, the end of B, C, the end.
+  ASSERT_EQ(built.items.size(), 6u);
+  EXPECT_TRUE(built.items[0].flags & FL_MENU_DIVIDER);
+  EXPECT_TRUE(built.items[1].flags & FL_SUBMENU);
+  EXPECT_TRUE(built.items[1].flags & FL_MENU_DIVIDER);
+  EXPECT_FALSE(built.items[2].flags & FL_MENU_DIVIDER);
+  EXPECT_FALSE(built.items[4].flags & FL_MENU_DIVIDER);
+}
+
 }  // namespace
 }  // namespace orvel::platform::ui

@@ -697,13 +697,18 @@ int count_items(const MenuItem& item) {
 }
 
 void add_items(const MenuItem& parent, BuiltMenu& out) {
+  // The line goes under the last item of this level, also when that item is a
+  // submenu (whose items and end marker come after it in the array).
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t last = none;
   for (int i = 0; i < parent.Count(); ++i) {
     const MenuItem& item = *parent.Items(i);
     if (!item.Visible) continue;
     if (item.IsLine()) {
-      if (!out.items.empty() && out.items.back().text) out.items.back().flags |= FL_MENU_DIVIDER;
+      if (last != none) out.items[last].flags |= FL_MENU_DIVIDER;
       continue;
     }
+    last = out.items.size();
     out.texts.push_back(cp1251_to_utf8(item.Caption));
     Fl_Menu_Item mi = {};
     mi.text = out.texts.back().c_str();
