@@ -3,6 +3,7 @@
 // menus reaching its routine through its item, words no menu knows, commands
 // held off while an operation runs, Alt+X, the about box and the manual, and
 // the cashier's stock and invoice menus.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/table_file.h"
 #include "data/settings.h"
 #include "device/operations.h"
 #include "mainwindow/grid.h"
@@ -285,6 +287,36 @@ TEST_F(BrowserMenuTest, TheManualIsTheHtmlFileElseThePdfElseTheOnlineOne) {
   EXPECT_EQ(recorded.take(), (std::vector<std::string>{"open " + mainwindow::OnlineManualAddress(),
                                                        "open " + here + "/MANUAL84.PDF",
                                                        "open " + here + "/MANUAL84.HTML"}));
+}
+
+// The browser's grid: a right click on a cell moves the cursor there and
+// shows the cell menu; a click outside the cells shows nothing.
+TEST_F(BrowserMenuTest, ARightClickOnACellShowsTheCellMenu) {
+  data::FMTObj layout;
+  data::CreateTableFromWidthStr(layout, "10,10,10");
+  data::WidthArray widths{};
+  layout.GetWidths(widths);
+  form().FGrid = new mainwindow::TSGrid();
+  mainwindow::TSGrid& grid = *form().FGrid;
+  grid.Init(widths, 600, 300);
+  grid.RowCount = 5;
+  grid.ComputeColumnEdges();
+  form().Show();
+  form().Enabled = true;  // as the first idle moment leaves it
+  form().ShowPanel->Show();
+  form().ShowPBox->Show();
+  const auto popups = [] {
+    return std::count_if(headless::shown_dialogs().begin(), headless::shown_dialogs().end(),
+                         [](const auto& d) { return d.kind == headless::ShownDialog::Kind::kPopupMenu; });
+  };
+  const int x = grid.ColumnEdges[0] + 5, y = 2 * grid.RowHeight + 5;
+  headless::mouse_down(*form().ShowPBox, ui::TMouseButton::mbRight, 0, x, y);
+  EXPECT_EQ(popups(), 1);
+  EXPECT_EQ(grid.CurrentScreenRow, 2);
+  headless::mouse_down(*form().ShowPBox, ui::TMouseButton::mbRight, 0, x, 5);  // the title row
+  headless::mouse_down(*form().ShowPBox, ui::TMouseButton::mbLeft, 0, x, 3 * grid.RowHeight + 5);
+  EXPECT_EQ(popups(), 1);
+  EXPECT_EQ(grid.CurrentScreenRow, 3);
 }
 
 class SaleScreenMenuTest : public testing::SaleScreenTest {
