@@ -370,6 +370,15 @@ TEST_F(SaleScreenMenuTest, OpenStockBoxSearchesTheCodePartOfTheLine) {
     EXPECT_EQ(mainwindow::StockSearchText, c.search);
     EXPECT_EQ(mainwindow::InputState, state);
   }
+  // Chosen from the button's menu, the list keeps the keyboard after the menu.
+  Form1->StockBox->Hide();
+  Form1->UpdateSaleButtons();
+  Form1->CodeEdit->SetText("");
+  headless::expect_popup_choice("Отвори списък стоки"_cp);
+  headless::click(*Form1->PriBtn);
+  EXPECT_TRUE(Form1->StockBox->Visible);
+  EXPECT_TRUE(Form1->StockBox->Focused());
+
   // The "/" of the caption is shown only: the key stays the input line's.
   Form1->StockBox->Hide();
   Form1->CodeEdit->SetFocus();

@@ -676,8 +676,9 @@ void TForm1::BonBtnClick(ui::Component* sender) {
   } else if (sender == FactBtn) {
     popup_below(*InvPopupMnu, *FactBtn);
   }
-  // The buttons act for the input line, which keeps the keyboard.
-  if (CodeEdit->CanFocus()) CodeEdit->SetFocus();
+  // The buttons act for the input line, which keeps the keyboard, unless a
+  // menu's command opened the stock list, which then takes it.
+  if (!StockBox->Visible && CodeEdit->CanFocus()) CodeEdit->SetFocus();
   ShowStateHelp();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_layout.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/save_dialog.h"
@@ -74,7 +75,7 @@ std::string describe(const Expectation& e) {
       return "Yes/No box containing " + quoted(e.key) + (e.yes ? " (answer Yes)" : " (answer No)");
     case ShownDialog::Kind::kForm: return "form " + quoted(e.key);
     case ShownDialog::Kind::kSaveDialog: return "save dialog";
-    case ShownDialog::Kind::kPopupMenu: return "popup menu";
+    case ShownDialog::Kind::kPopupMenu: return "popup menu, choosing " + quoted(e.key);
   }
   return "?";
 }
@@ -252,8 +253,27 @@ class HeadlessBackend : public Backend {
     return true;
   }
 
-  void popup_menu(PopupMenu&, int, int) override {
+  void popup_menu(PopupMenu& menu, int, int) override {
     record_shown(ShownDialog::Kind::kPopupMenu, "", "");
+    auto& script = state().script;
+    if (script.empty() || script.front().kind != ShownDialog::Kind::kPopupMenu) return;
+    const Expectation e = take(
+        ShownDialog::Kind::kPopupMenu, [](const Expectation&) { return true; }, "popup menu");
+    MenuItem* chosen = find_item(*menu.Items, e.key);
+    if (!chosen) throw UnexpectedDialog("the popup menu has no enabled item " + quoted(e.key));
+    chosen->Click();
+  }
+
+  // The first visible, enabled command item (at any depth) whose caption
+  // contains part.
+  static MenuItem* find_item(MenuItem& root, const std::string& part) {
+    for (int i = 0; i < root.Count(); ++i) {
+      MenuItem& item = *root.Items(i);
+      if (!item.Visible || !item.Enabled) continue;
+      if (item.Count() == 0 && !item.IsLine() && contains(item.Caption, part)) return &item;
+      if (MenuItem* found = find_item(item, part)) return found;
+    }
+    return nullptr;
   }
 };
 
@@ -365,6 +385,10 @@ void expect_form(std::string form_key, std::function<void(Form&)> action) {
 
 void expect_save_dialog(std::optional<std::string> file_name) {
   expect(ShownDialog::Kind::kSaveDialog, "").file_name = std::move(file_name);
+}
+
+void expect_popup_choice(std::string caption_part) {
+  expect(ShownDialog::Kind::kPopupMenu, std::move(caption_part));
 }
 
 size_t pending_expectations() { return state().script.size(); }
