@@ -265,6 +265,16 @@ TEST_F(BrowserMenuTest, AltXEndsTheProgram) {
   EXPECT_EQ(logged_events().back(), "22");  // the shut-down ran
 }
 
+TEST_F(BrowserMenuTest, F10OpensTheMenuBarForTheKeyboard) {
+  form().Show();
+  headless::expect_popup_choice("Изход"_cp);
+  headless::press_key(*form().CodeEdit, ui::VK_F10);
+  ASSERT_FALSE(headless::shown_dialogs().empty());
+  EXPECT_EQ(headless::shown_dialogs().back().caption, "menu bar");
+  EXPECT_TRUE(data::TerminateFlag);
+  EXPECT_FALSE(form().Visible);
+}
+
 TEST_F(BrowserMenuTest, TheAboutBox) {
   headless::expect_message("Програма: Orvel - СУПТО\r\nАвтор: "_cp);
   item_of(bar(), "VERSION")->Click();

@@ -1,5 +1,7 @@
 #include "platform/ui/input.h"
 
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -58,6 +60,13 @@ bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift) {
     if (MenuItem* item = form->Menu->Items->FindShortCut(ShortCut(key, shift))) {
       key = 0;
       item->Click();
+      return true;
+    }
+    // F10 opens the menu bar, as the desktop's windows do.
+    if (key == VK_F10 && shift == 0 && form->Menu->has_visible_items()) {
+      key = 0;
+      WaitSuspension asking;
+      backend().open_menu_bar(*form);
       return true;
     }
   }

@@ -645,6 +645,17 @@ class FltkBackend : public Backend {
     run_menu_item(*menu.Items, picked);
   }
 
+  void open_menu_bar(Form& form) override {
+    sync();
+    WidgetPeer* p = peer_of(form);
+    auto* window = p ? static_cast<FormWindow*>(p->widget) : nullptr;
+    Fl_Menu_Bar* bar = window ? window->menu_bar : nullptr;
+    if (!bar || !bar->menu() || !bar->menu()->text) return;
+    // As a click on the bar's first title would, with the keys moving on from there.
+    const Fl_Menu_Item* picked = bar->menu()->pulldown(bar->x(), bar->y(), bar->w(), bar->h(), bar->menu(), bar, nullptr, 1);
+    if (picked) bar->picked(picked);
+  }
+
  private:
   void sync() {
     if (syncing_) return;

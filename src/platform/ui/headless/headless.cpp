@@ -253,13 +253,22 @@ class HeadlessBackend : public Backend {
     return true;
   }
 
-  void popup_menu(PopupMenu& menu, int, int) override {
-    record_shown(ShownDialog::Kind::kPopupMenu, "", "");
+  void popup_menu(PopupMenu& menu, int, int) override { show_menu(*menu.Items, ""); }
+
+  void open_menu_bar(Form& form) override {
+    if (form.Menu) show_menu(*form.Menu->Items, "menu bar");
+  }
+
+ private:
+  // A menu shown (a popup, or the menu bar opened by the keyboard): recorded,
+  // and the item the script chooses is clicked.
+  static void show_menu(MenuItem& root, const std::string& caption) {
+    record_shown(ShownDialog::Kind::kPopupMenu, caption, "");
     auto& script = state().script;
     if (script.empty() || script.front().kind != ShownDialog::Kind::kPopupMenu) return;
     const Expectation e = take(
         ShownDialog::Kind::kPopupMenu, [](const Expectation&) { return true; }, "popup menu");
-    MenuItem* chosen = find_item(*menu.Items, e.key);
+    MenuItem* chosen = find_item(root, e.key);
     if (!chosen) throw UnexpectedDialog("the popup menu has no enabled item " + quoted(e.key));
     chosen->Click();
   }

@@ -60,10 +60,11 @@ void expect_form(std::string form_key, std::function<void(Form&)> action);
 // with nullopt, cancelled.
 void expect_save_dialog(std::optional<std::string> file_name);
 
-// A popup menu: its first enabled item (at any depth) whose caption contains
-// caption_part is chosen, and its OnClick runs before Popup returns, as in the
-// real window. A popup shown while the script's front expects something else
-// is only recorded.
+// A popup menu, or a form's menu bar opened by the keyboard (F10; recorded as
+// a popup menu with the caption "menu bar"): its first enabled item (at any
+// depth) whose caption contains caption_part is chosen, and its OnClick runs
+// before the menu call returns, as in the real window. A menu shown while the
+// script's front expects something else is only recorded.
 void expect_popup_choice(std::string caption_part);
 
 // Expectations not yet met, and a readable (UTF-8) list of them.
