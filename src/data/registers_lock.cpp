@@ -105,30 +105,26 @@ void remove_own_lock_file() {
 
 enum class Attempt { kCreated, kBusy, kFailed };
 
-// One exclusive create of the lock file with this process as its owner,
-// written and flushed; the folder flushed after it.
+// One exclusive create of the lock file with this process as its owner: the
+// whole content is written and flushed first and then given the lock's name
+// in one step that fails when the name exists (platform::write_file_exclusive:
+// a link, or O_CREAT|O_EXCL where the file system has no links), and the
+// folder is flushed. So nobody ever finds the lock half-written, and a stop in
+// the middle of the taking leaves no lock that names nobody.
 Attempt try_create(const std::string& name, const RegistersLockOwner& owner) {
-  const std::string path = platform::to_system_path(name);
-  platform::FileSystem& fs = platform::file_system();
-  std::unique_ptr<platform::File> file = fs.open(path, platform::OpenMode::kCreateNew);
-  if (!file && errno == ENOENT && platform::make_dir(RegsDirName))
-    file = fs.open(path, platform::OpenMode::kCreateNew);
-  if (!file) {
-    if (errno == EEXIST) return Attempt::kBusy;
-    FatalError(kErrWriteFile, name);
-    return Attempt::kFailed;
-  }
   const std::string text = lock_text(owner);
-  bool ok = file->write_at(0, text.data(), static_cast<int64_t>(text.size())) && file->sync();
-  ok = file->close() && ok;
-  ok = ok && platform::sync_dir(RegsDirName);
-  if (!ok) {
-    // Ours alone: nobody may find a lock that names a process that gave up.
-    fs.remove(path);
-    FatalError(kErrWriteFile, name);
-    return Attempt::kFailed;
-  }
-  return Attempt::kCreated;
+  bool created = platform::write_file_exclusive(name, text);
+  if (!created && errno == ENOENT && platform::make_dir(RegsDirName)) created = platform::write_file_exclusive(name, text);
+  if (created) return Attempt::kCreated;
+  if (errno == EEXIST) return Attempt::kBusy;
+  // Only the folder's flush may have failed, with the lock taken: it is ours
+  // alone to remove.
+  RegistersLockOwner there;
+  std::string bytes;
+  if (ReadRegistersLockFile(there, bytes) == LockFileState::kRead && OwnerIsThisProcess(there))
+    platform::delete_file(name);
+  FatalError(kErrWriteFile, name);
+  return Attempt::kFailed;
 }
 
 // Takes a stale lock out of the way. It is first renamed aside: when what was

@@ -5,13 +5,16 @@
 // then, and flushes the file before letting the lock go.
 //
 // The lock is the file REGS\BUSY_REGISTERS.MARK, taken with one exclusive
-// create (O_CREAT|O_EXCL) through the file-system seam, so the test and the
-// creation are one operation. It holds, as CR LF lines: "1", then
+// create through the file-system seam, so the test and the creation are one
+// operation: its content is written and flushed in a temporary file that is
+// then given the lock's name in one step refused when the name exists (a
+// link; O_CREAT|O_EXCL where the file system has no links), so the file is
+// never seen half-written. It holds, as CR LF lines: "1", then
 // "host=" the machine, "pid=" the process id, "start=" when that process
 // started (platform::process_start_stamp), "taken=" the local date and time it
-// was taken, "utc=" the same in seconds since 1970, and "end"; it is flushed,
-// and so is the folder, before the holder goes on. A file without its last
-// line names nobody (its writer stopped half-way).
+// was taken, "utc=" the same in seconds since 1970, and "end"; the folder is
+// flushed before the holder goes on. A file without its last line names
+// nobody (it was damaged from outside).
 //
 // The holder removes the file on every way out: the end of its work, an
 // exception, and the fatal-error routine (ReleaseRegistersLockAtExit) — and
