@@ -50,6 +50,13 @@ std::vector<Cells> register_rows(const std::string& name) {
   return data::testing::disk_table_rows(name, data::kHeaderRecords);
 }
 
+// This month as the registers' names give it (YYMM).
+std::string this_period() {
+  std::string period, unused;
+  data::GetDateTimeStrs(1, period, unused);
+  return period;
+}
+
 std::string register_of(data::RegisterKind kind) { return data::CurrentRegisterFileName(kind); }
 std::vector<Cells> rows_of(data::RegisterKind kind) { return register_rows(register_of(kind)); }
 
@@ -443,8 +450,7 @@ TEST_F(CommitTest, AResumedCreditCommitBringsTheProgramsCounterUpToItsNumber) {
   state.Commit.Class = kCommitClassSale;
   state.Commit.DocType = "1";
   state.Commit.PaymentCode = 'N';
-  std::string unused;
-  data::GetDateTimeStrs(1, state.Commit.Period, unused);
+  state.Commit.Period = this_period();
   state.Commit.NumberText = "S0000089";
   ASSERT_TRUE(WriteDocumentState(state));
   SuptoNumber = 88;  // as the counters were saved before the document
@@ -571,11 +577,7 @@ TEST_F(CommitTest, ACommitStoppedAnywhereAndRepeatedLeavesEveryRowOnce) {
       {"a storno", "6", 0, 1, {{1, 0}, {2, 0}, {3, 0}, {4, 2}, {5, 0}, {601, 0}, {200, 1}}},
       {"an annulled storno", "6", 5, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}, {601, 0}, {200, 2}}},
   };
-  const std::string period = data::RegisterFileName("2403", 1).empty() ? "" : [] {
-    std::string p, unused;
-    data::GetDateTimeStrs(1, p, unused);
-    return p;
-  }();
+  const std::string period = this_period();
   // The disk is not flushed for real: the fault-injecting file system keeps
   // its own account of what a power cut keeps.
   orvel::testing::NoSyncFileSystem no_sync;
