@@ -195,6 +195,9 @@ void TForm1::FormResize() {
   BCShape->Left = width - BCShape->Width - 8;
   IndShapeThere->Left = BCShape->Left + 6;
   PrinterShape->Left = BCShape->Left + 38;
+  // The operator's name and role may run up to the device indicators, so a
+  // long name is not cut at the label's first width.
+  UserLabel->Width = std::max(0, BCShape->Left - UserLabel->Left - s(8));
   ui::Application.Title = kProgramTitle;
 
   if (!HiddenEntryFlag) {
@@ -270,6 +273,7 @@ void TForm1::ApplyModeLayout() {
     SetPanel->Width = 0;
     ClientLabel->Hide();
     UserLabel->Top = CodeEdit->Top;
+    UserLabel->Left = CodeEdit->Right() + s(10);
   } else {
     CodeEdit->Top = SavedEntryTop;
     CodeEdit->Left = SavedEntryLeft;
