@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/registers_lock.h"
 #include "data/strings.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -90,6 +91,12 @@ void FatalError(int32_t code, const std::string& context) {
   message += context;
   LastErrorMessage = CutStr(message);
   TerminateFlag = true;
+  // Another workplace must not wait for registers this process no longer
+  // writes, not even while the box is up.
+  try {
+    ReleaseRegistersLockAtExit();
+  } catch (...) {
+  }
   // A box that cannot be shown must not keep the process alive.
   try {
     ShowShortMessage(LastErrorMessage);

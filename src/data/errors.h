@@ -76,11 +76,13 @@ bool ErrorPending();
 // For code <= 0 nothing happens and the call returns. Otherwise: LastErrorCode :=
 // code; LastErrorMessage := the code's text (or "error " and the code for a code
 // above 32), a blank and the context, cut to 255 characters; TerminateFlag :=
-// true; the message is shown in a modal box; "LASTPROCESSID.TXT" in the current
-// directory is deleted when its first line (trimmed) is this process's
-// identifier, so a second copy that fails never removes the running copy's
-// marker; then the process ends (platform::exit_process) with the code as its
-// status when it is 1 .. 255, else 255. Nothing after the call runs.
+// true; the registers lock is let go when this process holds it
+// (data/registers_lock.h); the message is shown in a modal box;
+// "LASTPROCESSID.TXT" in the current directory is deleted when its first line
+// (trimmed) is this process's identifier, so a second copy that fails never
+// removes the running copy's marker; then the process ends
+// (platform::exit_process) with the code as its status when it is 1 .. 255,
+// else 255. Nothing after the call runs.
 void FatalError(int32_t code, const std::string& context);
 
 // When an error is pending, shows LastErrorMessage in a modal box; then clears

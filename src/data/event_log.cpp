@@ -6,6 +6,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/register_layouts.h"
+#include "data/register_files.h"
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -34,17 +35,17 @@ std::string event_text(const std::string& code) {
   return text;
 }
 
-// Appends one record made by fill to the register name (which must exist).
-// Nothing is ever written into a register shorter than its header: that is the
-// table error with its name, and the file stays as it was.
+// Appends one record made by fill to the register name (which must exist),
+// under the registers lock and flushed before it is let go. Nothing is ever
+// written into a register shorter than its header: that is the table error
+// with its name, and the file stays as it was.
 template <class Fill>
 void append_row(const std::string& name, Fill fill) {
-  BaseFObj table;
-  if (!table.Open(name) || !table.RequireHeader()) return;
-  table.FillBuffer(' ');
-  fill(table);
-  table.WriteRecord(table.LastRecord + 1);
-  table.Close();
+  AppendToRegister(name, [&](BaseFObj& table) {
+    table.FillBuffer(' ');
+    fill(table);
+    table.WriteRecord(table.LastRecord + 1);
+  });
 }
 
 }  // namespace
@@ -85,11 +86,7 @@ void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
   if (!ClosureCashAmountHook) return report_missing_hook("ClosureCashAmountHook");
   const std::string name = DataFileName(CashLogName);
-  if (!DataFilePresent(name)) {
-    const std::string folder = ExtractFileDirStr(name);
-    if (!folder.empty()) platform::make_dir(folder);
-    if (!CreateTableWithTitles(name, RegisterWidths(kClosureRegister), RegisterTitles(kClosureRegister))) return;
-  }
+  if (!DataFilePresent(name) && !EnsureRegisterFile(kClosureRegister, name)) return;
   const double cash = ClosureCashAmountHook();
   append_row(name, [&](BaseFObj& t) {
     t.PutCell(1, TodayStr());

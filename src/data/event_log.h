@@ -26,8 +26,9 @@ extern std::string ActionLogTableName;
 // operator action log before each closure row). At most 255 characters.
 extern std::string CashLogName;
 
-// Appends an event row to ActionLogTableName; nothing when that file does not
-// exist or is empty. A register shorter than its header (titles and rule) is
+// Appends an event row to ActionLogTableName, under the registers lock and
+// flushed before the lock is let go (data/register_files.h); nothing when that
+// file does not exist or is empty. A register shorter than its header (titles and rule) is
 // never written into: error 4 with its name. A last record cut short is cut off
 // before the row is appended (data/disk_table.h). The row: 1 the local date (dd.mm.yyyy), 2 the local time (hh:mm:ss),
 // 3 operatorNo as 4 digits with leading zeros, 4 name, 5 eventCode, 6 for
@@ -40,9 +41,9 @@ extern std::string CashLogName;
 void WriteEventLog(int32_t operatorNo, const std::string& name, const std::string& eventCode,
                    const std::string& note);
 
-// Appends a closure row to CashLogName, creating that register first (with
-// its folder) from the TURN widths and titles when it does not exist or is
-// empty; one shorter than its header is never written into (error 4): 1 the
+// Appends a closure row to CashLogName, under the registers lock and flushed
+// before the lock is let go, creating that register first (with its folder)
+// from the TURN widths and titles when it does not exist or is empty; one shorter than its header is never written into (error 4): 1 the
 // local date and time (TodayStr), 2 operatorNo without leading zeros, 3 the
 // closure's cash amount (ClosureCashAmountHook, data/hooks.h; needed: error 26
 // and no row when it is empty) as a trimmed decimal text.

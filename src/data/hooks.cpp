@@ -9,6 +9,7 @@ std::function<void(const std::string&, const std::string&, double)> ProgressCall
 std::function<int32_t()> BrowserCurrentRowHook;
 std::function<bool()> BrowserOnVDiskHook;
 std::function<double()> ClosureCashAmountHook;
+std::function<RegistersLockChoice(const RegistersLockWait&)> RegistersLockWaitHook;
 
 std::vector<std::string> MissingHooks() {
   std::vector<std::string> missing;
@@ -20,6 +21,7 @@ std::vector<std::string> MissingHooks() {
   check(static_cast<bool>(BrowserCurrentRowHook), "BrowserCurrentRowHook");
   check(static_cast<bool>(BrowserOnVDiskHook), "BrowserOnVDiskHook");
   check(static_cast<bool>(ClosureCashAmountHook), "ClosureCashAmountHook");
+  check(static_cast<bool>(RegistersLockWaitHook), "RegistersLockWaitHook");
   return missing;
 }
 

@@ -38,6 +38,43 @@ extern std::function<bool()> BrowserOnVDiskHook;
 // the fiscal device returned with the closure (data/event_log.h). Needed.
 extern std::function<double()> ClosureCashAmountHook;
 
+// Who holds the registers lock (data/registers_lock.h), as its file says.
+struct RegistersLockOwner {
+  std::string Host;        // the holder's machine (as the system names it)
+  int Pid = 0;             // its process id
+  std::string StartStamp;  // when that process started (platform::process_start_stamp)
+  std::string TakenText;   // when the lock was taken, local "dd.mm.yyyy hh:mm:ss"
+  int64_t TakenUtc = 0;    // the same as seconds since 1970 (UTC)
+};
+
+// One round of waiting for the registers lock, for the waiting window.
+struct RegistersLockWait {
+  // The lock file could be read: Owner says who holds it.
+  bool OwnerKnown = false;
+  RegistersLockOwner Owner;
+  // How long the holder has had it (from its own time of taking; 0 when not
+  // known) and how long this wait has lasted, in seconds.
+  int64_t HeldSeconds = 0;
+  int64_t WaitedSeconds = 0;
+  // The holder is gone: this machine and its process no longer runs (or the
+  // file has named nobody for a while), so the lock may be broken.
+  bool Stale = false;
+  // The waiter may give up (the document then stays pending).
+  bool Cancellable = false;
+  // The wait is over (taken, cancelled or failed): the window closes; the
+  // answer is not read.
+  bool Ended = false;
+};
+
+enum class RegistersLockChoice { kWait, kCancel, kBreak };
+
+// Called about every 100 ms while another process holds the registers lock
+// (data/registers_lock.h): shows who holds it and for how long, keeps the
+// window painted, and answers whether to go on waiting, give up (only when
+// Cancellable) or break a stale lock (only when Stale). A last call with Ended
+// closes the window. Needed.
+extern std::function<RegistersLockChoice(const RegistersLockWait& wait)> RegistersLockWaitHook;
+
 // The names of the hooks above that the program needs and that are empty, in
 // the order above; empty once an upper layer has installed them all.
 std::vector<std::string> MissingHooks();

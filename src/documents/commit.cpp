@@ -1,59 +1,564 @@
 #include "documents/commit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "data/client_record.h"
 #include "data/data_dirs.h"
+#include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/event_log.h"
+#include "data/line_amounts.h"
+#include "data/lookups.h"
+#include "data/register_files.h"
+#include "data/registers_lock.h"
+#include "data/settings.h"
 #include "data/strings.h"
-#include "data/table_create.h"
+#include "data/table_ops.h"
 #include "data/vdisk.h"
+#include "device/operations.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/text_fields.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orvel::documents {
 
+int32_t AccountingExportFlag = 0;
+int32_t LastCommittedDocNumber = 0;
+
 namespace {
 
-// This period's register file of kind, made with its header when missing.
-bool ensure_register_file(data::RegisterKind kind, const std::string& name) {
-  if (data::TableExists(name)) return true;
-  platform::make_dir(data::RegsDirName);
-  if (!data::CreateTableFromWidthStr2(name, data::RegisterWidths(kind))) return false;
-  data::BaseFObj table;
-  if (!table.Open(name)) return false;
-  return table.InitHeader(data::RegisterTitles(kind));
+using data::CurrentClient;
+using data::CurrentDocument;
+using data::RegisterKind;
+
+constexpr RegisterKind kEventLog = 200;
+const std::string kInvoiceSampleTable = "UF_SAMPLE.TLK";
+const std::string kInvoicePaymentsTable = "PAYLIST.TLK";
+const std::string kClientsTable = "KLIENTI.TLK";
+// Amounts closer than this are equal (the save dialog's tolerance).
+constexpr double kAmountTolerance = 0.001;
+
+bool doc_type_is(char type) { return !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == type; }
+
+std::string this_period() {
+  std::string period, unused;
+  data::GetDateTimeStrs(1, period, unused);
+  return period;
 }
 
-}  // namespace
+// Closes every copy of the table in the store.
+void close_all_copies(const std::string& name) {
+  while (!name.empty() && data::VDiskContains(name)) data::VDiskCloseTable(name);
+}
 
-bool FlushWorkRegister(data::RegisterKind kind, int32_t flag) {
-  (void)flag;
-  if (data::ErrorPending()) return false;
-  const std::string work = data::OperatorWorkFile(kind, data::CurrentDocument);
-  const std::string target_name = data::CurrentRegisterFileName(kind);
-  if (work.empty() || target_name.empty() || !data::VDiskContains(work)) return false;
-  if (!ensure_register_file(kind, target_name)) return false;
+// ---- The accounting export ----
 
-  data::BaseFObj target;
-  if (!target.Open(target_name)) return false;
-  if (!data::VDiskOpenTable(work)) return false;
-  data::VTableObj& source = *data::CurrentVTable;
-  if (source.record_length() != target.record_length()) {
-    data::VDiskPopCurrent();
-    data::FatalError(data::kErrBadFormat, target_name);
+char csv_separator() {
+  if (data::CsvSeparator == ";") return ';';
+  if (data::CsvSeparator == ",") return ',';
+  return '\t';
+}
+
+std::string export_name(const std::string& table) {
+  return data::AccountExportDirName + "\\" + data::StripFileExtStr(table) + ".CSV";
+}
+
+// The file names the commit's export writes: a working table's copy
+// (U007_18_3.CSV, N007_101.CSV, F007_601.CSV, UD_18_X_SAMPLE.CSV) or the
+// clients' (KLIENTI.CSV).
+bool is_export_name(const std::string& name) {
+  auto digits3 = [&](std::size_t at) {
+    for (std::size_t i = at; i < at + 3; ++i)
+      if (i >= name.size() || name[i] < '0' || name[i] > '9') return false;
+    return true;
+  };
+  if (name == "UD_18_X_SAMPLE.CSV" || name == "KLIENTI.CSV") return true;
+  if (name.size() == 13 && name[0] == 'U' && digits3(1) && name.compare(4, 4, "_18_") == 0 && name[8] >= '1' &&
+      name[8] <= '5' && name.compare(9, 4, ".CSV") == 0)
+    return true;
+  return name.size() == 12 && digits3(1) &&
+         ((name[0] == 'N' && name.compare(4, 8, "_101.CSV") == 0) ||
+          (name[0] == 'F' && name.compare(4, 8, "_601.CSV") == 0));
+}
+
+void export_work_table(const data::VTableObj& table) {
+  if (AccountingExportFlag <= 0 || data::ErrorPending()) return;
+  platform::make_dir(data::AccountExportDirName);
+  data::VDiskExportText(table, export_name(table.Name), csv_separator());
+}
+
+void export_clients() {
+  if (AccountingExportFlag <= 0 || CurrentDocument.ClientCode.empty() || data::ErrorPending()) return;
+  platform::make_dir(data::AccountExportDirName);
+  data::VTableObj* in_store = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(kClientsTable, in_store, index);
+  if (in_store) {
+    data::VDiskExportText(*in_store, export_name(kClientsTable), csv_separator());
+  } else if (data::DataFilePresent(kClientsTable)) {
+    data::BaseFObj clients;
+    if (clients.Open(kClientsTable)) data::ExportTableText(clients, export_name(kClientsTable), csv_separator());
+  }
+}
+
+// ---- Stamping ----
+
+bool known_payment_letter(const std::string& letter) {
+  if (letter.size() != 1) return false;
+  std::string name;
+  data::PaymentKindName(letter[0], name);
+  return !name.empty();
+}
+
+// An empty or unknown payment kind is cash.
+void cash_when_no_payment_kind() {
+  if (CurrentClient.PaymentCode == 'X') return;
+  const std::string& name = CurrentDocument.PaymentKindName;
+  if (!data::TrimStr(name).empty() && data::PaymentKindCode(name) != '\0') return;
+  std::string cash;
+  data::PaymentKindName(data::kCashPaymentCode, cash);
+  CurrentDocument.PaymentKindName = cash.empty() ? "БРОЙ"_cp : cash;
+}
+
+// Puts a cell into a record of the table held apart from its buffer.
+void put_cell(data::VTableObj& t, std::string& record, int32_t col, const std::string& text) {
+  std::swap(t.Buffer, record);
+  t.PutCell(col, text);
+  std::swap(t.Buffer, record);
+}
+
+double cell_amount(data::VTableObj& t, const std::string& record, int32_t col) {
+  std::string cell;
+  t.ExtractCell(record, col, cell);
+  double x = 0;
+  int code = 0;
+  data::StrToFloatTrim(cell, x, code);
+  return code == 0 ? x : 0.0;
+}
+
+// The payment rows (register 2) or invoice rows (601): unknown letters become
+// cash, and when the amounts add up to more than the total (cash given beyond
+// it, the change paid out by the device) the first cash row is lowered by the
+// change. letterCol and amountCol are the columns of the kind; vatCols the
+// net and VAT columns to split again (register 2 only).
+void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, int32_t letterCol,
+                         int32_t amountCol, bool split) {
+  double sum = 0;
+  int32_t cash_row = -1;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string first, letter;
+    t.ExtractCell(records[i], 1, first);
+    if (data::TrimStr(first).empty()) continue;  // never appended
+    t.ExtractCell(records[i], letterCol, letter);
+    if (!known_payment_letter(data::TrimStr(letter))) {
+      letter = std::string(1, data::kCashPaymentCode);
+      put_cell(t, records[i], letterCol, letter);
+    }
+    if (cash_row < 0 && data::TrimStr(letter) == std::string(1, data::kCashPaymentCode))
+      cash_row = static_cast<int32_t>(i);
+    sum += cell_amount(t, records[i], amountCol);
+  }
+  const double change = data::RoundFloat(2, sum - CurrentDocument.Total);
+  if (change <= kAmountTolerance || cash_row < 0) return;
+  std::string& record = records[static_cast<std::size_t>(cash_row)];
+  const double paid = std::max(0.0, cell_amount(t, record, amountCol) - change);
+  if (split) {
+    std::string rateText;
+    data::DocumentVatRate(rateText);
+    double net = 0, vat = 0;
+    data::SplitVat(net, vat, rateText, paid);
+    put_cell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
+    put_cell(t, record, 8, data::FloatToStrTrimmed(net));
+    put_cell(t, record, 9, data::FloatToStrTrimmed(vat));
+  } else {
+    put_cell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
+  }
+}
+
+// ---- Appending ----
+
+// The columns that tell a document's row in a register from another's: a
+// repeated commit takes a row there with these cells equal for its own.
+std::vector<int32_t> key_columns(RegisterKind kind) {
+  switch (kind) {
+    case 301: return {1, 2, 3};
+    case 601: return {1, 2, 3, 4};
+    case kEventLog: return {5, 7};
+    default: return {1, 2};
+  }
+}
+
+// How many of records are in the register right after record `after`, in
+// order (compared by the kind's key columns).
+int32_t records_already_there(data::BaseFObj& target, int32_t after, const std::vector<std::string>& records,
+                              RegisterKind kind) {
+  const std::vector<int32_t> keys = key_columns(kind);
+  int32_t found = 0;
+  for (std::size_t j = 0; j < records.size(); ++j) {
+    const int32_t row = after + 1 + static_cast<int32_t>(j);
+    if (row < 1 || row > target.LastRecord) break;
+    std::string there;
+    if (!target.ReadRecordTo(row, there)) break;
+    bool same = true;
+    for (int32_t col : keys) {
+      std::string a, b;
+      target.ExtractCell(there, col, a);
+      target.ExtractCell(records[j], col, b);
+      same = same && a == b;
+    }
+    if (!same) break;
+    ++found;
+  }
+  return found;
+}
+
+// A commit under way: its state, written before each kind's rows.
+class Commit {
+ public:
+  explicit Commit(DocumentState& state) : state_(state) {}
+
+  bool save() {
+    if (WriteDocumentState(state_)) return true;
+    data::ShowShortMessage("грешка при запис във файл "_cp + kPrinterStateFile);
     return false;
   }
+
+  // Before the rows of kind go after record `last` of its register: the kind
+  // under way is recorded. A kind already under way (a repeated commit) keeps
+  // its record; how many of its rows are there already is returned.
+  bool begin(RegisterKind kind, data::BaseFObj& target, const std::vector<std::string>& records,
+             int32_t& skip) {
+    CommitProgress& c = state_.Commit;
+    if (c.InProgress == kind) {
+      skip = records_already_there(target, c.InProgressAfter, records, kind);
+      return true;
+    }
+    skip = 0;
+    c.InProgress = kind;
+    c.InProgressAfter = target.LastRecord;
+    return save();
+  }
+  void done(RegisterKind kind) {
+    CommitProgress& c = state_.Commit;
+    if (!c.done(kind)) c.Done.push_back(kind);
+    c.InProgress = 0;
+    c.InProgressAfter = -1;
+  }
+  const CommitProgress& progress() const { return state_.Commit; }
+
+ private:
+  DocumentState& state_;
+};
+
+// The stamped rows of the operator's working table of kind whose first cell
+// is not blank; false when the store does not hold the table.
+bool stamped_rows(RegisterKind kind, int32_t flag, std::vector<std::string>& records, int32_t& length) {
+  records.clear();
+  const std::string work = data::OperatorWorkFile(kind, CurrentDocument);
+  if (work.empty() || !data::VDiskContains(work) || !data::VDiskOpenTable(work)) return false;
+  data::VTableObj& source = *data::CurrentVTable;
+  StampWorkRecords(source, kind, flag);
+  length = source.record_length();
   for (int32_t row = 1; row <= source.LastRecord && !data::ErrorPending(); ++row) {
     std::string record, first;
     source.GetRowText(row, record);
     source.ExtractCell(record, 1, first);
-    if (data::TrimStr(first).empty()) continue;
-    target.WriteRecordFrom(target.LastRecord + 1, record);
+    if (!data::TrimStr(first).empty()) records.push_back(record);
   }
+  export_work_table(source);
   data::VDiskPopCurrent();
-  const bool synced = target.DataFile.File.sync();
-  target.Close();
-  if (!synced && !data::ErrorPending()) data::FatalError(data::kErrWriteFile, target_name);
   return !data::ErrorPending();
+}
+
+enum class Appended { kDone, kNoTable, kFailed };
+
+// Appends the working table of kind to the register named target_name (made
+// when missing), under the lock the caller holds, and flushes it; with a
+// commit, its progress is recorded first and a kind under way is resumed.
+Appended append_work_table(RegisterKind kind, int32_t flag, const std::string& target_name, Commit* commit) {
+  std::vector<std::string> records;
+  int32_t length = 0;
+  if (!stamped_rows(kind, flag, records, length))
+    return data::ErrorPending() ? Appended::kFailed : Appended::kNoTable;
+  if (!data::EnsureRegisterFile(kind, target_name)) return Appended::kFailed;
+  data::BaseFObj target;
+  if (!target.Open(target_name) || !target.RequireHeader()) return Appended::kFailed;
+  if (length != target.record_length()) {
+    target.Close();
+    data::FatalError(data::kErrBadFormat, target_name);
+    return Appended::kFailed;
+  }
+  int32_t skip = 0;
+  if (commit && !commit->begin(kind, target, records, skip)) return Appended::kFailed;
+  for (std::size_t j = static_cast<std::size_t>(skip); j < records.size() && !data::ErrorPending(); ++j)
+    target.WriteRecordFrom(target.LastRecord + 1, records[j]);
+  target.Flush();
+  target.Close();
+  return data::ErrorPending() ? Appended::kFailed : Appended::kDone;
+}
+
+// The storno and annulment events of the document, into the period's event
+// log; with the progress as for a register.
+bool write_events(int32_t mode, const std::string& period, Commit& commit) {
+  std::vector<std::string> codes;
+  if ((mode == 0 || mode == 5) && doc_type_is('6')) codes.push_back(data::kEventStornoReceipt);
+  if (mode == 5) codes.push_back(data::kEventAnnulledReceipt);
+  if (codes.empty() || commit.progress().done(kEventLog)) return true;
+  const std::string log = data::RegisterFileName(period, kEventLog);
+  if (!data::EnsureRegisterFile(kEventLog, log)) return false;
+
+  int32_t skip = 0;
+  {
+    data::BaseFObj target;
+    if (!target.Open(log) || !target.RequireHeader()) return false;
+    std::vector<std::string> expected;
+    for (const std::string& code : codes) {
+      std::string record(static_cast<std::size_t>(target.record_length()), ' ');
+      target.PutCellTo(record, 5, code);
+      target.PutCellTo(record, 7, CurrentDocument.UNP);
+      expected.push_back(record);
+    }
+    if (!commit.begin(kEventLog, target, expected, skip)) return false;
+  }
+  data::ActionLogTableName = log;
+  for (std::size_t j = static_cast<std::size_t>(skip); j < codes.size() && !data::ErrorPending(); ++j)
+    data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, codes[j], CurrentDocument.UNP);
+  return !data::ErrorPending();
+}
+
+// What a kind needs once its rows are in: the working tables of 301 and 601
+// leave the store (601 with the invoice sample), and the store is saved.
+void after_kind(RegisterKind kind) {
+  if (kind != 301 && kind != 601) return;
+  close_all_copies(data::OperatorWorkFile(kind, CurrentDocument));
+  data::SaveVDiskOnExit();
+  if (kind == 601) {
+    close_all_copies(kInvoiceSampleTable);
+    data::DeleteTableFiles(data::WorkDirName + "\\" + kInvoiceSampleTable);
+  }
+}
+
+// The kinds a commit appends, in order.
+std::vector<RegisterKind> kinds_to_append(int32_t mode, int32_t commitClass) {
+  std::vector<RegisterKind> kinds;
+  if (mode == 5) return {5};
+  if (mode != 0) return kinds;
+  if (commitClass == kCommitClassSale || commitClass == kCommitClassInvoice) kinds = {1, 2, 3};
+  if (commitClass == kCommitClassStorno) kinds = {4};
+  if (doc_type_is('4')) kinds.push_back(101);
+  for (RegisterKind kind : {301, 601})
+    if (data::VDiskContains(data::OperatorWorkFile(kind, CurrentDocument))) kinds.push_back(kind);
+  return kinds;
+}
+
+// The state "05" of a commit of this document in this mode, to be resumed.
+bool resumable_state(int32_t mode, DocumentState& state) {
+  std::string problem;
+  if (ReadDocumentState(state, problem) != StateRead::kRead) return false;
+  return state.Stage == DocumentStage::kCommitting && state.Commit.Mode == mode &&
+         state.OperatorCode == CurrentDocument.OperatorCode && state.DeviceUNP == CurrentDocument.UNP &&
+         state.DeviceDocNumber == CurrentDocument.DocNumber;
+}
+
+// The numbers of a state into the document.
+void take_state_numbers(const DocumentState& state) {
+  CurrentDocument.DocNumber = state.DeviceDocNumber;
+  CurrentDocument.UNP = state.DeviceUNP;
+  CurrentDocument.DocDate = state.DocDate;
+  CurrentDocument.DocTime = state.DocTime;
+  CurrentDocument.CloseDate = state.CloseDate;
+  CurrentDocument.CloseTime = state.CloseTime;
+}
+
+void take_state_commit(const CommitProgress& c) {
+  CurrentDocument.DocType = c.DocType;
+  CurrentDocument.UseDeviceUNP = c.SavedOnly ? 1 : 0;
+  if (c.SavedOnly && CurrentDocument.UNP.size() >= 7)
+    NewUNPSequence = CurrentDocument.UNP.substr(CurrentDocument.UNP.size() - 7);
+  CurrentClient.PaymentCode = c.PaymentCode;
+  DocumentNumberText = c.NumberText;
+}
+
+}  // namespace
+
+int32_t CommitClass() {
+  int32_t result = kCommitClassNone;
+  if (CurrentDocument.UseDeviceUNP) result = kCommitClassSale;
+  if (doc_type_is('1')) result = kCommitClassSale;
+  if (doc_type_is('2')) result = kCommitClassInvoice;
+  if (doc_type_is('6')) result = kCommitClassStorno;
+  if (doc_type_is('7') && CurrentDocumentKind == "04 фактура стар бон"_cp) result = kCommitClassLater;
+  if (doc_type_is('6') && CurrentDocumentKind == "14 кр.изв стар бон"_cp) result = kCommitClassLater;
+  if ((doc_type_is('7') || doc_type_is('6')) && CurrentDocumentKind == "10 разписка стари"_cp)
+    result = kCommitClassLater;
+  return result;
+}
+
+CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
+  if (data::ErrorPending()) return CommitResult::kFailed;
+  ClearAccountExportDir();
+  AccountingExportFlag = 1;
+  platform::make_dir(data::RegsDirName);
+  cash_when_no_payment_kind();
+
+  data::RegistersLock lock;
+  switch (lock.Acquire(true)) {
+    case data::RegistersLock::Result::kTaken: break;
+    case data::RegistersLock::Result::kCancelled: return CommitResult::kCancelled;
+    case data::RegistersLock::Result::kFailed: return CommitResult::kFailed;
+  }
+
+  DocumentState state;
+  if (resumable_state(mode, state)) {
+    take_state_commit(state.Commit);
+  } else {
+    state = DocumentStateOfCurrent(DocumentStage::kCommitting);
+    CommitProgress& c = state.Commit;
+    c.Mode = mode;
+    c.Flag = flag;
+    c.Class = mode == 0 ? CommitClass() : kCommitClassNone;
+    c.DocType = CurrentDocument.DocType;
+    c.PaymentCode = CurrentClient.PaymentCode;
+    c.Period = this_period();
+    c.NumberText = UpdateDocumentNumberText();
+    c.SavedOnly = CurrentDocument.UseDeviceUNP != 0;
+  }
+  Commit commit(state);
+  if (!commit.save()) return CommitResult::kFailed;
+
+  const std::string period = state.Commit.Period;
+  for (RegisterKind kind : kinds_to_append(mode, state.Commit.Class)) {
+    if (!state.Commit.done(kind)) {
+      if (append_work_table(kind, flag, data::RegisterFileName(period, kind), &commit) == Appended::kFailed)
+        return CommitResult::kFailed;
+      commit.done(kind);
+    }
+    after_kind(kind);
+  }
+  if (mode == 0 && CurrentDocument.ServiceKind == 2) data::DeleteTableFiles(kInvoicePaymentsTable);
+  if (!write_events(mode, period, commit)) return CommitResult::kFailed;
+  commit.done(kEventLog);
+  const bool recorded = commit.save();
+
+  SaveDocumentCounters();
+  data::SaveVDiskOnExit();
+  LastCommittedDocNumber = CurrentDocument.DocNumber;
+  lock.Release();
+  if (data::ErrorPending()) return CommitResult::kFailed;
+
+  export_clients();
+  CommittedSuptoNumber = SuptoNumber;
+  CommittedReceiptNumber = ReceiptNumber;
+  if (CurrentDocument.UseDeviceUNP && LeadingNumber(NewUNPSequence) > LeadingNumber(device::UNPNumberText))
+    device::UNPNumberText = NewUNPSequence;
+  return recorded && !data::ErrorPending() ? CommitResult::kCommitted : CommitResult::kFailed;
+}
+
+CommitResult CommitFromState(const DocumentState& state) {
+  switch (state.Stage) {
+    case DocumentStage::kClosed:
+      take_state_numbers(state);
+      return CommitDocumentToRegisters(0, 1);
+    case DocumentStage::kCancelled:
+      take_state_numbers(state);
+      return CommitDocumentToRegisters(5, 2);
+    case DocumentStage::kCommitting:
+      take_state_numbers(state);
+      take_state_commit(state.Commit);
+      return CommitDocumentToRegisters(state.Commit.Mode, state.Commit.Flag);
+    default:
+      return CommitResult::kFailed;
+  }
+}
+
+bool FlushWorkRegister(RegisterKind kind, int32_t flag) {
+  if (data::ErrorPending()) return false;
+  const std::string work = data::OperatorWorkFile(kind, CurrentDocument);
+  const std::string target = data::CurrentRegisterFileName(kind);
+  if (work.empty() || target.empty() || !data::VDiskContains(work)) return false;
+  data::RegistersLock lock;
+  if (lock.Acquire(false) != data::RegistersLock::Result::kTaken) return false;
+  UpdateDocumentNumberText();
+  return append_work_table(kind, flag, target, nullptr) == Appended::kDone;
+}
+
+void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
+  const data::DocumentRec& doc = CurrentDocument;
+  const bool credit = CurrentClient.PaymentCode == data::kCreditPaymentCode;
+  const std::string closeDate = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseDate;
+  const std::string closeTime = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseTime;
+  const std::string& number = DocumentNumberText;
+  const bool invoice = !doc.OrigInvoiceText.empty();
+
+  std::vector<std::string> records;
+  for (int32_t row = 1; row <= table.LastRecord && !data::ErrorPending(); ++row) {
+    std::string r;
+    table.GetRowText(row, r);
+    auto put = [&](int32_t col, const std::string& text) { put_cell(table, r, col, text); };
+    switch (kind) {
+      case 1:
+        put(1, doc.UNP), put(2, number), put(4, doc.DocDate), put(5, doc.DocTime);
+        put(14, closeDate), put(15, closeTime);
+        if (invoice) put(12, doc.OrigInvoiceText), put(13, doc.InvoiceDateText);
+        break;
+      case 2:
+        put(1, doc.UNP), put(2, number), put(3, doc.DocDate), put(4, closeDate), put(6, closeDate);
+        break;
+      case 3:
+        put(1, doc.UNP), put(2, number);
+        break;
+      case 4:
+        put(1, doc.UNP), put(2, number), put(11, doc.DocDate), put(12, doc.DocTime);
+        put(13, doc.CloseDate), put(14, doc.CloseTime);
+        break;
+      case 5:
+        if (flag == 1) put(1, doc.UNP);
+        put(2, number), put(13, doc.CloseDate), put(14, doc.CloseTime);
+        put(15, data::IntToStrZeroPad(doc.OperatorCode, 4));
+        break;
+      case 101:
+        put(2, number), put(7, doc.DocDate), put(8, doc.DocTime);
+        break;
+      case 301:
+        put(1, doc.UNP);
+        break;
+      case 601:
+        if (invoice) put(1, doc.OrigInvoiceText), put(2, doc.InvoiceDateText);
+        if (!doc_type_is('7')) put(3, number), put(4, doc.UNP);
+        break;
+      default:
+        break;
+    }
+    records.push_back(r);
+  }
+  if (kind == 2) settle_payment_rows(table, records, 10, 5, true);
+  if (kind == 601 && !doc_type_is('7')) settle_payment_rows(table, records, 6, 5, false);
+  for (std::size_t i = 0; i < records.size() && !data::ErrorPending(); ++i) {
+    table.Buffer = records[i];
+    table.WriteRecord(static_cast<int32_t>(i) + 1);
+  }
+}
+
+void ClearAccountExportDir() {
+  const std::string& folder = data::AccountExportDirName;
+  for (const platform::DirEntry& e : platform::list_directory(folder))
+    if (!e.is_dir && is_export_name(e.name)) platform::delete_file(folder + "\\" + e.name);
+}
+
+void DiscardWorkRegister5() {
+  const std::string name = data::OperatorWorkFile(5, CurrentDocument);
+  if (name.empty()) return;
+  close_all_copies(name);
+  data::SaveVDiskOnExit();
+  data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }
 
 }  // namespace orvel::documents

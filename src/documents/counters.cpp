@@ -46,6 +46,9 @@ const std::string kZeroSequence = "0000000";
 const std::string kOperatorsTable = "OPERATORI.TLK";
 const std::string kOtherSetMask = "U???_18_1.TLK";
 
+// The device's last short УНП as CheckUNPWithDevice last read it.
+std::string last_device_sequence;
+
 std::string device_serial() { return data::TrimStr(data::FDSerial); }
 
 std::string today() {
@@ -105,8 +108,11 @@ std::string serial_and_counters(const std::string& serial) {
          " R" + data::IntToStrZeroPad(ReceiptNumber, 7);
 }
 
-// The invoice number text of the document sets the A4 counters: "ф." + n the
-// invoice counter, "р." + n the receipt counter.
+// The invoice number text of the document sets the A4 counters: "ф." + n (an
+// invoice) and "к." + n (a credit note, numbered with the invoices) the
+// invoice counter, "р." + n (a receipt) and "с." + n (a storno receipt,
+// numbered with the receipts) the receipt counter, so that no A4 number is
+// given twice.
 void take_a4_number() {
   const std::string& text = CurrentDocument.InvoiceNumberText;
   if (text.size() < 3 || text[1] != '.') return;
@@ -114,8 +120,8 @@ void take_a4_number() {
   if (digits.empty() || digits[0] < '0' || digits[0] > '9') return;
   const int64_t n = LeadingNumber(digits);
   const char kind = data::UpCaseCp1251(text[0]);
-  if (kind == "Ф"_cp[0]) InvoiceNumber = n;
-  else if (kind == "Р"_cp[0]) ReceiptNumber = as_int32(n);
+  if (kind == "Ф"_cp[0] || kind == "К"_cp[0]) InvoiceNumber = n;
+  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = as_int32(n);
 }
 
 // Whether PrinterState.txt names the operator of the three-digit number: an
@@ -180,7 +186,13 @@ std::string UNPSequenceAfter(const std::string& sequence) {
 
 void NextDocumentUNP(std::string& sequence, char separator, std::string& unp) {
   CheckUNPWithDevice(2);
-  sequence = UNPSequenceAfter(device::UNPNumberText);
+  // After the larger of the device's last and the program's last issued: a
+  // saved-only document takes a sequence the device never printed.
+  const std::string& last = LeadingNumber(data::TrimStr(last_device_sequence)) >
+                                    LeadingNumber(data::TrimStr(device::UNPNumberText))
+                                ? last_device_sequence
+                                : device::UNPNumberText;
+  sequence = UNPSequenceAfter(last);
   NewUNPSequence = sequence;
   unp = BuildUNP(sequence, std::string(1, separator));
 }
@@ -193,6 +205,7 @@ void CheckUNPWithDevice(int32_t mode) {
   else
     device::getlastshortunp(from_device);
   from_device = data::TrimStr(from_device);
+  last_device_sequence = from_device;
 
   if (from_device.empty() && family == "DATECS DP-150") {
     data::TerminateFlag = true;
@@ -207,6 +220,9 @@ void CheckUNPWithDevice(int32_t mode) {
     return;
   }
   if (from_device.empty() || from_device == data::TrimStr(device::UNPNumberText)) return;
+  // The program ahead of the device: saved-only documents took sequences that
+  // the device never printed. Taking the device's would give one again.
+  if (LeadingNumber(from_device) < LeadingNumber(data::TrimStr(device::UNPNumberText))) return;
   if (mode == 1 && device::FPHasOpenDocument()) return;
   if (mainwindow::ConfirmDialog("Внимание УНП не е същия!"_cp, "Желаете ли УНП от Фискалното устройство?"_cp))
     device::UNPNumberText = from_device;

@@ -54,8 +54,9 @@ std::string UNPSequenceAfter(const std::string& sequence);
 
 // The УНП of the document about to be fiscalised or saved: CheckUNPWithDevice
 // with mode 2 first (inside the caller's device bracket); then sequence :=
-// UNPSequenceAfter(UNPNumberText), NewUNPSequence := sequence, and unp :=
-// BuildUNP with the separator. UNPNumberText itself is not changed.
+// UNPSequenceAfter of the larger of UNPNumberText and the device's last short
+// УНП that the check read, NewUNPSequence := sequence, and unp := BuildUNP
+// with the separator. UNPNumberText itself is not changed.
 void NextDocumentUNP(std::string& sequence, char separator, std::string& unp);
 
 // Compares UNPNumberText with the device's last short УНП (for "TREMOL" and
@@ -66,7 +67,10 @@ void NextDocumentUNP(std::string& sequence, char separator, std::string& unp);
 //    "Няма отговор от ФУ" (5 s); nothing else.
 //  - UNPNumberText reading as 0 takes a non-empty device text without a
 //    question.
-//  - A non-empty device text that differs: in mode 1 nothing while the device
+//  - A device text below UNPNumberText changes nothing and asks nothing: the
+//    program issued sequences the device never printed (saved-only
+//    documents), and going back would repeat them.
+//  - A non-empty device text above it: in mode 1 nothing while the device
 //    reports an open receipt; otherwise the confirmation "Внимание УНП не е
 //    същия!" / "Желаете ли УНП от Фискалното устройство?", and yes takes it.
 void CheckUNPWithDevice(int32_t mode);
@@ -113,8 +117,10 @@ bool FindOpenWorkingSet(std::string& description, std::string& number);
 // saved-only document's NewUNPSequence (UseDeviceUNP set and the sequence not
 // empty) or else UNPNumberText (the document's UNP then := BuildUNP of it),
 // column 3 DocNumber, column 4 the serial and the S, F and R counters, column 6
-// today. An invoice number text "ф.<n>" first sets InvoiceNumber := n and
-// "р.<n>" ReceiptNumber := n (either case; other prefixes change nothing).
+// today. An invoice number text "ф.<n>" (an invoice) or "к.<n>" (a credit
+// note) first sets InvoiceNumber := n, and "р.<n>" (a receipt) or "с.<n>" (a
+// storno receipt) ReceiptNumber := n (either case; other prefixes change
+// nothing).
 // DocumentJournalRow := the row. The store keeps the table; the caller saves
 // it. Without a serial nothing is written (false); true when the row was
 // written.

@@ -209,8 +209,9 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
     int32_t receipt;
   } cases[] = {
       {"ф.0012345679"_cp, 12345679, 234567}, {"Ф.0012345680"_cp, 12345680, 234567},
-      {"р.0000042"_cp, 12345680, 42},        {"к.0012345678"_cp, 12345680, 42},
-      {"ф."_cp, 12345680, 42},               {"0012345678", 12345680, 42},
+      {"р.0000042"_cp, 12345680, 42},        {"к.0012345681"_cp, 12345681, 42},  // a credit note
+      {"С.0000043"_cp, 12345681, 43},        // an A4 storno receipt
+      {"ф."_cp, 12345681, 43},               {"0012345678", 12345681, 43},       {"x.0000044", 12345681, 43},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::cp1251_to_utf8(c.text));
@@ -220,7 +221,7 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
     EXPECT_EQ(InvoiceNumber, c.invoice);
     EXPECT_EQ(ReceiptNumber, c.receipt);
   }
-  EXPECT_EQ(vcell(kCountersTable, 4, 4), "DT123456 S0000088 F0012345680 R0000042");
+  EXPECT_EQ(vcell(kCountersTable, 4, 4), "DT123456 S0000088 F0012345681 R0000043");
 
   // A saved-only document keeps its own sequence and its УНП.
   CurrentDocument.UseDeviceUNP = 1;
@@ -259,6 +260,7 @@ TEST_F(CountersTest, TheDevicesUnpIsTakenOnRequestOrWhenTheStoredOneIsUnknown) {
       {"equal", "DATECS FP-2000", "0000100", "0000100", false, 2, -1, "0000100"},
       {"differs, yes", "DATECS FP-2000", "0000100", "0000105", false, 2, 1, "0000105"},
       {"differs, no", "DATECS FP-2000", "0000100", "0000105", false, 2, 0, "0000100"},
+      {"the program ahead", "DATECS FP-2000", "0000106", "0000105", false, 2, -1, "0000106"},
       {"open receipt at the load", "DATECS FP-2000", "0000100", "0000105", true, 1, -1, "0000100"},
       {"open receipt before a new УНП", "DATECS FP-2000", "0000100", "0000105", true, 2, 1, "0000105"},
       {"unknown stored", "DATECS FP-2000", "0000000", "0000105", false, 1, -1, "0000105"},
@@ -278,7 +280,26 @@ TEST_F(CountersTest, TheDevicesUnpIsTakenOnRequestOrWhenTheStoredOneIsUnknown) {
     EXPECT_EQ(headless::pending_expectations(), 0u);
     EXPECT_FALSE(data::TerminateFlag);
   }
-  EXPECT_EQ(dev.unp_questions, 8);
+  EXPECT_EQ(dev.unp_questions, 9);
+
+  // The next УНП follows the larger of the device's last and the program's
+  // last issued, whatever the answer.
+  data::PrinterFamily = "DATECS FP-2000";
+  struct Next {
+    std::string stored, from_device;
+    int answer;
+    std::string sequence;
+  } nexts[] = {{"0000100", "0000110", 0, "0000111"}, {"0000106", "0000105", -1, "0000107"}};
+  for (const Next& n : nexts) {
+    SCOPED_TRACE(n.stored + " " + n.from_device);
+    device::UNPNumberText = n.stored;
+    dev.last_unp = n.from_device;
+    if (n.answer >= 0) expect_question("Внимание УНП не е същия!"_cp, n.answer == 1);
+    std::string sequence, unp;
+    NextDocumentUNP(sequence, '-', unp);
+    EXPECT_EQ(sequence, n.sequence);
+    EXPECT_EQ(device::UNPNumberText, n.stored);
+  }
 
   // A DATECS DP-150 that gives no УНП ends the run.
   data::PrinterFamily = "DATECS DP-150";

@@ -30,6 +30,11 @@ class DocumentsTest : public data::testing::TempDirTest {
  protected:
   void SetUp() override {
     data::testing::TempDirTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(make_data_set());
+  }
+  // The store emptied and the data set made anew in the current directory,
+  // operator 7 logged in with a document 41 of 05.03.2024 open.
+  static void make_data_set() {
     data::VDiskInit();
     data::FDSerial = "DT123456";
     data::PrinterFamily = "DATECS FP-2000";

@@ -362,21 +362,17 @@ void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line) {
   if (!data::ErrorPending()) data::SaveVDiskOnExit();
 }
 
-void MarkReceiptStarted(const mainwindow::TSGrid& basket) {
+bool MarkReceiptStarted(const mainwindow::TSGrid& basket) {
   WriteAnnulledToRegisters(basket, 0);
-  WritePrinterState(1);
+  return !data::ErrorPending() && WritePrinterState(1);
 }
 
-void WritePrinterState(int32_t mode) {
-  if (mode != 1 && mode != 2) {
-    if (platform::file_exists(kPrinterStateFile)) platform::delete_file(kPrinterStateFile);
-    return;
-  }
-  const data::DocumentRec& doc = CurrentDocument;
-  const std::string line = IntToStrZeroPad(doc.OperatorCode, 4) + "," + IntToStrZeroPad(doc.DocNumber, 7) + "," +
-                           doc.UNP + "," + doc.DocDate + "," + doc.DocTime + "," + IntToStrZeroPad(mode, 2);
-  if (!platform::write_file_atomic(kPrinterStateFile, line + "\r\n"))
-    data::ShowShortMessage("грешка при запис във файл "_cp + kPrinterStateFile);
+bool WritePrinterState(int32_t mode) {
+  const bool ok = mode == 1   ? WriteReceiptStarted()
+                  : mode == 2 ? WriteReceiptPaid()
+                              : RemoveDocumentState();
+  if (!ok) data::ShowShortMessage("грешка при запис във файл "_cp + kPrinterStateFile);
+  return ok;
 }
 
 void DeleteWorkRegisters() {

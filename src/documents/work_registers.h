@@ -21,12 +21,10 @@
 
 #include "data/line_amounts.h"
 #include "data/registers.h"
+#include "documents/document_state_file.h"
 #include "mainwindow/grid.h"
 
 namespace orvel::documents {
-
-// The progress file of a fiscal receipt under way, in the data directory.
-inline const std::string kPrinterStateFile = "PrinterState.txt";
 
 using data::ComputeLineAmounts;
 using data::DocumentVatRate;
@@ -66,16 +64,16 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket);
 void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line);
 
 // Before a fiscal receipt is opened: WriteAnnulledToRegisters(basket, 0), then
-// WritePrinterState(1).
-void MarkReceiptStarted(const mainwindow::TSGrid& basket);
+// WritePrinterState(1). False when the state could not be written: the
+// receipt must then not be opened.
+bool MarkReceiptStarted(const mainwindow::TSGrid& basket);
 
-// Mode 1 (receipt started) or 2 (receipt paid): "PrinterState.txt" is replaced
-// whole (written to a temporary file, flushed and renamed over the old one) by
-// the one line OperatorCode (4 digits), DocNumber (7 digits), UNP, DocDate,
-// DocTime and the mode (2 digits), joined by ",", and CR LF. Any other mode
-// deletes the file. A failed write shows "грешка при запис във файл " and the
-// name; the program goes on.
-void WritePrinterState(int32_t mode);
+// The document state file (documents/document_state_file.h) from
+// CurrentDocument: mode 1 writes the state "01" (receipt started), 2 the
+// state "02" (receipt paid); any other mode (3 after a closed receipt) removes
+// the file. A failed write or removal shows "грешка при запис във файл " and
+// the name and returns false.
+bool WritePrinterState(int32_t mode);
 
 // Removing the operator's working tables (whoever CurrentDocument holds): each
 // table is closed in the store (every copy of its name), then its file pair in

@@ -7,6 +7,7 @@
 #include "data/hooks.h"
 #include "device/hooks.h"
 #include "device/operations.h"
+#include "mainwindow/busy_form.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/progress_window.h"
 #include "mainwindow/startup.h"
@@ -23,6 +24,7 @@ void install_lower_layer_hooks() {
   data::BrowserCurrentRowHook = [] { return GridViewState.CurrentRow; };
   data::BrowserOnVDiskHook = [] { return GridViewState.OnVDisk != 0; };
   data::ClosureCashAmountHook = [] { return device::DeviceSums[0]; };
+  data::RegistersLockWaitHook = RegistersLockWaitRound;
 
   // The device layer's.
   device::OrderFileRunHook = [] { return InteractiveMode == 0; };

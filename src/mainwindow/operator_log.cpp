@@ -4,6 +4,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/event_log.h"
+#include "data/register_files.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
 #include "data/strings.h"
@@ -22,11 +23,10 @@ constexpr data::RegisterKind kClosureRegister = 300;
 
 void EnsureActionLogTable() {
   data::ActionLogTableName = data::CurrentLogFileName();
-  // An empty file counts as missing: its header is written first.
+  // An empty file counts as missing: its header is written first, under the
+  // registers lock, so another workplace's first rows are never written over.
   if (data::ErrorPending() || data::DataFilePresent(data::ActionLogTableName)) return;
-  if (!platform::dir_exists(data::RegsDirName)) platform::make_dir(data::RegsDirName);
-  data::CreateTableWithTitles(data::ActionLogTableName, data::RegisterWidths(kLogRegister),
-                              data::RegisterTitles(kLogRegister));
+  data::EnsureRegisterFile(kLogRegister, data::ActionLogTableName);
 }
 
 void LogOperatorAction(int32_t operatorCode, const std::string& eventCode) {

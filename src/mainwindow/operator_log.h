@@ -11,7 +11,7 @@ namespace orvel::mainwindow {
 // Makes sure this month's LOG register exists: ActionLogTableName := its file
 // name; when that file is missing or empty, the register folder is created
 // when missing, and the register is created from the LOG widths with its title
-// and rule rows in one write.
+// and rule rows in one write, under the registers lock (data::EnsureRegisterFile).
 void EnsureActionLogTable();
 
 // EnsureActionLogTable, then one event row (data::WriteEventLog) for the

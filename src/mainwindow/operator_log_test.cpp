@@ -16,6 +16,7 @@
 #include "mainwindow/document.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::mainwindow {
@@ -36,19 +37,8 @@ class OperatorLogTest : public data::testing::TempDirTest {
   }
 
   static std::vector<Cells> rows_of(const std::string& table) {
-    data::BaseFObj t;
-    EXPECT_TRUE(t.Open(table));
-    std::vector<Cells> rows;
-    for (int32_t r = 1; r <= t.LastRecord; ++r) {
-      Cells cells;
-      for (int32_t c = 1; c <= t.column_count(); ++c) {
-        std::string cell;
-        t.GetCell(r, c, cell);
-        cells.push_back(cell);
-      }
-      rows.push_back(cells);
-    }
-    return rows;
+    EXPECT_TRUE(data::DataFilePresent(table)) << table;
+    return data::testing::disk_table_rows(table, 1);
   }
 };
 

@@ -80,6 +80,12 @@ std::string process_start_stamp(int pid) {
   return fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+std::string host_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return std::string(name);
+}
+
 void set_command_line(int argc, char** argv) {
   auto& args = arguments();
   args.clear();

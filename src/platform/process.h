@@ -28,6 +28,9 @@ bool is_process_alive(int pid);
 // When the process started, as a text that tells it from a later process given
 // the same id ("" when it does not run or the system does not say).
 std::string process_start_stamp(int pid);
+// This machine's host name as the system gives it (UTF-8; "" when it does
+// not say), for files that name their writer's machine.
+std::string host_name();
 
 // The command line as the program received it (argv[1..]), each converted from
 // UTF-8 to Windows-1251, and in raw system form for paths.

@@ -52,4 +52,24 @@ inline void make_disk_table(const std::string& name, const std::string& widths, 
   append_rows(t, rows);
 }
 
+// The cells of records first .. last of a table on disk (last -1: to its last
+// record); none when its data file is not there or cannot be opened.
+inline Rows disk_table_rows(const std::string& name, int32_t first, int32_t last = -1) {
+  Rows rows;
+  if (!DataFilePresent(name)) return rows;
+  BaseFObj t;
+  if (!t.Open(name)) return rows;
+  if (last < 0 || last > t.LastRecord) last = t.LastRecord;
+  for (int32_t r = first; r <= last; ++r) {
+    std::vector<std::string> cells;
+    for (int32_t c = 1; c <= t.column_count(); ++c) {
+      std::string cell;
+      t.GetCell(r, c, cell);
+      cells.push_back(cell);
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
 }  // namespace orvel::data::testing
