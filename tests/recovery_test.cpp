@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "data/client_record.h"
+#include "data/dates.h"
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/registers.h"
@@ -418,6 +419,197 @@ INSTANTIATE_TEST_SUITE_P(Families, RecoveryTest,
                          ::testing::ValuesIn(device::simulator_cases(device::all_families(),
                                                                      {simulator::Transport::kSerial})),
                          device::simulator_case_name);
+
+
+// ---- Pending documents and the rebuild, with the emulator ----
+
+class PendingTest : public testing::DocumentsTest {
+ protected:
+  void SetUp() override {
+    testing::DocumentsTest::SetUp();
+    data::CreateDefinitionRegistries();
+    mainwindow::install_lower_layer_hooks();
+    mainwindow::InteractiveMode = 1;
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+        "STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
+        {{"000001", "ХЛЯБ"_cp, "12", "3800000000011", "1"},
+         {"000002", "МЛЯКО"_cp, "12", "3800000000028", "1"},
+         {"000003", "СИРЕНЕ"_cp, "6", "3800000000035", "1"}}));
+    CurrentDocument.OperatorName = "Иван Петров"_cp;
+    CurrentDocument.DocNumber = 42;
+    CurrentDocument.UNP = "DT123456-0007-0000125";
+    device::UNPNumberText = "0000124";
+    device::DocNumber = 41;
+  }
+
+  // Three lines at a price of 12 with 20 % VAT included (a net 10 each),
+  // paid 20.00 in cash and 22.00 by card.
+  void open_sale() {
+    set_line(1, "000001", "ХЛЯБ"_cp, "1", "12");
+    set_line(2, "000002", "МЛЯКО"_cp, "2", "12");
+    set_line(3, "000003", "СИРЕНЕ"_cp, "1", "6");
+    CurrentDocument.Total = 42;
+    CurrentDocument.PaymentKindName = "КОМБИНИРАНО"_cp;
+    CurrentDocument.PaymentParts = "БРОЙ:20.00 КАРТА:22.00"_cp;
+    CurrentClient.PaymentCode = 'X';
+    CurrentClient.PaidAmount = 42;
+    SaveDocumentToRegisters(basket);
+    ASSERT_FALSE(data::ErrorPending());
+  }
+
+  void next_run() {
+    basket = mainwindow::TSGrid();
+    CurrentDocument = data::DocumentRec{};
+    data::LoadOperator(CurrentDocument, kCashier);
+    CurrentDocument.ScreenMode = 1;
+    CurrentDocument.DocType = "0";
+    CurrentDocument.OperatorName = "Иван Петров"_cp;
+    data::ClearCurrentClient();
+    device::UNPNumberText = "0000124";
+    device::DocNumber = 41;
+  }
+};
+
+// The open sale comes back from the working tables: three lines with their
+// prices as the cashier typed them (the stored net 10 shown as 12), and the
+// two payment rows as a combined payment.
+TEST_F(PendingTest, TheOpenSaleIsRebuiltFromTheWorkingTables) {
+  ASSERT_NO_FATAL_FAILURE(open_sale());
+  ASSERT_EQ(vcell(work_table(3), 1, 6), "10");
+  next_run();
+  RecoverOpenSale(basket);
+
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_EQ(CurrentDocument.LineCount, 3);
+  const char* codes[] = {"000001", "000002", "000003"};
+  const double prices[] = {12, 12, 6};
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(data::TrimStr(basket.Cell(1, row)), codes[row - 1]);
+    EXPECT_DOUBLE_EQ(data::NumberOrZero(basket.Cell(4, row)), prices[row - 1]);
+  }
+  EXPECT_EQ(data::TrimStr(basket.Cell(5, 2)), "24.00");
+  EXPECT_EQ(data::TrimStr(basket.Cell(7, 3)), "3800000000035");
+  EXPECT_EQ(CurrentDocument.UNP, "DT123456-0007-0000125");
+  EXPECT_EQ(CurrentDocument.DocNumber, 42);
+  EXPECT_EQ(CurrentClient.PaymentCode, 'X');
+  EXPECT_DOUBLE_EQ(CurrentClient.PaidAmount, 42);
+  EXPECT_EQ(CurrentDocument.PaymentParts, "БРОЙ:20 КАРТА:22"_cp);
+}
+
+// What an earlier run left, each with no receipt open on the device.
+enum class Pending {
+  kStartedEmulated,  // state "01" under the emulator: nothing was printed
+  kPaidEmulated,     // state "02" under the emulator: nothing was printed
+  kCancelled,        // state "04": the annulment to commit
+  kCommitting,       // state "05": a commit that did not end
+};
+
+struct PendingCase {
+  const char* name;
+  Pending pending;
+  int sales;     // rows of register 1
+  int annulled;  // rows of register 5
+  int lines;     // basket lines afterwards
+};
+
+class PendingStateTest : public PendingTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingStateTest, IsSettledOnceBeforeTheSaleIsRebuilt) {
+  const PendingCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open_sale());
+  data::DocumentRec& doc = CurrentDocument;
+  doc.CloseDate = "19.12.2026";
+  doc.CloseTime = "10:01:00";
+  switch (c.pending) {
+    case Pending::kStartedEmulated:
+      ASSERT_TRUE(MarkReceiptStarted(basket));
+      break;
+    case Pending::kPaidEmulated:
+      ASSERT_TRUE(MarkReceiptStarted(basket));
+      ASSERT_TRUE(WritePrinterState(2));
+      DiscardWorkRegister5();
+      break;
+    case Pending::kCancelled:
+      WriteAnnulledToRegisters(basket, 0);
+      ASSERT_TRUE(WriteReceiptCancelled(42, doc.UNP, doc.CloseDate, doc.CloseTime));
+      break;
+    case Pending::kCommitting: {
+      DocumentState s = DocumentStateOfCurrent(DocumentStage::kCommitting);
+      s.Commit.Mode = 0;
+      s.Commit.Flag = 1;
+      s.Commit.Class = kCommitClassSale;
+      s.Commit.DocType = "1";
+      s.Commit.PaymentCode = 'X';
+      const std::string today = data::TodayStr();
+      s.Commit.Period = today.substr(8, 2) + today.substr(3, 2);
+      s.Commit.NumberText = "0000042";
+      ASSERT_TRUE(WriteDocumentState(s));
+      break;
+    }
+  }
+  for (int login = 1; login <= 2; ++login) {
+    SCOPED_TRACE(login);
+    next_run();
+    RecoverOpenSale(basket);
+    EXPECT_FALSE(data::TerminateFlag);
+    EXPECT_FALSE(data::ErrorPending());
+    EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
+    EXPECT_EQ(static_cast<int>(register_rows(1).size()), c.sales);
+    EXPECT_EQ(static_cast<int>(register_rows(3).size()), c.sales * 3);
+    EXPECT_EQ(static_cast<int>(register_rows(2).size()), c.sales * 2);
+    EXPECT_EQ(static_cast<int>(register_rows(5).size()), c.annulled);
+    EXPECT_FALSE(data::VDiskContains(work_table(5)));
+    EXPECT_EQ(CurrentDocument.LineCount, c.lines);
+  }
+  for (const auto& row : register_rows(1)) {
+    EXPECT_EQ(row[0], "DT123456-0007-0000125");
+    EXPECT_EQ(row[1], "0000042");
+  }
+}
+
+const PendingCase kPendingCases[] = {
+    {"StartedEmulated", Pending::kStartedEmulated, 0, 0, 3},
+    {"PaidEmulated", Pending::kPaidEmulated, 0, 0, 3},
+    {"Cancelled", Pending::kCancelled, 0, 3, 0},
+    {"Committing", Pending::kCommitting, 1, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, PendingStateTest, ::testing::ValuesIn(kPendingCases),
+                         [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
+
+// A run without interaction settles a pending document first, then clears
+// the working tables and rebuilds nothing.
+TEST_F(PendingTest, AnAutomatedRunCommitsThePendingDocumentBeforeClearing) {
+  ASSERT_NO_FATAL_FAILURE(open_sale());
+  ASSERT_TRUE(WriteReceiptClosed(42, CurrentDocument.UNP, "19.12.2026", "10:01:00"));
+  next_run();
+  mainwindow::InteractiveMode = 0;
+  RecoverOpenSale(basket);
+
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_EQ(register_rows(1).size(), 1u);
+  EXPECT_EQ(register_rows(3).size(), 3u);
+  EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
+  EXPECT_FALSE(data::VDiskContains(work_table(3)));
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+}
+
+// A state file that cannot be read is never taken for none: the run ends,
+// and the working tables and the file stay for a later look.
+TEST_F(PendingTest, ADamagedStateEndsTheRunAndKeepsEverything) {
+  ASSERT_NO_FATAL_FAILURE(open_sale());
+  orvel::testing::write_file(kPrinterStateFile, "0007,00000");
+  next_run();
+  RecoverOpenSale(basket);
+
+  EXPECT_TRUE(data::TerminateFlag);
+  ASSERT_TRUE(mainwindow::TempMessageVisible());
+  EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption, "Има недовършен фискален бон - аварийно"_cp);
+  EXPECT_TRUE(platform::file_exists(kPrinterStateFile));
+  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+  EXPECT_TRUE(register_rows(1).empty());
+}
 
 }  // namespace
 }  // namespace orvel::documents
