@@ -415,6 +415,26 @@ TEST_P(RecoveryTest, AReceiptTheDeviceDoesNotCloseCommitsNothingUntilItDoes) {
   EXPECT_FALSE(state_file_exists());
 }
 
+// The device reports a later УНП sequence than the one the receipt was
+// opened with: the receipt is committed under the device's, the difference
+// goes to the event log, and the counters follow the device.
+TEST_P(RecoveryTest, AClosedReceiptTakesTheUNPTheDeviceReports) {
+  ASSERT_NO_FATAL_FAILURE(print_receipt(LeftAt::kClosedUnknown));
+  next_run();
+  device::UNPNumberText = "0000005";
+  recover();
+
+  EXPECT_FALSE(data::TerminateFlag);
+  const auto sales = register_rows(1);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0][0], BuildUNP("0000005", "-"));
+  EXPECT_EQ(device::UNPNumberText, "0000005");
+  bool logged = false;
+  for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName()))
+    logged = logged || (row[4] == "35" && row[6] == BuildUNP("0000001", "-"));
+  EXPECT_TRUE(logged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, RecoveryTest,
                          ::testing::ValuesIn(device::simulator_cases(device::all_families(),
                                                                      {simulator::Transport::kSerial})),
