@@ -21,6 +21,7 @@
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/row_converters.h"
@@ -454,9 +455,13 @@ int32_t settle_open_receipt(const DocumentState& state, bool hasState) {
     data::SaveVDiskOnExit();
     refresh_labels();
     if (mainwindow::Form1) {
-      mainwindow::Form1->GridBox->Invalidate();
-      mainwindow::Form1->CodeEdit->Invalidate();
+      mainwindow::TForm1& form = *mainwindow::Form1;
+      form.CodeEdit->ReadOnly = false;
+      form.SetEntryColor(*form.CodeEdit);
+      form.GridBox->Invalidate();
+      form.CodeEdit->Invalidate();
     }
+    mainwindow::BusyFlag = 0;
   }
   return r;
 }
