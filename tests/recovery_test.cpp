@@ -384,6 +384,28 @@ TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   EXPECT_EQ(CurrentDocument.DocNumber, device::DocNumber);
 }
 
+// A receipt open on the device that no state and no annulled lines name
+// (nothing of it can be registered) is paid in cash for what is left and
+// closed, so that the device can sell again; the run goes on.
+TEST_P(RecoveryTest, AnUnknownOpenReceiptIsPaidAndClosed) {
+  device::initfp();
+  data::DeviceTimeout = 300;
+  int32_t receipt = 0, fiscal = 0;
+  device::openfiscalcheck(1, "0000", 1, 0, BuildUNP("0000001", "-"), receipt, fiscal);
+  device::sell("ХЛЯБ"_cp, "", "А"_cp, 1.25, 2, "", "", 0);
+  device::donefp();
+  ASSERT_TRUE(sim_.state().receipt_open);
+  next_run();
+  recover();
+
+  EXPECT_FALSE(data::TerminateFlag);
+  const simulator::DeviceState device = sim_.state();
+  EXPECT_FALSE(device.receipt_open);
+  EXPECT_EQ(keyword(device.tape.back()), "CLOSE");
+  EXPECT_EQ(device.fiscal_receipt_number, 1);
+  EXPECT_TRUE(register_rows(1).empty());
+}
+
 // A device that cannot close the receipt (it refuses every request after the
 // recovery's first questions) commits nothing, and the run ends; the next
 // log-in with a working device settles the receipt once.

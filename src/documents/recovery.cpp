@@ -412,7 +412,10 @@ int32_t close_unknown_receipt() {
   double amount = 0;
   CloseOpenReceiptOnDevice(reply, true, rest, amount);
   if (rest < 0) return kRecoveryUnsettled;
-  if (data::PrinterFamily != "TREMOL" && rest == 0) {
+  if (data::PrinterFamily == "TREMOL") {
+    // TREMOL's close pays what is still due in cash itself.
+    device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
+  } else if (rest == 0) {
     device::FPSetInvoiceClient(kPlaceholderClient, kPlaceholderClient, kPlaceholderClient, kPlaceholderClient,
                                kPlaceholderClient, kPlaceholderClient);
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
