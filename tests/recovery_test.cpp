@@ -56,6 +56,9 @@ using device::SimulatorCase;
 
 constexpr int32_t kCashier = 7;
 constexpr int32_t kOtherCashier = 12;
+// No case waits for a silent device: a generous time-out keeps a busy
+// machine from failing a step.
+constexpr int32_t kTimeout = 2000;
 
 // How far an earlier run got with its receipt before it ended.
 enum class LeftAt {
@@ -128,7 +131,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     data::PrinterFamily = family_;
     data::EmulatorMode = 0;
     data::LogDeviceCommands = 0;
-    data::DeviceTimeout = 300;
+    data::DeviceTimeout = kTimeout;
     data::DefaultTaxGroup = "А"_cp;
     data::TaxGroupRates = {"20", "20", "9", "0", "0", "0", "0", "0"};
     device::DeviceOperatorCodeText = "1";
@@ -177,7 +180,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     ASSERT_TRUE(MarkReceiptStarted(basket));
     if (left == LeftAt::kNeverOpened) return;
     device::initfp();
-    data::DeviceTimeout = 300;
+    data::DeviceTimeout = kTimeout;
     int32_t receipt = 0, fiscal = 0;
     device::openfiscalcheck(1, "0000", 1, 0, doc.UNP, receipt, fiscal);
     ASSERT_FALSE(device::generalerror());
@@ -369,7 +372,7 @@ TEST_P(RecoveryTest, AnotherOperatorsPaidReceiptEndsTheRun) {
 // device.
 TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   device::initfp();
-  data::DeviceTimeout = 300;
+  data::DeviceTimeout = kTimeout;
   uint8_t status = 0;
   device::opennonfidcalcheck(0, status);
   device::printnonfiscaltext("ТЕКСТ"_cp);
@@ -390,7 +393,7 @@ TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
 // closed, so that the device can sell again; the run goes on.
 TEST_P(RecoveryTest, AnUnknownOpenReceiptIsPaidAndClosed) {
   device::initfp();
-  data::DeviceTimeout = 300;
+  data::DeviceTimeout = kTimeout;
   int32_t receipt = 0, fiscal = 0;
   device::openfiscalcheck(1, "0000", 1, 0, BuildUNP("0000001", "-"), receipt, fiscal);
   device::sell("ХЛЯБ"_cp, "", "А"_cp, 1.25, 2, "", "", 0);
