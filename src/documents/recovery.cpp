@@ -318,7 +318,8 @@ int32_t commit_state(const DocumentState& state) {
   rebuild_for_commit();
   if (state.Stage == DocumentStage::kClosed) take_receipt_type();
   if (state.Stage != DocumentStage::kCommitting) {
-    device::DocNumber = std::max(device::DocNumber, state.DeviceDocNumber);
+    // The counters follow the device.
+    if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
     raise_unp_sequence(sequence_of(state.DeviceUNP));
   }
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
