@@ -505,8 +505,9 @@ void RebuildOpenSale(TSGrid& grid) {
   rebuild_payments();
 }
 
-void LogUNPMismatch(const std::string& expected, const std::string& printed) {
-  (void)printed;
+// The event row has room for one УНП: the expected one, as the printed one is
+// the document's own in the registers.
+void LogUNPMismatch(const std::string& expected, [[maybe_unused]] const std::string& printed) {
   mainwindow::EnsureActionLogTable();
   data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, data::kEventContinuedReceipt,
                       expected);
