@@ -6,6 +6,7 @@
 #include "device/operations.h"
 #include "documents/client_card.h"
 #include "documents/counters.h"
+#include "documents/recovery.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/hooks.h"
@@ -25,6 +26,7 @@ void InstallDocumentHooks() {
     return mainwindow::CountersLoad{r.SerialMissing, r.Message};
   };
   mainwindow::BuildUNPHook = BuildUNP;
+  mainwindow::RecoverOpenSaleHook = [](mainwindow::TSGrid& basket) { RecoverOpenSale(basket); };
   mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
     SaveDocumentToRegisters(basket);
   };
