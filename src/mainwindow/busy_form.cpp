@@ -23,6 +23,8 @@ std::string duration_text(int64_t seconds) {
 TBusyForm::TBusyForm() {
   Name = "BusyForm";
   Caption = "BUZY... WAIT PLEASE";
+  // Its buttons answer while the commit waits for the registers.
+  LiveDuringWait = true;
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
   SetBounds(0, 0, data::ScaleSize(450), data::ScaleSize(130));
