@@ -583,11 +583,14 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     return true;
   }
 
-  // ---- The payment, the client, the footer and the close ----
+  // ---- The invoice's client block, the payment, the client, the footer and
+  // the close ----
+  // The devices take an invoice's client block only between its last sale
+  // and its first total.
+  if (invoice && !send_invoice_client()) return hand_to_recovery();
   bool credit = false;
   if (!PayFiscalReceipt(credit, storno)) return hand_to_recovery();
   if (!print_client_block(invoice)) return hand_to_recovery();
-  if (invoice && !send_invoice_client()) return hand_to_recovery();
   if (!print_pieces(OrderHeader.FooterText)) return hand_to_recovery();
   if (!run_step(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); }))
     return hand_to_recovery();

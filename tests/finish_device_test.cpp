@@ -1,0 +1,319 @@
+// Finishing a sale on the whole program against the simulated fiscal device
+// of every family: the receipt printed once on the device's own tape with its
+// payment, the invoice with the client block the device prints, the
+// annulment, cash in and out and the service receipt; and every fault of the
+// device during a receipt ending with the document committed once or left to
+// the recovery under its state, never printed twice.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/event_log.h"
+#include "device/families.h"
+#include "device/hooks.h"
+#include "documents/document_state_file.h"
+#include "documents/finish_document.h"
+#include "documents/save_dialog.h"
+#include "mainwindow/device_checks.h"
+#include "mainwindow/pay_frm.h"
+#include "mainwindow/startup.h"
+#include "support/sale_screen_fixture.h"
+#include "support/simulator_fixture.h"
+
+namespace orvel::testing {
+namespace {
+
+namespace simulator = device::simulator;
+using documents::TSaveSellDlg;
+using simulator::Faults;
+
+std::vector<std::vector<std::string>> month_rows(data::RegisterKind kind) {
+  return register_rows(data::CurrentRegisterFileName(kind));
+}
+
+// The tape lines that begin with word.
+size_t tape_count(const simulator::DeviceState& s, const std::string& word) {
+  return static_cast<size_t>(std::count_if(s.tape.begin(), s.tape.end(), [&](const std::string& line) {
+    return line.rfind(word + " ", 0) == 0;
+  }));
+}
+
+class FinishDeviceTest : public SaleScreenTest, public ::testing::WithParamInterface<device::SimulatorCase> {
+ protected:
+  void SetUp() override {
+    SaleScreenTest::SetUp();
+    static const bool registered = [] {
+      device::RegisterAllFamilies();
+      return true;
+    }();
+    (void)registered;
+    data::EmulatorMode = 0;
+    data::PrinterFamily = family_;
+    data::LogDeviceCommands = 0;
+    data::DefaultTaxGroup = "А"_cp;
+    data::DeviceTimeout = 300;
+    device::OrderFileRunHook = [] { return false; };
+    CurrentDocument.DeviceOperatorCode = 1;
+    CurrentDocument.DevicePassword = "0000";
+    device::DeviceOperatorName = "ОПЕРАТОР"_cp;
+    data::FDSerial = sim_.state().serial_number;
+    ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
+  }
+  void TearDown() override {
+    device::CloseComPort();
+    device::TCPDisconnect();
+    SaleScreenTest::TearDown();
+  }
+
+  bool tremol() const { return family_ == "TREMOL"; }
+
+  static void expect_dialog(std::function<void(TSaveSellDlg&)> act) {
+    headless::expect_form("TSaveSellDlg", [act](ui::Form& form) { act(dynamic_cast<TSaveSellDlg&>(form)); });
+  }
+  static void pay_cash(const std::string& amount) {
+    expect_dialog([amount](TSaveSellDlg& f) {
+      f.PEdit->user_changed_text(amount);
+      headless::click(*f.FiscBtn);
+    });
+  }
+  static void finish() {
+    press(ui::VK_RETURN);
+    headless::verify_script_done();
+  }
+  // Two lines: ХЛЯБ 1.35 and МЛЯКО ПРЯСНО 2.49.
+  static void two_lines() {
+    enter("4");
+    enter("12");
+  }
+  static bool document_state() { return platform::file_exists(documents::kPrinterStateFile); }
+
+  std::string family_ = device::family_of(GetParam());
+  simulator::DeviceSimulator sim_{device::family_of(GetParam())};
+};
+
+// ---- Every family, both transports ----
+
+using EveryFamilyFinishTest = FinishDeviceTest;
+
+TEST_P(EveryFamilyFinishTest, AReceiptIsPrintedOnceAndCommittedByItsPayment) {
+  struct Case {
+    const char* what;
+    std::function<void()> pay;
+    std::vector<std::string> letters;  // register 2
+  };
+  const std::vector<Case> cases = {
+      {"cash with change", [] { pay_cash("20"); }, {"P"}},
+      {"card",
+       [] {
+         expect_dialog([](TSaveSellDlg& f) {
+           headless::choose(*f.PCombo, f.PCombo->Items.IndexOf("КАРТА"_cp));
+           headless::click(*f.FiscBtn);
+         });
+       },
+       {"D"}},
+      {"combined parts",
+       [] {
+         expect_dialog([](TSaveSellDlg& f) {
+           headless::choose(*f.PCombo, f.PCombo->Items.IndexOf("КОМБИНИРАНО"_cp));
+           headless::expect_form("TPayFrm", [](ui::Form& form) {
+             auto& p = dynamic_cast<mainwindow::TPayFrm&>(form);
+             p.PayPartsText = "БРОЙ:3.00 КАРТА:0.84"_cp;
+             p.Refresh();
+             p.ModalResult = ui::mrOk;
+           });
+           headless::press_key(f, ui::VK_F2);
+           headless::click(*f.FiscBtn);
+         });
+       },
+       {"P", "D"}},
+  };
+  size_t receipts = 0, payments = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const simulator::DeviceState before = sim_.state();
+    two_lines();
+    c.pay();
+    finish();
+    ++receipts;
+    payments += c.letters.size();
+    const simulator::DeviceState s = sim_.state();
+    EXPECT_EQ(s.fiscal_receipt_number, before.fiscal_receipt_number + 1);
+    EXPECT_FALSE(s.receipt_open);
+    EXPECT_EQ(tape_count(s, "OPEN"), receipts);
+    EXPECT_EQ(tape_count(s, "CLOSE"), receipts);
+    EXPECT_EQ(tape_count(s, "SALE"), 2 * receipts);
+    EXPECT_EQ(simulator::total_of(s.day_sums) - simulator::total_of(before.day_sums), 384);
+
+    const auto sales = month_rows(1);
+    ASSERT_EQ(sales.size(), receipts);
+    EXPECT_EQ(sales.back()[0].substr(0, 8), s.serial_number);
+    EXPECT_EQ(data::StrToIntOrZero(sales.back()[1]), s.document_number);
+    EXPECT_EQ(sales.back()[10], "3.84");
+    const auto paid = month_rows(2);
+    ASSERT_EQ(paid.size(), payments);
+    for (size_t i = 0; i < c.letters.size(); ++i) EXPECT_EQ(paid[paid.size() - c.letters.size() + i][9], c.letters[i]);
+    EXPECT_EQ(month_rows(3).size(), 2 * receipts);
+    EXPECT_EQ(CurrentDocument.LineCount, 0);
+    EXPECT_FALSE(document_state());
+  }
+}
+
+TEST_P(EveryFamilyFinishTest, TheAnnulmentCancelsTheReceiptOnTheDevice) {
+  two_lines();
+  headless::click(*Form1->AnulBtn);
+  headless::verify_script_done();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_FALSE(s.receipt_open);
+  EXPECT_EQ(tape_count(s, "OPEN"), 1u);
+  EXPECT_EQ(tape_count(s, "CANCEL"), 1u);
+  EXPECT_EQ(s.fiscal_receipt_number, 0);
+  EXPECT_EQ(month_rows(5).size(), 2u);
+  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_EQ(month_rows(200).back()[4], data::kEventAnnulledReceipt);
+  EXPECT_FALSE(document_state());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EveryFamilyFinishTest,
+                         ::testing::ValuesIn(device::simulator_cases(device::all_families())),
+                         device::simulator_case_name);
+
+// ---- Every family on the serial line ----
+
+using SerialFinishTest = FinishDeviceTest;
+
+TEST_P(SerialFinishTest, AnInvoiceCarriesTheClientBlockTheDevicePrints) {
+  two_lines();
+  data::CurrentClient.Name = "ФИРМА ООД"_cp;
+  data::CurrentClient.Bulstat = "121212121";
+  data::CurrentClient.City = "ВАРНА"_cp;
+  data::CurrentClient.Address = "УЛ. ЯВОР 1"_cp;
+  CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+  CurrentDocument.ClientCode = "58";
+  expect_dialog([](TSaveSellDlg& f) {
+    ASSERT_TRUE(f.InvoBtn->Enabled);
+    headless::click(*f.InvoBtn);
+  });
+  finish();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+  if (!tremol()) {
+    // TREMOL carries the client in its opening command.
+    EXPECT_NE(s.invoice_client.find("121212121"), std::string::npos) << s.invoice_client;
+  }
+  const auto sales = month_rows(1);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0][11].size(), 10u);
+  ASSERT_EQ(month_rows(601).size(), 1u);
+  EXPECT_EQ(month_rows(601)[0][0], sales[0][11]);
+}
+
+TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
+  expect_add_p("50");
+  type("n");
+  expect_dialog([](TSaveSellDlg& f) { headless::click(*f.ServMonBtn); });
+  finish();
+  ASSERT_EQ(month_rows(101).size(), 1u);
+  EXPECT_EQ(month_rows(101)[0][3], "50");
+  EXPECT_EQ(sim_.state().cash_in, 5000);
+  EXPECT_FALSE(document_state());
+
+  enter("4");
+  expect_dialog([](TSaveSellDlg& f) { headless::click(*f.NnFiscBtn); });
+  headless::click(*Form1->SumPanel);
+  headless::verify_script_done();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_FALSE(s.service_open);
+  EXPECT_EQ(s.fiscal_receipt_number, 0);
+  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_EQ(CurrentDocument.LineCount, 1);
+}
+
+// Every fault of the device during a receipt: the device runs each command at
+// most once, a receipt the device closed is in the registers once, one it
+// cancelled has its annulled lines once, and one it may still hold stays under
+// the document state (the basket kept), for the recovery.
+TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) {
+  const uint8_t open = family_ == "ELTRADE" ? 0x90 : 0x30;
+  constexpr uint8_t kSale = 0x31, kPayment = 0x35, kClose = 0x38;
+  auto after = [](int command, Faults then) {
+    Faults f;
+    f.after_command = command;
+    f.then = {then};
+    return f;
+  };
+  struct Case {
+    const char* what;
+    Faults faults;
+  };
+  const std::vector<Case> cases = {
+      {"refusal after the opening", after(open, {.refuse = true})},
+      {"a sale line refused", {.only_command = kSale, .not_run = 1}},
+      {"silence after the first line", after(kSale, {.silence = true})},
+      {"the second line answered late", after(kSale, {.late_reply = 1})},
+      {"a damaged reply to a line", {.only_command = kSale, .bad_checksum = 1}},
+      {"a damaged reply to the payment", {.only_command = kPayment, .bad_checksum = 1}},
+      {"a wrong command in the close's reply", {.only_command = kClose, .wrong_command = 1}},
+      {"a damaged reply to the opening", {.only_command = open, .bad_checksum = 1}},
+      {"a line refused once and repeated", {.only_command = kSale, .refuse_once = 1}},
+      {"the link dropped after the first line", after(kSale, {.drop_link = true})},
+      {"paper out after the first line", after(kSale, {.paper_out = true})},
+  };
+  mainwindow::InteractiveMode = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim_.set_faults({});
+    simulator::DeviceState clean;
+    sim_.set_state(clean);
+    documents::PendingCommit = {};
+    reset();
+    two_lines();
+    const size_t sales_before = month_rows(1).size(), annulled_before = month_rows(5).size();
+    sim_.set_faults(c.faults);
+    pay_cash("20");
+    finish();
+    sim_.set_faults({});
+    sim_.wait_quiet();
+
+    const simulator::DeviceState s = sim_.state();
+    EXPECT_LE(tape_count(s, "OPEN"), 1u);
+    EXPECT_LE(tape_count(s, "CLOSE") + tape_count(s, "CANCEL"), 1u);
+    EXPECT_LE(tape_count(s, "SALE"), 2u);
+    EXPECT_LE(tape_count(s, "PAID"), 1u);
+    const size_t sales = month_rows(1).size() - sales_before;
+    const size_t annulled = month_rows(5).size() - annulled_before;
+    if (tape_count(s, "CLOSE") == 1) {
+      // Closed: committed once, under the УНП it was opened with.
+      EXPECT_EQ(sales, 1u);
+      if (sales == 1) {
+        EXPECT_EQ(month_rows(1).back()[0].substr(0, 8), s.serial_number);
+      }
+      EXPECT_EQ(annulled, 0u);
+      EXPECT_FALSE(document_state());
+      EXPECT_EQ(CurrentDocument.LineCount, 0);
+    } else if (tape_count(s, "CANCEL") == 1) {
+      EXPECT_EQ(sales, 0u);
+      EXPECT_EQ(annulled, 2u);
+      EXPECT_FALSE(document_state());
+    } else if (s.receipt_open) {
+      // Still open on the device: the state names it for the recovery.
+      EXPECT_EQ(sales, 0u);
+      EXPECT_TRUE(document_state());
+    } else {
+      // Never opened: nothing registered, nothing pending.
+      EXPECT_EQ(sales + annulled, 0u);
+      EXPECT_FALSE(document_state());
+    }
+    platform::delete_file(documents::kPrinterStateFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SerialFinishTest,
+                         ::testing::ValuesIn(device::simulator_cases(device::all_families(),
+                                                                     {simulator::Transport::kSerial})),
+                         device::simulator_case_name);
+
+}  // namespace
+}  // namespace orvel::testing
