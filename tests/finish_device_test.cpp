@@ -20,6 +20,7 @@
 #include "mainwindow/device_checks.h"
 #include "mainwindow/pay_frm.h"
 #include "mainwindow/startup.h"
+#include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 #include "support/simulator_fixture.h"
 
@@ -29,10 +30,6 @@ namespace {
 namespace simulator = device::simulator;
 using documents::TSaveSellDlg;
 using simulator::Faults;
-
-std::vector<std::vector<std::string>> month_rows(data::RegisterKind kind) {
-  return register_rows(data::CurrentRegisterFileName(kind));
-}
 
 // The tape lines that begin with word.
 size_t tape_count(const simulator::DeviceState& s, const std::string& word) {
@@ -109,24 +106,14 @@ TEST_P(EveryFamilyFinishTest, AReceiptIsPrintedOnceAndCommittedByItsPayment) {
       {"card",
        [] {
          expect_dialog([](TSaveSellDlg& f) {
-           headless::choose(*f.PCombo, f.PCombo->Items.IndexOf("КАРТА"_cp));
+           choose_payment(f, "КАРТА"_cp);
            headless::click(*f.FiscBtn);
          });
        },
        {"D"}},
       {"combined parts",
        [] {
-         expect_dialog([](TSaveSellDlg& f) {
-           headless::choose(*f.PCombo, f.PCombo->Items.IndexOf("КОМБИНИРАНО"_cp));
-           headless::expect_form("TPayFrm", [](ui::Form& form) {
-             auto& p = dynamic_cast<mainwindow::TPayFrm&>(form);
-             p.PayPartsText = "БРОЙ:3.00 КАРТА:0.84"_cp;
-             p.Refresh();
-             p.ModalResult = ui::mrOk;
-           });
-           headless::press_key(f, ui::VK_F2);
-           headless::click(*f.FiscBtn);
-         });
+         expect_dialog([](TSaveSellDlg& f) { pay_in_parts(f, "БРОЙ:3.00 КАРТА:0.84"_cp); });
        },
        {"P", "D"}},
   };
@@ -244,22 +231,30 @@ TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) 
     f.then = {then};
     return f;
   };
+  // The link's own message of a reply whose outcome it cannot know, and the
+  // TREMOL device's error answer.
+  const std::string unknown = " - резултатът от командата е неизвестен"_cp;
+  const std::string error_answer = "tremol qwit word";
   struct Case {
     const char* what;
     Faults faults;
+    std::string message;         // the box the DATECS-style families show ("" none)
+    std::string tremol_message;  // the one TREMOL shows
+    bool closes = false;         // settled from the device's figures: the receipt goes on
   };
   const std::vector<Case> cases = {
-      {"refusal after the opening", after(open, {.refuse = true})},
-      {"a sale line refused", {.only_command = kSale, .not_run = 1}},
-      {"silence after the first line", after(kSale, {.silence = true})},
-      {"the second line answered late", after(kSale, {.late_reply = 1})},
-      {"a damaged reply to a line", {.only_command = kSale, .bad_checksum = 1}},
-      {"a damaged reply to the payment", {.only_command = kPayment, .bad_checksum = 1}},
-      {"a wrong command in the close's reply", {.only_command = kClose, .wrong_command = 1}},
-      {"a damaged reply to the opening", {.only_command = open, .bad_checksum = 1}},
-      {"a line refused once and repeated", {.only_command = kSale, .refuse_once = 1}},
-      {"the link dropped after the first line", after(kSale, {.drop_link = true})},
-      {"paper out after the first line", after(kSale, {.paper_out = true})},
+      {"refusal after the opening", after(open, {.refuse = true}), "", ""},
+      {"a sale line refused", {.only_command = kSale, .not_run = 1}, "", error_answer},
+      {"silence after the first line", after(kSale, {.silence = true}), "", ""},
+      {"the second line answered late", after(kSale, {.late_reply = 1}), "", ""},
+      {"a damaged reply to a line", {.only_command = kSale, .bad_checksum = 1}, unknown, unknown, true},
+      {"a damaged reply to the payment", {.only_command = kPayment, .bad_checksum = 1}, unknown, unknown, true},
+      // (TREMOL's acknowledgement of the close carries no command.)
+      {"a wrong command in the close's reply", {.only_command = kClose, .wrong_command = 1}, unknown, "", true},
+      {"a damaged reply to the opening", {.only_command = open, .bad_checksum = 1}, unknown, unknown, true},
+      {"a line refused once and repeated", {.only_command = kSale, .refuse_once = 1}, "", "", true},
+      {"the link dropped after the first line", after(kSale, {.drop_link = true}), "", ""},
+      {"paper out after the first line", after(kSale, {.paper_out = true}), "", ""},
   };
   mainwindow::InteractiveMode = 0;
   for (const Case& c : cases) {
@@ -273,6 +268,8 @@ TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) 
     const size_t sales_before = month_rows(1).size(), annulled_before = month_rows(5).size();
     sim_.set_faults(c.faults);
     pay_cash("20");
+    const std::string& message = tremol() ? c.tremol_message : c.message;
+    if (!message.empty()) headless::expect_message(message);
     finish();
     sim_.set_faults({});
     sim_.wait_quiet();
@@ -282,6 +279,9 @@ TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) 
     EXPECT_LE(tape_count(s, "CLOSE") + tape_count(s, "CANCEL"), 1u);
     EXPECT_LE(tape_count(s, "SALE"), 2u);
     EXPECT_LE(tape_count(s, "PAID"), 1u);
+    if (c.closes) {
+      EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+    }
     const size_t sales = month_rows(1).size() - sales_before;
     const size_t annulled = month_rows(5).size() - annulled_before;
     if (tape_count(s, "CLOSE") == 1) {

@@ -21,6 +21,7 @@
 #include "mainwindow/labels.h"
 #include "mainwindow/pay_frm.h"
 #include "mainwindow/startup.h"
+#include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 #include "support/table_builder.h"
 
@@ -29,11 +30,6 @@ namespace {
 
 using documents::TSaveSellDlg;
 using documents::TtilkwReportFrm;
-
-// The register rows of this month of a kind.
-std::vector<std::vector<std::string>> month_rows(data::RegisterKind kind) {
-  return register_rows(data::CurrentRegisterFileName(kind));
-}
 
 // (letter, amount) of each payment row.
 std::vector<std::pair<std::string, std::string>> payments() {
@@ -67,11 +63,6 @@ class FinishDocumentTest : public SaleScreenTest {
       headless::click(print ? *viewer.PrintBtn : *viewer.CancelBtn);
     });
   }
-  static void choose_payment(TSaveSellDlg& f, const std::string& name) {
-    const int index = f.PCombo->Items.IndexOf(name);
-    ASSERT_GE(index, 0);
-    headless::choose(*f.PCombo, index);
-  }
   // Enter on the empty input line, and the script done.
   static void finish() {
     press(ui::VK_RETURN);
@@ -103,17 +94,7 @@ TEST_F(FinishDocumentTest, ASaleIsCommittedOnceByItsPayment) {
        },
        {{"D", "3.84"}}},
       {"combined parts",
-       [](TSaveSellDlg& f) {
-         choose_payment(f, "КОМБИНИРАНО"_cp);
-         headless::expect_form("TPayFrm", [](ui::Form& form) {
-           auto& p = dynamic_cast<mainwindow::TPayFrm&>(form);
-           p.PayPartsText = "БРОЙ:3.00 КАРТА:0.84"_cp;
-           p.Refresh();
-           p.ModalResult = ui::mrOk;
-         });
-         headless::press_key(f, ui::VK_F2);
-         headless::click(*f.FiscBtn);
-       },
+       [](TSaveSellDlg& f) { pay_in_parts(f, "БРОЙ:3.00 КАРТА:0.84"_cp); },
        {{"P", "3.00"}, {"D", "0.84"}}},
   };
   int32_t committed = 0;
