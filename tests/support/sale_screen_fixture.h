@@ -42,6 +42,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/cashier_state.h"
 #include "support/program_fixture.h"
 
 namespace orvel::testing {
@@ -149,23 +150,10 @@ class SaleScreenTest : public ::testing::Test {
   // The state a cashier's log-in leaves: operator 7 on the sale screen, the
   // stock table pushed for the session, the first idle moment passed.
   void log_in() {
-    data::TaxGroupRates = {"0", "20", "20", "9", "0", "0", "0", "0"};
-    data::LoadOperator(CurrentDocument, 7);
-    CurrentDocument.OperatorName = "Иван Петров"_cp;
-    CurrentDocument.ScreenMode = 1;
-    CurrentDocument.DocType = "0";
     device::DocNumber = 41;
     device::UNPNumberText = "0000123";
     CurrentDocument.UNP = "00000000-0007-0000124";
-    ASSERT_TRUE(data::PushTable("STOKI.TLK"));
-    mainwindow::LoadStockList(*Form1->StockBox, false);
-    mainwindow::HiddenEntryFlag = 1;
-    mainwindow::BrowseF11Flag = 1;
-    mainwindow::InputState = 2;
-    Form1->CodeEdit->PasswordChar = 0;
-    Form1->Show();
-    Form1->CodeEdit->SetFocus();
-    ASSERT_TRUE(Form1->FGrid);
+    ASSERT_TRUE(take_cashier_state("Иван Петров"_cp));
   }
 
   // Keys as the cashier types them, to the form (its focused control).
