@@ -10,6 +10,7 @@
 #include "documents/counters.h"
 #include "documents/finish_document.h"
 #include "documents/receipt_sequence.h"
+#include "documents/recovery.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/hooks.h"
@@ -45,6 +46,7 @@ void InstallDocumentHooks() {
     return mainwindow::CountersLoad{r.SerialMissing, r.Message};
   };
   mainwindow::BuildUNPHook = BuildUNP;
+  mainwindow::RecoverOpenSaleHook = [](mainwindow::TSGrid& basket) { RecoverOpenSale(basket); };
   mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
     SaveDocumentToRegisters(basket);
   };

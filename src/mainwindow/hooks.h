@@ -51,10 +51,12 @@ extern std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
 // operator's code as 4 digits and the sequence (documents/counters.h:
 // BuildUNP). Needed.
 extern std::function<std::string(const std::string& sequence, const std::string& separator)> BuildUNPHook;
-// Rebuilds the logged-in operator's unfinished sale (an interrupted receipt
-// and the open sale kept in the working register tables) into the basket
-// grid. Empty: there is nothing to recover yet, and the session starts with
-// the document the operator's slot holds.
+// Settles what an earlier run left unfinished (a receipt open on the device,
+// a document the device closed or cancelled whose commit did not end), then
+// rebuilds the logged-in operator's open sale from the working register
+// tables into the basket grid, or, in a run without interaction, removes
+// those tables. Empty: there is nothing to recover yet, and the session
+// starts with the document the operator's slot holds.
 extern std::function<void(TSGrid& basket)> RecoverOpenSaleHook;
 
 // Fatal error 26 with the hook's name: a needed hook was found empty.

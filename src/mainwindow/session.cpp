@@ -212,7 +212,8 @@ bool start_sale_screen(int32_t role) {
     doc.UNP = data::CutStr(BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
 
     if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();
-    if (InteractiveMode == 0 && DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+    // The recovery settles the device and any pending document before the
+    // working tables of a run without interaction are cleared.
     doc.DiscountTotal = 0;
     if (RecoverOpenSaleHook && form.FGrid) RecoverOpenSaleHook(*form.FGrid);
     if (data::TerminateFlag) return false;

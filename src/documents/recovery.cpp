@@ -1,0 +1,614 @@
+#include "documents/recovery.h"
+
+#include <cmath>
+#include <functional>
+
+#include "data/client_record.h"
+#include "data/data_dirs.h"
+#include "data/errors.h"
+#include "data/event_log.h"
+#include "data/lookups.h"
+#include "data/registers.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/device_flags.h"
+#include "device/operations.h"
+#include "documents/commit.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/document_state_file.h"
+#include "documents/work_registers.h"
+#include "mainwindow/document.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/operator_log.h"
+#include "mainwindow/row_converters.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/temp_message.h"
+#include "platform/text.h"
+
+namespace orvel::documents {
+
+namespace {
+
+using data::CurrentClient;
+using data::CurrentDocument;
+using data::RegisterKind;
+using mainwindow::TSGrid;
+
+// The operator logged in while the recovery runs.
+int32_t logged_operator = 0;
+
+constexpr RegisterKind kSalesKind = 1;
+constexpr RegisterKind kPaymentsKind = 2;
+constexpr RegisterKind kItemsKind = 3;
+constexpr RegisterKind kAnnulledKind = 5;
+constexpr RegisterKind kServiceSumsKind = 101;
+constexpr int32_t kSequenceDigits = 7;
+const std::string kOperatorsTable = "OPERATORI.TLK";
+const std::string kEndingHead = "Грешка - тази програма не може да продължи"_cp;
+const std::string kUnsettledText = "Има недовършен фискален бон - аварийно"_cp;
+const std::string kOtherOperatorText = "Има недовършен фискален бон от друг оператор "_cp;
+// The client block a DATECS-style device needs before it closes an invoice
+// receipt that nobody can name any more.
+const std::string kPlaceholderClient = "123456781";
+
+// ---- Working tables ----
+
+std::string work_table(RegisterKind kind) { return data::OperatorWorkFile(kind, CurrentDocument); }
+
+bool work_table_in_store(RegisterKind kind) {
+  const std::string name = work_table(kind);
+  return !name.empty() && data::VDiskContains(name);
+}
+
+std::string cell_of(const data::VTableObj& t, const std::string& record, int32_t col) {
+  std::string text;
+  if (col >= 1 && col <= t.column_count()) t.ExtractCell(record, col, text);
+  return text;
+}
+
+// Runs each(table, record, row) over the records 1 .. last of the operator's
+// working table of kind; false when the store does not hold it.
+bool for_each_row(RegisterKind kind,
+                  const std::function<void(const data::VTableObj&, const std::string&, int32_t)>& each) {
+  if (!work_table_in_store(kind) || data::ErrorPending() || !data::VDiskOpenTable(work_table(kind))) return false;
+  data::VTableObj& t = *data::CurrentVTable;
+  for (int32_t r = 1; r <= t.LastRecord && !data::ErrorPending(); ++r) {
+    if (!t.ReadRecord(r)) break;
+    const std::string record = t.Buffer;
+    each(t, record, r);
+  }
+  data::VDiskPopCurrent();
+  return true;
+}
+
+// Column col of record 1 of the operator's working table of kind; empty when
+// there is none.
+std::string first_row_cell(RegisterKind kind, int32_t col) {
+  std::string text;
+  for_each_row(kind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (row == 1) text = cell_of(t, record, col);
+  });
+  return text;
+}
+
+void refresh_labels() {
+  if (mainwindow::Form1) mainwindow::Form1->UpdateDocumentLabels();
+}
+
+std::string operator_name(int32_t operatorCode) {
+  int32_t row = 0;
+  std::string name;
+  if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), kOperatorsTable, 1, 2, row, name);
+  return operatorCode > 0 && !data::TrimStr(name).empty() ? data::TrimStr(name)
+                                                          : data::IntToStrZeroPad(operatorCode, 4);
+}
+
+// ---- The rebuild ----
+
+void rebuild_service_sums(TSGrid& grid) {
+  bool begun = false;
+  for_each_row(kServiceSumsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (!begun) {
+      mainwindow::BeginGridReload(grid);
+      begun = true;
+    }
+    if (row > 1) grid.RowCount = row;
+    if (row == 1) {
+      mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 9)));
+      const std::string code = data::TrimStr(cell_of(t, record, 5));
+      const std::string key = data::TrimStr(cell_of(t, record, 6));
+      if (!code.empty()) {
+        std::string ref = code.substr(0, 1) + key;
+        if (!key.empty()) ref[0] = 'N';
+        CurrentDocument.ClientCode = data::CutStr(code, data::kDocText30);
+        CurrentDocument.ClientRef = data::CutStr(ref, data::kDocText255 + 1);
+        CurrentClient.ClientRef = CurrentDocument.ClientRef;
+        data::FindClient(ref, CurrentClient);
+        if (ref[0] == 'N' && !key.empty()) {
+          CurrentClient.Name = key;
+          CurrentDocument.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
+        }
+        CurrentClient.ClientRef = CurrentDocument.ClientRef;
+      }
+    }
+    mainwindow::ServiceRowToGrid(t, record, row, grid);
+  });
+  if (begun) mainwindow::EndGridReload(grid);
+}
+
+void rebuild_items(TSGrid& grid) {
+  if (!work_table_in_store(kItemsKind)) return;
+  mainwindow::BeginGridReload(grid);
+  CurrentDocument.DocType = "0";
+  int32_t rows = 0;
+  for_each_row(kItemsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (row == 1) mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 11)));
+    if (row > 1) grid.RowCount = row;
+    mainwindow::ItemRowToGrid(t, record, row, grid);
+    rows = row;
+  });
+  grid.RowCount = rows;
+  mainwindow::EndGridReload(grid);
+}
+
+void rebuild_header() {
+  data::DocumentRec& doc = CurrentDocument;
+  std::string key;
+  bool read = false;
+  for_each_row(kSalesKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (row != 1) return;
+    read = true;
+    const std::string client_code = data::TrimStr(cell_of(t, record, 16));
+    if (!client_code.empty()) {
+      doc.ClientCode = data::CutStr(client_code, data::kDocText30);
+      key = data::TrimStr(cell_of(t, record, 17));
+      if (key.empty()) {
+        data::ClientRec found;
+        if (data::FindClient("1" + client_code, found)) key = data::TrimStr(found.Name);
+      }
+      doc.ClientRef = data::CutStr("N" + key, data::kDocText255 + 1);
+      CurrentClient.ClientRef = doc.ClientRef;
+      if (key.empty()) doc.ClientCode.clear();
+    }
+    doc.UNP = data::CutStr(data::TrimStr(cell_of(t, record, 1)), data::kDocText80);
+    const bool storno = doc.StornoDocNumber != 0;
+    doc.DocDate = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 14 : 4)), data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 15 : 5)), data::kDocText30);
+    doc.InvoiceNumberText.clear();
+    doc.OrigInvoiceText.clear();
+    const std::string c12 = cell_of(t, record, 12);
+    // A number the program gave ("Ф." or "Р." and digits) has its point second.
+    if (c12.size() >= 2 && c12[1] == '.')
+      doc.InvoiceNumberText = data::CutStr(data::TrimStr(c12), data::kDocText30);
+    else
+      doc.OrigInvoiceText = data::CutStr(data::TrimStr(c12), data::kDocText255);
+    doc.InvoiceDateText = data::CutStr(data::TrimStr(cell_of(t, record, 13)), data::kDocText30);
+    if (storno) StornoSourceKey = data::TrimStr(c12);
+    doc.InvoiceExtraText = data::CutStr(cell_of(t, record, 8), data::kDocText30);
+    if (!data::TrimStr(c12).empty()) doc.ServiceKind = 2;
+    int32_t number = 0;
+    int bad = 0;
+    data::StrToIntTrim(cell_of(t, record, 2), number, bad);
+    if (bad == 0) doc.DocNumber = number;
+  });
+  if (!read) return;
+  if (!key.empty()) {
+    data::FindClient(doc.ClientRef, CurrentClient);
+    CurrentClient.ClientRef = doc.ClientRef;
+    doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
+  }
+  refresh_labels();
+}
+
+void rebuild_payments() {
+  const bool read = for_each_row(kPaymentsKind, [](const data::VTableObj& t, const std::string& record, int32_t row) {
+    mainwindow::PaymentRowToDocument(t, record, row);
+  });
+  if (read) refresh_labels();
+}
+
+// ---- The device ----
+
+// The device's last document number and its clock as the close date and time
+// of the document.
+void read_close_numbers() {
+  data::DocumentRec& doc = CurrentDocument;
+  doc.DocNumber = device::getlastdocno();
+  std::string reply, date, time;
+  device::getdate(reply);
+  data::DeviceDateText(reply, date, time, 3);
+  doc.CloseDate = data::CutStr(date, data::kDocText30);
+  doc.CloseTime = data::CutStr(time, data::kDocText30);
+}
+
+int32_t open_document_kind() { return device::FPGetOpenDocumentKind(); }
+
+int64_t sequence_value(const std::string& text) {
+  const std::string t = data::TrimStr(text);
+  if (t.empty() || t.size() > 9) return -1;
+  for (char c : t)
+    if (c < '0' || c > '9') return -1;
+  return std::stoll(t);
+}
+
+std::string sequence_of(const std::string& unp) {
+  const std::string t = data::TrimStr(unp);
+  return t.size() >= kSequenceDigits ? t.substr(t.size() - kSequenceDigits) : t;
+}
+
+// The in-memory УНП sequence never goes back behind one the device printed.
+void raise_unp_sequence(const std::string& sequence) {
+  if (sequence_value(sequence) > sequence_value(device::UNPNumberText)) device::UNPNumberText = sequence;
+}
+
+// The УНП a closed receipt carries: the one it was opened with, unless the
+// device reports a later sequence (then the device's, with the difference in
+// the event log).
+std::string printed_unp(const std::string& expected) {
+  std::string reported;
+  device::getlastshortunp(reported);
+  reported = data::TrimStr(reported);
+  const std::string wanted = sequence_of(expected);
+  if (sequence_value(reported) > sequence_value(wanted)) {
+    const std::string printed = BuildUNP(data::IntToStrZeroPad(sequence_value(reported), kSequenceDigits), "-");
+    LogUNPMismatch(expected, printed);
+    return printed;
+  }
+  return data::TrimStr(expected);
+}
+
+// ---- Committing a document the device settled ----
+
+// What the commit of a settled document needs of it, rebuilt from its
+// operator's working tables on a grid of its own (the basket is left alone):
+// the client, the payment, the numbers; Total and DiscountTotal from the
+// sales header (or the service sum).
+void rebuild_for_commit() {
+  TSGrid scratch;
+  RebuildOpenSale(scratch);
+  data::DocumentRec& doc = CurrentDocument;
+  const std::string gross = first_row_cell(kSalesKind, 11);
+  if (!data::TrimStr(gross).empty()) {
+    doc.Total = data::NumberOrZero(gross);
+    doc.DiscountTotal = data::NumberOrZero(first_row_cell(kSalesKind, 9));
+  } else if (work_table_in_store(kServiceSumsKind)) {
+    doc.Total = data::NumberOrZero(first_row_cell(kServiceSumsKind, 4));
+  }
+}
+
+// A sale receipt, or a storno when its sold items are keyed as one.
+void take_receipt_type() {
+  data::DocumentRec& doc = CurrentDocument;
+  doc.DocType = "1";
+  const std::string key = data::TrimStr(first_row_cell(kItemsKind, 11));
+  if (!key.empty() && key.back() == '*') {
+    doc.DocType = "6";
+    doc.StornoDocNumber = data::StrToIntOrZero(data::TrimStr(first_row_cell(kItemsKind, 2)));
+  }
+}
+
+// Whether the state names the logged-in operator (or nobody).
+bool own_state(const DocumentState& state) {
+  return state.OperatorCode <= 0 || state.OperatorCode == logged_operator;
+}
+
+// Runs settle with the state's operator in CurrentDocument, so that the
+// working tables of that operator are the ones read and committed; after
+// another operator's document the logged-in operator's document and client
+// are put back as they were.
+int32_t as_state_operator(const DocumentState& state, const std::function<int32_t()>& settle) {
+  if (own_state(state)) return settle();
+  const data::DocumentRec saved_document = CurrentDocument;
+  const data::ClientRec saved_client = CurrentClient;
+  data::LoadOperator(CurrentDocument, state.OperatorCode);
+  const int32_t r = settle();
+  CurrentDocument = saved_document;
+  CurrentClient = saved_client;
+  return r;
+}
+
+// Commits the state's document from its operator's working tables (the
+// operator in CurrentDocument), then its working tables, the document and the
+// state go and the store is saved.
+int32_t commit_state(const DocumentState& state) {
+  rebuild_for_commit();
+  if (state.Stage == DocumentStage::kClosed) take_receipt_type();
+  if (state.Stage != DocumentStage::kCommitting) {
+    device::DocNumber = std::max(device::DocNumber, state.DeviceDocNumber);
+    raise_unp_sequence(sequence_of(state.DeviceUNP));
+  }
+  if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
+  const bool annulled = state.Stage == DocumentStage::kCancelled ||
+                        (state.Stage == DocumentStage::kCommitting && state.Commit.Mode == 5);
+  if (annulled) DiscardWorkRegister5();
+  ClearAllWorkRegisters();
+  if (CurrentDocument.OperatorCode == logged_operator) mainwindow::ResetDocument();
+  RemoveDocumentState();
+  data::SaveVDiskOnExit();
+  return kRecoverySettled;
+}
+
+// The state of a document the device settled, with the device's numbers
+// (CurrentDocument's DocNumber, CloseDate and CloseTime) and the УНП it
+// carries; the document's own date and time from the earlier state, or from
+// its sales header. Written before the commit, so that a crash in between
+// repeats only the commit.
+DocumentState settled_state(DocumentStage stage, const DocumentState& earlier, const std::string& unp) {
+  data::DocumentRec& doc = CurrentDocument;
+  const std::string header_date = data::TrimStr(first_row_cell(kSalesKind, 4));
+  if (stage == DocumentStage::kClosed && !header_date.empty()) {
+    doc.DocDate = data::CutStr(header_date, data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(first_row_cell(kSalesKind, 5)), data::kDocText30);
+  } else if (!earlier.DocDate.empty()) {
+    doc.DocDate = earlier.DocDate;
+    doc.DocTime = earlier.DocTime;
+  }
+  DocumentState s = DocumentStateOfCurrent(stage);
+  if (earlier.DocNumber > 0) s.DocNumber = earlier.DocNumber;
+  if (!earlier.UNP.empty()) s.UNP = earlier.UNP;
+  s.DeviceDocNumber = doc.DocNumber;
+  s.DeviceUNP = unp;
+  WriteDocumentState(s);
+  return s;
+}
+
+// ---- The open fiscal receipt ----
+
+// The annulled lines of the receipt the device cancelled, committed under the
+// device's numbers.
+int32_t commit_cancelled(const DocumentState& earlier) {
+  read_close_numbers();
+  std::string unp = data::TrimStr(first_row_cell(kAnnulledKind, 1));
+  if (unp.empty()) unp = earlier.UNP;
+  raise_unp_sequence(sequence_of(unp));
+  return commit_state(settled_state(DocumentStage::kCancelled, earlier, unp));
+}
+
+// The receipt the device closed, committed as a fiscal receipt under the
+// numbers the device gives.
+int32_t commit_closed(const DocumentState& earlier) {
+  read_close_numbers();
+  const std::string unp = printed_unp(earlier.UNP);
+  return commit_state(settled_state(DocumentStage::kClosed, earlier, unp));
+}
+
+int32_t cancel_open_receipt(const DocumentState& earlier) {
+  std::string reply;
+  device::cancelfiscalcheck(reply);
+  if (open_document_kind() != 0) return kRecoveryUnsettled;
+  return commit_cancelled(earlier);
+}
+
+// Finishes the logged-in operator's receipt on the device.
+int32_t finish_open_receipt(const DocumentState& earlier) {
+  // A receipt being finished no longer has annulled lines.
+  if (work_table_in_store(kAnnulledKind)) DiscardWorkRegister5();
+  const int32_t next = device::getlastdocno() + 1;
+  device::printfiscaktext("прекъснат "_cp + data::IntToStrZeroPad(earlier.DocNumber, 7));
+  device::printfiscaktext(earlier.DocDate + " " + earlier.DocTime);
+  device::printfiscaktext("продължен "_cp + data::IntToStrZeroPad(next, 7));
+  device::printfiscaktext("-----");
+  device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
+  device::getstatus(1, device::DeviceStatusBytes);
+  device::reconfpstate();
+  // Only a receipt the device reports closed, without an error, is committed
+  // here; anything else waits for the next log-in to ask the device again.
+  if (device::generalerror() || open_document_kind() != 0) return kRecoveryUnsettled;
+  const int32_t r = commit_closed(earlier);
+  if (r == kRecoverySettled) mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, data::kEventContinuedReceipt);
+  return r;
+}
+
+// A receipt that no state names: what is left to pay is paid in cash and it
+// is closed, so that the device can work again.
+int32_t close_unknown_receipt() {
+  std::string reply;
+  device::getfiscaltransaction(reply);
+  int32_t rest = 0;
+  double amount = 0;
+  CloseOpenReceiptOnDevice(reply, true, rest, amount);
+  if (rest < 0) return kRecoveryUnsettled;
+  if (data::PrinterFamily != "TREMOL" && rest == 0) {
+    device::FPSetInvoiceClient(kPlaceholderClient, kPlaceholderClient, kPlaceholderClient, kPlaceholderClient,
+                               kPlaceholderClient, kPlaceholderClient);
+    device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
+  }
+  return open_document_kind() != 0 ? kRecoveryUnsettled : kRecoveryNothingOpen;
+}
+
+// Another operator's register-5 table taken over under the logged-in
+// operator's name; that operator's working tables go.
+bool take_over_annulled(int32_t other) {
+  const std::string name = data::OperatorWorkFile(kAnnulledKind, data::WorkFilePrefix('U', other), "", "");
+  if (name.empty() || !data::VDiskContains(name)) return false;
+  if (!data::VDiskCopyTable(name, work_table(kAnnulledKind))) return false;
+  data::LoadOperator(CurrentDocument, other);
+  DiscardWorkRegister5();
+  DeleteWorkRegisters();
+  data::LoadOperator(CurrentDocument, logged_operator);
+  return true;
+}
+
+int32_t settle_open_receipt(const DocumentState& state, bool hasState) {
+  const bool paid = hasState && state.Stage == DocumentStage::kPaid;
+  const int32_t op = hasState ? state.OperatorCode : 0;
+  int32_t r = kRecoveryNothingOpen;
+  if (!paid && work_table_in_store(kAnnulledKind)) {
+    r = cancel_open_receipt(state);
+  } else if (!paid && op > 0 && op != logged_operator && take_over_annulled(op)) {
+    r = cancel_open_receipt(state);
+  } else if (op <= 0) {
+    r = close_unknown_receipt();
+  } else if (op != logged_operator) {
+    r = kRecoveryOtherOperator;
+  } else {
+    r = finish_open_receipt(state);
+  }
+  // A receipt that was not settled keeps the working tables it may still be
+  // committed from.
+  if (r == kRecoveryNothingOpen || r == kRecoverySettled) {
+    mainwindow::ResetDocument();
+    data::SaveVDiskOnExit();
+    refresh_labels();
+    if (mainwindow::Form1) {
+      mainwindow::Form1->GridBox->Invalidate();
+      mainwindow::Form1->CodeEdit->Invalidate();
+    }
+  }
+  return r;
+}
+
+// ---- A pending document with no receipt open ----
+
+// The receipt was never made: the register-5 table of the state's operator
+// (in CurrentDocument) and the state go, and the sale stays open.
+int32_t drop_unmade() {
+  if (work_table_in_store(kAnnulledKind)) DiscardWorkRegister5();
+  RemoveDocumentState();
+  data::SaveVDiskOnExit();
+  return kRecoveryNothingOpen;
+}
+
+// The device's last document number tells whether the receipt of a state
+// "01" or "02" was made: a paid one the device made was closed, an unpaid one
+// was cancelled.
+int32_t settle_without_receipt(const DocumentState& state) {
+  return as_state_operator(state, [&] {
+    // The emulator printed nothing that outlived the run.
+    if (data::EmulatorMode != 0) return drop_unmade();
+    const int32_t last = device::getlastdocno();
+    if (device::generalerror()) return kRecoveryUnsettled;
+    if (last < state.DocNumber) return state.Stage == DocumentStage::kPaid ? kRecoveryUnsettled : drop_unmade();
+    if (state.Stage == DocumentStage::kPaid) return commit_closed(state);
+    return work_table_in_store(kAnnulledKind) ? commit_cancelled(state) : drop_unmade();
+  });
+}
+
+}  // namespace
+
+void RebuildOpenSale(TSGrid& grid) {
+  rebuild_service_sums(grid);
+  rebuild_items(grid);
+  rebuild_header();
+  rebuild_payments();
+}
+
+void LogUNPMismatch(const std::string& expected, const std::string& printed) {
+  (void)printed;
+  mainwindow::EnsureActionLogTable();
+  data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, data::kEventContinuedReceipt,
+                      expected);
+}
+
+void ReadPrinterState(int32_t& operatorCode, int32_t& whose, int32_t& docNumber, std::string& dateTime,
+                      std::string& unp) {
+  operatorCode = 0;
+  whose = 0;
+  docNumber = 0;
+  dateTime.clear();
+  unp.clear();
+  DocumentState state;
+  std::string problem;
+  if (ReadDocumentState(state, problem) != StateRead::kRead) return;
+  operatorCode = state.OperatorCode;
+  whose = operatorCode == CurrentDocument.OperatorCode ? 1 : 2;
+  docNumber = state.DocNumber;
+  dateTime = state.DocDate + " " + state.DocTime;
+  unp = state.UNP;
+}
+
+void CloseOpenReceiptOnDevice(const std::string& reply, bool pay, int32_t& rest, double& amount) {
+  rest = 0;
+  amount = 0;
+  if (data::TrimStr(reply).empty() || data::PrinterFamily == "TREMOL") return;
+  amount = data::NumberOrZero(device::reply_field(reply, 3, ','));
+  const double paid = data::NumberOrZero(device::reply_field(reply, 4, ','));
+  if (data::PrinterFamily == "DAISY") {
+    rest = static_cast<int32_t>(std::lround(amount * 100 - paid));
+    const int32_t given = data::StrToIntOrZero(data::TrimStr(device::reply_field(reply, 5, ',')));
+    if (given != 0) rest = given;
+  } else {
+    rest = static_cast<int32_t>(std::lround(amount - paid));
+  }
+  if (pay && rest > 0) {
+    char status = device::DatecsFlags[device::kDatecsFiscalModeOpen] ? '\x01' : '\0';
+    double remaining = 0;
+    device::maketotal("", "", "P", rest * 0.01, status, remaining);
+    device::closefiscalcheck(device::ReceiptCounter, device::FiscalReceiptCounter);
+  }
+}
+
+int32_t FinishUnfinishedReceipt(int32_t& operatorCode) {
+  operatorCode = 0;
+  logged_operator = CurrentDocument.OperatorCode;
+  DocumentState state;
+  std::string problem;
+  const StateRead read = ReadDocumentState(state, problem);
+  // A state that cannot be read is never taken for none.
+  if (read == StateRead::kDamaged) return kRecoveryUnsettled;
+  bool has_state = read == StateRead::kRead;
+  if (has_state) operatorCode = state.OperatorCode;
+
+  int32_t r = kRecoveryNothingOpen;
+  // A document the device already closed or cancelled is committed first.
+  if (has_state && state.Stage >= DocumentStage::kClosed) {
+    r = as_state_operator(state, [&] { return commit_state(state); });
+    if (r != kRecoverySettled) return r;
+    has_state = false;
+  }
+
+  switch (open_document_kind()) {
+    case 0:
+      if (has_state) r = settle_without_receipt(state);
+      break;
+    case 1:
+    case 2:
+      r = settle_open_receipt(state, has_state);
+      break;
+    case 3:
+      device::closenonfiscalcheck(device::ReceiptCounter);
+      device::DocNumber = device::getlastdocno();
+      CurrentDocument.DocNumber = device::DocNumber;
+      r = open_document_kind() != 0 ? kRecoveryUnsettled : kRecoverySettled;
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+void RecoverOpenSale(TSGrid& grid) {
+  int32_t op = 0;
+  int32_t r = kRecoveryNothingOpen;
+  if (!device::generalerror()) {
+    device::initfp();
+    device::getstatus(1, device::DeviceStatusBytes);
+    device::reconfpstate();
+    r = FinishUnfinishedReceipt(op);
+    device::donefp();
+  } else {
+    // The device cannot be asked: a document still pending stays so, and
+    // nothing may be sold meanwhile.
+    DocumentState state;
+    std::string problem;
+    if (ReadDocumentState(state, problem) != StateRead::kNone) r = kRecoveryUnsettled;
+  }
+  if (r == kRecoveryOtherOperator || r == kRecoveryUnsettled) {
+    data::TerminateFlag = true;
+    const std::string text = r == kRecoveryUnsettled ? kUnsettledText : kOtherOperatorText + operator_name(op);
+    if (!mainwindow::TempMessageVisible()) mainwindow::ShowTempMessage(kEndingHead, text, false, 6);
+    data::DeleteOwnProcessIdFile();
+    return;
+  }
+  if (data::TerminateFlag) return;
+  if (mainwindow::InteractiveMode == 0) {
+    ClearAllWorkRegisters();
+    return;
+  }
+  RebuildOpenSale(grid);
+}
+
+}  // namespace orvel::documents
