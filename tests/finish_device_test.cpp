@@ -274,37 +274,42 @@ TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) 
     sim_.set_faults({});
     sim_.wait_quiet();
 
-    const simulator::DeviceState s = sim_.state();
+    simulator::DeviceState s = sim_.state();
+    if (c.closes) {
+      EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+    }
+    if (s.receipt_open) {
+      // Left open by a device that stopped answering: the state names it, the
+      // basket stays, and the next Enter has the recovery settle it first.
+      EXPECT_TRUE(document_state());
+      EXPECT_EQ(month_rows(1).size(), sales_before);
+      EXPECT_EQ(CurrentDocument.LineCount, 2);
+      enter("4");
+      EXPECT_EQ(CurrentDocument.LineCount, 2);
+      finish();
+      s = sim_.state();
+    }
+    // The device ran each command at most once.
     EXPECT_LE(tape_count(s, "OPEN"), 1u);
     EXPECT_LE(tape_count(s, "CLOSE") + tape_count(s, "CANCEL"), 1u);
     EXPECT_LE(tape_count(s, "SALE"), 2u);
     EXPECT_LE(tape_count(s, "PAID"), 1u);
-    if (c.closes) {
-      EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-    }
+    EXPECT_FALSE(s.receipt_open);
+    EXPECT_FALSE(document_state());
     const size_t sales = month_rows(1).size() - sales_before;
     const size_t annulled = month_rows(5).size() - annulled_before;
     if (tape_count(s, "CLOSE") == 1) {
-      // Closed: committed once, under the УНП it was opened with.
-      EXPECT_EQ(sales, 1u);
-      if (sales == 1) {
-        EXPECT_EQ(month_rows(1).back()[0].substr(0, 8), s.serial_number);
-      }
+      // Closed: committed once, with the device's serial in its УНП.
+      ASSERT_EQ(sales, 1u);
+      EXPECT_EQ(month_rows(1).back()[0].substr(0, 8), s.serial_number);
       EXPECT_EQ(annulled, 0u);
-      EXPECT_FALSE(document_state());
-      EXPECT_EQ(CurrentDocument.LineCount, 0);
     } else if (tape_count(s, "CANCEL") == 1) {
+      // Cancelled: its lines annulled once.
       EXPECT_EQ(sales, 0u);
       EXPECT_EQ(annulled, 2u);
-      EXPECT_FALSE(document_state());
-    } else if (s.receipt_open) {
-      // Still open on the device: the state names it for the recovery.
-      EXPECT_EQ(sales, 0u);
-      EXPECT_TRUE(document_state());
     } else {
-      // Never opened: nothing registered, nothing pending.
+      // Never opened: nothing registered.
       EXPECT_EQ(sales + annulled, 0u);
-      EXPECT_FALSE(document_state());
     }
     platform::delete_file(documents::kPrinterStateFile);
   }

@@ -56,6 +56,7 @@ void InstallDocumentHooks() {
   mainwindow::EditDocumentNumbersHook = [](int32_t mode, int32_t field) { EditDocumentNumbers(mode, field); };
   mainwindow::ClientDialogExecuteHook = [] { return ClientDialogExecute(); };
   mainwindow::FinishDocumentHook = FinishDocument;
+  mainwindow::DocumentPendingHook = DocumentStatePending;
   hooks.ReadDeviceDateTime = ReadDeviceDateTime;
 
   // The client block of a device invoice: the current client, its town and
