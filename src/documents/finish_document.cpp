@@ -255,6 +255,7 @@ void FinishDocument(bool annul) {
       }
     } else if (receipt && ReceiptClosedOnDevice && data::EmulatorMode == 1) {
       // The emulator's tape was not confirmed: no receipt exists anywhere.
+      DiscardWorkRegister5();
       RemoveDocumentState();
     }
     form.UpdateDocumentLabels();

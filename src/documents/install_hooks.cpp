@@ -33,10 +33,11 @@ void InstallDocumentHooks() {
 
   // The operator's session start: the counters and the УНП.
   mainwindow::LoadCountersAndLockWorkplaceHook = [] {
-    // The УНП carries the serial in its 21 characters: a longer serial would
-    // be cut in the registers' УНП column.
+    // The УНП carries the device's serial in its 21 characters: a longer
+    // serial would be cut in the registers' УНП column. (The emulator's is
+    // its own and names no device.)
     const std::string serial = data::TrimStr(data::FDSerial);
-    if (serial.size() > kMaxDeviceSerial) {
+    if (data::EmulatorMode == 0 && serial.size() > kMaxDeviceSerial) {
       data::TerminateFlag = true;
       mainwindow::ShowTempMessage("Грешка - тази програма не може да продължи"_cp,
                                   "Серийният номер на ФУ е по-дълъг от 8 знака: "_cp + serial, true, 6);

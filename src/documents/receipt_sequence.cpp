@@ -538,6 +538,7 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
       return hand_to_recovery();
     device::donefp();
+    DiscardWorkRegister5();
     RemoveDocumentState();
     return false;
   }
