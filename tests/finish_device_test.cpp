@@ -5,6 +5,8 @@
 // device during a receipt ending with the document committed once or left to
 // the recovery under its state, never printed twice.
 #include <algorithm>
+#include <cctype>
+#include <tuple>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +40,13 @@ size_t tape_count(const simulator::DeviceState& s, const std::string& word) {
   }));
 }
 
-class FinishDeviceTest : public SaleScreenTest, public ::testing::WithParamInterface<device::SimulatorCase> {
+using FaultParam = std::tuple<std::string, size_t>;  // the family, the case's index
+
+inline simulator::Transport transport_of(const device::SimulatorCase& c) { return std::get<1>(c); }
+inline simulator::Transport transport_of(const FaultParam&) { return simulator::Transport::kSerial; }
+
+template <class Param>
+class FinishDeviceTestOf : public SaleScreenTest, public ::testing::WithParamInterface<Param> {
  protected:
   void SetUp() override {
     SaleScreenTest::SetUp();
@@ -57,7 +65,7 @@ class FinishDeviceTest : public SaleScreenTest, public ::testing::WithParamInter
     CurrentDocument.DevicePassword = "0000";
     device::DeviceOperatorName = "ОПЕРАТОР"_cp;
     data::FDSerial = sim_.state().serial_number;
-    ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
+    ASSERT_TRUE(sim_.start(transport_of(this->GetParam())));
   }
   void TearDown() override {
     device::CloseComPort();
@@ -87,9 +95,11 @@ class FinishDeviceTest : public SaleScreenTest, public ::testing::WithParamInter
   }
   static bool document_state() { return platform::file_exists(documents::kPrinterStateFile); }
 
-  std::string family_ = device::family_of(GetParam());
-  simulator::DeviceSimulator sim_{device::family_of(GetParam())};
+  std::string family_ = std::get<0>(this->GetParam());
+  simulator::DeviceSimulator sim_{std::get<0>(this->GetParam())};
 };
+
+using FinishDeviceTest = FinishDeviceTestOf<device::SimulatorCase>;
 
 // ---- Every family, both transports ----
 
@@ -218,55 +228,96 @@ TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   EXPECT_EQ(CurrentDocument.LineCount, 1);
 }
 
+// The faults of the device during a receipt, each on the serial line.
+struct FaultCase {
+  const char* what;
+  Faults (*faults)(const std::string& family);
+  std::string message;         // the box the DATECS-style families show ("" none)
+  std::string tremol_message;  // the one TREMOL shows
+  bool closes = false;         // settled from the device's figures: the receipt goes on
+};
+
+constexpr uint8_t kSale = 0x31, kPayment = 0x35, kClose = 0x38;
+uint8_t open_command(const std::string& family) { return family == "ELTRADE" ? 0x90 : 0x30; }
+Faults after(int command, Faults then) {
+  Faults f;
+  f.after_command = command;
+  f.then = {then};
+  return f;
+}
+
+const std::vector<FaultCase>& fault_cases() {
+  // The link's own message of a reply whose outcome it cannot know, and the
+  // TREMOL device's error answer.
+  static const std::string unknown = " - резултатът от командата е неизвестен"_cp;
+  static const std::string error_answer = "tremol qwit word";
+  static const std::vector<FaultCase> cases = {
+      {"refusal after the opening", [](const std::string& f) { return after(open_command(f), {.refuse = true}); },
+       "", ""},
+      {"a sale line refused", [](const std::string&) { return Faults{.only_command = kSale, .not_run = 1}; }, "",
+       error_answer},
+      {"silence after the first line", [](const std::string&) { return after(kSale, {.silence = true}); }, "", ""},
+      {"the second line answered late", [](const std::string&) { return after(kSale, {.late_reply = 1}); }, "", ""},
+      {"a damaged reply to a line", [](const std::string&) { return Faults{.only_command = kSale, .bad_checksum = 1}; },
+       unknown, unknown, true},
+      {"a damaged reply to the payment",
+       [](const std::string&) { return Faults{.only_command = kPayment, .bad_checksum = 1}; }, unknown, unknown, true},
+      // (TREMOL's acknowledgement of the close carries no command.)
+      {"a wrong command in the close's reply",
+       [](const std::string&) { return Faults{.only_command = kClose, .wrong_command = 1}; }, unknown, "", true},
+      {"a damaged reply to the opening",
+       [](const std::string& f) { return Faults{.only_command = open_command(f), .bad_checksum = 1}; }, unknown,
+       unknown, true},
+      {"a line refused once and repeated",
+       [](const std::string&) { return Faults{.only_command = kSale, .refuse_once = 1}; }, "", "", true},
+      {"the link dropped after the first line", [](const std::string&) { return after(kSale, {.drop_link = true}); },
+       "", ""},
+      {"paper out after the first line", [](const std::string&) { return after(kSale, {.paper_out = true}); }, "",
+       ""},
+  };
+  return cases;
+}
+
+std::vector<FaultParam> fault_params() {
+  std::vector<FaultParam> params;
+  for (const std::string& family : device::all_families())
+    for (size_t i = 0; i < fault_cases().size(); ++i) params.emplace_back(family, i);
+  return params;
+}
+
+// "DATECSFP2000_ADamagedReplyToALine"
+std::string fault_param_name(const ::testing::TestParamInfo<FaultParam>& info) {
+  std::string name;
+  for (char c : std::get<0>(info.param))
+    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
+  name += "_";
+  bool upper = true;
+  for (const char* p = fault_cases()[std::get<1>(info.param)].what; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      name.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p);
+      upper = false;
+    } else {
+      upper = *p == ' ';
+    }
+  }
+  return name;
+}
+
+using DeviceFaultFinishTest = FinishDeviceTestOf<FaultParam>;
+
 // Every fault of the device during a receipt: the device runs each command at
 // most once, a receipt the device closed is in the registers once, one it
 // cancelled has its annulled lines once, and one it may still hold stays under
-// the document state (the basket kept), for the recovery.
-TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) {
-  const uint8_t open = family_ == "ELTRADE" ? 0x90 : 0x30;
-  constexpr uint8_t kSale = 0x31, kPayment = 0x35, kClose = 0x38;
-  auto after = [](int command, Faults then) {
-    Faults f;
-    f.after_command = command;
-    f.then = {then};
-    return f;
-  };
-  // The link's own message of a reply whose outcome it cannot know, and the
-  // TREMOL device's error answer.
-  const std::string unknown = " - резултатът от командата е неизвестен"_cp;
-  const std::string error_answer = "tremol qwit word";
-  struct Case {
-    const char* what;
-    Faults faults;
-    std::string message;         // the box the DATECS-style families show ("" none)
-    std::string tremol_message;  // the one TREMOL shows
-    bool closes = false;         // settled from the device's figures: the receipt goes on
-  };
-  const std::vector<Case> cases = {
-      {"refusal after the opening", after(open, {.refuse = true}), "", ""},
-      {"a sale line refused", {.only_command = kSale, .not_run = 1}, "", error_answer},
-      {"silence after the first line", after(kSale, {.silence = true}), "", ""},
-      {"the second line answered late", after(kSale, {.late_reply = 1}), "", ""},
-      {"a damaged reply to a line", {.only_command = kSale, .bad_checksum = 1}, unknown, unknown, true},
-      {"a damaged reply to the payment", {.only_command = kPayment, .bad_checksum = 1}, unknown, unknown, true},
-      // (TREMOL's acknowledgement of the close carries no command.)
-      {"a wrong command in the close's reply", {.only_command = kClose, .wrong_command = 1}, unknown, "", true},
-      {"a damaged reply to the opening", {.only_command = open, .bad_checksum = 1}, unknown, unknown, true},
-      {"a line refused once and repeated", {.only_command = kSale, .refuse_once = 1}, "", "", true},
-      {"the link dropped after the first line", after(kSale, {.drop_link = true}), "", ""},
-      {"paper out after the first line", after(kSale, {.paper_out = true}), "", ""},
-  };
+// the document state with its basket locked until the next Enter has the
+// recovery settle it.
+TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
+  const FaultCase& c = fault_cases()[std::get<1>(GetParam())];
   mainwindow::InteractiveMode = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    sim_.set_faults({});
-    simulator::DeviceState clean;
-    sim_.set_state(clean);
-    documents::PendingCommit = {};
-    reset();
+  {
+
     two_lines();
     const size_t sales_before = month_rows(1).size(), annulled_before = month_rows(5).size();
-    sim_.set_faults(c.faults);
+    sim_.set_faults(c.faults(family_));
     pay_cash("20");
     const std::string& message = tremol() ? c.tremol_message : c.message;
     if (!message.empty()) headless::expect_message(message);
@@ -311,9 +362,10 @@ TEST_P(SerialFinishTest, EveryDeviceFaultDuringAReceiptEndsOnceOrUnderItsState) 
       // Never opened: nothing registered.
       EXPECT_EQ(sales + annulled, 0u);
     }
-    platform::delete_file(documents::kPrinterStateFile);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, DeviceFaultFinishTest, ::testing::ValuesIn(fault_params()), fault_param_name);
 
 INSTANTIATE_TEST_SUITE_P(Families, SerialFinishTest,
                          ::testing::ValuesIn(device::simulator_cases(device::all_families(),
