@@ -40,10 +40,11 @@ size_t tape_count(const simulator::DeviceState& s, const std::string& word) {
   }));
 }
 
-using FaultParam = std::tuple<std::string, size_t>;  // the family, the case's index
+// The family, the fault case's index and the transport.
+using FaultParam = std::tuple<std::string, size_t, simulator::Transport>;
 
 inline simulator::Transport transport_of(const device::SimulatorCase& c) { return std::get<1>(c); }
-inline simulator::Transport transport_of(const FaultParam&) { return simulator::Transport::kSerial; }
+inline simulator::Transport transport_of(const FaultParam& p) { return std::get<2>(p); }
 
 template <class Param>
 class FinishDeviceTestOf : public SaleScreenTest, public ::testing::WithParamInterface<Param> {
@@ -235,6 +236,7 @@ struct FaultCase {
   std::string message;         // the box the DATECS-style families show ("" none)
   std::string tremol_message;  // the one TREMOL shows
   bool closes = false;         // settled from the device's figures: the receipt goes on
+  bool tcp_too = false;        // also over TCP, where the fault is the transport's own
 };
 
 constexpr uint8_t kSale = 0x31, kPayment = 0x35, kClose = 0x38;
@@ -271,7 +273,7 @@ const std::vector<FaultCase>& fault_cases() {
       {"a line refused once and repeated",
        [](const std::string&) { return Faults{.only_command = kSale, .refuse_once = 1}; }, "", "", true},
       {"the link dropped after the first line", [](const std::string&) { return after(kSale, {.drop_link = true}); },
-       "", ""},
+       "", "", false, true},
       {"paper out after the first line", [](const std::string&) { return after(kSale, {.paper_out = true}); }, "",
        ""},
   };
@@ -281,7 +283,12 @@ const std::vector<FaultCase>& fault_cases() {
 std::vector<FaultParam> fault_params() {
   std::vector<FaultParam> params;
   for (const std::string& family : device::all_families())
-    for (size_t i = 0; i < fault_cases().size(); ++i) params.emplace_back(family, i);
+    for (size_t i = 0; i < fault_cases().size(); ++i) {
+      params.emplace_back(family, i, simulator::Transport::kSerial);
+      // (A TREMOL whose TCP link dropped ends the run with "Not Ready", which
+      // leaves the document to the recovery of the next start.)
+      if (fault_cases()[i].tcp_too && family != "TREMOL") params.emplace_back(family, i, simulator::Transport::kTcp);
+    }
   return params;
 }
 
@@ -300,7 +307,7 @@ std::string fault_param_name(const ::testing::TestParamInfo<FaultParam>& info) {
       upper = *p == ' ';
     }
   }
-  return name;
+  return name + (std::get<2>(info.param) == simulator::Transport::kTcp ? "Tcp" : "");
 }
 
 using DeviceFaultFinishTest = FinishDeviceTestOf<FaultParam>;
