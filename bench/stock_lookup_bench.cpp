@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -112,23 +113,6 @@ void BM_FirstLookupAfterAChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
 
-// Shows the runs as the console reporter does and keeps each family's time
-// per iteration (seconds) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  bool failed = false;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) failed = true;
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +126,7 @@ int main(int argc, char** argv) {
   generate_stock_table();
   data::PushTable(kStock);
 
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   data::PopTable();

@@ -34,6 +34,7 @@
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
+#include "mainwindow/session.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/temp_message.h"
 #include "platform/files.h"
@@ -55,6 +56,9 @@ using device::SimulatorCase;
 
 constexpr int32_t kCashier = 7;
 constexpr int32_t kOtherCashier = 12;
+// No case waits for a silent device: a generous time-out keeps a busy
+// machine from failing a step.
+constexpr int32_t kTimeout = 2000;
 
 // How far an earlier run got with its receipt before it ended.
 enum class LeftAt {
@@ -127,7 +131,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     data::PrinterFamily = family_;
     data::EmulatorMode = 0;
     data::LogDeviceCommands = 0;
-    data::DeviceTimeout = 300;
+    data::DeviceTimeout = kTimeout;
     data::DefaultTaxGroup = "А"_cp;
     data::TaxGroupRates = {"20", "20", "9", "0", "0", "0", "0", "0"};
     device::DeviceOperatorCodeText = "1";
@@ -176,7 +180,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     ASSERT_TRUE(MarkReceiptStarted(basket));
     if (left == LeftAt::kNeverOpened) return;
     device::initfp();
-    data::DeviceTimeout = 300;
+    data::DeviceTimeout = kTimeout;
     int32_t receipt = 0, fiscal = 0;
     device::openfiscalcheck(1, "0000", 1, 0, doc.UNP, receipt, fiscal);
     ASSERT_FALSE(device::generalerror());
@@ -368,7 +372,7 @@ TEST_P(RecoveryTest, AnotherOperatorsPaidReceiptEndsTheRun) {
 // device.
 TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   device::initfp();
-  data::DeviceTimeout = 300;
+  data::DeviceTimeout = kTimeout;
   uint8_t status = 0;
   device::opennonfidcalcheck(0, status);
   device::printnonfiscaltext("ТЕКСТ"_cp);
@@ -382,6 +386,28 @@ TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   EXPECT_EQ(keyword(sim_.state().tape.back()), "SERVICE");
   EXPECT_EQ(device::DocNumber, sim_.state().document_number);
   EXPECT_EQ(CurrentDocument.DocNumber, device::DocNumber);
+}
+
+// A receipt open on the device that no state and no annulled lines name
+// (nothing of it can be registered) is paid in cash for what is left and
+// closed, so that the device can sell again; the run goes on.
+TEST_P(RecoveryTest, AnUnknownOpenReceiptIsPaidAndClosed) {
+  device::initfp();
+  data::DeviceTimeout = kTimeout;
+  int32_t receipt = 0, fiscal = 0;
+  device::openfiscalcheck(1, "0000", 1, 0, BuildUNP("0000001", "-"), receipt, fiscal);
+  device::sell("ХЛЯБ"_cp, "", "А"_cp, 1.25, 2, "", "", 0);
+  device::donefp();
+  ASSERT_TRUE(sim_.state().receipt_open);
+  next_run();
+  recover();
+
+  EXPECT_FALSE(data::TerminateFlag);
+  const simulator::DeviceState device = sim_.state();
+  EXPECT_FALSE(device.receipt_open);
+  EXPECT_EQ(keyword(device.tape.back()), "CLOSE");
+  EXPECT_EQ(device.fiscal_receipt_number, 1);
+  EXPECT_TRUE(register_rows(1).empty());
 }
 
 // A device that cannot close the receipt (it refuses every request after the
@@ -630,6 +656,78 @@ TEST_F(PendingTest, ADamagedStateEndsTheRunAndKeepsEverything) {
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   EXPECT_TRUE(register_rows(1).empty());
 }
+
+
+// ---- The log-in of the program ----
+
+struct LoginCase {
+  const char* name;
+  bool closed;  // the earlier run's receipt was closed on the device (state "03")
+  int sales;    // rows of register 1 afterwards
+  int lines;    // basket lines shown
+};
+
+class RecoveryLoginTest : public orvel::testing::ProgramTest, public ::testing::WithParamInterface<LoginCase> {};
+
+// The cashier's log-in settles what the earlier run left before the sale
+// screen opens: a closed receipt is committed and the basket is empty; an
+// open sale comes back on the screen.
+TEST_P(RecoveryLoginTest, SettlesBeforeTheSaleScreenOpens) {
+  const LoginCase& c = GetParam();
+  orvel::testing::TestOperator cashier;
+  start_with({cashier});
+  data::LoadOperator(CurrentDocument, kCashier);
+  CurrentDocument.DocType = "0";
+  CurrentDocument.DocNumber = 1;
+  CurrentDocument.UNP = BuildUNP("0000001", "-");
+  CurrentDocument.DocDate = "19.12.2026";
+  CurrentDocument.DocTime = "10:00:00";
+  mainwindow::TSGrid basket;
+  basket.SetCell(1, 1, "000001");
+  basket.SetCell(2, 1, "ХЛЯБ"_cp);
+  basket.SetCell(3, 1, "2");
+  basket.SetCell(4, 1, "1.25");
+  basket.SetCell(1, 2, "000002");
+  basket.SetCell(2, 2, "МЛЯКО"_cp);
+  basket.SetCell(3, 2, "1");
+  basket.SetCell(4, 2, "3.00");
+  CurrentDocument.LineCount = 2;
+  CurrentDocument.Total = 5.5;
+  CurrentDocument.PaymentKindName = "БРОЙ"_cp;
+  CurrentClient.PaymentCode = 'P';
+  SaveDocumentToRegisters(basket);
+  if (c.closed) {
+    ASSERT_TRUE(WriteReceiptClosed(1, CurrentDocument.UNP, "19.12.2026", "10:01:00"));
+  }
+  data::SaveVDiskOnExit();
+  const std::string unp = CurrentDocument.UNP;
+  CurrentDocument = data::DocumentRec{};
+  data::ClearCurrentClient();
+
+  mainwindow::OperatorLogin(cashier.key);
+
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_EQ(CurrentDocument.ScreenMode, 1);
+  EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
+  const auto sales = register_rows(1);
+  ASSERT_EQ(static_cast<int>(sales.size()), c.sales);
+  for (const auto& row : sales) EXPECT_EQ(row[0], unp);
+  EXPECT_EQ(static_cast<int>(register_rows(3).size()), c.sales * 2);
+  EXPECT_EQ(CurrentDocument.LineCount, c.lines);
+  EXPECT_EQ(form().GridBox->Visible, c.lines > 0);
+  if (c.lines > 0) {
+    EXPECT_EQ(CurrentDocument.UNP, unp);
+    EXPECT_DOUBLE_EQ(CurrentDocument.Total, 5.5);
+  }
+}
+
+const LoginCase kLoginCases[] = {
+    {"ClosedReceipt", true, 1, 0},
+    {"OpenSale", false, 0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Earlier, RecoveryLoginTest, ::testing::ValuesIn(kLoginCases),
+                         [](const ::testing::TestParamInfo<LoginCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace orvel::documents

@@ -1,6 +1,7 @@
 #include "documents/commit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <string>
@@ -359,13 +360,32 @@ std::vector<RegisterKind> kinds_to_append(int32_t mode, int32_t commitClass) {
   return kinds;
 }
 
-// The state "05" of a commit of this document in this mode, to be resumed.
-bool resumable_state(int32_t mode, DocumentState& state) {
-  std::string problem;
-  if (ReadDocumentState(state, problem) != StateRead::kRead) return false;
-  return state.Stage == DocumentStage::kCommitting && state.Commit.Mode == mode &&
-         state.OperatorCode == CurrentDocument.OperatorCode && state.DeviceUNP == CurrentDocument.UNP &&
+bool names_this_document(const DocumentState& state) {
+  return state.OperatorCode == CurrentDocument.OperatorCode && state.DeviceUNP == CurrentDocument.UNP &&
          state.DeviceDocNumber == CurrentDocument.DocNumber;
+}
+
+// The document of a state by what it was given at its start or by what the
+// device printed: its operator, УНП and number.
+bool names_this_document_loosely(const DocumentState& state) {
+  const data::DocumentRec& d = CurrentDocument;
+  return state.OperatorCode == d.OperatorCode && (d.UNP == state.UNP || d.UNP == state.DeviceUNP) &&
+         (d.DocNumber == state.DocNumber || d.DocNumber == state.DeviceDocNumber);
+}
+
+enum class Found { kNothing, kResumable, kOtherPending };
+
+// What the state file holds for the commit: the state "05" of a commit of this
+// document in this mode, to be resumed; or the state of another document
+// whose receipt ended on the device or whose commit is under way, which is
+// still to be committed and must never be overwritten.
+Found pending_state(int32_t mode, DocumentState& state) {
+  std::string problem;
+  if (ReadDocumentState(state, problem) != StateRead::kRead) return Found::kNothing;
+  if (state.Stage >= DocumentStage::kClosed && !names_this_document_loosely(state)) return Found::kOtherPending;
+  return state.Stage == DocumentStage::kCommitting && state.Commit.Mode == mode && names_this_document(state)
+             ? Found::kResumable
+             : Found::kNothing;
 }
 
 // The numbers of a state into the document.
@@ -385,6 +405,13 @@ void take_state_commit(const CommitProgress& c) {
     NewUNPSequence = CurrentDocument.UNP.substr(CurrentDocument.UNP.size() - 7);
   CurrentClient.PaymentCode = c.PaymentCode;
   DocumentNumberText = c.NumberText;
+  // A credit document registered as "S" + its number: the program's counter
+  // has at least that number, even when the counters were loaded again from
+  // a save before the document (so the next one never repeats it).
+  if (c.NumberText.size() > 1 && c.NumberText[0] == 'S') {
+    const int64_t n = LeadingNumber(c.NumberText.substr(1));
+    if (n > SuptoNumber && n <= INT32_MAX) SuptoNumber = static_cast<int32_t>(n);
+  }
 }
 
 }  // namespace
@@ -417,7 +444,12 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
   }
 
   DocumentState state;
-  if (resumable_state(mode, state)) {
+  const Found found = pending_state(mode, state);
+  if (found == Found::kOtherPending) {
+    data::ShowShortMessage("Документ "_cp + state.DeviceUNP + " още не е записан в регистрите"_cp);
+    return CommitResult::kFailed;
+  }
+  if (found == Found::kResumable) {
     take_state_commit(state.Commit);
   } else {
     state = DocumentStateOfCurrent(DocumentStage::kCommitting);

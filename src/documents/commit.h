@@ -56,8 +56,9 @@ enum class CommitResult {
   kCancelled,  // the cashier gave up waiting for the registers lock: nothing
                // was appended by this call, and the document stays pending
                // under its state
-  kFailed,     // the document state could not be written, or a table error
-               // is pending: the document stays pending under its state
+  kFailed,     // the document state could not be written, a table error is
+               // pending, or the state file names another document still to
+               // be committed: the document stays pending under its state
 };
 
 // Commits CurrentDocument. mode 0: a produced document (flag 1, from the
@@ -71,10 +72,15 @@ enum class CommitResult {
 //     cash kind ("P", its name from the payment kinds table, else "БРОЙ").
 //  2. The registers lock is taken (the wait may be given up: kCancelled).
 //  3. A state "05" of this same document (operator, number and УНП, mode)
-//     is resumed with the period, numbers, class and progress it holds;
+//     is resumed with the period, numbers, class and progress it holds (a
+//     credit document's "S" number raises SuptoNumber to it when lower);
 //     otherwise the commit starts with this month, DocumentNumberText as
 //     UpdateDocumentNumberText makes it, and the class of the document, and
-//     writes its state "05".
+//     writes its state "05". A state "03", "04" or "05" of another document
+//     (another operator, or an УНП or number that is neither the one the
+//     state began with nor the device's) is never overwritten: the message
+//     "Документ <УНП> още не е записан в регистрите" and kFailed, nothing
+//     appended.
 //  4. Mode 0: class 1 or 2 registers 1, 2 and 3, class 3 register 4; DocType
 //     "4" register 101; ServiceKind 2 deletes PAYLIST.TLK; the working tables
 //     of 301 and 601 when the store holds them, each then removed from the

@@ -50,6 +50,13 @@ std::vector<Cells> register_rows(const std::string& name) {
   return data::testing::disk_table_rows(name, data::kHeaderRecords);
 }
 
+// This month as the registers' names give it (YYMM).
+std::string this_period() {
+  std::string period, unused;
+  data::GetDateTimeStrs(1, period, unused);
+  return period;
+}
+
 std::string register_of(data::RegisterKind kind) { return data::CurrentRegisterFileName(kind); }
 std::vector<Cells> rows_of(data::RegisterKind kind) { return register_rows(register_of(kind)); }
 
@@ -428,6 +435,57 @@ TEST_F(CommitTest, ARepeatedCommitAppendsNothingTwiceAndKeepsItsPeriod) {
   EXPECT_EQ(CommitFromState(state), CommitResult::kFailed);
 }
 
+// A resumed commit of a credit document whose counters were loaded again
+// from before it: the "S" counter is brought up to the number it registered,
+// so the next credit document does not repeat it.
+TEST_F(CommitTest, AResumedCreditCommitBringsTheProgramsCounterUpToItsNumber) {
+  one_line();
+  SuptoNumber = 89;
+  CurrentClient.PaymentCode = 'N';
+  CurrentDocument.PaymentKindName = "КРЕДИТ"_cp;
+  ASSERT_NO_FATAL_FAILURE(close_receipt("1"));
+  DocumentState state = DocumentStateOfCurrent(DocumentStage::kCommitting);
+  state.Commit.Mode = 0;
+  state.Commit.Flag = 1;
+  state.Commit.Class = kCommitClassSale;
+  state.Commit.DocType = "1";
+  state.Commit.PaymentCode = 'N';
+  state.Commit.Period = this_period();
+  state.Commit.NumberText = "S0000089";
+  ASSERT_TRUE(WriteDocumentState(state));
+  SuptoNumber = 88;  // as the counters were saved before the document
+  ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
+  EXPECT_EQ(rows_of(1)[0][1], "S0000089");
+  EXPECT_EQ(SuptoNumber, 89);
+  EXPECT_EQ(vcell(kCountersTable, 3, 4).substr(0, 17), "DT123456 S0000089");
+}
+
+// A document whose receipt ended on the device, or whose commit is under
+// way, is never lost to the commit of another one.
+TEST_F(CommitTest, AnotherDocumentStillToBeCommittedIsNeverOverwritten) {
+  one_line();
+  SaveDocumentToRegisters(basket);
+  for (DocumentStage stage : {DocumentStage::kClosed, DocumentStage::kCancelled, DocumentStage::kCommitting}) {
+    SCOPED_TRACE(static_cast<int>(stage));
+    DocumentState other = DocumentStateOfCurrent(stage);
+    other.DocNumber = other.DeviceDocNumber = 40;
+    other.UNP = other.DeviceUNP = "DT123456-0007-0000123";
+    other.Commit.Period = "2403";
+    ASSERT_TRUE(WriteDocumentState(other));
+    const std::string before = data::testing::read_file(kPrinterStateFile);
+    CurrentDocument.DocNumber = 42;
+    CurrentDocument.UNP = kUnp;
+    platform::ui::headless::expect_message("Документ DT123456-0007-0000123 още не е записан в регистрите"_cp);
+    EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kFailed);
+    EXPECT_EQ(data::testing::read_file(kPrinterStateFile), before);
+    for (data::RegisterKind kind : {1, 2, 3}) EXPECT_TRUE(rows_of(kind).empty()) << kind;
+    EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
+  }
+  // A state of this document's own receipt is taken up.
+  ASSERT_TRUE(WriteReceiptClosed(42, kUnp, kCloseDate, kCloseTime));
+  EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
+}
+
 // A cashier who gives up waiting for another workplace leaves the document
 // pending under its state, and nothing in the registers.
 TEST_F(CommitTest, AGivenUpWaitLeavesTheDocumentPending) {
@@ -519,11 +577,7 @@ TEST_F(CommitTest, ACommitStoppedAnywhereAndRepeatedLeavesEveryRowOnce) {
       {"a storno", "6", 0, 1, {{1, 0}, {2, 0}, {3, 0}, {4, 2}, {5, 0}, {601, 0}, {200, 1}}},
       {"an annulled storno", "6", 5, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}, {601, 0}, {200, 2}}},
   };
-  const std::string period = data::RegisterFileName("2403", 1).empty() ? "" : [] {
-    std::string p, unused;
-    data::GetDateTimeStrs(1, p, unused);
-    return p;
-  }();
+  const std::string period = this_period();
   // The disk is not flushed for real: the fault-injecting file system keeps
   // its own account of what a power cut keeps.
   orvel::testing::NoSyncFileSystem no_sync;

@@ -7,6 +7,7 @@
 #include "data/strings.h"
 #include "documents/text_fields.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orvel::documents {
 
@@ -143,45 +144,45 @@ StateRead ParseDocumentState(const std::string& bytes, DocumentState& state, std
     problem = kPrinterStateFile + ": " + why;
     return StateRead::kDamaged;
   };
-  if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) return damaged("no whole line");
+  if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) return damaged("няма цял ред"_cp);
   const std::string line = bytes.substr(0, bytes.size() - 2);
-  if (line.find_first_of("\r\n") != std::string::npos) return damaged("more than one line");
+  if (line.find_first_of("\r\n") != std::string::npos) return damaged("повече от един ред"_cp);
   const std::vector<std::string> f = split_fields(line);
-  if (f.size() < kBaseFields) return damaged("too few fields");
+  if (f.size() < kBaseFields) return damaged("твърде малко полета"_cp);
   int32_t stage = 0;
-  if (!parse_int(f[5], stage) || stage < 1 || stage > 5) return damaged("unknown stage " + f[5]);
+  if (!parse_int(f[5], stage) || stage < 1 || stage > 5) return damaged("непознат етап "_cp + f[5]);
   state.Stage = static_cast<DocumentStage>(stage);
   const std::size_t expected = stage <= 2 ? kBaseFields : stage <= 4 ? kClosedFields : kCommittingFields;
-  if (f.size() != expected) return damaged("stage " + f[5] + " with " + data::IntToShortStr(f.size()) + " fields");
-  if (!parse_int(f[0], state.OperatorCode) || !parse_int(f[1], state.DocNumber)) return damaged("bad number");
+  if (f.size() != expected) return damaged("етап "_cp + f[5] + " с "_cp + data::IntToShortStr(f.size()) + " полета"_cp);
+  if (!parse_int(f[0], state.OperatorCode) || !parse_int(f[1], state.DocNumber)) return damaged("грешно число"_cp);
   if (!unescape(f[2], state.UNP) || !unescape(f[3], state.DocDate) || !unescape(f[4], state.DocTime))
-    return damaged("bad text");
+    return damaged("грешен текст"_cp);
   if (stage >= 3) {
-    if (!parse_int(f[6], state.DeviceDocNumber)) return damaged("bad device number");
+    if (!parse_int(f[6], state.DeviceDocNumber)) return damaged("грешен номер от ФУ"_cp);
     if (!unescape(f[7], state.DeviceUNP) || !unescape(f[8], state.CloseDate) || !unescape(f[9], state.CloseTime))
-      return damaged("bad text");
+      return damaged("грешен текст"_cp);
   }
   if (stage == 5) {
     CommitProgress& c = state.Commit;
     std::string payment;
     if (!parse_int(f[10], c.Mode) || !parse_int(f[11], c.Flag) || !parse_int(f[12], c.Class))
-      return damaged("bad commit mode");
+      return damaged("грешен режим на записа"_cp);
     if (!unescape(f[13], c.DocType) || !unescape(f[14], payment) || payment.size() > 1 ||
         !unescape(f[15], c.Period) || !unescape(f[16], c.NumberText))
-      return damaged("bad text");
+      return damaged("грешен текст"_cp);
     c.PaymentCode = payment.empty() ? 0 : payment[0];
     for (const std::string& word : SplitWords(f[17])) {
       int32_t kind = 0;
-      if (!parse_int(word, kind) || kind <= 0) return damaged("bad kind " + word);
+      if (!parse_int(word, kind) || kind <= 0) return damaged("грешен регистър "_cp + word);
       c.Done.push_back(kind);
     }
     if (!f[18].empty()) {
       const std::size_t at = f[18].find('@');
       if (at == std::string::npos || !parse_int(f[18].substr(0, at), c.InProgress) || c.InProgress <= 0 ||
           !parse_int(f[18].substr(at + 1), c.InProgressAfter))
-        return damaged("bad kind in progress " + f[18]);
+        return damaged("грешен текущ регистър "_cp + f[18]);
     }
-    if (f[19] != "0" && f[19] != "1") return damaged("bad saved-only mark " + f[19]);
+    if (f[19] != "0" && f[19] != "1") return damaged("грешен знак за само запис "_cp + f[19]);
     c.SavedOnly = f[19] == "1";
   }
   return StateRead::kRead;
@@ -193,7 +194,7 @@ StateRead ReadDocumentState(DocumentState& state, std::string& problem) {
   std::string bytes;
   if (!platform::read_whole_file(kPrinterStateFile, bytes)) {
     if (!platform::file_exists(kPrinterStateFile)) return StateRead::kNone;
-    problem = kPrinterStateFile + ": cannot be read";
+    problem = kPrinterStateFile + ": "_cp + "не може да се прочете"_cp;
     return StateRead::kDamaged;
   }
   return ParseDocumentState(bytes, state, problem);

@@ -89,7 +89,8 @@ enum class StateRead {
   kRead,     // state holds it
   kDamaged,  // there is one, but it cannot be read or is not a whole state
 };
-// Reads the state file. kDamaged comes with problem saying what is wrong (the
+// Reads the state file. kDamaged comes with problem saying what is wrong, for
+// the cashier (the file name, ": " and a Windows-1251 text; the
 // file is left as it is: it is never taken as "no state").
 StateRead ReadDocumentState(DocumentState& state, std::string& problem);
 // Parses one file content as ReadDocumentState does.

@@ -21,6 +21,7 @@
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/row_converters.h"
@@ -317,7 +318,8 @@ int32_t commit_state(const DocumentState& state) {
   rebuild_for_commit();
   if (state.Stage == DocumentStage::kClosed) take_receipt_type();
   if (state.Stage != DocumentStage::kCommitting) {
-    device::DocNumber = std::max(device::DocNumber, state.DeviceDocNumber);
+    // The counters follow the device.
+    if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
     raise_unp_sequence(sequence_of(state.DeviceUNP));
   }
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
@@ -411,7 +413,10 @@ int32_t close_unknown_receipt() {
   double amount = 0;
   CloseOpenReceiptOnDevice(reply, true, rest, amount);
   if (rest < 0) return kRecoveryUnsettled;
-  if (data::PrinterFamily != "TREMOL" && rest == 0) {
+  if (data::PrinterFamily == "TREMOL") {
+    // TREMOL's close pays what is still due in cash itself.
+    device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
+  } else if (rest == 0) {
     device::FPSetInvoiceClient(kPlaceholderClient, kPlaceholderClient, kPlaceholderClient, kPlaceholderClient,
                                kPlaceholderClient, kPlaceholderClient);
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
@@ -454,9 +459,13 @@ int32_t settle_open_receipt(const DocumentState& state, bool hasState) {
     data::SaveVDiskOnExit();
     refresh_labels();
     if (mainwindow::Form1) {
-      mainwindow::Form1->GridBox->Invalidate();
-      mainwindow::Form1->CodeEdit->Invalidate();
+      mainwindow::TForm1& form = *mainwindow::Form1;
+      form.CodeEdit->ReadOnly = false;
+      form.SetEntryColor(*form.CodeEdit);
+      form.GridBox->Invalidate();
+      form.CodeEdit->Invalidate();
     }
+    mainwindow::BusyFlag = 0;
   }
   return r;
 }
@@ -496,8 +505,9 @@ void RebuildOpenSale(TSGrid& grid) {
   rebuild_payments();
 }
 
-void LogUNPMismatch(const std::string& expected, const std::string& printed) {
-  (void)printed;
+// The event row has room for one УНП: the expected one, as the printed one is
+// the document's own in the registers.
+void LogUNPMismatch(const std::string& expected, [[maybe_unused]] const std::string& printed) {
   mainwindow::EnsureActionLogTable();
   data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, data::kEventContinuedReceipt,
                       expected);

@@ -67,8 +67,9 @@ void RecoverOpenSale(mainwindow::TSGrid& grid);
 //    device's next number, "-----", closefiscalcheck; the receipt is
 //    committed as a fiscal receipt under the device's numbers and event "35"
 //    is logged. Without a state: the receipt is paid in cash for its rest
-//    and closed (CloseOpenReceiptOnDevice; the DATECS-style families also
-//    send an invoice client block first when nothing is left to pay), and 0.
+//    and closed (CloseOpenReceiptOnDevice; the DATECS-style families send an
+//    invoice client block first when nothing is left to pay, and TREMOL's
+//    close pays the rest itself), and 0.
 //    A state of another operator without that operator's register-5 table: 2.
 //    After every cancel or close the device's open document is read again:
 //    anything still open, or a device error, commits nothing and gives 3.

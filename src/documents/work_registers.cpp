@@ -370,6 +370,8 @@ bool MarkReceiptStarted(const mainwindow::TSGrid& basket) {
 bool WritePrinterState(int32_t mode) {
   const bool ok = mode == 1   ? WriteReceiptStarted()
                   : mode == 2 ? WriteReceiptPaid()
+                  : mode == 3 ? WriteReceiptClosed(CurrentDocument.DocNumber, CurrentDocument.UNP,
+                                                   CurrentDocument.CloseDate, CurrentDocument.CloseTime)
                               : RemoveDocumentState();
   if (!ok) data::ShowShortMessage("грешка при запис във файл "_cp + kPrinterStateFile);
   return ok;

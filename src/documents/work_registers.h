@@ -70,9 +70,11 @@ bool MarkReceiptStarted(const mainwindow::TSGrid& basket);
 
 // The document state file (documents/document_state_file.h) from
 // CurrentDocument: mode 1 writes the state "01" (receipt started), 2 the
-// state "02" (receipt paid); any other mode (3 after a closed receipt) removes
-// the file. A failed write or removal shows "грешка при запис във файл " and
-// the name and returns false.
+// state "02" (receipt paid), 3 the state "03" (receipt closed: DocNumber, UNP,
+// CloseDate and CloseTime as the device's); a closed receipt's state stays
+// until its commit is over, so the next log-in can still commit it. Any other
+// mode removes the file (after the commit). A failed write or removal shows
+// "грешка при запис във файл " and the name and returns false.
 bool WritePrinterState(int32_t mode);
 
 // Removing the operator's working tables (whoever CurrentDocument holds): each

@@ -325,7 +325,15 @@ TEST_F(WorkRegistersTest, AReceiptStartedHoldsEveryLineAsAnnulledAndItsProgressF
   WritePrinterState(2);
   EXPECT_EQ(data::testing::read_file(kPrinterStateFile),
             "0007,0000041,DT123456-0007-0000124,05.03.2024,14:07:09,02\r\n");
+  // The close keeps the state, with what the device printed, for the commit.
+  CurrentDocument.DocNumber = 42;
+  CurrentDocument.CloseDate = "05.03.2024";
+  CurrentDocument.CloseTime = "14:08:30";
   WritePrinterState(3);
+  EXPECT_EQ(data::testing::read_file(kPrinterStateFile),
+            "0007,0000042,DT123456-0007-0000124,05.03.2024,14:07:09,03,0000042,DT123456-0007-0000124,05.03.2024,"
+            "14:08:30\r\n");
+  WritePrinterState(0);  // after the commit
   EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
   WritePrinterState(0);  // no file: nothing to do
   EXPECT_FALSE(platform::file_exists(kPrinterStateFile));

@@ -1,6 +1,7 @@
 #include "mainwindow/busy_form.h"
 
 #include "data/strings.h"
+#include "mainwindow/startup.h"
 #include "platform/text.h"
 
 namespace orvel::mainwindow {
@@ -88,6 +89,9 @@ data::RegistersLockChoice RegistersLockWaitRound(const data::RegistersLockWait& 
     ShowBusyForm(2);
     return data::RegistersLockChoice::kWait;
   }
+  // A run without interaction has nobody to answer: the lock of a holder
+  // that is gone is broken at once, as the cashier would.
+  if (InteractiveMode == 0 && wait.Stale) return data::RegistersLockChoice::kBreak;
   ShowBusyForm(1);
   BusyForm->ShowWait(wait);
   ui::Application.ProcessMessages();

@@ -39,7 +39,8 @@ void ShowBusyForm(int32_t mode);
 // One round of a wait for the registers lock: the window shown and brought up
 // to date, pending window messages handled (so it is painted and its buttons
 // work), and the user's answer returned (kWait when none). A round with Ended
-// closes the window.
+// closes the window. In a run without interaction (InteractiveMode 0) a stale
+// lock is broken without the window (kBreak): nobody could answer it.
 data::RegistersLockChoice RegistersLockWaitRound(const data::RegistersLockWait& wait);
 
 }  // namespace orvel::mainwindow

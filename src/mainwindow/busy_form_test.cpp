@@ -6,6 +6,7 @@
 
 #include "data/data_dirs.h"
 #include "data/registers_lock.h"
+#include "mainwindow/startup.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -24,6 +25,7 @@ class BusyFormTest : public data::testing::TempDirTest {
   void SetUp() override {
     data::testing::TempDirTest::SetUp();
     data::RegistersLockWaitHook = RegistersLockWaitRound;
+    InteractiveMode = 1;
     ASSERT_TRUE(platform::make_dir(data::RegsDirName));
   }
   void TearDown() override {
@@ -100,6 +102,26 @@ TEST_F(BusyFormTest, TheWindowGivesUpTheWaitOrBreaksAStaleLock) {
   std::string bytes;
   ASSERT_EQ(data::ReadRegistersLockFile(owner, bytes), data::LockFileState::kRead);
   EXPECT_TRUE(data::OwnerIsThisProcess(owner));
+}
+
+// A run without interaction (an order file, a start with a command) has
+// nobody to click: the lock of a workplace that is gone is broken without the
+// window; a living holder is waited for.
+TEST_F(BusyFormTest, ARunWithoutInteractionBreaksOnlyTheLockOfAHolderThatIsGone) {
+  InteractiveMode = 0;
+  data::RegistersLockWait wait;
+  wait.OwnerKnown = true;
+  wait.Stale = true;
+  EXPECT_EQ(RegistersLockWaitRound(wait), RegistersLockChoice::kBreak);
+  EXPECT_EQ(BusyForm, nullptr);
+  wait.Stale = false;
+  EXPECT_EQ(RegistersLockWaitRound(wait), RegistersLockChoice::kWait);
+  ASSERT_NE(BusyForm, nullptr);
+
+  lock_by(orvel::testing::ended_process_id(), "1");
+  data::RegistersLock lock;
+  EXPECT_EQ(lock.Acquire(true), data::RegistersLock::Result::kTaken);
+  EXPECT_EQ(BusyForm, nullptr);
 }
 
 }  // namespace
