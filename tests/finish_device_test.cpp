@@ -208,6 +208,29 @@ TEST_P(SerialFinishTest, AnInvoiceCarriesTheClientBlockTheDevicePrints) {
   EXPECT_EQ(month_rows(601)[0][0], sales[0][11]);
 }
 
+// The document's state cannot be written (a folder stands where its file
+// goes): the sequence stops before the device is touched and the sale stays;
+// once the state can be written, the receipt is printed once.
+TEST_P(SerialFinishTest, AStateThatCannotBeWrittenStopsTheReceiptBeforeTheDevice) {
+  ASSERT_TRUE(platform::make_dir(documents::kPrinterStateFile));
+  two_lines();
+  pay_cash("20");
+  headless::expect_message("грешка при запис във файл "_cp + documents::kPrinterStateFile);
+  finish();
+  EXPECT_EQ(tape_count(sim_.state(), "OPEN"), 0u);
+  EXPECT_EQ(CurrentDocument.LineCount, 2);
+  EXPECT_TRUE(month_rows(1).empty());
+
+  ASSERT_TRUE(platform::remove_dir(documents::kPrinterStateFile));
+  pay_cash("20");
+  finish();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_EQ(tape_count(s, "OPEN"), 1u);
+  EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_FALSE(document_state());
+}
+
 TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   expect_add_p("50");
   type("n");
