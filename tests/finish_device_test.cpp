@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_dirs.h"
+#include "data/dates.h"
 #include "data/event_log.h"
+#include "data/hooks.h"
+#include "data/registers_lock.h"
 #include "device/families.h"
 #include "device/hooks.h"
 #include "documents/document_state_file.h"
@@ -229,6 +233,40 @@ TEST_P(SerialFinishTest, AStateThatCannotBeWrittenStopsTheReceiptBeforeTheDevice
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
   EXPECT_EQ(month_rows(1).size(), 1u);
   EXPECT_FALSE(document_state());
+}
+
+// The registers held by another workplace and the cashier gives up the wait
+// after the device closed the receipt: the sale stays pending, its basket
+// locked, and the next Enter only commits it; it is never printed again.
+TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater) {
+  const std::string lock = data::RegsDirName + "\\" + data::kRegistersLockFile;
+  ASSERT_TRUE(platform::make_dir(data::RegsDirName));
+  // Held by a process of this machine that is alive: process 1.
+  ASSERT_TRUE(platform::write_file_atomic(lock, "1\r\nhost=" + platform::host_name() + "\r\npid=1\r\nstart=" +
+                                                    platform::process_start_stamp(1) + "\r\ntaken=" +
+                                                    data::TodayStr() + "\r\nutc=1\r\nend\r\n"));
+  data::RegistersLockWaitHook = [](const data::RegistersLockWait&) { return data::RegistersLockChoice::kCancel; };
+  two_lines();
+  pay_cash("20");
+  finish();
+  simulator::DeviceState s = sim_.state();
+  EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_TRUE(document_state());
+  EXPECT_EQ(CurrentDocument.LineCount, 2);
+  enter("4");
+  EXPECT_EQ(CurrentDocument.LineCount, 2);
+
+  ASSERT_TRUE(platform::delete_file(lock));
+  finish();  // no dialog: only the commit
+  s = sim_.state();
+  EXPECT_EQ(tape_count(s, "OPEN"), 1u);
+  EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+  ASSERT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(data::StrToIntOrZero(month_rows(1)[0][1]), s.document_number);
+  EXPECT_EQ(month_rows(3).size(), 2u);
+  EXPECT_FALSE(document_state());
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
 TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
