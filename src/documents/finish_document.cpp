@@ -85,16 +85,19 @@ void reset_after_commit() {
   if (!data::ErrorPending()) RemoveDocumentState();
 }
 
-// Commits the produced document; true when it is in the registers and the
-// screen was cleared. A commit that did not end stays pending.
-bool commit_produced(bool annul) {
-  PendingCommit = {true, annul ? 5 : 0, annul ? 0 : 1, annul};
-  const CommitResult result = CommitDocumentToRegisters(PendingCommit.Mode, PendingCommit.Flag);
-  if (result != CommitResult::kCommitted) return false;
-  if (annul) DiscardWorkRegister5();
+// The pending commit, tried once: when it ends, the document is in the
+// registers and the screen is cleared; otherwise it stays pending.
+void run_pending_commit() {
+  if (CommitDocumentToRegisters(PendingCommit.Mode, PendingCommit.Flag) != CommitResult::kCommitted) return;
+  if (PendingCommit.Annul) DiscardWorkRegister5();
   PendingCommit = {};
   reset_after_commit();
-  return true;
+}
+
+// The produced document committed: all of it, or only its annulled lines.
+void commit_produced(bool annul) {
+  PendingCommit = {true, annul ? 5 : 0, annul ? 0 : 1, annul};
+  run_pending_commit();
 }
 
 bool produces_register_rows(int32_t action) {
@@ -163,13 +166,7 @@ void FinishDocument(bool annul) {
   if (PendingCommit.Pending) {
     platform::ui::TColor color = 0;
     set_busy(true, color);
-    const bool annulled = PendingCommit.Annul;
-    const CommitResult result = CommitDocumentToRegisters(PendingCommit.Mode, PendingCommit.Flag);
-    if (result == CommitResult::kCommitted) {
-      if (annulled) DiscardWorkRegister5();
-      PendingCommit = {};
-      reset_after_commit();
-    }
+    run_pending_commit();
     set_busy(false, color);
     form.UpdateDocumentLabels();
     return;

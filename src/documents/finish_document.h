@@ -37,8 +37,10 @@ void FinishDocument(bool annul);
 // yet committed, or a commit under way): the basket must then stay as it is.
 bool DocumentStatePending();
 
-// The commit of a document whose receipt the device closed, cancelled or
-// whose commit was given up, still waiting to be finished (0 none).
+// The commit of the produced document while it runs, and after it did not
+// end (the registers lock given up, a write that failed) until it does: its
+// mode and flag (CommitDocumentToRegisters) and whether it is the annulment's.
+// Pending false: none.
 struct PendingCommitRec {
   bool Pending = false;
   int32_t Mode = 0;
