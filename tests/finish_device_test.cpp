@@ -269,6 +269,32 @@ TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
+// "Дублирай последния" (its button is kept hidden, so its action is taken as
+// the button would): the device prints the last receipt again; nothing is
+// registered and the sale stays.
+TEST_P(SerialFinishTest, TheDuplicateOfTheLastReceiptRegistersNothing) {
+  two_lines();
+  pay_cash("20");
+  finish();
+  two_lines();
+  expect_dialog([](TSaveSellDlg& f) {
+    EXPECT_FALSE(f.DoubleBtn->Visible);
+    EXPECT_EQ(f.DoubleBtn->Caption, "Дублирай последния"_cp);
+    f.FiscBtnClick(f.DoubleBtn);
+    f.ModalResult = ui::mrOk;
+  });
+  finish();
+  const simulator::DeviceState s = sim_.state();
+  if (!tremol()) {
+    // (The TREMOL simulator keeps no tape line for it.)
+    EXPECT_EQ(std::count(s.tape.begin(), s.tape.end(), "DUPLICATE"), 1);
+  }
+  EXPECT_EQ(tape_count(s, "OPEN"), 1u);
+  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(CurrentDocument.LineCount, 2);
+  EXPECT_FALSE(document_state());
+}
+
 TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   expect_add_p("50");
   type("n");
