@@ -27,6 +27,7 @@
 #include "device/wait.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
+#include "bench_support.h"
 #include "support/device_simulator.h"
 
 namespace {
@@ -120,17 +121,12 @@ int main(int argc, char** argv) {
   device::RegisterAllFamilies();
   for (const std::string& family : device::family_names()) {
     for (Transport transport : {Transport::kSerial, Transport::kTcp}) {
-      std::string name = "BM_Receipt20Lines/";
-      for (char c : family)
-        if (c != ' ' && c != '-') name.push_back(c);
-      name += transport == Transport::kSerial ? "/Serial" : "/Tcp";
+      const std::string name =
+          bench::case_name("BM_Receipt20Lines/", family, transport == Transport::kSerial ? "/Serial" : "/Tcp");
       const size_t slot = results.size();
       results.push_back({name});
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [family, transport, slot](benchmark::State& s) { run_case(s, family, transport, slot); })
-          ->UseManualTime()
-          ->Iterations(kIterations)
-          ->Unit(benchmark::kMillisecond);
+      bench::register_case(name, kIterations,
+                           [family, transport, slot](benchmark::State& s) { run_case(s, family, transport, slot); });
     }
   }
   benchmark::RunSpecifiedBenchmarks();

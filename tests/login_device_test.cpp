@@ -264,6 +264,21 @@ TEST_P(SerialLoginTest, PaperNearItsEndIsReportedAndTheStartWaitsForTheBox) {
   EXPECT_TRUE(platform::ui::Application.Terminated());
 }
 
+// A device serial longer than the 8 characters an УНП carries ends the run at
+// the log-in: its УНП would not fit the registers' column.
+TEST_P(SerialLoginTest, ADeviceSerialTooLongForTheUnpEndsTheRun) {
+  simulator::DeviceState device = sim_.state();
+  device.serial_number = "DT0000012";
+  sim_.set_state(device);
+  start_on_device();
+
+  OperatorLogin(cashier_.key);
+
+  EXPECT_EQ(data::FDSerial, "DT0000012");
+  expect_the_run_ends_with("Грешка - тази програма не може да продължи"_cp,
+                           "Серийният номер на ФУ е по-дълъг от 8 знака: DT0000012"_cp);
+}
+
 // A device that reports an error at the session start ends the run; the box
 // stays until OK.
 TEST_P(SerialLoginTest, ADeviceErrorAtTheStartEndsTheRun) {

@@ -24,16 +24,6 @@ using mainwindow::BeepCount;
 using mainwindow::TAddPFrm;
 using mainwindow::TDisDlg;
 
-// The amount, text or confirmation form (TAddPFrm): types into its field when
-// text is given, then presses OK, or Cancel.
-void expect_add_p(std::optional<std::string> text, bool ok = true) {
-  headless::expect_form("TAddPFrm", [text, ok](ui::Form& form) {
-    auto& f = dynamic_cast<TAddPFrm&>(form);
-    if (text) f.Edit1->user_changed_text(*text);
-    headless::click(ok ? *f.OkBtn : *f.CancelBtn);
-  });
-}
-
 // The discount dialog: the percent or the sum typed (nothing: OK as shown);
 // shown := what the sum field showed.
 void expect_discount(std::optional<std::string> percent, std::optional<std::string> amount,
@@ -51,22 +41,6 @@ double cell_number(const std::vector<std::vector<std::string>>& rows, size_t row
   return rows.size() > row && rows[row].size() > col ? data::NumberOrZero(rows[row][col]) : NAN;
 }
 
-// The data rows of a register file (records 3 on), trimmed.
-std::vector<std::vector<std::string>> register_rows(const std::string& name) {
-  std::vector<std::vector<std::string>> out;
-  data::BaseFObj t;
-  if (!platform::file_exists(name) || !t.Open(name)) return out;
-  for (int32_t r = 3; r <= t.LastRecord; ++r) {
-    std::vector<std::string> row;
-    for (int32_t c = 1; c <= t.column_count(); ++c) {
-      std::string cell;
-      t.GetCell(r, c, cell);
-      row.push_back(data::TrimStr(cell));
-    }
-    out.push_back(row);
-  }
-  return out;
-}
 
 TEST_F(SaleScreenTest, ACodeAQuantityAndACodeOrABarcodeAddTheLine) {
   struct Case {
@@ -140,6 +114,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   type("-");
   EXPECT_EQ(lines().size(), 1u);
   // Yes, while the finishing is not there: a beep, and nothing is lost.
+  mainwindow::FinishDocumentHook = nullptr;
   const int beeps = BeepCount;
   expect_add_p(std::nullopt, true);
   type("-");
@@ -494,6 +469,7 @@ TEST_F(SaleScreenTest, LeavingTheLineWithTheMouseAddsTheCodeItHolds) {
 }
 
 TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
+  mainwindow::FinishDocumentHook = nullptr;
   enter("4");
   for (uint16_t key : {ui::VK_F8, ui::VK_F9}) {
     const int beeps = BeepCount;

@@ -223,8 +223,15 @@ void UpdateBasketScrollBar() {
   bar.SetPositionQuietly(GridViewState.TopRow - GridViewState.FixedRows);
 }
 
+bool BasketLocked() {
+  if (!DocumentPendingHook || !DocumentPendingHook()) return false;
+  Beep();
+  return true;
+}
+
 void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   ok = false;
+  if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   DocumentRec& doc = CurrentDocument;
   if (!grid || !Form1) return;
@@ -375,6 +382,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
 
 void StepLineQuantity(int32_t delta, double& newQuantity) {
   newQuantity = 0;
+  if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
   const int32_t line = CurrentLine();
@@ -400,6 +408,7 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
 }
 
 void EditLineQtyOrValue(int32_t& mode) {
+  if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   DocumentRec& doc = CurrentDocument;
   if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
@@ -450,6 +459,7 @@ void EditLineQtyOrValue(int32_t& mode) {
 }
 
 void StartServiceDeposit() {
+  if (BasketLocked()) return;
   DocumentRec& doc = CurrentDocument;
   if (!Form1 || doc.LineCount > 0 || doc.ScreenMode != 1) return;
   doc.ServiceKind = 0;
@@ -502,6 +512,7 @@ std::string PriceText(double price) {
 }
 
 void EditLineDiscount() {
+  if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   const DocumentRec& doc = CurrentDocument;
   if (!Form1 || doc.StornoDocNumber > 0 || !HasCurrentLine()) return;
@@ -539,6 +550,7 @@ void EditLineDiscount() {
 }
 
 void TForm1::AnnulCurrentSale(bool confirm) {
+  if (BasketLocked()) return;
   DocumentRec& doc = CurrentDocument;
   if (!FGrid || doc.LineCount <= 0) return;
   if (doc.LineCount == 1) {

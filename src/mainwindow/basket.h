@@ -52,6 +52,10 @@ bool NoFiscalDevice();
 // блокирани - Няма свързано фискално устройство.".
 bool CheckDeviceForSale(int32_t kind);
 
+// While the document's state is kept on disk (DocumentPendingHook) the lines
+// stay as they are: true, with a beep. Every change of the lines asks first.
+bool BasketLocked();
+
 // Adds the stock record (its code is the text of the input line) with the
 // quantity: refused at the 181st line ("Твърде много за една кошница"), without
 // a device, for a nameless item, a zero value, a unit the quantity does not fit

@@ -11,6 +11,7 @@ std::function<void(const TSGrid& basket, int32_t line)> WriteAnnulledToRegisters
 std::function<void(int32_t mode, int32_t field)> EditDocumentNumbersHook;
 
 std::function<void(bool annul)> FinishDocumentHook;
+std::function<bool()> DocumentPendingHook;
 std::function<void()> ShowRegisterReportMenuHook;
 std::function<void()> StartStornoFromReceiptHook;
 std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;

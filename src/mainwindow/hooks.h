@@ -88,6 +88,11 @@ extern std::function<void(int32_t mode, int32_t field)> EditDocumentNumbersHook;
 // annul set, as an annulled document. Empty: the key beeps and the document
 // stays open as it is.
 extern std::function<void(bool annul)> FinishDocumentHook;
+// Whether the document on the screen is still under way on the fiscal device
+// or in the registers (its state is kept on disk until it is settled): its
+// lines may then not be changed (BasketLocked); finishing it settles it.
+// Empty: never.
+extern std::function<bool()> DocumentPendingHook;
 // The register report menu ("*" on an empty line, the "Меню/*" button).
 extern std::function<void()> ShowRegisterReportMenuHook;
 // A storno of an earlier receipt (the "Сторно" button).

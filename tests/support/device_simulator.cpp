@@ -150,9 +150,13 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
   }
   if (take(faults_.late_reply)) {
     held_reply_ = last_reply_;
-    return;
+  } else {
+    emit(last_reply_, cmd, out);
   }
-  emit(last_reply_, cmd, out);
+  if (faults_.after_command == cmd && !faults_.then.empty()) {
+    Faults next = faults_.then.front();
+    faults_ = next;
+  }
 }
 
 void SimulatorCore::damage(std::string& bytes) {

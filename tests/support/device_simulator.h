@@ -82,6 +82,11 @@
 //                  read (the device reads nothing meanwhile)
 //   general_error, paper_out, paper_near_end, printing_not_allowed
 //                  status bits of every reply from then on (see below)
+//   after_command, then
+//                  a fault in the middle of a conversation: once a request
+//                  of the command after_command names has run and been
+//                  answered, the faults become then[0] (when then is not
+//                  empty) for the requests that follow
 //
 // Status bytes: DATECS-style replies carry six, 0x80 each plus: byte 0 bit 5
 // (0x20) general error; byte 2 bit 0 paper out, bit 1 paper near end, bit 3
@@ -133,6 +138,8 @@ struct Faults {
   bool paper_out = false;
   bool paper_near_end = false;
   bool printing_not_allowed = false;
+  int after_command = -1;
+  std::vector<Faults> then = {};
 };
 
 inline constexpr int kBusyStormBytes = 30;

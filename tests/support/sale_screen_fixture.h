@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "documents/install_hooks.h"
+#include "mainwindow/add_p_frm.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -40,6 +42,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/cashier_state.h"
+#include "support/program_fixture.h"
 
 namespace orvel::testing {
 
@@ -83,6 +87,22 @@ struct Line {
 inline std::ostream& operator<<(std::ostream& os, const Line& l) {
   return os << "{" << l.code << " " << l.quantity << " x " << l.price << " = " << l.value << " " << l.discount
             << "}";
+}
+
+// The data rows of a register file (records 3 on), trimmed.
+inline std::vector<std::vector<std::string>> register_rows(const std::string& name) {
+  if (!platform::file_exists(name)) return {};
+  return disk_table_rows(name);
+}
+
+// The amount, text or confirmation form (TAddPFrm): types into its field when
+// text is given, then presses OK, or Cancel.
+inline void expect_add_p(std::optional<std::string> text, bool ok = true) {
+  headless::expect_form("TAddPFrm", [text, ok](ui::Form& form) {
+    auto& f = dynamic_cast<mainwindow::TAddPFrm&>(form);
+    if (text) f.Edit1->user_changed_text(*text);
+    headless::click(ok ? *f.OkBtn : *f.CancelBtn);
+  });
 }
 
 class SaleScreenTest : public ::testing::Test {
@@ -130,23 +150,10 @@ class SaleScreenTest : public ::testing::Test {
   // The state a cashier's log-in leaves: operator 7 on the sale screen, the
   // stock table pushed for the session, the first idle moment passed.
   void log_in() {
-    data::TaxGroupRates = {"0", "20", "20", "9", "0", "0", "0", "0"};
-    data::LoadOperator(CurrentDocument, 7);
-    CurrentDocument.OperatorName = "Иван Петров"_cp;
-    CurrentDocument.ScreenMode = 1;
-    CurrentDocument.DocType = "0";
     device::DocNumber = 41;
     device::UNPNumberText = "0000123";
     CurrentDocument.UNP = "00000000-0007-0000124";
-    ASSERT_TRUE(data::PushTable("STOKI.TLK"));
-    mainwindow::LoadStockList(*Form1->StockBox, false);
-    mainwindow::HiddenEntryFlag = 1;
-    mainwindow::BrowseF11Flag = 1;
-    mainwindow::InputState = 2;
-    Form1->CodeEdit->PasswordChar = 0;
-    Form1->Show();
-    Form1->CodeEdit->SetFocus();
-    ASSERT_TRUE(Form1->FGrid);
+    ASSERT_TRUE(take_cashier_state("Иван Петров"_cp));
   }
 
   // Keys as the cashier types them, to the form (its focused control).

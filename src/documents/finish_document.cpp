@@ -1,0 +1,276 @@
+#include "documents/finish_document.h"
+
+#include "data/client_record.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/device_flags.h"
+#include "device/operations.h"
+#include "device/receipt_commands.h"
+#include "device/status_dialog.h"
+#include "documents/commit.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/document_state_file.h"
+#include "documents/receipt_sequence.h"
+#include "documents/recovery.h"
+#include "documents/report_viewer.h"
+#include "documents/save_dialog.h"
+#include "documents/service_documents.h"
+#include "documents/work_registers.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/device_checks.h"
+#include "mainwindow/document.h"
+#include "mainwindow/document_texts.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::documents {
+
+PendingCommitRec PendingCommit;
+
+namespace {
+
+using data::CurrentClient;
+using data::CurrentDocument;
+using mainwindow::Form1;
+
+// The basket box's colour while the device works.
+constexpr platform::ui::TColor kBusyBasketColor = 0xF8E8FF;
+// InputState while the save dialog is up.
+constexpr int32_t kSaveDialogState = 9;
+
+bool is_whole_number(const std::string& text) {
+  int32_t n = 0;
+  int code = 0;
+  data::StrToIntTrim(text, n, code);
+  return code == 0 && !data::TrimStr(text).empty();
+}
+
+// The input line read-only and the basket in the busy colour while the
+// device works, and back.
+void set_busy(bool busy, platform::ui::TColor& basketColor) {
+  mainwindow::TForm1& form = *Form1;
+  mainwindow::BusyFlag = busy ? 1 : 0;
+  form.CodeEdit->ReadOnly = busy;
+  form.SetEntryColor(*form.CodeEdit);
+  if (busy) {
+    basketColor = form.GridBox->Color;
+    form.GridBox->Color = kBusyBasketColor;
+  } else {
+    form.GridBox->Color = basketColor;
+    form.UpdateSaleButtons();
+  }
+  form.GridBox->Invalidate();
+  form.CodeEdit->Invalidate();
+}
+
+// The working tables, the store and last the state: a crash in between only
+// repeats a commit that appends nothing.
+void reset_after_commit() {
+  mainwindow::ResetDocument();
+  ClearAllWorkRegisters();
+  CurrentClient.PaymentCode = 0;
+  CurrentDocument.DocType = "0";
+  data::SaveVDiskOnExit();
+  if (!data::ErrorPending()) RemoveDocumentState();
+}
+
+// The pending commit, tried once: when it ends, the document is in the
+// registers and the screen is cleared; otherwise it stays pending.
+void run_pending_commit() {
+  if (CommitDocumentToRegisters(PendingCommit.Mode, PendingCommit.Flag) != CommitResult::kCommitted) return;
+  if (PendingCommit.Annul) DiscardWorkRegister5();
+  PendingCommit = {};
+  reset_after_commit();
+}
+
+// The produced document committed: all of it, or only its annulled lines.
+void commit_produced(bool annul) {
+  PendingCommit = {true, annul ? 5 : 0, annul ? 0 : 1, annul};
+  run_pending_commit();
+}
+
+bool produces_register_rows(int32_t action) {
+  const std::string& type = CurrentDocument.DocType;
+  return type == "1" || type == "2" || type == "4" || type == "6" || action == kActionSaveOnly;
+}
+
+// The recovery of an unfinished receipt, now: the device's open receipt
+// cancelled or finished and committed, or a pending commit done.
+void settle_unfinished() {
+  platform::ui::TColor color = 0;
+  set_busy(true, color);
+  device::initfp();
+  int32_t op = 0;
+  const int32_t result = FinishUnfinishedReceipt(op);
+  device::donefp();
+  set_busy(false, color);
+  if (result == kRecoveryOtherOperator || result == kRecoveryUnsettled)
+    RefuseDocument("Има недовършен фискален бон - аварийно"_cp);
+}
+
+}  // namespace
+
+bool DocumentStatePending() { return PendingCommit.Pending || platform::file_exists(kPrinterStateFile); }
+
+bool ExecuteDocumentKind(int32_t action, bool annul) {
+  data::DocumentRec& doc = CurrentDocument;
+  device::DeviceOperatorCodeText = data::IntToStrS(doc.DeviceOperatorCode);
+  device::DeviceOperatorPassword = doc.DevicePassword;
+  mainwindow::TSGrid* basket = Form1 ? Form1->FGrid : nullptr;
+  bool ok = false;
+  switch (action) {
+    case kActionFiscalReceipt:
+    case kActionDeviceInvoice:
+      if (basket) ok = PrintFiscalReceipt(*basket, annul, action == kActionDeviceInvoice);
+      break;
+    case kActionServiceReceipt:
+      if (basket) ok = PrintServiceReceipt(*basket);
+      break;
+    case kActionServiceCash: ok = CashInOut(); break;
+    case kActionDuplicate: {
+      device::initfp();
+      device::printdouble("1");
+      device::donefp();
+      return false;
+    }
+    case kActionSaveOnly: ok = PrepareSavedOnlyDocument(); break;
+    default: return false;
+  }
+  if (data::EmulatorMode == 1 && ok && doc.DeviceOperatorCode > 0) {
+    bool printed = false;
+    ShowReportForm(kReportEmulatorTape, printed);
+    ok = printed;
+  }
+  if (action == kActionServiceReceipt) return false;
+  return ok;
+}
+
+void FinishDocument(bool annul) {
+  if (!Form1 || !Form1->FGrid) return;
+  mainwindow::TForm1& form = *Form1;
+  mainwindow::TSGrid& basket = *form.FGrid;
+  data::DocumentRec& doc = CurrentDocument;
+
+  // A document whose receipt the device already closed is only committed.
+  if (PendingCommit.Pending) {
+    platform::ui::TColor color = 0;
+    set_busy(true, color);
+    run_pending_commit();
+    set_busy(false, color);
+    form.UpdateDocumentLabels();
+    return;
+  }
+
+  // A receipt still under way on the device is settled before anything else
+  // is printed.
+  if (platform::file_exists(kPrinterStateFile)) {
+    settle_unfinished();
+    form.UpdateDocumentLabels();
+    return;
+  }
+
+  UpdateDocumentNumberText();
+  mainwindow::LoadVatRateForGroup();
+  const std::string input = form.CodeEdit->Text();
+  if (doc.LineCount <= 0) {
+    if (input.empty() && doc.ScreenMode == 1 && mainwindow::StartStornoFromReceiptHook)
+      mainwindow::StartStornoFromReceiptHook();
+    return;
+  }
+  if (doc.DocType == "7" && data::TrimStr(CurrentClient.Name).empty()) {
+    RefuseDocument("Не може да се стартира документ - Не е избран клиент"_cp);
+    return;
+  }
+  mainwindow::MakeDocumentNumberText(true);
+
+  bool proceed = mainwindow::CheckServiceCodeLine("");
+  if (!mainwindow::IsNonFiscalDocument() && doc.DocType == "6") {
+    proceed = true;
+    if (!StornoSourceKey.empty()) {
+      doc.InvoiceNumberText.clear();
+      doc.InvoiceDateText.clear();
+    }
+  } else if ((doc.DocType == "0" || doc.DocType == "3" || doc.DocType == "4") &&
+             !is_whole_number(doc.InvoiceNumberText)) {
+    doc.InvoiceNumberText.clear();
+    doc.InvoiceDateText.clear();
+  }
+
+  int32_t action = kActionNone;
+  if (!proceed) {
+    mainwindow::ResetDocument();
+    form.UpdateDocumentLabels();
+  } else {
+    const int32_t saved_state = mainwindow::InputState;
+    mainwindow::InputState = kSaveDialogState;
+    mainwindow::RunDialogHook();
+    CurrentClient.PaymentKindName = doc.PaymentKindName;
+    CurrentClient.ClientRef = doc.ClientRef;
+    action = annul ? kActionFiscalReceipt : ExecuteSaveSellDialog(doc.DocType);
+    doc.PaymentKindName = data::CutStr(CurrentClient.PaymentKindName, data::kDocText255);
+    doc.ClientRef = CurrentClient.ClientRef;
+    if (CurrentClient.PaymentCode == data::kCreditPaymentCode) {
+      SuptoNumber = CommittedSuptoNumber + 1;
+      if (ReceiptDocumentFlag) ReceiptNumber = CommittedReceiptNumber + 1;
+    }
+    form.UpdateDocumentLabels();
+    doc.CloseTime = data::CutStr(DeviceTime, data::kDocText30);
+    if (action == kActionDeviceInvoice && doc.DocType != "6") doc.DocType = "2";
+    SaveDocumentToRegisters(basket);
+    mainwindow::InputState = saved_state;
+    mainwindow::RunDialogHook();
+  }
+
+  const bool runs = action == kActionFiscalReceipt || action == kActionDeviceInvoice ||
+                    action == kActionServiceReceipt || action == kActionServiceCash ||
+                    action == kActionDuplicate || action == kActionSaveOnly;
+  if (runs) {
+    platform::ui::TColor color = 0;
+    set_busy(true, color);
+    device::FPCountEmulatedDocument(action);
+    const bool receipt = action == kActionFiscalReceipt || action == kActionDeviceInvoice;
+    const bool annulled = annul && receipt;
+    const bool ok = ExecuteDocumentKind(action, annulled);
+    if (ok) {
+      if (doc.DocType != "6") doc.DocType = data::IntToStrS(action);
+      mainwindow::MakeDocumentNumberText(false);
+      if (produces_register_rows(action)) {
+        commit_produced(annulled);
+      } else {
+        reset_after_commit();
+      }
+    } else if (receipt && ReceiptClosedOnDevice && data::EmulatorMode == 1) {
+      // The emulator's tape was not confirmed: no receipt exists anywhere.
+      DiscardWorkRegister5();
+      RemoveDocumentState();
+    }
+    form.UpdateDocumentLabels();
+    set_busy(false, color);
+  }
+
+  if (doc.DocType == "3") doc.DocType = "1";
+  if (action == kActionNone && !mainwindow::IsNonFiscalDocument()) {
+    mainwindow::ResetDocument();
+    doc.ClientCode.clear();
+  }
+  if (device::generalerror()) {
+    if (mainwindow::InteractiveMode) device::ShowFPStateDlg();
+    device::no_response_flag(true) = 0;
+    device::no_response_flag(false) = 0;
+  } else {
+    mainwindow::CheckPaperState();
+  }
+}
+
+}  // namespace orvel::documents

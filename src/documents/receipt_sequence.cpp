@@ -1,0 +1,629 @@
+#include "documents/receipt_sequence.h"
+
+#include <cmath>
+#include <vector>
+
+#include "data/client_record.h"
+#include "data/dataset.h"
+#include "data/dates.h"
+#include "data/document_record.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/device_flags.h"
+#include "device/families.h"
+#include "device/operations.h"
+#include "device/receipt_commands.h"
+#include "device/receipt_view.h"
+#include "documents/commit.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/document_state_file.h"
+#include "documents/recovery.h"
+#include "documents/save_dialog.h"
+#include "documents/save_dialog_rules.h"
+#include "documents/work_registers.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/device_checks.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/operator_log.h"
+#include "mainwindow/payment_parts.h"
+#include "mainwindow/startup.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::documents {
+
+std::string DeviceDate;
+std::string DeviceTime;
+std::string ResultUNP;
+std::string ResultDocNumber;
+std::string ResultAmount;
+std::string ResultInvoiceNumber;
+std::string ResultInvoiceDate;
+std::string LastRefusalText;
+std::function<bool(std::string& reason, std::string& comment)> StornoReasonHook;
+bool ReceiptClosedOnDevice = false;
+bool ReceiptHandedToRecovery = false;
+
+const std::string kNamelessAdvanceRefusal = "Аванс/Плащане за безимен клиент, фискален бон не е разрешен"_cp;
+const std::string kStornoSourceRefusal = "Сторно бон без номер на сторнирания бон не е разрешен"_cp;
+
+namespace {
+
+using data::CurrentClient;
+using data::CurrentDocument;
+using device::ReceiptStep;
+using device::StepOutcome;
+
+const std::string kDashLine(28, '-');
+// A non-cash payment must equal the total within this much; a cash payment
+// may fall short of it by no more.
+constexpr double kExactPayment = 0.001;
+
+std::string amount2(double x) { return data::FloatToDecimalsStr(x, 2); }
+
+bool tremol() { return data::PrinterFamily == "TREMOL"; }
+
+// One receipt command that changes the device's state. An outcome the reply
+// leaves unknown is settled from the device's figures: judged taken, the
+// sequence goes on as if it had been answered; judged not taken, the command
+// is sent once more as a new frame. True when the device took it.
+bool run_step(ReceiptStep step, const std::function<void()>& send) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const device::ReceiptFigures before = device::ReceiptView;
+    send();
+    if (!device::generalerror()) return true;
+    if (!device::ReplyOutcomeUnknown) return false;
+    const StepOutcome outcome = device::settle_receipt_step(step, before);
+    if (outcome == StepOutcome::kUnknown) return false;
+    device::clear_device_flags();
+    if (outcome == StepOutcome::kTaken) return true;
+  }
+  return false;
+}
+
+// A text printed inside the receipt: one whose outcome is unknown is never
+// sent again (a missing comment line is no fault, a doubled one would be on
+// the tape for good); the receipt goes on while the device shows it open
+// with the lines and payments as before.
+bool print_text(const std::string& text) {
+  return run_step(ReceiptStep::kSubtotal, [&] { device::printfiscaktext(text); });
+}
+
+// The pieces of a text joined by "|".
+std::vector<std::string> split_bar(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  std::string piece;
+  for (char c : text) {
+    if (c == '|') {
+      out.push_back(piece);
+      piece.clear();
+    } else {
+      piece.push_back(c);
+    }
+  }
+  out.push_back(piece);
+  return out;
+}
+
+bool print_pieces(const std::string& text) {
+  for (const std::string& piece : split_bar(text))
+    if (!print_text(piece)) return false;
+  return true;
+}
+
+// The current check value as the family gives it.
+void read_check_value() {
+  std::string reply;
+  device::getcurrentcheckinfo(reply);
+  device::CurrentCheckValue = device::FPReadCheckValue();
+}
+
+std::string cell(const mainwindow::TSGrid& basket, int32_t col, int32_t row) {
+  return data::TrimStr(basket.Cell(col, row));
+}
+
+// The refusals that need no device, in their order.
+bool refused_before_device(const mainwindow::TSGrid& basket, bool annul, bool storno) {
+  const data::DocumentRec& doc = CurrentDocument;
+  if ((doc.DocType == "6") != storno || doc.StornoDocNumber < 0) return !RefuseDocument(kStornoSourceRefusal);
+  bool sellable = true;
+  if (!CheckReceiptLines(basket, sellable)) return true;
+  // Such a basket would be totalled, paid and closed with no item on it.
+  if (!sellable) return !RefuseDocument(kNegativeLineRefusal);
+  if (annul) return false;
+  if (doc.Total < -0.0001)
+    return !RefuseDocument("Сборът трябва да е положителен /"_cp + amount2(doc.Total) +
+                           "/, фискален бон не е разрешен"_cp);
+  const char code = CurrentClient.PaymentCode;
+  std::string advance_message;
+  if (!CheckAdvanceDeduction(code, advance_message)) return !RefuseDocument(advance_message);
+  const double paid = CurrentClient.PaidAmount;
+  // Cash may exceed the total (the device prints the change); a storno is
+  // paid out in cash in full.
+  const bool cash = (code == 0 || code == data::kCashPaymentCode) && !storno;
+  const bool short_or_unequal =
+      cash ? paid < doc.Total - kExactPayment : std::fabs(paid - doc.Total) > kExactPayment;
+  if (short_or_unequal)
+    return !RefuseDocument("Плащането е различно /"_cp + amount2(paid) + "<>" + amount2(doc.Total) +
+                           "/, фискален бон не е разрешен"_cp);
+  return false;
+}
+
+// The storno rules that need the device (the reason asked first).
+bool storno_allowed(const std::string& reasonLetter) {
+  const data::DocumentRec& doc = CurrentDocument;
+  if (reasonLetter == "E") {
+    int32_t doc_day = 0, doc_month = 0, doc_year = 0, now_day = 0, now_month = 0, now_year = 0;
+    data::ParseDateDMY(doc.DocDate, doc_day, doc_month, doc_year);
+    std::string today, now;
+    data::GetDateTimeStrs(0, today, now);
+    data::ParseDateDMY(today, now_day, now_month, now_year);
+    const int32_t months = (now_month - doc_month) + 12 * (now_year - doc_year);
+    if (months > 1)
+      return RefuseDocument("Този бон е издаден отдавна /"_cp + doc.DocDate + "/, сторно бон не е разрешен"_cp);
+    if (months < 0)
+      return RefuseDocument("Датата на този бон е бъдеща /"_cp + doc.DocDate + "/, сторно бон не е разрешен"_cp);
+    if (months == 1 && now_day > 7)
+      return RefuseDocument("След 7-мо число на този месец, за дата /"_cp + doc.DocDate +
+                            "/, сторно бон не е разрешен"_cp);
+    return true;
+  }
+  double cash = 0;
+  if (tremol()) {
+    std::string reply;
+    device::currentcach(cash, reply);
+  } else {
+    std::string reply;
+    device::cachinput(reply, 0);
+    cash = device::DeviceAmount;
+  }
+  if (cash < doc.Total)
+    return RefuseDocument("Няма достатъчно наличност за сторно /"_cp + amount2(cash) + " < " + amount2(doc.Total) +
+                          "/, сторно бон не е разрешен"_cp);
+  return true;
+}
+
+// The device's date-time text of the reversed receipt.
+std::string storno_date_time() {
+  const data::DocumentRec& doc = CurrentDocument;
+  if (tremol()) {
+    std::string date = doc.DocDate;
+    if (date.size() >= 10) date = date.substr(0, 6) + date.substr(8);
+    std::string time = doc.DocTime;
+    if (time.size() < 8) time += ":00";
+    std::string text = date + " " + time;
+    if (text.size() > 5) {
+      text[2] = '-';
+      text[5] = '-';
+    }
+    return text;
+  }
+  std::string text;
+  data::PrinterDateTime(doc.DocDate, doc.DocTime, text);
+  return text;
+}
+
+std::string dashed_unp(std::string unp) {
+  if (unp.size() > 13) {
+    unp[8] = '-';
+    unp[13] = '-';
+  }
+  return unp;
+}
+
+// The fiscal memory number of this workplace (RABOTNI_MESTA.TLK column 4).
+std::string workplace_fiscal_memory() {
+  std::string value;
+  int32_t row = 0;
+  if (data::VDiskOpenTable("RABOTNI_MESTA.TLK")) {
+    std::string found;
+    if (data::VDiskFindRowExact(data::WorkplaceCode, 1, 1, row, found) && row >= 3)
+      data::CurrentVTable->GetCell(row, 4, value);
+    data::VDiskPopCurrent();
+  }
+  value = data::TrimStr(value);
+  return value.empty() ? device::FiscalMemoryNumber : value;
+}
+
+// The client's lines after the payment.
+bool print_client_block(bool invoice) {
+  const data::DocumentRec& doc = CurrentDocument;
+  const data::ClientRec& c = CurrentClient;
+  const bool wanted = (!doc.ClientRef.empty() && !invoice) || !data::TrimStr(doc.InvoiceNumberText).empty();
+  if (!wanted || data::TrimStr(c.Name).empty()) return true;
+  std::vector<std::string> lines = {"Данни за клиента:"_cp, "Име:"_cp + data::TrimStr(c.Name)};
+  auto add = [&](const std::string& head, const std::string& value) {
+    if (!data::TrimStr(value).empty()) lines.push_back(head + data::TrimStr(value));
+  };
+  add("Град:"_cp, c.City);
+  add("Адрес:"_cp, c.Address);
+  if (!data::TrimStr(c.Bulstat).empty())
+    add("ИДЕНТ(ЕИК):"_cp, c.Bulstat);
+  else if (!data::TrimStr(c.VATNumber).empty())
+    add("ЗДДС:"_cp, c.VATNumber);
+  else
+    add("ЕГН:"_cp, c.EGN);
+  add("МОЛ:"_cp, c.MOL);
+  add("ПОЛУЧАТЕЛ:"_cp, c.Recipient);
+  for (const std::string& line : lines)
+    if (!print_text(line)) return false;
+  return true;
+}
+
+// The client block of an invoice printed by the device.
+bool send_invoice_client() {
+  const data::ClientRec& c = CurrentClient;
+  std::string address = data::TrimStr(c.City + " " + c.Address);
+  const auto width = static_cast<std::size_t>(std::max(1, mainwindow::DeviceTextWidth));
+  if (address.size() > width) address = address.substr(0, width) + "\n" + address.substr(width);
+  return run_step(ReceiptStep::kSubtotal, [&] {
+    device::FPSetInvoiceClient(c.Bulstat, c.VATNumber, CurrentDocument.OperatorName, address, c.Name, c.Recipient);
+  });
+}
+
+// The invoice number the device gives its invoice: 10 digits.
+void take_device_invoice_number(bool daisy_asks_again) {
+  data::DocumentRec& doc = CurrentDocument;
+  int32_t number = device::CurrentCheckValue;
+  if (daisy_asks_again) {
+    read_check_value();
+    number = device::CurrentCheckValue - 1;
+  }
+  doc.OrigInvoiceText = data::IntToStrZeroPad(number, 10);
+  doc.InvoiceDateText = data::CutStr(doc.DocDate, data::kDocText30);
+}
+
+// A failure past the opening that the settling query could not settle: the
+// device is settled now by the recovery of an unfinished receipt (cancelled
+// before the payment, finished after it, and committed either way).
+bool hand_to_recovery() {
+  ReceiptHandedToRecovery = true;
+  device::clear_device_flags();
+  int32_t op = 0;
+  const int32_t result = FinishUnfinishedReceipt(op);
+  device::donefp();
+  if (result == kRecoveryOtherOperator || result == kRecoveryUnsettled)
+    RefuseDocument("Има недовършен фискален бон - аварийно"_cp);
+  return false;
+}
+
+// The open sale's lines, or the one line that pays an invoice.
+bool send_sale_lines(const mainwindow::TSGrid& basket) {
+  const data::DocumentRec& doc = CurrentDocument;
+  std::string letter;
+  data::TaxGroupLetter(doc.GroupCode, letter);
+  if (OrderHeader.EndingMode == 1) {
+    const std::string text = "пл.по "_cp + doc.InvoiceNumberText + " " + doc.InvoiceDateText;
+    return run_step(ReceiptStep::kSale, [&] { device::sell(text, "", letter, doc.Total, 1, "", "", 0); });
+  }
+  for (int32_t row = 1; row <= doc.LineCount; ++row) {
+    const SaleLineArgs a = ParseSaleLine(basket, row);
+    if (!run_step(ReceiptStep::kSale, [&] {
+          device::sell(a.Item, "", letter, a.Price, a.Quantity, a.Prefix, a.Discount, a.Department);
+        }))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RefuseDocument(const std::string& text) {
+  LastRefusalText = text;
+  if (mainwindow::InteractiveMode) platform::ui::ShowMessage(text);
+  return false;
+}
+
+void ReadDeviceDateTime(std::string& date, std::string& time) {
+  device::initfp();
+  std::string reply;
+  device::getdate(reply);
+  device::donefp();
+  std::string rest;
+  data::DeviceDateText(reply, date, rest, 3);
+  time = rest;
+  DeviceDate = date;
+  DeviceTime = time;
+}
+
+void ReadLastDocNumbers(int32_t mode) {
+  data::DocumentRec& doc = CurrentDocument;
+  doc.DocNumber = device::getlastdocno();
+  std::string reply;
+  device::getdate(reply);
+  data::DeviceDateText(reply, DeviceDate, DeviceTime, 3);
+  if (mode == 2 || mode == 3 || doc.UseDeviceUNP) {
+    doc.CloseDate = data::CutStr(DeviceDate, data::kDocText30);
+    doc.CloseTime = data::CutStr(DeviceTime, data::kDocText30);
+  }
+}
+
+int32_t DepartmentFromLetter(const std::string& letter) {
+  if (letter.size() != 1) return 0;
+  const auto c = static_cast<unsigned char>(letter[0]);
+  const auto first = static_cast<unsigned char>("А"_cp[0]);
+  const auto last = static_cast<unsigned char>("Я"_cp[0]);
+  return c >= first && c <= last ? c - first + 1 : 0;
+}
+
+SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row) {
+  SaleLineArgs a;
+  const std::string name = basket.Cell(2, row);
+  const auto width = static_cast<std::size_t>(std::max(1, mainwindow::DeviceTextWidth));
+  a.Item = data::TrimStr(name.substr(0, std::min(width, name.size())));
+  a.Quantity = data::NumberOrZero(cell(basket, 3, row));
+  a.Price = data::NumberOrZero(cell(basket, 4, row));
+  data::LineFieldText(name, a.Prefix);
+  std::string letter;
+  data::LineFieldText2(name, letter);
+  a.Discount = cell(basket, 6, row);
+  const int32_t department = DepartmentFromLetter(letter);
+  bool known = false;
+  if (tremol()) {
+    for (int32_t i = 1; i <= data::FiscalMemoryRecordCount && i <= data::kMaxDepartmentRecords; ++i)
+      known = known || data::DepartmentRecords[static_cast<std::size_t>(i)].Number == department;
+  } else {
+    known = department >= 1 && department <= data::FiscalMemoryRecordCount;
+  }
+  a.Department = known && department > 0 ? department : 0;
+  return a;
+}
+
+bool CheckReceiptLines(const mainwindow::TSGrid& basket, bool& sellable) {
+  sellable = true;
+  const bool no_client = CurrentDocument.ClientRef.empty();
+  auto service = [](const std::string& head, const std::string& code) {
+    const std::string c = data::TrimStr(code);
+    return !c.empty() && head.substr(0, std::min<std::size_t>(6, head.size())) == c.substr(0, 6);
+  };
+  for (int32_t row = CurrentDocument.LineCount; row >= 1; --row) {
+    const std::string code = cell(basket, 1, row);
+    if (no_client && (service(code, mainwindow::AdvanceItemCode) || service(code, data::PaymentItemCode)))
+      return RefuseDocument(kNamelessAdvanceRefusal);
+    if (data::NumberOrZero(cell(basket, 5, row)) < 0) sellable = false;
+  }
+  return true;
+}
+
+bool PayFiscalReceipt(bool& credit, bool storno) {
+  const data::DocumentRec& doc = CurrentDocument;
+  const data::ClientRec& client = CurrentClient;
+  char code = client.PaymentCode;
+  credit = code == data::kCreditPaymentCode;
+  const bool device_kind = code == 'C' || code == 'D' || code == 'N' || (code >= 'i' && code <= 's');
+  // A storno total pays out the rest in cash.
+  char flag = storno ? '\x01' : '\0';
+  double amount = client.PaidAmount;
+
+  auto pay = [&](const std::string& t1, const std::string& letter, double sum) {
+    double due = 0;
+    char total_flag = flag;
+    if (tremol()) {
+      if (!run_step(ReceiptStep::kSubtotal, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); }))
+        return false;
+      char status = flag;
+      return run_step(ReceiptStep::kPayment, [&] { device::makepayment(t1, "", letter, due, status); });
+    }
+    return run_step(ReceiptStep::kPayment, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); });
+  };
+
+  bool ok = true;
+  if (!storno && code == kCombinedPaymentCode) {
+    double parts_total = client.PaidAmount;
+    if (tremol()) {
+      char status = '\0';
+      double due = 0;
+      ok = run_step(ReceiptStep::kSubtotal, [&] { device::maketotal("", "", "P", client.PaidAmount, status, due); });
+      parts_total = due;
+    }
+    const std::vector<std::string> parts = mainwindow::SplitPaymentParts(doc.PaymentParts);
+    double sum = 0;
+    for (std::size_t i = 0; ok && i < parts.size(); ++i) {
+      char letter = 0;
+      double part = 0;
+      std::string name;
+      mainwindow::ParsePaymentPart(parts[i], letter, part, name);
+      if (letter == 0) letter = data::kCashPaymentCode;
+      // The parts add up to what is to be paid.
+      if (i + 1 == parts.size() && std::fabs(sum + part - parts_total) > 0.0001) part = parts_total - sum;
+      sum += part;
+      if (letter == 'C' || letter == 'N') credit = true;
+      const std::string letter_text(1, letter);
+      char status = '\0';
+      double due = 0;
+      if (tremol())
+        ok = run_step(ReceiptStep::kPayment, [&] { device::makepayment(name, "", letter_text, part, status); });
+      else
+        ok = run_step(ReceiptStep::kPayment, [&] { device::maketotal(name, "", letter_text, part, status, due); });
+    }
+  } else {
+    ok = pay("", !storno && device_kind ? std::string(1, code) : std::string("P"), amount);
+  }
+  if (!ok) return false;
+
+  // What the device still reports unpaid is paid in cash.
+  if (!tremol()) {
+    device::DeviceReceipt receipt;
+    if (device::read_device_receipt(receipt) && receipt.Figures.Open) {
+      const int64_t rest = receipt.Figures.Total - receipt.Figures.Paid;
+      if (rest > 0 && !pay("", "P", static_cast<double>(rest) * 0.01)) return false;
+    }
+  }
+  // The receipt counts as paid: the recovery finishes it from here on.
+  WritePrinterState(2);
+  DiscardWorkRegister5();
+  return true;
+}
+
+bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoice) {
+  data::DocumentRec& doc = CurrentDocument;
+  ReceiptClosedOnDevice = false;
+  ReceiptHandedToRecovery = false;
+  LastRefusalText.clear();
+  const bool storno = doc.StornoDocNumber > 0;
+  if (refused_before_device(basket, annul, storno)) return false;
+
+  // The storno's reason, the storno text "<letter> <COMMENT>".
+  std::string reason_letter, storno_text;
+  if (storno) {
+    std::string reason, comment;
+    if (!StornoReasonHook) return RefuseDocument(kStornoSourceRefusal);
+    if (!StornoReasonHook(reason, comment)) return false;
+    reason = data::UpperCaseStr(reason);
+    reason_letter = reason.substr(0, std::min<std::size_t>(1, reason.size()));
+    storno_text = reason_letter + " " + data::UpperCaseStr(data::TrimStr(comment));
+  }
+
+  device::initfp();
+  read_check_value();
+  std::string text;
+  device::clearlasterror(text);
+  if (device::generalerror()) {
+    device::donefp();
+    return false;
+  }
+  ReadLastDocNumbers(1);
+
+  std::string sequence;
+  if (!storno) {
+    // The state names the number the receipt is about to take.
+    ++doc.DocNumber;
+    std::string unp;
+    NextDocumentUNP(sequence, '-', unp);
+    doc.UNP = data::CutStr(unp, data::kDocText80);
+  } else if (!storno_allowed(reason_letter)) {
+    device::donefp();
+    return false;
+  }
+  // A state that cannot be written stops the sequence before the device is
+  // touched (the write says why).
+  const bool started = MarkReceiptStarted(basket);
+  if (!storno) --doc.DocNumber;
+  if (!started) {
+    device::donefp();
+    return false;
+  }
+  data::SaveVDiskOnExit();
+  device::clear_device_flags();
+
+  // ---- The opening ----
+  const auto op = static_cast<uint8_t>(doc.DeviceOperatorCode);
+  const auto till = static_cast<uint8_t>(data::CashRegisterNumber);
+  int32_t receipt_no = 0, second_no = 0;
+  bool opened = false;
+  if (storno) {
+    const uint8_t invoice_flag = doc.OrigInvoiceText.empty() ? 0 : 1;
+    const std::string unp = dashed_unp(doc.UNP);
+    const std::string source = data::IntToStrS(doc.StornoDocNumber);
+    const std::string date_time = storno_date_time();
+    const std::string memory = workplace_fiscal_memory();
+    opened = run_step(ReceiptStep::kOpen, [&] {
+      device::openstornocheck(op, doc.DevicePassword, till, invoice_flag, doc.OrigInvoiceText, unp, source, unp,
+                              date_time, memory, storno_text, receipt_no, second_no);
+    });
+  } else {
+    const std::string unp = dashed_unp(doc.UNP);
+    opened = run_step(ReceiptStep::kOpen, [&] {
+      device::openfiscalcheck(op, doc.DevicePassword, till, invoice ? 1 : 0, unp, receipt_no, second_no);
+    });
+    if (opened) device::UNPNumberText = sequence;
+  }
+  if (!opened) {
+    // Nothing is open on the device: the state goes with the refused opening.
+    device::DeviceReceipt receipt;
+    if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
+      return hand_to_recovery();
+    device::donefp();
+    DiscardWorkRegister5();
+    RemoveDocumentState();
+    return false;
+  }
+
+  // ---- The header ----
+  std::vector<std::string> header;
+  if (doc.PartNumber != 0 || doc.GroupCode != 0)
+    header.push_back("мп."_cp + " " + data::DocNumberTextOf(doc.PartNumber, doc.GroupCode));
+  if (mainwindow::PrintOperatorName) {
+    header.push_back(kDashLine);
+    header.push_back("оператор: "_cp + doc.OperatorName);
+  }
+  for (const std::string& piece : split_bar(OrderHeader.HeaderText)) header.push_back(piece);
+  header.push_back(kDashLine);
+  if (OrderHeader.EndingMode != 1) {
+    header.push_back(doc.InvoiceNumberText + " " + doc.InvoiceDateText);
+    if (doc.DocType == "6" && !StornoSourceKey.empty()) header.push_back("към "_cp + StornoSourceKey);
+  }
+  for (const std::string& line : header)
+    if (!print_text(line)) return hand_to_recovery();
+
+  // ---- The lines ----
+  if (!send_sale_lines(basket)) return hand_to_recovery();
+
+  if (invoice && !annul) take_device_invoice_number(data::PrinterFamily == "DAISY");
+
+  if (annul) {
+    if (invoice) {
+      if (tremol()) {
+        take_device_invoice_number(false);
+      } else {
+        read_check_value();
+        take_device_invoice_number(false);
+      }
+    }
+    std::string reply;
+    if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
+    ReceiptClosedOnDevice = true;
+    ReadLastDocNumbers(2);
+    WriteReceiptCancelled(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
+    device::DocNumber = doc.DocNumber;
+    device::donefp();
+    return true;
+  }
+
+  // ---- The invoice's client block, the payment, the client, the footer and
+  // the close ----
+  // The devices take an invoice's client block only between its last sale
+  // and its first total.
+  if (invoice && !send_invoice_client()) return hand_to_recovery();
+  bool credit = false;
+  if (!PayFiscalReceipt(credit, storno)) return hand_to_recovery();
+  if (!print_client_block(invoice)) return hand_to_recovery();
+  if (!print_pieces(OrderHeader.FooterText)) return hand_to_recovery();
+  if (!run_step(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); }))
+    return hand_to_recovery();
+
+  // The device closed it: from here on the document is never offered again,
+  // and it is registered with what the device printed.
+  ReceiptClosedOnDevice = true;
+  if (!storno) {
+    std::string device_sequence;
+    device::getlastshortunp(device_sequence);
+    device_sequence = data::TrimStr(device_sequence);
+    const std::string expected = doc.UNP;
+    if (!device_sequence.empty()) device::UNPNumberText = device_sequence;
+    doc.UNP = data::CutStr(BuildUNP(device::UNPNumberText, "-"), data::kDocText80);
+    if (doc.UNP != expected) LogUNPMismatch(expected, doc.UNP);
+  }
+  ReadLastDocNumbers(2);
+  WriteReceiptClosed(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
+  device::displaytext(1, doc.DocLineText);
+  device::displaytext(2, amount2(doc.Total));
+  device::DocNumber = doc.DocNumber;
+  device::donefp();
+
+  if (!mainwindow::InteractiveMode) {
+    ResultUNP = doc.UNP;
+    ResultDocNumber = data::IntToStrS(doc.DocNumber);
+    ResultAmount = amount2(doc.Total);
+    const bool own = !doc.OrigInvoiceText.empty();
+    ResultInvoiceNumber = own ? doc.OrigInvoiceText : doc.InvoiceNumberText;
+    ResultInvoiceDate = doc.InvoiceDateText;
+  }
+  return true;
+}
+
+}  // namespace orvel::documents

@@ -1,0 +1,46 @@
+// Test support for finishing a sale on the whole program: this month's
+// register rows, and the save dialog's payment choices made as a cashier
+// makes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/registers.h"
+#include "documents/save_dialog.h"
+#include "mainwindow/pay_frm.h"
+#include "platform/ui/headless/headless.h"
+#include "support/sale_screen_fixture.h"
+
+namespace orvel::testing {
+
+// The rows of this month's register of a kind (none without the file).
+inline std::vector<std::vector<std::string>> month_rows(data::RegisterKind kind) {
+  return register_rows(data::CurrentRegisterFileName(kind));
+}
+
+// The payment kind of that name chosen in the save dialog's list.
+inline void choose_payment(documents::TSaveSellDlg& f, const std::string& name) {
+  const int index = f.PCombo->Items.IndexOf(name);
+  ASSERT_GE(index, 0);
+  platform::ui::headless::choose(*f.PCombo, index);
+}
+
+// The combined payment of parts ("БРОЙ:3.00 КАРТА:0.84") given through its
+// dialog (F2), and the fiscal receipt asked for.
+inline void pay_in_parts(documents::TSaveSellDlg& f, const std::string& parts) {
+  namespace headless = platform::ui::headless;
+  choose_payment(f, "КОМБИНИРАНО"_cp);
+  headless::expect_form("TPayFrm", [parts](platform::ui::Form& form) {
+    auto& p = dynamic_cast<mainwindow::TPayFrm&>(form);
+    p.PayPartsText = parts;
+    p.Refresh();
+    p.ModalResult = platform::ui::mrOk;
+  });
+  headless::press_key(f, platform::ui::VK_F2);
+  headless::click(*f.FiscBtn);
+}
+
+}  // namespace orvel::testing
