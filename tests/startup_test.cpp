@@ -34,6 +34,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "support/ended_process.h"
+#include "support/table_builder.h"
 #include "support/test_files.h"
 
 namespace orvel {
@@ -99,19 +100,7 @@ class StartupTest : public ::testing::Test {
   // The rows of a table from record 3 on, each cell trimmed, as the disk table
   // layer reads them.
   static std::vector<std::vector<std::string>> rows(const std::string& table) {
-    std::vector<std::vector<std::string>> out;
-    data::BaseFObj t;
-    if (!t.Open(table)) return out;
-    for (int r = 3; r <= t.LastRecord; ++r) {
-      std::vector<std::string> row;
-      for (int c = 1; c <= t.column_count(); ++c) {
-        std::string cell;
-        t.GetCell(r, c, cell);
-        row.push_back(data::TrimStr(cell));
-      }
-      out.push_back(row);
-    }
-    return out;
+    return data::testing::disk_table_rows(table);
   }
 
   static std::vector<std::string> entries(const fs::path& dir) {
