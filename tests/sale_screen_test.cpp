@@ -14,6 +14,7 @@
 #include "mainwindow/labels.h"
 #include "mainwindow/temp_message.h"
 #include "support/sale_screen_fixture.h"
+#include "support/table_builder.h"
 
 namespace orvel::testing {
 namespace {
@@ -49,23 +50,6 @@ void expect_discount(std::optional<std::string> percent, std::optional<std::stri
 
 double cell_number(const std::vector<std::vector<std::string>>& rows, size_t row, size_t col) {
   return rows.size() > row && rows[row].size() > col ? data::NumberOrZero(rows[row][col]) : NAN;
-}
-
-// The data rows of a register file (records 3 on), trimmed.
-std::vector<std::vector<std::string>> register_rows(const std::string& name) {
-  std::vector<std::vector<std::string>> out;
-  data::BaseFObj t;
-  if (!platform::file_exists(name) || !t.Open(name)) return out;
-  for (int32_t r = 3; r <= t.LastRecord; ++r) {
-    std::vector<std::string> row;
-    for (int32_t c = 1; c <= t.column_count(); ++c) {
-      std::string cell;
-      t.GetCell(r, c, cell);
-      row.push_back(data::TrimStr(cell));
-    }
-    out.push_back(row);
-  }
-  return out;
 }
 
 TEST_F(SaleScreenTest, ACodeAQuantityAndACodeOrABarcodeAddTheLine) {
@@ -128,7 +112,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   type("+");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "2", "1.35", "2.70", ""}}));
   // The line as it was went to the annulled lines at once.
-  auto rows = register_rows(annulled);
+  auto rows = data::testing::disk_table_rows(annulled);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][2], "000004");
   EXPECT_EQ(rows[0][4], "1");
@@ -517,7 +501,7 @@ TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
 
 TEST_F(SaleScreenTest, AFullStopOnAnEmptyLineLogsTheOperatorOut) {
   type(".");
-  const auto log = register_rows(data::ActionLogTableName);
+  const auto log = data::testing::disk_table_rows(data::ActionLogTableName);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back()[2], "0007");
   EXPECT_EQ(log.back()[4], data::kEventLogout);

@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
+#include "platform/files.h"
 
 namespace orvel::data::testing {
 
@@ -50,6 +51,24 @@ inline void make_disk_table(const std::string& name, const std::string& widths, 
   ASSERT_TRUE(t.Open(name));
   ASSERT_TRUE(t.InitHeader(titles));
   append_rows(t, rows);
+}
+
+// The data rows (from record 3 on) of a disk table, each cell trimmed, as the
+// table layer reads them; none when the table is missing or cannot be opened.
+inline Rows disk_table_rows(const std::string& name) {
+  Rows out;
+  BaseFObj t;
+  if (!platform::file_exists(name) || !t.Open(name)) return out;
+  for (int32_t r = 3; r <= t.LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t.column_count(); ++c) {
+      std::string cell;
+      t.GetCell(r, c, cell);
+      row.push_back(TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 }  // namespace orvel::data::testing
