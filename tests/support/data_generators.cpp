@@ -1,5 +1,6 @@
 #include "support/data_generators.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -178,9 +179,9 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
   int64_t invoice = 0;
   for (int m = 0; m < spec.months; ++m) {
     const std::string period = two(year % 100) + two(month);
-    RegisterFile sales(1, period), payments(2, period), items(3, period), annulled(5, period),
+    RegisterFile sales(1, period), payments(2, period), items(3, period), storno(4, period), annulled(5, period),
         service(101, period), invoices(601, period), log(200, period);
-    for (const RegisterFile* f : {&sales, &payments, &items, &annulled, &service, &invoices, &log})
+    for (const RegisterFile* f : {&sales, &payments, &items, &storno, &annulled, &service, &invoices, &log})
       if (!f->ok()) return false;
     for (int day = 1; day <= days_in_month(year, month); ++day) {
       const std::string date = date_text(year, month, day);
@@ -201,9 +202,13 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
         ++document;
         ++out.documents;
         const std::string number = IntToStrZeroPad(document, 7);
-        const std::string unp = spec.device_serial + "-" + op4 + "-" + number;
+        const std::string op = IntToStrZeroPad(spec.operator_code + document % std::max(1, spec.operators), 4);
+        const std::string& serial =
+            !spec.second_device_serial.empty() && document % 7 == 0 ? spec.second_device_serial : spec.device_serial;
+        const std::string unp = serial + "-" + op + "-" + number;
         Sums sums;
         const int lines = 1 + random.below(spec.max_lines);
+        std::vector<std::string> first_item;
         for (int l = 0; l < lines; ++l) {
           const int32_t n = spec.first_item + random.below(spec.items);
           const std::string quantity = std::to_string(1 + random.below(3));
@@ -219,6 +224,7 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
                                                  a.VatRateText,
                                                  FloatToFixedStr(a.Vat),
                                                  FloatToFixedStr(a.Gross)};
+          if (l == 0) first_item = item;
           std::vector<std::string> sold = item;
           sold.push_back("");
           items.row(sold);
@@ -229,29 +235,55 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
           if (random.below(40) == 0) {
             // A line the cashier took back before the receipt.
             std::vector<std::string> removed = item;
-            removed.insert(removed.end(), {date, time, date, time, op4});
+            removed.insert(removed.end(), {date, time, date, time, op});
             annulled.row(removed);
           }
         }
-        sales.row({unp, number, site, date, time, data::WorkplaceCode, op4, FloatToStrTrimmed(sums.net),
+        sales.row({unp, number, site, date, time, data::WorkplaceCode, op, FloatToStrTrimmed(sums.net),
                    FloatToStrTrimmed(sums.discount), FloatToStrTrimmed(sums.vat), FloatToStrTrimmed(sums.gross), "", "",
                    date, time, "", "", ""});
-        double net = 0, vat = 0;
-        data::SplitVat(net, vat, kRate, sums.gross);
-        payments.row({unp, number, date, date, FloatToStrTrimmed(net + vat), date, op4, FloatToStrTrimmed(net),
-                      FloatToStrTrimmed(vat), "P", spec.device_serial});
+        // The payment in one part, or card then cash.
+        const auto pay = [&](double amount, const char* letter) {
+          double net = 0, vat = 0;
+          data::SplitVat(net, vat, kRate, amount);
+          payments.row({unp, number, date, date, FloatToStrTrimmed(net + vat), date, op, FloatToStrTrimmed(net),
+                        FloatToStrTrimmed(vat), letter, serial});
+        };
+        const double gross = data::RoundFloat(2, sums.gross);
+        if (spec.combined_every > 0 && document % spec.combined_every == 0 && gross >= 0.02) {
+          const double card = data::RoundFloat(2, gross / 2);
+          pay(card, "D");
+          pay(data::RoundFloat(2, gross - card), "P");
+          ++out.combined_payments;
+        } else {
+          pay(sums.gross, spec.card_every > 0 && document % spec.card_every == 0 ? "D" : "P");
+        }
+        if (spec.storno_every > 0 && document % spec.storno_every == 0) {
+          std::vector<std::string> back = first_item;
+          back.insert(back.end(), {date, time, date, time_text(seconds + 60), serial, op});
+          storno.row(back);
+        }
         if (random.below(50) == 0) {
           ++invoice;
-          invoices.row({IntToStrZeroPad(invoice, 10), date, number, unp, FloatToFixedStr(sums.gross), "P", "1",
-                        "КЛИЕНТ ООД"_cp, "", "01 ф. брой"_cp});
+          const bool receipt = spec.receipt_invoices && invoice % 3 == 0;
+          invoices.row({receipt ? "Р."_cp + number : IntToStrZeroPad(invoice, 10), date, number, unp,
+                        FloatToFixedStr(sums.gross), "P", "1", "КЛИЕНТ ООД"_cp, "",
+                        receipt ? "Касов бон"_cp : "01 ф. брой"_cp});
         }
         out.gross += sums.gross;
         out.vat += sums.vat;
+      }
+      if (spec.withdrawals) {
+        ++document;
+        service.row({spec.device_serial, IntToStrZeroPad(document, 7), op4, "-100.00", "", cash_client, date,
+                     time_text(20 * 3600), ""});
       }
       event(20 * 3600 + 60, op4, op_name, data::kEventLogout, logout);
       event(20 * 3600 + 120, "0000", "", data::kEventSwitchOff, switch_off);
     }
     out.item_rows += items.rows();
+    out.payment_rows += payments.rows();
+    out.storno_rows += storno.rows();
     out.annulled_rows += annulled.rows();
     out.service_rows += service.rows();
     out.invoice_rows += invoices.rows();

@@ -55,6 +55,22 @@ struct RegisterMonths {
   int32_t operator_code = 1;
   std::string operator_name = "Демо касиер";  // UTF-8
   std::string device_serial = "DT000001";
+  // Further cashiers: document d is sold by operator_code + d mod operators.
+  int32_t operators = 1;
+  // A second device, when not empty, sells every seventh document.
+  std::string second_device_serial;
+  // Every card_every-th document is paid by card ("D") and every
+  // combined_every-th in two parts, card then cash (0: never); now and then
+  // (every storno_every-th document, 0: never) a line of a document goes back
+  // in a storno (register 4). An invoice now and then belongs to a receipt
+  // document (its number "Р." and the sale number) when receipt_invoices is
+  // set, and the day's cash is taken out of the till after the last sale when
+  // withdrawals is set.
+  int32_t card_every = 0;
+  int32_t combined_every = 0;
+  int32_t storno_every = 0;
+  bool receipt_invoices = false;
+  bool withdrawals = false;
 };
 
 // What was written, for checks against reports.
@@ -65,14 +81,18 @@ struct GeneratedRegisters {
   int64_t service_rows = 0;
   int64_t invoice_rows = 0;
   int64_t log_rows = 0;
+  int64_t payment_rows = 0;
+  int64_t combined_payments = 0;
+  int64_t storno_rows = 0;
   // The sums of register 3's amount due and VAT over every document.
   double gross = 0;
   double vat = 0;
 };
 
-// Writes the months' register files REGS\R18_1_YYMM.TLK, R18_2, R18_3, R18_5,
-// RN_YYMM, RF_YYMM and LOG_YYMM (REGS made when missing; a file that exists
-// is written anew). The day's service deposit (before its first sale) and
+// Writes the months' register files REGS\R18_1_YYMM.TLK, R18_2, R18_3, R18_4,
+// R18_5, RN_YYMM, RF_YYMM and LOG_YYMM (REGS made when missing; a file that exists
+// is written anew), stored as the register definitions say (scrambled and
+// protected once the definition registries exist). The day's service deposit (before its first sale) and
 // the sales share the document numbers from 1 on through all months; the УНП
 // of sale number d is device_serial + "-" + the operator code as 4 digits +
 // "-" + d as 7 digits. The VAT rate is that of the tax group "Б" at 20 %,
