@@ -112,24 +112,47 @@ void BuildRegisterFilter(RegisterFilter& filter, RegisterKind kind, int32_t colu
 
 namespace {
 
-bool mask_matches(const std::string& mask, const std::string& cell) {
+bool mask_matches(const std::string& mask, std::string_view cell) {
   if (mask.size() > cell.size()) return true;
   for (std::size_t i = 0; i < mask.size(); ++i)
     if (mask[i] != '@' && mask[i] != cell[i]) return false;
   return true;
 }
 
-bool criterion_matches(const FilterCriterion& c, const std::string& cell) {
+bool digits(std::string_view s) {
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The date key of a cell: dd.mm.yyyy directly, any other text as
+// ReportDateKey reads it.
+std::string cell_date_key(std::string_view cell) {
+  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
+      digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
+    std::string key(10, '.');
+    key.replace(0, 4, cell.substr(6, 4));
+    key.replace(5, 2, cell.substr(3, 2));
+    key.replace(8, 2, cell.substr(0, 2));
+    return key;
+  }
+  return ReportDateKey(std::string(cell));
+}
+
+bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
   switch (c.Mode) {
     case 1: {
-      const std::string upper = data::UpperCaseStr(cell);
+      const std::string upper = data::UpperCaseStr(std::string(cell));
       if (!c.Text.empty() && c.Text[0] == '!')
         return upper.find(data::UpperCaseStr(c.Text.substr(1))) == std::string::npos;
       return upper == data::UpperCaseStr(c.Text);
     }
     case 3: {
-      const std::string key = ReportDateKey(cell);
-      return data::NthWord(c.Text, 1) <= key && key <= data::NthWord(c.Text, 2);
+      const std::string key = cell_date_key(cell);
+      const std::size_t blank = c.Text.find(' ');
+      const std::string_view text(c.Text);
+      const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
+      return low <= key && key <= high;
     }
     case 6: return mask_matches(c.Text, cell);
     case 7: return data::TrimStr(c.Text).empty() || mask_matches(c.Text, cell);
@@ -139,11 +162,11 @@ bool criterion_matches(const FilterCriterion& c, const std::string& cell) {
 
 }  // namespace
 
-bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layout, const std::string& record) {
+bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layout, std::string_view record) {
   for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(col)];
     if (c.Mode == 0) continue;
-    if (!criterion_matches(c, record_cell(layout, record, col))) return false;
+    if (!criterion_matches(c, record_cell_view(layout, record, col))) return false;
   }
   return true;
 }
@@ -345,12 +368,39 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind) {
 
 namespace {
 
+// A receipts record with the invoice of its sale number joined in (the
+// number, date, client code and client of the first invoices-copy row of that
+// sale number); false when there is none.
+bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+  const auto it = set.first_invoice_row.find(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 2))));
+  if (it == set.first_invoice_row.end()) return false;
+  const data::FMTObj& invoice_layout = set.target(601)->layout();
+  const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(it->second)];
+  std::string number = record_cell(invoice_layout, invoice, 1);
+  std::string date = record_cell(invoice_layout, invoice, 2);
+  if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
+    number.clear();
+    date.clear();
+  }
+  put_record_cell(layout, record, 12, number);
+  put_record_cell(layout, record, 13, date);
+  put_record_cell(layout, record, 16, record_cell(invoice_layout, invoice, 7));
+  put_record_cell(layout, record, 17, record_cell(invoice_layout, invoice, 8));
+  return true;
+}
+
 // A row copied into a target: its amount summed, the payment summary fed, and
 // what the reports look up in the copy noted.
-void add_target_row(ExtractSet& set, RegisterKind kind, const std::string& record) {
+void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record) {
   CopyTable* target = set.target(kind);
   if (!target) return;
-  target->append(record);
+  if (kind == 1 && set.join_receipts && set.target(601)) {
+    std::string joined(record);
+    join_invoice(set, target->layout(), joined);
+    target->append(joined);
+  } else {
+    target->append(record);
+  }
   const data::FMTObj& layout = target->layout();
   const int32_t row = target->last();
   if (kind == 2) {
@@ -358,7 +408,7 @@ void add_target_row(ExtractSet& set, RegisterKind kind, const std::string& recor
     set.payment_letters.push_back(record_cell(layout, record, 10));
     set.first_payment_row.emplace(data::UpperCaseStr(set.payment_unps.back()), row);
   } else if (kind == 601) {
-    set.invoice_rows.push_back(record);
+    set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     set.first_invoice_row.emplace(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 3))), row);
   }
@@ -366,28 +416,26 @@ void add_target_row(ExtractSet& set, RegisterKind kind, const std::string& recor
   if (sum == 0) return;
   const double amount = cell_number(layout, record, sum);
   target->total += amount;
-  set.summary.add(kind, record_cell(layout, record, 10), amount);
+  if (kind == 2 || kind == 101)
+    set.summary.add(kind, kind == 2 ? record_cell(layout, record, 10) : std::string(), amount);
 }
 
 void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
   if (!source || !set.target(kind)) return;
   for (int32_t r = 3; r <= source->last() && !data::ErrorPending(); ++r) {
-    const std::string& record = source->row(r);
+    const std::string_view record = source->row(r);
     if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, record);
   }
 }
 
 void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
   first = hit;
-  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell(r, 1); }, last, first);
+  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, 1); }, last, first);
 }
 
 void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) {
-    const std::string record = source.row(r);
-    add_target_row(set, kind, record);
-  }
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, source.row(r));
 }
 
 void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
@@ -409,17 +457,17 @@ void check_registers(double difference, const char* which) {
   if (difference > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
 }
 
-void goods_extract(ExtractSet& set, const RegisterFilter& filter) {
-  PeriodRows* payments = set.source(2);
-  if (!payments) return;
+// The goods extract over the payments matched before: keys holds the УНП cell
+// of every payments row, matched whether the row matched the payments filter.
+void goods_extract(ExtractSet& set, const std::vector<std::string>& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
-  const int32_t size = payments->last();
-  for (int32_t r = 3; r <= payments->last() && !data::ErrorPending(); ++r) {
-    const std::string record = payments->row(r);
-    if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
-    const std::string unp = record_cell(payments->layout(), record, 1);
-    int32_t first = 0, last = 0;
-    source_key_run(*payments, r, first, last);
+  const int32_t size = static_cast<int32_t>(keys.size()) - 1;
+  auto key_at = [&](int32_t r) -> const std::string& { return keys[static_cast<std::size_t>(r)]; };
+  for (int32_t r = 3; r <= size && !data::ErrorPending(); ++r) {
+    if (!matched[static_cast<std::size_t>(r)]) continue;
+    const std::string unp = keys[static_cast<std::size_t>(r)];
+    int32_t first = r, last = r;
+    FindKeyRun(size, size, key_at, last, first);
     r = last;
     copy_linked_run(set, 3, unp);
     ++documents;
@@ -436,20 +484,33 @@ void ExtractAllRegisters(ExtractSet& set) {
   PaymentTotal = 0;
   ServiceSumTotal = 0;
   RegisterFilter filter;
+  // The invoices take no part in the sums and checks; copied first, they are
+  // joined into the receipts as the receipts are copied.
+  BuildRegisterFilter(filter, 601, 2, 3, "", "");
+  copy_matching_rows(set, 601, filter);
   BuildRegisterFilter(filter, 1, 4, 3, "", "");
   copy_matching_rows(set, 1, filter);
+  // The payments: copied, and their УНП and matches kept for the goods
+  // extract, whose payments filter is the same.
   BuildRegisterFilter(filter, 2, 3, 3, "", "");
-  copy_matching_rows(set, 2, filter);
-  const double d1 = target_total(set, 2) - target_total(set, 1);
-  if (set.target(1) && set.target(1)->last() > 2) {
-    BuildRegisterFilter(filter, 2, 3, 3, "", "");
-    goods_extract(set, filter);
+  std::vector<std::string> keys;
+  std::vector<bool> matched;
+  if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
+    keys.assign(static_cast<std::size_t>(payments->last()) + 1, std::string());
+    matched.assign(keys.size(), false);
+    for (int32_t r = 1; r <= payments->last() && !data::ErrorPending(); ++r) {
+      const std::string_view record = payments->row(r);
+      keys[static_cast<std::size_t>(r)] = record_cell(payments->layout(), record, 1);
+      if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      matched[static_cast<std::size_t>(r)] = true;
+      add_target_row(set, 2, record);
+    }
   }
+  const double d1 = target_total(set, 2) - target_total(set, 1);
+  if (set.target(1) && set.target(1)->last() > 2 && !keys.empty()) goods_extract(set, keys, matched);
   const double d2 = target_total(set, 3) - target_total(set, 1);
   BuildRegisterFilter(filter, 101, 7, 3, "", "");
   copy_matching_rows(set, 101, filter);
-  BuildRegisterFilter(filter, 601, 2, 3, "", "");
-  copy_matching_rows(set, 601, filter);
   if (data::ErrorPending()) return;
   check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
                   "nf");
@@ -462,12 +523,12 @@ void ExtractByPaymentKind(ExtractSet& set) {
   PeriodRows* payments = set.source(2);
   if (payments && set.target(2)) {
     for (int32_t r = 3; r <= payments->last() && !data::ErrorPending(); ++r) {
-      const std::string record = payments->row(r);
+      const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      const std::string unp = record_cell(payments->layout(), record, 1);
       int32_t first = 0, last = 0;
       source_key_run(*payments, r, first, last);
       copy_rows(set, *payments, 2, first, last);
-      const std::string unp = record_cell(payments->layout(), record, 1);
       copy_linked_run(set, 1, unp);
       copy_linked_run(set, 3, unp);
       r = last;
@@ -500,34 +561,19 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
   if (!receipts || !set.target(601)) return;
   data::BaseFObj& table = receipts->table();
   const data::FMTObj& layout = receipts->layout();
-  data::FMTObj invoice_layout;
-  invoice_layout.AssignLayout(set.target(601)->layout());
-  const std::string receipt_mark = "Р."_cp;
   const int32_t length = table.record_length();
   const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, length));
+  // Rows copied while join_receipts was set were joined as they came.
+  const int32_t end = set.join_receipts ? std::min(2, table.LastRecord) : table.LastRecord;
   std::string bytes;
-  for (int32_t from = 1; from <= table.LastRecord && !data::ErrorPending(); from += per) {
-    const int32_t n = std::min(per, table.LastRecord - from + 1);
+  for (int32_t from = 1; from <= end && !data::ErrorPending(); from += per) {
+    const int32_t n = std::min(per, end - from + 1);
     read_table_rows(table, from, n, bytes);
     if (bytes.empty()) return;
     bool changed = false;
     for (int32_t i = 0; i < n; ++i) {
       std::string record = bytes.substr(static_cast<std::size_t>(i) * length, length);
-      const auto it =
-          set.first_invoice_row.find(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 2))));
-      if (it == set.first_invoice_row.end()) continue;
-      const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(it->second)];
-      std::string number = record_cell(invoice_layout, invoice, 1);
-      std::string date = record_cell(invoice_layout, invoice, 2);
-      if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == receipt_mark &&
-          KeepReceiptInvoiceNumbers == 0) {
-        number.clear();
-        date.clear();
-      }
-      put_record_cell(layout, record, 12, number);
-      put_record_cell(layout, record, 13, date);
-      put_record_cell(layout, record, 16, record_cell(invoice_layout, invoice, 7));
-      put_record_cell(layout, record, 17, record_cell(invoice_layout, invoice, 8));
+      if (!join_invoice(set, layout, record)) continue;
       bytes.replace(static_cast<std::size_t>(i) * length, length, record);
       changed = true;
     }

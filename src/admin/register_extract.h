@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,7 +80,7 @@ void BuildRegisterFilter(RegisterFilter& filter, data::RegisterKind kind, int32_
                          const std::string& text1, const std::string& text2);
 // A plain record under the layout against every criterion of the columns
 // 1 .. the layout's column count.
-bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layout, const std::string& record);
+bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layout, std::string_view record);
 
 // ---- Period files ----
 
@@ -137,6 +138,10 @@ struct ExtractSet {
   // number (column 3 trimmed and upper-cased).
   std::vector<std::string> invoice_rows;
   std::unordered_map<std::string, int32_t> first_invoice_row;
+  // Set once the invoices copy holds all its rows (before any receipts row is
+  // copied): receipts rows are then joined with their invoice as they are
+  // copied, and JoinInvoicesIntoReceipts has only the header rows left.
+  bool join_receipts = false;
 
   PeriodRows* source(data::RegisterKind kind);
   CopyTable* target(data::RegisterKind kind);
@@ -155,9 +160,10 @@ void ExtractByPaymentKind(ExtractSet& set);
 void BuildSingleRegisterExtract(ExtractSet& set, data::RegisterKind kind);
 
 // Joins the invoices copy into the receipts copy: every record 1 .. last of
-// the receipts whose sale number has an invoice row takes its number, date,
-// client code and client (receipt documents' numbers "Р." emptied unless
-// KeepReceiptInvoiceNumbers).
+// the receipts whose sale number has an invoice row (the first, from record 1
+// on, whose sale number is the same, trimmed and upper-cased) takes its
+// number, date, client code and client (receipt documents' numbers "Р."
+// emptied unless KeepReceiptInvoiceNumbers).
 void JoinInvoicesIntoReceipts(ExtractSet& set);
 
 // Closes every copy of the set (rows written) and the summary.
@@ -180,7 +186,7 @@ int32_t KeyRunEdge(int32_t lastRow, int32_t from, int32_t range, int direction, 
   const int32_t start = std::min(std::max(from, 3), lastRow);
   const int32_t lo = std::max(start - range, 3);
   const int32_t hi = std::min(start + range, lastRow);
-  const std::string key = key_at(start);
+  const std::string key(key_at(start));
   for (int32_t r = start;;) {
     if (key_at(r) != key) return r - direction;
     if (direction > 0 ? r < hi : r > lo)

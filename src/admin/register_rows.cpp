@@ -26,14 +26,20 @@ std::string trim_right_blanks(std::string s) {
 
 }  // namespace
 
-std::string record_cell(const data::FMTObj& layout, const std::string& record, int32_t col) {
+std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
   if (col < 1 || col > layout.ColumnCount) return {};
   const std::size_t offset = layout.Columns[col].Offset;
   if (offset >= record.size()) return {};
-  return trim_right_blanks(record.substr(offset, layout.Columns[col].Width));
+  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
+  const std::size_t end = cell.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : cell.substr(0, end + 1);
 }
 
-double cell_number(const data::FMTObj& layout, const std::string& record, int32_t col) {
+std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  return std::string(record_cell_view(layout, record, col));
+}
+
+double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
   double x = 0;
   int code = 0;
   data::StrToFloatTrim(record_cell(layout, record, col), x, code);
@@ -115,9 +121,10 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   }
 }
 
-const std::string& PeriodRows::row(int32_t r) {
+std::string_view PeriodRows::row(int32_t r) {
   if (r < 3 || r > last_) {
-    current_ = r >= 0 && r <= 2 ? header_[r] : std::string();
+    if (r >= 0 && r <= 2) return header_[r];
+    current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
@@ -137,8 +144,7 @@ const std::string& PeriodRows::row(int32_t r) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
-  current_.assign(it->bytes, offset, static_cast<std::size_t>(length_));
-  return current_;
+  return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
 int32_t PeriodRows::first_key_row(const std::string& key) {
@@ -146,9 +152,16 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
   if (auto it = first_rows_.find(wanted); it != first_rows_.end()) return it->second;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
-    const std::string k = data::UpperCaseStr(cell(indexed_, 1));
-    first_rows_.emplace(k, indexed_);
-    if (k == wanted) return indexed_;
+    const std::string_view cell = cell_view(indexed_, 1);
+    // The rows of one document follow one another: a key like the row
+    // before's is indexed already, at an earlier row.
+    if (indexed_ > 1 && cell == previous_) continue;
+    previous_.assign(cell);
+    const bool plain = std::none_of(previous_.begin(), previous_.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    const auto [it, inserted] = first_rows_.try_emplace(plain ? previous_ : data::UpperCaseStr(previous_), indexed_);
+    if (inserted && it->first == wanted) return indexed_;
   }
   return 0;
 }
@@ -161,10 +174,11 @@ bool CopyTable::open(const std::string& name) {
   return table_.Open(name);
 }
 
-void CopyTable::append(const std::string& record) {
-  std::string r = record;
-  r.resize(static_cast<std::size_t>(table_.record_length()), ' ');
-  pending_ += r;
+void CopyTable::append(std::string_view record) {
+  const std::size_t length = static_cast<std::size_t>(table_.record_length());
+  const std::size_t n = std::min(length, record.size());
+  pending_.append(record.data(), n);
+  pending_.append(length - n, ' ');
   if (++pending_rows_ * static_cast<std::size_t>(table_.record_length()) >= static_cast<std::size_t>(kBlock))
     flush();
 }

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +19,11 @@ namespace orvel::admin {
 
 // The cell of a plain record under a layout, without its trailing blanks;
 // empty for a column outside the layout.
-std::string record_cell(const data::FMTObj& layout, const std::string& record, int32_t col);
+std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
+// The same as a view into the record.
+std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col);
 // A cell as the table layer reads a number (0 when it is none).
-double cell_number(const data::FMTObj& layout, const std::string& record, int32_t col);
+double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
 void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text);
 
@@ -48,8 +51,10 @@ class PeriodRows {
   const data::FMTObj& layout() const { return layout_; }
   int32_t last() const { return last_; }
   // Record r (0 .. last), plain; valid until the next call.
-  const std::string& row(int32_t r);
+  std::string_view row(int32_t r);
   std::string cell(int32_t r, int32_t col) { return record_cell(layout_, row(r), col); }
+  // The same as a view, valid until the next call.
+  std::string_view cell_view(int32_t r, int32_t col) { return record_cell_view(layout_, row(r), col); }
   // The first record from 1 on whose column 1, upper-cased, equals key
   // upper-cased (the row filter's equality); 0 when none. The index grows as
   // far as the search has read, so rows are read once in order however many
@@ -78,6 +83,7 @@ class PeriodRows {
   std::string current_;
   std::unordered_map<std::string, int32_t> first_rows_;
   int32_t indexed_ = 0;
+  std::string previous_;
 };
 
 // A REPORTS copy being filled: the table open, rows appended in blocks, the
@@ -93,7 +99,7 @@ class CopyTable {
   bool open(const std::string& name);
   bool is_open() const { return table_.IsOpen(); }
   // Appends a plain record after the last row (written at the next flush).
-  void append(const std::string& record);
+  void append(std::string_view record);
   // Writes the rows appended so far.
   void flush();
   void close();

@@ -319,6 +319,9 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
     set.summary.open(PaymentReportName);
+    // The payment-kind extract copies no invoices, the other copies them
+    // first: either way the invoices copy is whole before any receipt.
+    set.join_receipts = true;
     if (!ReportPaymentFilter.empty())
       ExtractByPaymentKind(set);
     else
