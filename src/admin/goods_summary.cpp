@@ -21,48 +21,58 @@ namespace {
 // Sorts the whole records fromRow .. toRow of an open table by a column, as
 // the table layer's sort orders them ("+" text ascending, "/" date ascending
 // by day.month.year, "<" numbers descending), in memory: the rows are read and
-// written back in blocks. Rows with equal keys keep their order.
-bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key) {
+// written back in blocks. Rows with equal keys keep their order. records :=
+// the table's records 1 .. last afterwards.
+bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key,
+               std::vector<std::string>& records) {
   data::CancelFlag = 0;
+  records.clear();
   if (fromRow < 1 || toRow > table.LastRecord || toRow < fromRow || key < 1 || key > table.column_count()) return false;
   data::FMTObj layout;
   layout.AssignLayout(*table.Format);
-  struct Row {
+  struct Key {
     std::string text;
     double number = 0;
     int64_t date = 0;
-    std::string record;
   };
-  std::vector<Row> rows;
-  rows.reserve(static_cast<std::size_t>(toRow - fromRow + 1));
-  for_each_table_row(table, fromRow, toRow, [&](int32_t, const std::string& record) {
-    Row row;
-    row.text = record_cell(layout, record, key);
+  std::vector<Key> keys;
+  for_each_table_row(table, 1, table.LastRecord, [&](int32_t r, const std::string& record) {
+    records.push_back(record);
+    if (r < fromRow || r > toRow) return true;
+    Key k;
+    k.text = record_cell(layout, record, key);
     if (op == '<') {
       int code = 0;
-      data::StrToFloatTrim(row.text, row.number, code);
-      if (code != 0) row.number = 0;
+      data::StrToFloatTrim(k.text, k.number, code);
+      if (code != 0) k.number = 0;
     } else if (op == '/') {
       int32_t day = 0, month = 0, year = 0;
-      data::ParseDateDMY(row.text.substr(0, 30), day, month, year);
-      row.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
+      data::ParseDateDMY(k.text.substr(0, 30), day, month, year);
+      k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
     }
-    row.record = record;
-    rows.push_back(std::move(row));
+    keys.push_back(std::move(k));
     return !data::ErrorPending();
   });
   if (data::ErrorPending()) return false;
-  std::stable_sort(rows.begin(), rows.end(), [op](const Row& a, const Row& b) {
+  std::vector<int32_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+    const Key& a = keys[static_cast<std::size_t>(x)];
+    const Key& b = keys[static_cast<std::size_t>(y)];
     if (op == '<') return a.number > b.number;
     if (op == '/') return a.date < b.date;
     return a.text < b.text;
   });
+  std::vector<std::string> sorted;
+  sorted.reserve(order.size());
+  for (int32_t i : order) sorted.push_back(std::move(records[static_cast<std::size_t>(fromRow - 1 + i)]));
   std::string block;
   int32_t at = fromRow, pending = 0;
   const std::size_t length = static_cast<std::size_t>(table.record_length());
-  for (std::size_t i = 0; i < rows.size() && !data::ErrorPending(); ++i) {
-    block += rows[i].record;
-    if (++pending * length >= (1u << 18) || i + 1 == rows.size()) {
+  for (std::size_t i = 0; i < sorted.size() && !data::ErrorPending(); ++i) {
+    records[static_cast<std::size_t>(fromRow - 1) + i] = std::move(sorted[i]);
+    block += records[static_cast<std::size_t>(fromRow - 1) + i];
+    if (++pending * length >= (1u << 18) || i + 1 == sorted.size()) {
       table.WriteBlock(at, pending, block);
       at += pending;
       pending = 0;
@@ -76,17 +86,6 @@ bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, i
 }  // namespace
 
 namespace {
-
-// The plain records 1 .. last of an open table.
-std::vector<std::string> table_records(data::BaseFObj& table) {
-  std::vector<std::string> records;
-  records.reserve(static_cast<std::size_t>(std::max(0, table.LastRecord)));
-  for_each_table_row(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
-    records.push_back(record);
-    return !data::ErrorPending();
-  });
-  return records;
-}
 
 // x as the table layer's float cells hold it: the shortest decimal text,
 // centred in the column.
@@ -177,17 +176,18 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
   }
   if (toRow < fromRow || fromRow < 1) return false;
   const int32_t key = grouping ? (summary == 2 ? 4 : 3) : keyColumn;
-  if (!sort_rows(table, dateOrder ? '/' : '+', fromRow, toRow, key) || !grouping) return !data::ErrorPending();
+  std::vector<std::string> records;
+  if (!sort_rows(table, dateOrder ? '/' : '+', fromRow, toRow, key, records) || !grouping) return !data::ErrorPending();
   if (table.column_count() < 10) return false;
   const std::string goods = mainwindow::TempTable2Path;
   data::FMTObj source;
   source.AssignLayout(*table.Format);
-  if (!write_goods_summary(source, table_records(table), summary, fromRow, toRow, goods)) return false;
+  if (!write_goods_summary(source, records, summary, fromRow, toRow, goods)) return false;
   table.Close();
   data::BaseFObj sums;
   if (!sums.Open(goods)) return false;
   if (summary >= 3 && summary <= 5 && sums.LastRecord >= fromRow &&
-      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary))
+      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary, records))
     return false;
   ReportRowCount = sums.LastRecord;
   ReportTotal = 0;

@@ -453,8 +453,11 @@ double target_total(ExtractSet& set, RegisterKind kind) {
   return t ? t->total : 0.0;
 }
 
+// The registers agree when their totals differ by at most 0.20, counted in
+// cents: 100.20 against 100.00 agrees, though the difference of the two
+// doubles lies a little above 0.2.
 void check_registers(double difference, const char* which) {
-  if (difference > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
+  if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
 }
 
 // The goods extract over the payments matched before: keys holds the УНП cell

@@ -208,8 +208,9 @@ class PlainExtract {
     for (int32_t r = first; r <= last; ++r) copy_row(kind, r);
   }
 
+  // Above 0.2 in cents (0.20 is not above it).
   void check(double difference, const char* which) {
-    if (difference > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
+    if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
   }
 
   void goods(const RegisterFilter& filter) {
