@@ -420,10 +420,15 @@ void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record)
     set.summary.add(kind, kind == 2 ? record_cell(layout, record, 10) : std::string(), amount);
 }
 
+// A long extract ends early when an error is pending or the user stopped it
+// in the progress window: what was copied stays, and the registers' checks,
+// which would find the copies incomplete, are left out.
+bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
+
 void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
   if (!source || !set.target(kind)) return;
-  for (int32_t r = 3; r <= source->last() && !data::ErrorPending(); ++r) {
+  for (int32_t r = 3; r <= source->last() && !stopped(); ++r) {
     const std::string_view record = source->row(r);
     if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, record);
   }
@@ -466,7 +471,7 @@ void goods_extract(ExtractSet& set, const std::vector<std::string>& keys, const 
   int32_t documents = 0;
   const int32_t size = static_cast<int32_t>(keys.size()) - 1;
   auto key_at = [&](int32_t r) -> const std::string& { return keys[static_cast<std::size_t>(r)]; };
-  for (int32_t r = 3; r <= size && !data::ErrorPending(); ++r) {
+  for (int32_t r = 3; r <= size && !stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
     const std::string unp = keys[static_cast<std::size_t>(r)];
     int32_t first = r, last = r;
@@ -478,7 +483,7 @@ void goods_extract(ExtractSet& set, const std::vector<std::string>& keys, const 
       data::ReportProgress("Стоково извлечение"_cp, "за период"_cp, static_cast<double>(documents) * 100 / size);
   }
   data::ReportProgress("", "", 100);
-  check_registers(std::fabs(target_total(set, 3) - target_total(set, 1)), "f");
+  if (!stopped()) check_registers(std::fabs(target_total(set, 3) - target_total(set, 1)), "f");
 }
 
 }  // namespace
@@ -501,7 +506,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
     keys.assign(static_cast<std::size_t>(payments->last()) + 1, std::string());
     matched.assign(keys.size(), false);
-    for (int32_t r = 1; r <= payments->last() && !data::ErrorPending(); ++r) {
+    for (int32_t r = 1; r <= payments->last() && !stopped(); ++r) {
       const std::string_view record = payments->row(r);
       keys[static_cast<std::size_t>(r)] = record_cell(payments->layout(), record, 1);
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
@@ -514,7 +519,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   const double d2 = target_total(set, 3) - target_total(set, 1);
   BuildRegisterFilter(filter, 101, 7, 3, "", "");
   copy_matching_rows(set, 101, filter);
-  if (data::ErrorPending()) return;
+  if (stopped()) return;
   check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
                   "nf");
   check_registers(std::fabs(d2) + std::fabs(d1), "f");
@@ -525,7 +530,8 @@ void ExtractByPaymentKind(ExtractSet& set) {
   BuildRegisterFilter(filter, 2, 3, 3, "", "");
   PeriodRows* payments = set.source(2);
   if (payments && set.target(2)) {
-    for (int32_t r = 3; r <= payments->last() && !data::ErrorPending(); ++r) {
+    int32_t documents = 0;
+    for (int32_t r = 3; r <= payments->last() && !stopped(); ++r) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
       const std::string unp = record_cell(payments->layout(), record, 1);
@@ -535,9 +541,14 @@ void ExtractByPaymentKind(ExtractSet& set) {
       copy_linked_run(set, 1, unp);
       copy_linked_run(set, 3, unp);
       r = last;
+      // The progress window, where "Стоп" can end a long extract.
+      if (++documents % 10 == 0)
+        data::ReportProgress("Стоково извлечение"_cp, "за период"_cp,
+                             static_cast<double>(documents) * 100 / payments->last());
     }
+    data::ReportProgress("", "", 100);
   }
-  if (data::ErrorPending()) return;
+  if (stopped()) return;
   check_registers(std::fabs(target_total(set, 2) - target_total(set, 1)) +
                       std::fabs(target_total(set, 3) - target_total(set, 1)),
                   "f");

@@ -8,6 +8,7 @@
 
 #include "admin/report_fixture_test.h"
 #include "admin/report_tables.h"
+#include "data/progress.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
 #include "data/table_stack.h"
@@ -226,6 +227,25 @@ TEST_F(ExtractTest, ClosuresAndExternalOrdersComeFromEveryYearOfThePeriod) {
   ASSERT_GE(page.size(), 2u);
   EXPECT_EQ(page[0][0], "Оператор: всички"_cp);
   EXPECT_EQ(page[1][0], std::string(20, '-'));
+}
+
+TEST_F(ExtractTest, StopInTheProgressWindowEndsTheExtractAndKeepsWhatWasCopied) {
+  const auto generated = generate(6);
+  int32_t calls = 0;
+  data::ProgressCallback = [&](const std::string&, const std::string&, double percent) {
+    if (percent < 100 && ++calls == 2) data::CancelFlag = 1;
+  };
+  period("01.01.2024", "29.02.2024");
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(21, 1); }));
+  EXPECT_EQ(data::LastErrorCode, 0);
+  const auto items = disk_table_rows(data::ReportCopyName(3));
+  EXPECT_FALSE(items.empty());
+  EXPECT_LT(static_cast<int64_t>(items.size()), generated.item_rows / 2);
+  // The report of what was copied, and the next report runs whole.
+  EXPECT_TRUE(data::FileExistsStr(kReportTextFile));
+  data::ProgressCallback = [](const std::string&, const std::string&, double) {};
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(21, 1); }));
+  EXPECT_GT(disk_table_rows(data::ReportCopyName(3)).size(), items.size());
 }
 
 TEST_F(ExtractTest, TodayIsTheLocalDate) {

@@ -8,6 +8,7 @@
 #include "data/browser_state.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/progress.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -309,6 +310,7 @@ void pop_all_tables() {
 
 void BuildCrossRegisterReport(int32_t code, int32_t keep) {
   const std::string browser_filter = ReportPaymentFilter;
+  data::CancelFlag = 0;
   {
     ExtractSet set;
     for (RegisterKind kind : {1, 2, 3, 101, 601})
@@ -342,6 +344,7 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
 void BuildRegisterExtract(RegisterKind kind, int32_t keep) {
   if (kind != 4 && kind != 5 && kind != 101 && kind != 200 && kind != 601) return;
   const std::string browser_filter = ReportPaymentFilter;
+  data::CancelFlag = 0;
   {
     ExtractSet set;
     CollectRegisterMonths(set, kind);

@@ -37,6 +37,9 @@ void BuildRegisterExtract(data::RegisterKind kind, int32_t keep);
 // text as it stands; else the code of the kind of that name, cash for a name
 // that is no payment kind, none for "ВСИЧКИ" and for the codes 4, 5 and 11.
 // keep 0 deletes the copies afterwards. The open-table stack is left empty.
+// "Стоп" in the progress window (data::CancelFlag) ends the extract early:
+// the copies keep what was copied, the registers' checks are left out and the
+// report is built from what there is.
 // ReportPaymentFilter is as it was afterwards (AppliedPaymentFilter is the
 // letter the report took).
 void BuildCrossRegisterReport(int32_t code, int32_t keep);
