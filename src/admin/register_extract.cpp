@@ -346,17 +346,7 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind) {
   register_header_records(kind, titles, rule);
   copy->table().WriteRecordFrom(1, titles);
   copy->table().WriteRecordFrom(2, rule);
-  if (kind == 2) {
-    set.payment_unps.assign(3, std::string());
-    set.payment_letters.assign(3, std::string());
-    set.first_payment_row.clear();
-    for (int32_t r = 1; r <= 2; ++r) {
-      const std::string& record = r == 1 ? titles : rule;
-      set.payment_unps[r] = record_cell(copy->layout(), record, 1);
-      set.payment_letters[r] = record_cell(copy->layout(), record, 10);
-      set.first_payment_row.emplace(data::UpperCaseStr(set.payment_unps[r]), r);
-    }
-  } else if (kind == 601) {
+  if (kind == 601) {
     set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
     set.first_invoice_row.clear();
     for (int32_t r = 1; r <= 2; ++r)
@@ -403,11 +393,7 @@ void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record)
   }
   const data::FMTObj& layout = target->layout();
   const int32_t row = target->last();
-  if (kind == 2) {
-    set.payment_unps.push_back(record_cell(layout, record, 1));
-    set.payment_letters.push_back(record_cell(layout, record, 10));
-    set.first_payment_row.emplace(data::UpperCaseStr(set.payment_unps.back()), row);
-  } else if (kind == 601) {
+  if (kind == 601) {
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     set.first_invoice_row.emplace(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 3))), row);

@@ -130,7 +130,8 @@ struct ExtractSet {
   std::map<data::RegisterKind, std::unique_ptr<PeriodRows>> sources;
   std::map<data::RegisterKind, std::unique_ptr<CopyTable>> targets;
   PaymentSummary summary;
-  // The payments copy, records 0 .. last: the УНП cell and the letter cell.
+  // The payments copy, records 0 .. last, read once the receipts report
+  // asks for the payment letters: the УНП cell and the letter cell.
   std::vector<std::string> payment_unps;
   std::vector<std::string> payment_letters;
   std::unordered_map<std::string, int32_t> first_payment_row;  // УНП upper-cased

@@ -471,7 +471,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{200, "01.01.2024", "10.01.2024", "", "", "", "", 0},
         Case{200, "01.02.2024", "29.02.2024", "", "", "0001", "", 200},
         Case{601, "01.01.2024", "29.02.2024", "", "", "", "", 0},
-        Case{601, "01.02.2024", "29.02.2024", "", "P", "0002", "", 601}));
+        Case{601, "01.02.2024", "29.02.2024", "", "P", "0002", "", 601}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return "Code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
+    });
 
 }  // namespace
 }  // namespace orvel::admin::testing

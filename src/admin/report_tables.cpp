@@ -274,6 +274,18 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
 }
 
 std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
+  if (set.payment_unps.empty()) {
+    data::BaseFObj copy;
+    if (!copy.Open(data::ReportCopyName(2))) return {};
+    data::FMTObj layout;
+    layout.AssignLayout(*copy.Format);
+    for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
+      set.payment_unps.push_back(record_cell(layout, record, 1));
+      set.payment_letters.push_back(record_cell(layout, record, 10));
+      if (r >= 1) set.first_payment_row.try_emplace(data::UpperCaseStr(set.payment_unps.back()), r);
+      return !data::ErrorPending();
+    });
+  }
   const auto it = set.first_payment_row.find(data::UpperCaseStr(unp));
   if (it == set.first_payment_row.end()) return {};
   const int32_t hit = it->second;
