@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -201,10 +200,5 @@ void FindKeyRun(int32_t lastRow, int32_t range, KeyAt key_at, int32_t& last, int
   first = KeyRunEdge(lastRow, first, range, -1, key_at);
   last = KeyRunEdge(lastRow, first, range, +1, key_at);
 }
-
-// The row filter's equality in a column of a table (upper-cased cell without
-// trailing blanks equal to the key upper-cased): the first record from 1 on;
-// 0 when none. For the reports' own lookups of a single row.
-using FirstRowLookup = std::function<int32_t(const std::string& key)>;
 
 }  // namespace orvel::admin

@@ -94,8 +94,8 @@ struct GeneratedRegisters {
 // is written anew), stored as the register definitions say (scrambled and
 // protected once the definition registries exist). The day's service deposit (before its first sale) and
 // the sales share the document numbers from 1 on through all months; the УНП
-// of sale number d is device_serial + "-" + the operator code as 4 digits +
-// "-" + d as 7 digits. The VAT rate is that of the tax group "Б" at 20 %,
+// of sale number d is the serial of the device that sold it + "-" + the code
+// of the cashier who sold it as 4 digits + "-" + d as 7 digits. The VAT rate is that of the tax group "Б" at 20 %,
 // prices including VAT. False when a table error is pending afterwards.
 bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out);
 
