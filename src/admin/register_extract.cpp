@@ -558,16 +558,17 @@ void BuildSingleRegisterExtract(ExtractSet& set, RegisterKind kind) {
 
 void JoinInvoicesIntoReceipts(ExtractSet& set) {
   CopyTable* receipts = set.target(1);
-  if (!receipts || !set.target(601)) return;
+  // Rows copied while join_receipts was set were joined as they came. The
+  // titles and the "=" row are no receipts: joined, the "=" row would take the
+  // invoices' narrower rule cells and show gaps.
+  if (!receipts || !set.target(601) || set.join_receipts) return;
   data::BaseFObj& table = receipts->table();
   const data::FMTObj& layout = receipts->layout();
   const int32_t length = table.record_length();
   const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, length));
-  // Rows copied while join_receipts was set were joined as they came.
-  const int32_t end = set.join_receipts ? std::min(2, table.LastRecord) : table.LastRecord;
   std::string bytes;
-  for (int32_t from = 1; from <= end && !data::ErrorPending(); from += per) {
-    const int32_t n = std::min(per, end - from + 1);
+  for (int32_t from = 3; from <= table.LastRecord && !data::ErrorPending(); from += per) {
+    const int32_t n = std::min(per, table.LastRecord - from + 1);
     read_table_rows(table, from, n, bytes);
     if (bytes.empty()) return;
     bool changed = false;

@@ -140,7 +140,7 @@ struct ExtractSet {
   std::unordered_map<std::string, int32_t> first_invoice_row;
   // Set once the invoices copy holds all its rows (before any receipts row is
   // copied): receipts rows are then joined with their invoice as they are
-  // copied, and JoinInvoicesIntoReceipts has only the header rows left.
+  // copied, and JoinInvoicesIntoReceipts has nothing left to do.
   bool join_receipts = false;
 
   PeriodRows* source(data::RegisterKind kind);
@@ -159,8 +159,8 @@ void ExtractAllRegisters(ExtractSet& set);
 void ExtractByPaymentKind(ExtractSet& set);
 void BuildSingleRegisterExtract(ExtractSet& set, data::RegisterKind kind);
 
-// Joins the invoices copy into the receipts copy: every record 1 .. last of
-// the receipts whose sale number has an invoice row (the first, from record 1
+// Joins the invoices copy into the receipts copy: every data record (3 ..
+// last) of the receipts whose sale number has an invoice row (the first, from record 1
 // on, whose sale number is the same, trimmed and upper-cased) takes its
 // number, date, client code and client (receipt documents' numbers "Р."
 // emptied unless KeepReceiptInvoiceNumbers).

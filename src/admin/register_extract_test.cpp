@@ -98,6 +98,12 @@ TEST_F(ExtractTest, TheReceiptsReportShowsEveryPaymentLetterOfACombinedPayment) 
     }
   EXPECT_TRUE(found);
   EXPECT_EQ(AppliedPaymentFilter, "D");
+  // The receipts copy keeps its "=" row whole: only receipts take invoices.
+  data::BaseFObj copy;
+  ASSERT_TRUE(copy.Open(data::ReportCopyName(1)));
+  std::string rule;
+  copy.GetRowText(2, rule);
+  EXPECT_EQ(rule, std::string(static_cast<std::size_t>(copy.record_length()), '='));
 }
 
 TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {

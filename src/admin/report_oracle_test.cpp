@@ -283,7 +283,8 @@ class PlainExtract {
     BaseFObj receipts, invoices;
     ASSERT_TRUE(receipts.Open(data::ReportCopyName(1)));
     ASSERT_TRUE(invoices.Open(data::ReportCopyName(601)));
-    for (int32_t r = 1; r <= receipts.LastRecord; ++r) {
+    // The data rows: the titles and the "=" row are no receipts.
+    for (int32_t r = 3; r <= receipts.LastRecord; ++r) {
       int32_t row = 1;
       if (!invoices.FindNext(cell(receipts, r, 2), row, 3, true)) continue;
       std::string number = cell(invoices, row, 1), date = cell(invoices, row, 2);
