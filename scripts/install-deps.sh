@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev fluid libgtest-dev lib
           fonts-dejavu-core)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
   # CI only: the window check, benchmarks, fuzzing and the fresh-root run.
-  packages+=(xvfb xauth xdotool libbenchmark-dev clang-14 libclang-rt-14-dev debootstrap)
+  packages+=(xvfb xauth xdotool libbenchmark-dev libsqlite3-dev clang-14 libclang-rt-14-dev debootstrap)
 fi
 
 missing=()

@@ -14,6 +14,7 @@
 #include "mainwindow/labels.h"
 #include "mainwindow/temp_message.h"
 #include "support/sale_screen_fixture.h"
+#include "support/table_builder.h"
 
 namespace orvel::testing {
 namespace {
@@ -40,7 +41,6 @@ void expect_discount(std::optional<std::string> percent, std::optional<std::stri
 double cell_number(const std::vector<std::vector<std::string>>& rows, size_t row, size_t col) {
   return rows.size() > row && rows[row].size() > col ? data::NumberOrZero(rows[row][col]) : NAN;
 }
-
 
 TEST_F(SaleScreenTest, ACodeAQuantityAndACodeOrABarcodeAddTheLine) {
   struct Case {
@@ -102,7 +102,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   type("+");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "2", "1.35", "2.70", ""}}));
   // The line as it was went to the annulled lines at once.
-  auto rows = register_rows(annulled);
+  auto rows = data::testing::disk_table_rows(annulled);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][2], "000004");
   EXPECT_EQ(rows[0][4], "1");
@@ -493,7 +493,7 @@ TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
 
 TEST_F(SaleScreenTest, AFullStopOnAnEmptyLineLogsTheOperatorOut) {
   type(".");
-  const auto log = register_rows(data::ActionLogTableName);
+  const auto log = data::testing::disk_table_rows(data::ActionLogTableName);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back()[2], "0007");
   EXPECT_EQ(log.back()[4], data::kEventLogout);

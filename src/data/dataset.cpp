@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "data/data_dirs.h"
 #include "data/dates.h"
@@ -349,13 +350,25 @@ void CheckTables(std::string& heading, std::string& missing) {
 void FindServiceItems() {
   if (!DataFilePresent("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
   BaseFObj& t = *CurrentTable();
-  for (const ServiceItem& item : service_items()) {
-    std::string code;
-    int32_t row = 0;
-    LookupCell(item.name, 2, 1, row, code);
-    if (row > 0) *item.code = code;
+  // One pass from the first record that ends once every item is found: a
+  // new data set has them first, so the start never reads a large stock table
+  // whole (as a column index would) to find them. Each takes the first record
+  // that LookupCell would find: its name cell without trailing blanks equals
+  // the name, both upper-cased.
+  std::vector<ServiceItem> wanted = service_items();
+  for (ServiceItem& item : wanted) item.name = UpperCaseStr(item.name);
+  std::string cell;
+  for (int32_t row = 1; row <= t.LastRecord && !wanted.empty() && !ErrorPending(); ++row) {
+    if (!t.ReadRecord(row)) break;
+    t.ExtractCell(t.Buffer, 2, cell);
+    cell = UpperCaseStr(cell);
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+      if (cell != it->name) continue;
+      t.ExtractCell(t.Buffer, 1, *it->code);
+      wanted.erase(it);
+      break;
+    }
   }
-  (void)t;
   PopTable();
 }
 

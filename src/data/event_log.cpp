@@ -24,17 +24,6 @@ namespace {
 constexpr RegisterKind kClosureRegister = 300;
 const std::string kEventTable = "OPERACII.TLK";
 
-// The event's text from OPERACII.TLK; empty when the code is not there. The
-// table is looked up only when it can be had, so a data set without it logs
-// its events without texts instead of ending the program.
-std::string event_text(const std::string& code) {
-  if (!VDiskContains(kEventTable) && !TableExists(kEventTable)) return {};
-  int32_t row = 0;
-  std::string text;
-  VDiskLookup(code, kEventTable, 1, 2, row, text);
-  return text;
-}
-
 // Appends one record made by fill to the register name (which must exist),
 // under the registers lock and flushed before it is let go. Nothing is ever
 // written into a register shorter than its header: that is the table error
@@ -49,6 +38,16 @@ void append_row(const std::string& name, Fill fill) {
 }
 
 }  // namespace
+
+// The table is looked up only when it can be had, so a data set without it
+// logs its events without texts instead of ending the program.
+std::string EventText(const std::string& code) {
+  if (!VDiskContains(kEventTable) && !TableExists(kEventTable)) return {};
+  int32_t row = 0;
+  std::string text;
+  VDiskLookup(code, kEventTable, 1, 2, row, text);
+  return text;
+}
 
 void WriteEventLog(int32_t operatorNo, const std::string& name, const std::string& eventCode,
                    const std::string& note) {
@@ -68,7 +67,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
     row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : "прек."_cp;
     description = note;
   }
-  if (description.empty()) description = event_text(code);
+  if (description.empty()) description = EventText(code);
 
   const std::string now = TodayStr();
   append_row(ActionLogTableName, [&](BaseFObj& t) {

@@ -26,6 +26,10 @@ extern std::string ActionLogTableName;
 // operator action log before each closure row). At most 255 characters.
 extern std::string CashLogName;
 
+// The event's text: column 2 of the OPERACII.TLK row of the code; empty when
+// the code or the table is not there.
+std::string EventText(const std::string& code);
+
 // Appends an event row to ActionLogTableName, under the registers lock and
 // flushed before the lock is let go (data/register_files.h); nothing when that
 // file does not exist or is empty. A register shorter than its header (titles and rule) is

@@ -58,23 +58,8 @@ class TestCommandLine {
   std::vector<char*> argv_;
 };
 
-// The rows of a disk table from record 3 on, each cell trimmed, as the disk
-// table layer reads them; none when it cannot be opened.
-inline std::vector<std::vector<std::string>> disk_table_rows(const std::string& table) {
-  std::vector<std::vector<std::string>> out;
-  data::BaseFObj t;
-  if (!t.Open(table)) return out;
-  for (int32_t r = 3; r <= t.LastRecord; ++r) {
-    std::vector<std::string> row;
-    for (int32_t c = 1; c <= t.column_count(); ++c) {
-      std::string cell;
-      t.GetCell(r, c, cell);
-      row.push_back(data::TrimStr(cell));
-    }
-    out.push_back(row);
-  }
-  return out;
-}
+// The rows of a disk table from record 3 on, each cell trimmed.
+using data::testing::disk_table_rows;
 
 class ProgramTest : public TempDirTest {
  protected:

@@ -1,8 +1,7 @@
 // Test support: the whole program on the headless backend with a cashier on
-// the sale screen. A new data set made by the program in a temporary data
-// directory, a few stock items added through the table code, the documents
-// layer's hooks installed, and the logged-in state set as a log-in leaves it:
-// operator 7 on the sale screen with STOKI.TLK pushed and the window laid out.
+// the sale screen (support/sale_session.h) in a temporary data directory, as
+// a GoogleTest fixture, with the keys, the basket lines and the working rows
+// the tests look at.
 #pragma once
 
 #include <stdlib.h>
@@ -44,6 +43,7 @@
 #include "platform/ui/keys.h"
 #include "support/cashier_state.h"
 #include "support/program_fixture.h"
+#include "support/sale_session.h"
 
 namespace orvel::testing {
 
@@ -53,31 +53,6 @@ namespace ui = platform::ui;
 using data::CurrentDocument;
 using mainwindow::Form1;
 using mainwindow::GridViewState;
-
-// A stock item of the test data set.
-struct StockItem {
-  std::string code, name, group, unit, price;
-  std::string active = "1";
-};
-
-// The items after the three service items of a new data set (000001 ..
-// 000003), in code order.
-inline std::vector<StockItem> test_stock() {
-  return {{"000004", "ХЛЯБ"_cp, "Б"_cp, "БР"_cp, "1.35"},
-          {"000005", "СИРЕНЕ"_cp, "Б"_cp, "КГ"_cp, "10.00"},
-          {"000006", "ВОДА"_cp, "Б"_cp, "БР"_cp, "1.005"},
-          {"000007", "СТАРА СТОКА"_cp, "Б"_cp, "БР"_cp, "2.00", "0"},
-          {"000008", "НЕОПИСАНА МЯРКА"_cp, "Б"_cp, "ХХ"_cp, "3.00"},
-          {"000009", "БЕЗ ЦЕНА"_cp, "Б"_cp, "БР"_cp, "0"},
-          {"000012", "МЛЯКО ПРЯСНО"_cp, "Б"_cp, "БР"_cp, "2.49"},
-          {"999996", "АВАНС"_cp, "-", "НР"_cp, "1.00"}};
-}
-
-// The EAN-13 of a stock code: 200000 + the code, and the check digit.
-inline std::string barcode_of(const std::string& code) {
-  const std::string twelve = "200000" + code;
-  return twelve + data::Ean13CheckDigit(twelve);
-}
 
 // A basket line as the grid holds it, trimmed.
 struct Line {
@@ -111,14 +86,8 @@ class SaleScreenTest : public ::testing::Test {
     std::string pattern = ::testing::TempDir() + "orvel_sale_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = fs::path(pattern);
-    ASSERT_TRUE(platform::set_current_dir_system(root_.string()));
-    args_ = {"orvel", "P:" + root_.string()};
-    for (auto& a : args_) argv_.push_back(a.data());
-    platform::set_command_line(static_cast<int>(argv_.size()), argv_.data());
-    headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp, true);
-    Form1 = new mainwindow::TForm1();
+    ASSERT_TRUE(start_program(root_.string()));
     ASSERT_EQ(data::LastErrorCode, 0);
-    documents::InstallDocumentHooks();
     ASSERT_NO_FATAL_FAILURE(add_stock(test_stock()));
     log_in();
   }
@@ -131,21 +100,7 @@ class SaleScreenTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  static void add_stock(const std::vector<StockItem>& items) {
-    ASSERT_TRUE(data::PushTable("STOKI.TLK"));
-    data::BaseFObj& t = *data::CurrentTable();
-    for (const StockItem& item : items) {
-      t.FillBuffer(' ');
-      t.PutCell(1, item.code);
-      t.PutCell(2, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
-      t.PutCell(3, data::PadField(item.price, 8, 1, " "));
-      t.PutCell(4, barcode_of(item.code));
-      t.PutCell(5, item.active);
-      t.WriteRecord(t.LastRecord + 1);
-    }
-    data::PopTable();
-    ASSERT_EQ(data::LastErrorCode, 0);
-  }
+  static void add_stock(const std::vector<StockItem>& items) { ASSERT_TRUE(add_stock_items(items)); }
 
   // The state a cashier's log-in leaves: operator 7 on the sale screen, the
   // stock table pushed for the session, the first idle moment passed.
@@ -211,8 +166,6 @@ class SaleScreenTest : public ::testing::Test {
   }
 
   fs::path root_;
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
 };
 
 }  // namespace orvel::testing

@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
+#include "platform/files.h"
 
 namespace orvel::data::testing {
 
@@ -70,6 +71,24 @@ inline Rows disk_table_rows(const std::string& name, int32_t first, int32_t last
     rows.push_back(cells);
   }
   return rows;
+}
+
+// The data rows (from record 3 on) of a disk table, each cell trimmed, as the
+// table layer reads them; none when the table is missing or cannot be opened.
+inline Rows disk_table_rows(const std::string& name) {
+  Rows out;
+  BaseFObj t;
+  if (!platform::file_exists(name) || !t.Open(name)) return out;
+  for (int32_t r = 3; r <= t.LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t.column_count(); ++c) {
+      std::string cell;
+      t.GetCell(r, c, cell);
+      row.push_back(TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 }  // namespace orvel::data::testing

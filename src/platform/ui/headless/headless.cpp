@@ -50,6 +50,7 @@ struct State {
   std::map<const Control*, int> requests;
   int screen_width = 1024;
   int screen_height = 768;
+  std::optional<UnscriptedAnswers> unscripted;
 };
 
 State& state() {
@@ -103,6 +104,10 @@ bool form_matches(const Form& form, const std::string& key) {
   return key == class_name(form) || key == form.Name ||
          (!key.empty() && contains(form.Caption, key));
 }
+
+// Whether a dialog that finds the script empty is answered by the unscripted
+// answers.
+bool answered_unscripted() { return state().script.empty() && state().unscripted.has_value(); }
 
 // Takes the front expectation when it is of the kind and matches; throws otherwise.
 Expectation take(ShownDialog::Kind kind, const std::function<bool(const Expectation&)>& matches,
@@ -187,6 +192,11 @@ class HeadlessBackend : public Backend {
   void run_modal(Form& form) override {
     std::string name = class_name(form);
     record_shown(ShownDialog::Kind::kForm, name, form.Caption);
+    if (answered_unscripted()) {
+      if (state().unscripted->form) state().unscripted->form(form);
+      if (form.ModalResult == mrNone) form.ModalResult = mrCancel;
+      return;
+    }
     Expectation e = take(
         ShownDialog::Kind::kForm, [&](const Expectation& x) { return form_matches(form, x.key); },
         "form " + name + " (caption " + quoted(form.Caption) + ")");
@@ -229,6 +239,15 @@ class HeadlessBackend : public Backend {
       d.height = layout.height;
       d.lines = layout.lines;
     };
+    if (answered_unscripted()) {
+      if (kind == MessageBoxKind::kOk) {
+        record(ShownDialog::Kind::kMessage);
+        return mrOk;
+      }
+      record(ShownDialog::Kind::kConfirm);
+      const auto& confirm = state().unscripted->confirm;
+      return confirm && confirm(caption, text) ? mrYes : mrNo;
+    }
     if (kind == MessageBoxKind::kOk) {
       record(ShownDialog::Kind::kMessage);
       take(ShownDialog::Kind::kMessage, [&](const Expectation& e) { return contains(text, e.key); },
@@ -245,6 +264,13 @@ class HeadlessBackend : public Backend {
 
   bool execute_save_dialog(SaveDialog& dialog) override {
     record_shown(ShownDialog::Kind::kSaveDialog, dialog.Title, dialog.FileName);
+    if (answered_unscripted()) {
+      const auto& answer = state().unscripted->save_dialog;
+      const std::optional<std::string> name = answer ? answer(dialog.Title) : std::nullopt;
+      if (!name) return false;
+      dialog.FileName = *name;
+      return true;
+    }
     Expectation e = take(
         ShownDialog::Kind::kSaveDialog, [](const Expectation&) { return true; },
         "save dialog " + quoted(dialog.Title));
@@ -414,6 +440,8 @@ void verify_script_done() {
 }
 
 void clear_script() { state().script.clear(); }
+
+void answer_unscripted(std::optional<UnscriptedAnswers> answers) { state().unscripted = std::move(answers); }
 
 const std::vector<ShownDialog>& shown_dialogs() { return state().shown; }
 

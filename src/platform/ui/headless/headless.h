@@ -67,6 +67,23 @@ void expect_save_dialog(std::optional<std::string> file_name);
 // script's front expects something else is only recorded.
 void expect_popup_choice(std::string caption_part);
 
+// Answers for the dialogs that come while the script is empty, instead of
+// failing: for runs that cannot know their dialogs beforehand (a fuzz target
+// typing random keys). A message box is answered with OK; a Yes/No box with
+// confirm's answer (No without one); a modal form by form, which acts on it as
+// a script action does (the form is closed with Cancel when it leaves the form
+// open, or without one); the save dialog with save_dialog's file name, or
+// cancelled (also without one). Every dialog is recorded in shown_dialogs as
+// usual. A script that expects something else still fails as before.
+struct UnscriptedAnswers {
+  std::function<bool(const std::string& caption, const std::string& text)> confirm;
+  std::function<void(Form&)> form;
+  std::function<std::optional<std::string>(const std::string& title)> save_dialog;
+};
+// Installs the answers (nullopt: unscripted dialogs fail again, as after
+// install()).
+void answer_unscripted(std::optional<UnscriptedAnswers> answers);
+
 // Expectations not yet met, and a readable (UTF-8) list of them.
 size_t pending_expectations();
 std::string describe_pending();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
@@ -63,6 +64,43 @@ TEST(DialogScript, SaveDialogIsAnsweredOrCancelled) {
   EXPECT_EQ(dialog.FileName, "old.txt");
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "/tmp/out.csv");
+}
+
+TEST(DialogScript, UnscriptedDialogsAreAnsweredOnceTheScriptIsEmpty) {
+  std::vector<std::string> asked;
+  const std::size_t shown_before = hl::shown_dialogs().size();
+  hl::answer_unscripted(hl::UnscriptedAnswers{
+      [&](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return text == "yes?";
+      },
+      [&](Form& form) {
+        asked.push_back(form.Caption);
+        if (form.Caption == "ok") form.ModalResult = mrOk;
+      },
+      nullptr});
+  // The script still comes first, and still fails a dialog it does not expect.
+  hl::expect_confirm("scripted", false);
+  EXPECT_FALSE(ConfirmYesNo("t", "yes? scripted"));
+  hl::expect_message("other");
+  EXPECT_THROW(ShowMessage("not this"), hl::UnexpectedDialog);
+  hl::clear_script();
+
+  ShowMessage("any message");
+  EXPECT_TRUE(ConfirmYesNo("t", "yes?"));
+  EXPECT_FALSE(ConfirmYesNo("t", "no?"));
+  Form left_open, closed;
+  left_open.Caption = "left open";
+  closed.Caption = "ok";
+  EXPECT_EQ(left_open.ShowModal(), mrCancel);
+  EXPECT_EQ(closed.ShowModal(), mrOk);
+  SaveDialog dialog(nullptr);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(asked, (std::vector<std::string>{"yes?", "no?", "left open", "ok"}));
+  EXPECT_EQ(hl::shown_dialogs().size() - shown_before, 8u);
+
+  hl::answer_unscripted(std::nullopt);
+  EXPECT_THROW(ShowMessage("again unexpected"), hl::UnexpectedDialog);
 }
 
 TEST(Recording, PaintingRecordsCanvasCallsWithTheFixedMetric) {

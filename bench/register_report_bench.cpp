@@ -1,0 +1,375 @@
+// The register reports on a busy month and on a year of such months, each
+// against one sequential read of the registers it covers, measured in the
+// same run:
+//   - the month's sums by payment kind (report 11, every register linked) and
+//     the month's sold positions (report 21) with the goods summary: at most
+//     3 x one read of the month's register files;
+//   - the year's report 11: at most 1.2 x the month's times the months;
+//   - the administrator's login view (the payment summary of today) on the
+//     30th of the busy month: under 2 % of the month's report 11;
+//   - where SQLite is at hand, the month's payment summary and its sold items
+//     computed by SQLite from the same rows loaded into indexed tables
+//     beforehand (the queries' time only), shown beside them.
+// Each bar is printed as met or MISSED. The program ends with status 1 when a
+// report fails, and also when a bar is missed if ORVEL_BENCH_ENFORCE is 1 (the
+// month's and the login view's bars are not met yet: the month's reports copy
+// every row into the scrambled REPORTS copies, and a day's view still reads
+// the whole month's files).
+//
+// The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
+// each (about 120,000 item rows), three cashiers and two devices, card and
+// combined payments, storno and annulled lines, invoices and service sums,
+// stored as the program stores its registers (scrambled, protected). The year
+// is the twelve months up to it; ORVEL_BENCH_MONTHS sets fewer (the year's bar
+// then compares with that many months).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/goods_summary.h"
+#include "admin/report_state.h"
+#include "admin/report_tables.h"
+#include "data/browser_state.h"
+#include "data/data_dirs.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/hooks.h"
+#include "data/lookups.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/startup.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/headless/headless.h"
+#include "support/data_generators.h"
+#ifdef ORVEL_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+using namespace orvel;
+
+int32_t g_months = 12;
+
+void make_payment_kinds() {
+  const std::string name = data::kPaymentKindsTable;
+  data::VDiskCreateTableFromWidthStr(name, "12,5,10,2,10,10,10");
+  data::VDiskOpenTable(name);
+  data::VTableObj& t = *data::CurrentVTable;
+  t.InitHeader("плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp, 1);
+  for (const auto& [kind, code] : std::vector<std::pair<std::string, std::string>>{
+           {"БРОЙ"_cp, "P"}, {"КАРТА"_cp, "D"}, {"КРЕДИТ"_cp, "N"}, {"ВСИЧКИ"_cp, "."}}) {
+    t.FillBuffer(' ');
+    t.PutCell(1, kind);
+    t.PutCell(2, code);
+    t.PutCell(5, "1");
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  data::VDiskPopCurrent();
+}
+
+bool generate() {
+  testing::RegisterMonths spec;
+  spec.last_period = "2411";
+  spec.months = g_months;
+  spec.documents_per_day = 800;
+  spec.max_lines = 9;
+  spec.items = 5000;
+  spec.operators = 3;
+  spec.second_device_serial = "DT000002";
+  spec.card_every = 4;
+  spec.combined_every = 20;
+  spec.storno_every = 200;
+  spec.receipt_invoices = true;
+  spec.withdrawals = true;
+  testing::GeneratedRegisters out;
+  const bool ok = testing::generate_registers(spec, out);
+  std::printf("generated %d months: %lld receipts, %lld item rows, %lld payment rows\n", g_months,
+              static_cast<long long>(out.documents), static_cast<long long>(out.item_rows),
+              static_cast<long long>(out.payment_rows));
+  return ok;
+}
+
+void set_period(const std::string& from, const std::string& to) {
+  admin::SetReportPeriod(from, to);
+  admin::ReportPeriod.PaymentFilter.clear();
+  admin::ReportPaymentFilter.clear();
+  data::ReportOperatorFilter.clear();
+  admin::ReportSerialFilter.clear();
+}
+
+std::string first_month() {
+  int32_t month = 11 - (g_months - 1), year = 2024;
+  while (month < 1) month += 12, --year;
+  return "01." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
+}
+
+// One read of a set of register files through the table layer's block reads.
+int64_t read_files(const std::vector<std::string>& files) {
+  int64_t bytes = 0;
+  for (const std::string& name : files) {
+    data::BaseFObj t;
+    if (!t.Open(name)) continue;
+    const int32_t per = std::max(1, data::kBlockBytes / t.record_length());
+    for (int32_t r = 1; r <= t.LastRecord; r += per) {
+      std::string block;
+      int32_t n = 0;
+      t.ReadBlock(r, per, n, block);
+      bytes += n;
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> month_files(const std::string& period) {
+  std::vector<std::string> files;
+  for (data::RegisterKind kind : {1, 2, 3, 4, 5, 101, 200, 601}) files.push_back(data::RegisterFileName(period, kind));
+  return files;
+}
+
+void BM_OneReadOfTheMonth(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(read_files(month_files("2411")));
+}
+BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond);
+
+void BM_MonthSumsByPaymentKind(benchmark::State& state) {
+  mainwindow::BrowserViewId = 0;
+  for (auto _ : state) {
+    set_period("01.11.2024", "30.11.2024");
+    admin::BuildCrossRegisterReport(11, 0);
+  }
+}
+BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+
+void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
+  mainwindow::BrowserViewId = 0;
+  for (auto _ : state) {
+    set_period("01.11.2024", "30.11.2024");
+    admin::BuildCrossRegisterReport(21, 1);
+    std::string result;
+    if (!admin::SortBrowserTable(data::ReportCopyName(3), 1, true, 3, false, -1, 0, result)) {
+      state.SkipWithError("no goods summary");
+      break;
+    }
+    admin::DeleteReportFiles();
+  }
+}
+BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond);
+
+void BM_OneReadOfTheYear(benchmark::State& state) {
+  std::vector<std::string> files;
+  int32_t month = 11 - (g_months - 1), year = 2024;
+  while (month < 1) month += 12, --year;
+  for (int32_t i = 0; i < g_months; ++i) {
+    for (const std::string& f : month_files(data::IntToStrZeroPad(year % 100, 2) + data::IntToStrZeroPad(month, 2)))
+      files.push_back(f);
+    if (++month > 12) month = 1, ++year;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(read_files(files));
+}
+BENCHMARK(BM_OneReadOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_YearSumsByPaymentKind(benchmark::State& state) {
+  mainwindow::BrowserViewId = 0;
+  for (auto _ : state) {
+    set_period(first_month(), "30.11.2024");
+    admin::BuildCrossRegisterReport(11, 0);
+  }
+}
+BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_AdministratorLoginView(benchmark::State& state) {
+  platform::SYSTEMTIME day{};
+  day.wYear = 2024;
+  day.wMonth = 11;
+  day.wDay = 30;
+  day.wHour = 9;
+  platform::set_fixed_clock(&day);
+  for (auto _ : state) {
+    admin::SetPeriodToday(1);
+    admin::SetReportPeriod("", "");
+    mainwindow::BrowserViewId = 102;
+    admin::BuildCrossRegisterReport(11, 1);
+    int32_t head = 0, last = 0;
+    admin::AddTitlePage(102, head, last);
+  }
+  mainwindow::BrowserViewId = 0;
+  platform::set_fixed_clock(nullptr);
+  admin::DeleteReportFiles();
+}
+BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond);
+
+#ifdef ORVEL_BENCH_SQLITE
+// The month's rows in SQLite tables with indexes on the УНП and the date.
+sqlite3* g_db = nullptr;
+
+void load_sqlite() {
+  sqlite3_open(":memory:", &g_db);
+  sqlite3_exec(g_db,
+               "CREATE TABLE sales(unp TEXT, day TEXT, amount REAL);"
+               "CREATE TABLE payments(unp TEXT, day TEXT, amount REAL, letter TEXT);"
+               "CREATE TABLE items(unp TEXT, code TEXT, quantity REAL, amount REAL);"
+               "CREATE TABLE service(day TEXT, amount REAL);",
+               nullptr, nullptr, nullptr);
+  struct Load {
+    data::RegisterKind kind;
+    const char* sql;
+    std::vector<int32_t> columns;  // text columns then numbers, as the statement takes them
+    std::vector<bool> number;
+  };
+  const std::vector<Load> loads = {
+      {1, "INSERT INTO sales VALUES(?,?,?)", {1, 4, 11}, {false, false, true}},
+      {2, "INSERT INTO payments VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, false}},
+      {3, "INSERT INTO items VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, true}},
+      {101, "INSERT INTO service VALUES(?,?)", {7, 4}, {false, true}}};
+  sqlite3_exec(g_db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const Load& load : loads) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(g_db, load.sql, -1, &st, nullptr);
+    data::BaseFObj t;
+    if (!t.Open(data::RegisterFileName("2411", load.kind))) continue;
+    for (int32_t r = 3; r <= t.LastRecord; ++r) {
+      t.ReadRecord(r);
+      for (std::size_t i = 0; i < load.columns.size(); ++i) {
+        std::string cell;
+        t.ExtractCell(t.Buffer, load.columns[i], cell);
+        if (load.number[i]) {
+          sqlite3_bind_double(st, static_cast<int>(i) + 1, data::NumberOrZero(cell));
+        } else {
+          if (load.columns[i] == 4 || load.columns[i] == 3 || load.columns[i] == 7)
+            if (load.kind != 3) cell = admin::ReportDateKey(cell);
+          sqlite3_bind_text(st, static_cast<int>(i) + 1, cell.c_str(), -1, SQLITE_TRANSIENT);
+        }
+      }
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_exec(g_db,
+               "COMMIT;CREATE INDEX sales_unp ON sales(unp);CREATE INDEX sales_day ON sales(day);"
+               "CREATE INDEX payments_day ON payments(day);CREATE INDEX payments_unp ON payments(unp);"
+               "CREATE INDEX items_unp ON items(unp);CREATE INDEX service_day ON service(day);",
+               nullptr, nullptr, nullptr);
+}
+
+double sqlite_rows(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(g_db, sql, -1, &st, nullptr);
+  double sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 1);
+  sqlite3_finalize(st);
+  return sum;
+}
+
+void BM_SQLiteMonthSumsByPaymentKind(benchmark::State& state) {
+  for (auto _ : state) {
+    // The payment summary, the receipts, the sold items of the month's
+    // payments and the service sums.
+    benchmark::DoNotOptimize(sqlite_rows(
+        "SELECT letter, SUM(amount), COUNT(*) FROM payments WHERE day BETWEEN '2024.11.01' AND '2024.11.30' "
+        "GROUP BY letter"));
+    benchmark::DoNotOptimize(
+        sqlite_rows("SELECT unp, amount FROM sales WHERE day BETWEEN '2024.11.01' AND '2024.11.30'"));
+    benchmark::DoNotOptimize(sqlite_rows(
+        "SELECT i.unp, i.amount FROM items i WHERE i.unp IN (SELECT unp FROM payments WHERE day BETWEEN "
+        "'2024.11.01' AND '2024.11.30')"));
+    benchmark::DoNotOptimize(
+        sqlite_rows("SELECT day, SUM(amount) FROM service WHERE day BETWEEN '2024.11.01' AND '2024.11.30'"));
+  }
+}
+BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+#endif
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  bool failed = false;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) failed = true;
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  platform::ui::headless::install();
+  if (const char* months = std::getenv("ORVEL_BENCH_MONTHS")) g_months = std::max(1, std::min(12, std::atoi(months)));
+
+  std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
+  if (!::mkdtemp(dir.data())) return 2;
+  const std::string old_dir = platform::current_dir_system();
+  platform::set_current_dir_system(dir);
+  data::VDiskInit();
+  data::CreateDefinitionRegistries();
+  data::ProgressCallback = [](const std::string&, const std::string&, double) {};
+  make_payment_kinds();
+  platform::make_dir(data::RegsDirName);
+  platform::make_dir(data::WorkDirName);
+  mainwindow::TempTable2Path = data::WorkDirName + "\\TEMP_TABLE2.TLK";
+  const auto start = std::chrono::steady_clock::now();
+  const bool generated = generate();
+  std::printf("generation took %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+#ifdef ORVEL_BENCH_SQLITE
+  load_sqlite();
+#endif
+
+  RatioReporter reporter;
+  if (generated) benchmark::RunSpecifiedBenchmarks(&reporter);
+
+#ifdef ORVEL_BENCH_SQLITE
+  sqlite3_close(g_db);
+#endif
+  data::VDiskDone();
+  platform::set_current_dir_system(old_dir);
+  std::filesystem::remove_all(dir);
+
+  int status = reporter.failed || !generated ? 1 : 0;
+  const char* enforce_text = std::getenv("ORVEL_BENCH_ENFORCE");
+  const bool enforce = enforce_text && std::string(enforce_text) == "1";
+  auto time_of = [&](const char* name) {
+    const auto it = reporter.seconds.find(name);
+    return it == reporter.seconds.end() ? -1.0 : it->second;
+  };
+  auto bar = [&](const char* what, double ours, double base, double limit, const char* unit) {
+    if (ours < 0 || base <= 0) return;
+    const double ratio = ours / base;
+    const bool ok = ratio <= limit;
+    std::printf("%-44s %8.3f %s (bar: at most %g %s): %s\n", what, ratio, unit, limit, unit, ok ? "met" : "MISSED");
+    if (!ok && enforce) status = 1;
+  };
+  const double read = time_of("BM_OneReadOfTheMonth");
+  const double month = time_of("BM_MonthSumsByPaymentKind");
+  bar("month's report 11 / one read of the month", month, read, 3, "x");
+  bar("month's report 21 and goods summary / one read", time_of("BM_MonthSoldPositionsWithGoodsSummary"), read, 3,
+      "x");
+  bar("year's report 11 / months x month's report 11", time_of("BM_YearSumsByPaymentKind"), month * g_months, 1.2,
+      "x");
+  bar("login view / month's report 11", time_of("BM_AdministratorLoginView") * 100, month, 2, "%");
+  std::printf("side by side, ms: report 11 of the month %.1f, one read %.1f", month * 1e3, read * 1e3);
+#ifdef ORVEL_BENCH_SQLITE
+  std::printf(", SQLite queries %.1f", time_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3);
+#endif
+  std::printf("; year: report 11 %.1f, one read %.1f\n", time_of("BM_YearSumsByPaymentKind") * 1e3,
+              time_of("BM_OneReadOfTheYear") * 1e3);
+  benchmark::Shutdown();
+  return status;
+}

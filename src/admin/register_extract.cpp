@@ -1,0 +1,651 @@
+#include "admin/register_extract.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "admin/report_state.h"
+#include "data/browser_state.h"
+#include "data/data_dirs.h"
+#include "data/definitions.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/progress.h"
+#include "data/register_layouts.h"
+#include "data/strings.h"
+#include "data/table_create.h"
+#include "data/table_ops.h"
+#include "data/table_stack.h"
+#include "platform/text.h"
+
+namespace orvel::admin {
+
+using data::RegisterKind;
+
+// ---- Columns ----
+
+int32_t RegisterKeyColumn(RegisterKind kind) {
+  switch (kind) {
+    case 1: case 2: case 3: case 4: case 5: case 101: return 2;
+    case 200: case 601: return 1;
+    default: return 0;
+  }
+}
+
+int32_t RegisterDateColumn(RegisterKind kind) {
+  switch (kind) {
+    case 1: return 4;
+    case 2: return 3;
+    case 4: case 5: return 13;
+    case 101: return 7;
+    case 200: return 1;
+    case 601: return 2;
+    default: return 0;
+  }
+}
+
+int32_t RegisterSumColumn(RegisterKind kind) {
+  switch (kind) {
+    case 1: return 11;
+    case 2: case 601: return 5;
+    case 3: case 4: case 5: return 10;
+    case 101: return 4;
+    default: return 0;
+  }
+}
+
+// ---- Criteria ----
+
+void InitRegisterFilter(RegisterFilter& filter) { filter = RegisterFilter{}; }
+
+void SetFilterCriterion(RegisterFilter& filter, int32_t column, int32_t mode, const std::string& text1,
+                        const std::string& text2) {
+  const RegisterKind kind = filter.Kind;
+  InitRegisterFilter(filter);
+  filter.Kind = kind;
+  if (column < 1 || column > data::kMaxColumns) return;
+  FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(column)];
+  c.Mode = mode;
+  if (mode == 3)
+    c.Text = ReportDateKey(ReportDate1) + " " + ReportDateKey(ReportDate2);
+  else
+    c.Text = data::CutStr(text2.empty() ? text1 : text1 + " " + text2);
+}
+
+void AddFilterCriterion(RegisterFilter& filter, int32_t what, const std::string& text) {
+  if (text.empty()) return;
+  const RegisterKind kind = filter.Kind;
+  int32_t column = 0, mode = 0;
+  if (what == 4) {
+    if (kind >= 1 && kind <= 5) column = 1, mode = 6;
+    else if (kind == 601) column = 4, mode = 6;
+    else if (kind == 101) column = 3, mode = 1;
+    else if (kind == 200) column = 3, mode = 1;
+  } else if (what == 5) {
+    if (kind == 2) column = 10, mode = 1;
+    else if (kind == 601) column = 6, mode = 1;
+  } else if (what == 7) {
+    if (kind == 101) column = 1, mode = 7;
+  }
+  if (column == 0) return;
+  filter.Criteria[static_cast<std::size_t>(column)] = FilterCriterion{mode, data::CutStr(text)};
+}
+
+std::string UnpFilterMask() {
+  const std::string serial = ReportSerialFilter.substr(0, 8);
+  const std::string op = data::ReportOperatorFilter.substr(0, 4);
+  return std::string(8 - serial.size(), '@') + serial + "-" + std::string(4 - op.size(), '@') + op + "-" +
+         std::string(7, '@');
+}
+
+void BuildRegisterFilter(RegisterFilter& filter, RegisterKind kind, int32_t column, int32_t mode,
+                         const std::string& text1, const std::string& text2) {
+  SetFilterCriterion(filter, column, mode, text1, text2);
+  filter.Kind = kind;
+  const std::string mask = UnpFilterMask();
+  if ((kind >= 1 && kind <= 5) || kind == 601)
+    AddFilterCriterion(filter, 4, mask);
+  else
+    AddFilterCriterion(filter, 4, data::ReportOperatorFilter);
+  AddFilterCriterion(filter, 5, ReportPaymentFilter == "." ? std::string() : ReportPaymentFilter);
+  if (kind == 101) AddFilterCriterion(filter, 7, mask.substr(0, 8));
+}
+
+namespace {
+
+bool mask_matches(const std::string& mask, std::string_view cell) {
+  if (mask.size() > cell.size()) return true;
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    if (mask[i] != '@' && mask[i] != cell[i]) return false;
+  return true;
+}
+
+bool digits(std::string_view s) {
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The date key of a cell: dd.mm.yyyy directly, any other text as
+// ReportDateKey reads it.
+std::string cell_date_key(std::string_view cell) {
+  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
+      digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
+    std::string key(10, '.');
+    key.replace(0, 4, cell.substr(6, 4));
+    key.replace(5, 2, cell.substr(3, 2));
+    key.replace(8, 2, cell.substr(0, 2));
+    return key;
+  }
+  return ReportDateKey(std::string(cell));
+}
+
+bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
+  switch (c.Mode) {
+    case 1: {
+      const std::string upper = data::UpperCaseStr(std::string(cell));
+      if (!c.Text.empty() && c.Text[0] == '!')
+        return upper.find(data::UpperCaseStr(c.Text.substr(1))) == std::string::npos;
+      return upper == data::UpperCaseStr(c.Text);
+    }
+    case 3: {
+      const std::string key = cell_date_key(cell);
+      const std::size_t blank = c.Text.find(' ');
+      const std::string_view text(c.Text);
+      const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
+      return low <= key && key <= high;
+    }
+    case 6: return mask_matches(c.Text, cell);
+    case 7: return data::TrimStr(c.Text).empty() || mask_matches(c.Text, cell);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layout, std::string_view record) {
+  for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
+    const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(col)];
+    if (c.Mode == 0) continue;
+    if (!criterion_matches(c, record_cell_view(layout, record, col))) return false;
+  }
+  return true;
+}
+
+// ---- Period files ----
+
+namespace {
+
+std::string month_period(int32_t year, int32_t month) {
+  return data::IntToStrZeroPad(year, 4).substr(2, 2) + data::IntToStrZeroPad(month, 2);
+}
+
+// The months of the report period's walk, at most 721: (year, month) pairs.
+template <typename Fn>
+void walk_period_months(Fn fn) {
+  int32_t month = ReportPeriod.Month1, year = ReportPeriod.Year1;
+  for (int32_t step = 1;; ++step) {
+    fn(step, month_period(year, month));
+    if (step >= 721 || (month == ReportPeriod.Month2 && year == ReportPeriod.Year2)) break;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PeriodRegisterFiles(RegisterKind kind) {
+  std::vector<std::string> files;
+  walk_period_months([&](int32_t, const std::string& period) {
+    const std::string name = data::RegisterFileName(period, kind);
+    if (!name.empty() && data::FileExistsStr(name)) files.push_back(name);
+  });
+  return files;
+}
+
+void CreateRegisterFile(RegisterKind kind) {
+  const std::string name = data::CurrentRegisterFileName(kind);
+  if (name.empty()) return;
+  data::CreateTableWithTitles(name, data::RegisterWidths(kind), data::RegisterTitles(kind));
+}
+
+void EnsureRegisterFile(RegisterKind kind, std::string& name) {
+  name = data::CurrentRegisterFileName(kind);
+  if (!name.empty() && !data::FileExistsStr(name)) CreateRegisterFile(kind);
+}
+
+// ---- The payment summary ----
+
+void CreatePaymentReport() {
+  PaymentReportName = data::ReportCopyName(102);
+  if (!data::CreateTableFromWidthStr2(PaymentReportName, "5,25,15,5,15,5")) return;
+  data::BaseFObj t;
+  if (!t.Open(PaymentReportName)) return;
+  t.FillBuffer(' ');
+  const char* titles[] = {"код", "вид плащане", "сбор лв", "брой", "служебни лв", "брой"};
+  for (int32_t c = 1; c <= 6; ++c) t.PutCell(c, platform::utf8_to_cp1251(titles[c - 1]));
+  t.WriteRecord(1);
+  t.FillBuffer('=');
+  t.WriteRecord(2);
+}
+
+bool PaymentSummary::open(const std::string& name) {
+  open_ = false;
+  rows_.clear();
+  rows_by_letter_.clear();
+  if (name.empty() || !data::TableExists(name)) return false;
+  data::BaseFObj t;
+  if (!t.Open(name)) return false;
+  layout_ = data::FMTObj{};
+  layout_.AssignLayout(*t.Format);
+  for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
+    rows_.push_back(record);
+    if (r >= 3) rows_by_letter_.emplace(data::UpperCaseStr(record_cell(layout_, record, 1)), r);
+    return true;
+  });
+  name_ = name;
+  first_changed_ = static_cast<int32_t>(rows_.size());
+  open_ = true;
+  return true;
+}
+
+int32_t PaymentSummary::row_of(const std::string& letter) {
+  const std::string key = data::UpperCaseStr(letter);
+  if (auto it = rows_by_letter_.find(key); it != rows_by_letter_.end()) return it->second;
+  return 0;
+}
+
+void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
+  if (!open_ || (kind != 2 && kind != 101)) return;
+  const std::string key = kind == 2 ? letter : std::string(1, data::kCashPaymentCode);
+  int32_t r = row_of(key);
+  const bool found = r != 0;
+  if (!found) {
+    r = static_cast<int32_t>(rows_.size());
+    rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
+    rows_by_letter_.emplace(data::UpperCaseStr(key), r);
+  }
+  std::string& record = rows_[static_cast<std::size_t>(r)];
+  first_changed_ = std::min(first_changed_, r);
+  if (kind == 2) {
+    std::string name;
+    double sum = amount;
+    int32_t count = 1;
+    if (found) {
+      name = record_cell(layout_, record, 2);
+      sum = cell_number(layout_, record, 3) + amount;
+      count = data::StrToIntOrZero(record_cell(layout_, record, 4)) + 1;
+    } else {
+      int32_t row = 0;
+      data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, row, name);
+    }
+    put_record_cell(layout_, record, 1, letter);
+    put_record_cell(layout_, record, 2, name);
+    put_record_cell(layout_, record, 3, data::FloatToStrTrimmed(sum));
+    put_record_cell(layout_, record, 4, data::IntToShortStr(count));
+    PaymentTotal += amount;
+    return;
+  }
+  if (!found) put_record_cell(layout_, record, 1, key);
+  const double sum = cell_number(layout_, record, 5) + amount;
+  put_record_cell(layout_, record, 5, data::FloatToStrTrimmed(sum));
+  put_record_cell(layout_, record, 6, data::IntToShortStr(data::StrToIntOrZero(record_cell(layout_, record, 6)) + 1));
+  ServiceSumTotal = sum;
+}
+
+void PaymentSummary::close() {
+  if (!open_) return;
+  open_ = false;
+  data::BaseFObj t;
+  if (!t.Open(name_)) return;
+  for (std::size_t r = static_cast<std::size_t>(std::max(first_changed_, 3)); r < rows_.size() && !data::ErrorPending(); ++r)
+    t.WriteRecordFrom(static_cast<int32_t>(r), rows_[r]);
+  rows_.clear();
+  rows_by_letter_.clear();
+}
+
+// ---- Extract sets ----
+
+PeriodRows* ExtractSet::source(RegisterKind kind) {
+  auto it = sources.find(kind);
+  return it == sources.end() ? nullptr : it->second.get();
+}
+
+CopyTable* ExtractSet::target(RegisterKind kind) {
+  auto it = targets.find(kind);
+  return it == targets.end() || !it->second->is_open() ? nullptr : it->second.get();
+}
+
+void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
+  auto rows = std::make_unique<PeriodRows>(kind);
+  int32_t months = 0;
+  data::PeriodIsWholeMonth(ReportPeriod, months);
+  months = std::max(months, 1);
+  walk_period_months([&](int32_t step, const std::string& period) {
+    if (data::ErrorPending()) return;
+    const std::string name = data::RegisterFileName(period, kind);
+    if (name.empty() || !data::FileExistsStr(name)) return;
+    const int32_t before = rows->last();
+    if (!rows->add_file(name)) return;
+    if (rows->last() - before + 2 > 1000)
+      data::ReportProgress("Събира регистрите"_cp, name, static_cast<double>(step) * 100 / months);
+  });
+  set.sources[kind] = std::move(rows);
+}
+
+void CopyRegisterHeader(ExtractSet& set, RegisterKind kind) {
+  const std::string name = data::ReportCopyName(kind);
+  data::FMTObj layout;
+  register_layout(kind, layout);
+  layout.Flags = data::DefaultScrambled ? data::kFlagScrambled : 0;
+  if (!data::CreateTableFiles(layout, name)) return;
+  auto copy = std::make_unique<CopyTable>();
+  if (!copy->open(name)) return;
+  std::string titles, rule;
+  register_header_records(kind, titles, rule);
+  copy->table().WriteRecordFrom(1, titles);
+  copy->table().WriteRecordFrom(2, rule);
+  if (kind == 601) {
+    set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
+    set.first_invoice_row.clear();
+    for (int32_t r = 1; r <= 2; ++r)
+      set.first_invoice_row.emplace(
+          data::UpperCaseStr(data::TrimStr(record_cell(copy->layout(), set.invoice_rows[r], 3))), r);
+  }
+  set.targets[kind] = std::move(copy);
+}
+
+namespace {
+
+// A receipts record with the invoice of its sale number joined in (the
+// number, date, client code and client of the first invoices-copy row of that
+// sale number); false when there is none.
+bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+  const auto it = set.first_invoice_row.find(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 2))));
+  if (it == set.first_invoice_row.end()) return false;
+  const data::FMTObj& invoice_layout = set.target(601)->layout();
+  const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(it->second)];
+  std::string number = record_cell(invoice_layout, invoice, 1);
+  std::string date = record_cell(invoice_layout, invoice, 2);
+  if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
+    number.clear();
+    date.clear();
+  }
+  put_record_cell(layout, record, 12, number);
+  put_record_cell(layout, record, 13, date);
+  put_record_cell(layout, record, 16, record_cell(invoice_layout, invoice, 7));
+  put_record_cell(layout, record, 17, record_cell(invoice_layout, invoice, 8));
+  return true;
+}
+
+// A row copied into a target: its amount summed, the payment summary fed, and
+// what the reports look up in the copy noted.
+void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record) {
+  CopyTable* target = set.target(kind);
+  if (!target) return;
+  if (kind == 1 && set.join_receipts && set.target(601)) {
+    std::string joined(record);
+    join_invoice(set, target->layout(), joined);
+    target->append(joined);
+  } else {
+    target->append(record);
+  }
+  const data::FMTObj& layout = target->layout();
+  const int32_t row = target->last();
+  if (kind == 601) {
+    set.invoice_rows.emplace_back(record);
+    set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
+    set.first_invoice_row.emplace(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 3))), row);
+  }
+  const int32_t sum = RegisterSumColumn(kind);
+  if (sum == 0) return;
+  const double amount = cell_number(layout, record, sum);
+  target->total += amount;
+  if (kind == 2 || kind == 101)
+    set.summary.add(kind, kind == 2 ? record_cell(layout, record, 10) : std::string(), amount);
+}
+
+// A long extract ends early when an error is pending or the user stopped it
+// in the progress window: what was copied stays, and the registers' checks,
+// which would find the copies incomplete, are left out.
+bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
+
+void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
+  PeriodRows* source = set.source(kind);
+  if (!source || !set.target(kind)) return;
+  for (int32_t r = 3; r <= source->last() && !stopped(); ++r) {
+    const std::string_view record = source->row(r);
+    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, record);
+  }
+}
+
+void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
+  first = hit;
+  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, 1); }, last, first);
+}
+
+void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, source.row(r));
+}
+
+void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
+  PeriodRows* source = set.source(kind);
+  if (!source || !set.target(kind)) return;
+  const int32_t hit = source->first_key_row(unp);
+  if (hit <= 0) return;
+  int32_t first = 0, last = 0;
+  source_key_run(*source, hit, first, last);
+  copy_rows(set, *source, kind, first, last);
+}
+
+double target_total(ExtractSet& set, RegisterKind kind) {
+  CopyTable* t = set.target(kind);
+  return t ? t->total : 0.0;
+}
+
+// The registers agree when their totals differ by at most 0.20, counted in
+// cents: 100.20 against 100.00 agrees, though the difference of the two
+// doubles lies a little above 0.2.
+void check_registers(double difference, const char* which) {
+  if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
+}
+
+// The goods extract over the payments matched before: keys holds the УНП cell
+// of every payments row, matched whether the row matched the payments filter.
+void goods_extract(ExtractSet& set, const std::vector<std::string>& keys, const std::vector<bool>& matched) {
+  int32_t documents = 0;
+  const int32_t size = static_cast<int32_t>(keys.size()) - 1;
+  auto key_at = [&](int32_t r) -> const std::string& { return keys[static_cast<std::size_t>(r)]; };
+  for (int32_t r = 3; r <= size && !stopped(); ++r) {
+    if (!matched[static_cast<std::size_t>(r)]) continue;
+    const std::string unp = keys[static_cast<std::size_t>(r)];
+    int32_t first = r, last = r;
+    FindKeyRun(size, size, key_at, last, first);
+    r = last;
+    copy_linked_run(set, 3, unp);
+    ++documents;
+    if (documents % 10 == 0 && size >= 1)
+      data::ReportProgress("Стоково извлечение"_cp, "за период"_cp, static_cast<double>(documents) * 100 / size);
+  }
+  data::ReportProgress("", "", 100);
+  if (!stopped()) check_registers(std::fabs(target_total(set, 3) - target_total(set, 1)), "f");
+}
+
+}  // namespace
+
+void ExtractAllRegisters(ExtractSet& set) {
+  PaymentTotal = 0;
+  ServiceSumTotal = 0;
+  RegisterFilter filter;
+  // The invoices take no part in the sums and checks; copied first, they are
+  // joined into the receipts as the receipts are copied.
+  BuildRegisterFilter(filter, 601, 2, 3, "", "");
+  copy_matching_rows(set, 601, filter);
+  BuildRegisterFilter(filter, 1, 4, 3, "", "");
+  copy_matching_rows(set, 1, filter);
+  // The payments: copied, and their УНП and matches kept for the goods
+  // extract, whose payments filter is the same.
+  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  std::vector<std::string> keys;
+  std::vector<bool> matched;
+  if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
+    keys.assign(static_cast<std::size_t>(payments->last()) + 1, std::string());
+    matched.assign(keys.size(), false);
+    for (int32_t r = 1; r <= payments->last() && !stopped(); ++r) {
+      const std::string_view record = payments->row(r);
+      keys[static_cast<std::size_t>(r)] = record_cell(payments->layout(), record, 1);
+      if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      matched[static_cast<std::size_t>(r)] = true;
+      add_target_row(set, 2, record);
+    }
+  }
+  const double d1 = target_total(set, 2) - target_total(set, 1);
+  if (set.target(1) && set.target(1)->last() > 2 && !keys.empty()) goods_extract(set, keys, matched);
+  const double d2 = target_total(set, 3) - target_total(set, 1);
+  BuildRegisterFilter(filter, 101, 7, 3, "", "");
+  copy_matching_rows(set, 101, filter);
+  if (stopped()) return;
+  check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
+                  "nf");
+  check_registers(std::fabs(d2) + std::fabs(d1), "f");
+}
+
+void ExtractByPaymentKind(ExtractSet& set) {
+  RegisterFilter filter;
+  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  PeriodRows* payments = set.source(2);
+  if (payments && set.target(2)) {
+    int32_t documents = 0;
+    for (int32_t r = 3; r <= payments->last() && !stopped(); ++r) {
+      const std::string_view record = payments->row(r);
+      if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      const std::string unp = record_cell(payments->layout(), record, 1);
+      int32_t first = 0, last = 0;
+      source_key_run(*payments, r, first, last);
+      copy_rows(set, *payments, 2, first, last);
+      copy_linked_run(set, 1, unp);
+      copy_linked_run(set, 3, unp);
+      r = last;
+      // The progress window, where "Стоп" can end a long extract.
+      if (++documents % 10 == 0)
+        data::ReportProgress("Стоково извлечение"_cp, "за период"_cp,
+                             static_cast<double>(documents) * 100 / payments->last());
+    }
+    data::ReportProgress("", "", 100);
+  }
+  if (stopped()) return;
+  check_registers(std::fabs(target_total(set, 2) - target_total(set, 1)) +
+                      std::fabs(target_total(set, 3) - target_total(set, 1)),
+                  "f");
+  if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.source(101)) {
+    BuildRegisterFilter(filter, 101, 7, 3, "", "");
+    copy_matching_rows(set, 101, filter);
+  }
+}
+
+void BuildSingleRegisterExtract(ExtractSet& set, RegisterKind kind) {
+  ReportTotal = 0;
+  ReportTotal2 = 0;
+  if (kind == 101) ReportPaymentFilter = std::string(1, data::kCashPaymentCode);
+  if (kind == 4 || kind == 5) ReportPaymentFilter.clear();
+  const int32_t column = RegisterDateColumn(kind);
+  if (kind != 601 && kind != 200 && kind != 101 && kind != 4 && kind != 5) return;
+  RegisterFilter filter;
+  BuildRegisterFilter(filter, kind, column, 3, "", "");
+  copy_matching_rows(set, kind, filter);
+}
+
+void JoinInvoicesIntoReceipts(ExtractSet& set) {
+  CopyTable* receipts = set.target(1);
+  // Rows copied while join_receipts was set were joined as they came. The
+  // titles and the "=" row are no receipts: joined, the "=" row would take the
+  // invoices' narrower rule cells and show gaps.
+  if (!receipts || !set.target(601) || set.join_receipts) return;
+  data::BaseFObj& table = receipts->table();
+  const data::FMTObj& layout = receipts->layout();
+  const int32_t length = table.record_length();
+  const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, length));
+  std::string bytes;
+  for (int32_t from = 3; from <= table.LastRecord && !data::ErrorPending(); from += per) {
+    const int32_t n = std::min(per, table.LastRecord - from + 1);
+    read_table_rows(table, from, n, bytes);
+    if (bytes.empty()) return;
+    bool changed = false;
+    for (int32_t i = 0; i < n; ++i) {
+      std::string record = bytes.substr(static_cast<std::size_t>(i) * length, length);
+      if (!join_invoice(set, layout, record)) continue;
+      bytes.replace(static_cast<std::size_t>(i) * length, length, record);
+      changed = true;
+    }
+    if (changed) table.WriteBlock(from, n, bytes);
+  }
+}
+
+void CloseExtractSet(ExtractSet& set) {
+  set.summary.close();
+  for (auto& [kind, target] : set.targets) target->close();
+  set.targets.clear();
+  set.sources.clear();
+}
+
+// ---- Yearly registers ----
+
+void YearlyRegisterExtract(RegisterKind kind) {
+  if (kind != 300 && kind != 301) return;
+  std::string current = data::CurrentRegisterFileName(kind);
+  if (!current.empty() && !data::FileExistsStr(current)) {
+    EnsureRegisterFile(kind, current);
+    if (!data::FileExistsStr(current)) data::CreateTableWithTitles(current, data::RegisterWidths(kind), data::RegisterTitles(kind));
+  }
+  const std::string copy_name = data::ReportCopyName(kind);
+  // The years the period touches, each once, in order.
+  std::vector<std::string> files;
+  for (int32_t year = ReportPeriod.Year1, n = 0; year <= ReportPeriod.Year2 && n < 61; ++year, ++n) {
+    const std::string name = data::RegisterFileName(data::IntToStrZeroPad(year, 4).substr(2, 2) + "01", kind);
+    if (!name.empty() && data::FileExistsStr(name) &&
+        std::find(files.begin(), files.end(), name) == files.end())
+      files.push_back(name);
+  }
+  if (files.empty() && !current.empty() && data::FileExistsStr(current)) files.push_back(current);
+  if (files.empty() || data::ErrorPending()) return;
+  const int32_t column = kind == 300 ? 1 : 2;
+  const std::string low = ReportDateKey(ReportDate1 = ReportPeriod.FromDate);
+  const std::string high = ReportDateKey(ReportDate2 = ReportPeriod.ToDate);
+  CopyTable copy;
+  std::string titles;
+  for (std::size_t i = 0; i < files.size() && !data::ErrorPending(); ++i) {
+    data::BaseFObj source;
+    if (!source.Open(files[i])) return;
+    if (i == 0) {
+      source.ReadRecordTo(1, titles);
+      std::string widths;
+      data::BuildWidthsText(widths, source.Format->ColumnCount, source.Format->Columns, 0);
+      if (!data::CreateTableFromWidthStr2(copy_name, widths) || !copy.open(copy_name)) return;
+      if (kind == 300) {
+        copy.table().TruncateAt(1);
+      } else {
+        copy.table().FillBuffer(' ');
+        copy.table().WriteRecord(2);
+      }
+    } else if (source.record_length() != copy.layout().RecordLength) {
+      data::FatalError(data::kErrBadFormat, copy_name);
+      return;
+    }
+    data::FMTObj layout;
+    layout.AssignLayout(*source.Format);
+    for_each_table_row(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
+      const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(record_cell(layout, record, column)), 1));
+      if (low <= key && key <= high) copy.append(record);
+      return !data::ErrorPending();
+    });
+  }
+  if (kind == 301 && copy.is_open()) {
+    copy.table().WriteRecordFrom(1, titles);
+    copy.table().FillBuffer('=');
+    copy.table().WriteRecord(2);
+  }
+  copy.close();
+}
+
+}  // namespace orvel::admin

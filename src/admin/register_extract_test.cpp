@@ -1,0 +1,278 @@
+// The register reports on small hand-made registers: the payment summary, the
+// receipts' payment letters, the device and operator mask, the registers'
+// cross-check, dates however padded, an extract's own payment filter, the
+// yearly registers of every year of the period and the title pages.
+#include "admin/register_extract.h"
+
+#include <gtest/gtest.h>
+
+#include "admin/report_fixture_test.h"
+#include "admin/report_tables.h"
+#include "data/progress.h"
+#include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/table_stack.h"
+
+namespace orvel::admin::testing {
+namespace {
+
+using data::testing::disk_table_rows;
+using data::testing::Rows;
+
+class ExtractTest : public ReportTest {
+ protected:
+  static void reg(data::RegisterKind kind, const std::string& period, const Rows& rows) {
+    data::DeleteTableFiles(data::RegisterFileName(period, kind));
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(data::RegisterFileName(period, kind),
+                                                           data::RegisterWidths(kind), data::RegisterTitles(kind), rows));
+  }
+  // A sale of one item: its header, item and payment rows (one part per
+  // letter and amount).
+  static void sale(Rows& sales, Rows& items, Rows& payments, const std::string& unp, const std::string& number,
+                   const std::string& date, const std::string& amount,
+                   const std::vector<std::pair<std::string, std::string>>& parts) {
+    sales.push_back({unp, number, "", date, "10:00:00", "0001", unp.substr(9, 4), "", "", "", amount});
+    items.push_back({unp, number, "000001", "СТОКА"_cp, "1", amount, "", "20", "0", amount});
+    for (const auto& [letter, part] : parts)
+      payments.push_back({unp, number, date, date, part, date, unp.substr(9, 4), "", "", letter, unp.substr(0, 8)});
+  }
+  static void period(const char* from, const char* to, const char* payment = "") {
+    SetReportPeriod(from, to);
+    ReportPeriod.PaymentFilter = platform::utf8_to_cp1251(payment);
+  }
+};
+
+TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash) {
+  Rows sales, items, payments;
+  sale(sales, items, payments, "DT000001-0007-0000001", "1", "05.03.2024", "10", {{"P", "10"}});
+  sale(sales, items, payments, "DT000001-0007-0000002", "2", "05.03.2024", "10", {{"P", "10"}});
+  sale(sales, items, payments, "DT000001-0007-0000003", "3", "06.03.2024", "10", {{"P", "10"}});
+  sale(sales, items, payments, "DT000001-0007-0000004", "4", "06.03.2024", "5.5", {{"D", "5.5"}});
+  reg(1, "2403", sales);
+  reg(2, "2403", payments);
+  reg(3, "2403", items);
+  reg(101, "2403", {{"DT000001", "5", "0007", "20", "", "", "05.03.2024", "09:00:00"},
+                    {"DT000001", "6", "0007", "20", "", "", "06.03.2024", "09:00:00"}});
+  period("01.03.2024", "31.03.2024");
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(11, 1); }));
+  const auto summary = disk_table_rows(data::ReportCopyName(102));
+  ASSERT_GE(summary.size(), 2u);
+  EXPECT_EQ(summary[0], (std::vector<std::string>{"P", "БРОЙ"_cp, "30", "3", "40", "2"}));
+  EXPECT_EQ(summary[1], (std::vector<std::string>{"D", "КАРТА"_cp, "5.5", "1", "", ""}));
+  EXPECT_EQ(PaymentTotal, 35.5);
+  EXPECT_EQ(ServiceSumTotal, 40);
+  // The report text: the head with the summary and its total row.
+  const std::string text = orvel::testing::read_file(kReportTextFile);
+  EXPECT_NE(text.find(" Сбор:"_cp), std::string::npos);
+  EXPECT_NE(text.find("д-д  01.03.2024 - 31.03.2024"_cp), std::string::npos);
+
+  // Without cash payments the service sums still make a cash row.
+  reg(2, "2403", {});
+  reg(1, "2403", {});
+  reg(3, "2403", {});
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(11, 1); }));
+  EXPECT_EQ(disk_table_rows(data::ReportCopyName(102)).front(),
+            (std::vector<std::string>{"P", "", "", "", "40", "2"}));
+}
+
+TEST_F(ExtractTest, TheReceiptsReportShowsEveryPaymentLetterOfACombinedPayment) {
+  Rows sales, items, payments;
+  sale(sales, items, payments, "DT000001-0007-0000001", "1", "05.03.2024", "30", {{"D", "20"}, {"P", "10"}});
+  sale(sales, items, payments, "DT000001-0007-0000002", "2", "05.03.2024", "5", {{"P", "5"}});
+  reg(1, "2403", sales);
+  reg(2, "2403", payments);
+  reg(3, "2403", items);
+  // Filtered by card, the combined payment keeps both parts, its receipt and item.
+  period("05.03.2024", "05.03.2024", "КАРТА");
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(1, 1); }));
+  EXPECT_EQ(disk_table_rows(data::ReportCopyName(2)).size(), 2u);
+  EXPECT_EQ(disk_table_rows(data::ReportCopyName(3)).size(), 1u);
+  const auto report = disk_table_rows(LastReportTableName);
+  ASSERT_GE(report.size(), 2u);
+  bool found = false;
+  for (const auto& row : report)
+    if (row[0] == "1") {
+      found = true;
+      EXPECT_EQ(row[4], "DP  0007 0001");
+      EXPECT_EQ(row[3], "30.00");
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(AppliedPaymentFilter, "D");
+  // The receipts copy keeps its "=" row whole: only receipts take invoices.
+  data::BaseFObj copy;
+  ASSERT_TRUE(copy.Open(data::ReportCopyName(1)));
+  std::string rule;
+  copy.GetRowText(2, rule);
+  EXPECT_EQ(rule, std::string(static_cast<std::size_t>(copy.record_length()), '='));
+}
+
+TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
+  struct Case {
+    const char* serial;
+    const char* op;
+    const char* mask;
+  } cases[] = {{"", "", "@@@@@@@@-@@@@-@@@@@@@"},
+               {"DT000001", "0007", "DT000001-0007-@@@@@@@"},
+               {"", "7", "@@@@@@@@-@@@7-@@@@@@@"},
+               {"DT0000012", "00077", "DT000001-0007-@@@@@@@"}};
+  for (const Case& c : cases) {
+    ReportSerialFilter = c.serial;
+    data::ReportOperatorFilter = c.op;
+    EXPECT_EQ(UnpFilterMask(), c.mask);
+  }
+  // A cell shorter than the mask passes; "!N" keeps every letter but N.
+  data::FMTObj layout;
+  register_layout(2, layout);
+  RegisterFilter filter;
+  ReportDate1 = "01.03.2024";
+  ReportDate2 = "31.03.2024";
+  ReportPaymentFilter = "!N";
+  ReportSerialFilter = "DT000001";
+  data::ReportOperatorFilter = "0007";
+  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  auto row = [&](const std::string& unp, const std::string& date, const std::string& letter) {
+    std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
+    put_record_cell(layout, record, 1, unp);
+    put_record_cell(layout, record, 3, date);
+    put_record_cell(layout, record, 10, letter);
+    return RecordMatchesFilter(filter, layout, record);
+  };
+  EXPECT_TRUE(row("DT000001-0007-0000001", "05.03.2024", "P"));
+  EXPECT_TRUE(row("SHORT", "5.3.2024", "D"));
+  EXPECT_FALSE(row("DT000001-0007-0000001", "05.03.2024", "N"));
+  EXPECT_FALSE(row("DT000001-0008-0000001", "05.03.2024", "P"));
+  EXPECT_FALSE(row("DT000001-0007-0000001", "01.04.2024", "P"));
+}
+
+TEST_F(ExtractTest, DatesSelectTheSameRowsHoweverTheyArePadded) {
+  generate(2);
+  auto copies = [](const char* from, const char* to) {
+    period(from, to);
+    EXPECT_TRUE(run([] { BuildCrossRegisterReport(21, 1); }));
+    return report_files();
+  };
+  const auto padded = copies("01.02.2024", "09.02.2024");
+  EXPECT_EQ(ReportPeriod.FromDate, "01.02.2024");
+  EXPECT_FALSE(disk_table_rows(data::ReportCopyName(3)).empty());
+  remove_report_files();
+  const auto unpadded = copies("1.2.2024", "9.2.2024");
+  EXPECT_EQ(ReportPeriod.FromDate, "01.02.2024");
+  EXPECT_EQ(unpadded, padded);
+}
+
+TEST_F(ExtractTest, RegistersThatDisagreeEndTheProgram) {
+  struct Case {
+    const char* item_amount;
+    bool fatal;
+  } cases[] = {{"100.20", false}, {"100.25", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item_amount);
+    Rows sales, items, payments;
+    sale(sales, items, payments, "DT000001-0007-0000001", "1", "05.03.2024", "100", {{"P", "100"}});
+    items[0][9] = c.item_amount;
+    reg(1, "2403", sales);
+    reg(2, "2403", payments);
+    reg(3, "2403", items);
+    period("01.03.2024", "31.03.2024");
+    if (c.fatal)
+      data::testing::expect_fatal(25, "bad register check REGS - f"_cp, [] { BuildCrossRegisterReport(11, 0); });
+    else
+      EXPECT_TRUE(run([] { BuildCrossRegisterReport(11, 0); }));
+  }
+}
+
+TEST_F(ExtractTest, AnExtractsOwnPaymentFilterStaysWithThatExtract) {
+  reg(101, "2403", {{"DT000001", "5", "0007", "20", "", "", "05.03.2024", "09:00:00"}});
+  period("01.03.2024", "31.03.2024");
+  ReportPaymentFilter = "D";
+  ASSERT_TRUE(run([] { BuildRegisterExtract(101, 1); }));
+  EXPECT_EQ(ReportPaymentFilter, "D");
+  EXPECT_EQ(AppliedPaymentFilter, "P");
+  EXPECT_EQ(disk_table_rows(data::ReportCopyName(101)).size(), 1u);
+  // The viewer's head names the cash filter the extract applied.
+  EXPECT_NE(orvel::testing::read_file(kReportTextFile).find("вид пл.   P БРОЙ"_cp), std::string::npos);
+  int32_t head = 0, last = 0;
+  mainwindow::BrowserViewId = 101;
+  ASSERT_TRUE(run([&] { AddTitlePage(101, head, last); }));
+  const auto page = disk_table_rows(data::ReportCopyName(101));
+  ASSERT_GE(page.size(), 3u);
+  EXPECT_EQ(page[0][5], "Оператор: всички"_cp);
+  EXPECT_EQ(page[1][5], "Вид плащане: P"_cp);
+}
+
+TEST_F(ExtractTest, ClosuresAndExternalOrdersComeFromEveryYearOfThePeriod) {
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+      data::RegisterFileName("2301", 300), data::RegisterWidths(300), data::RegisterTitles(300),
+      Rows{{"20.12.2023 20:00:00", "0007", "100"}, {"05.12.2023 20:00:00", "0007", "50"}}));
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+      data::RegisterFileName("2401", 300), data::RegisterWidths(300), data::RegisterTitles(300),
+      Rows{{"5.1.2024 20:00:00", "0007", "70"}, {"20.01.2024 20:00:00", "0007", "80"}}));
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+      data::RegisterFileName("2301", 301), data::RegisterWidths(301), data::RegisterTitles(301),
+      Rows{{"U1", "28.12.2023", "10:00"}, {"U2", "02.01.2023", "10:00"}}));
+  period("15.12.2023", "10.01.2024");
+  for (data::RegisterKind kind : {300, 301}) ASSERT_TRUE(run([kind] { YearlyRegisterExtract(kind); }));
+  // The closures copy holds only the matching rows, from record 1 on.
+  data::BaseFObj closures;
+  ASSERT_TRUE(closures.Open(data::ReportCopyName(300)));
+  ASSERT_EQ(closures.LastRecord, 2);
+  std::string cell;
+  closures.GetCell(1, 3, cell);
+  EXPECT_EQ(cell, "100");
+  closures.GetCell(2, 3, cell);
+  EXPECT_EQ(cell, "70");
+  closures.Close();
+  const auto orders = disk_table_rows(data::ReportCopyName(301));
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0][0], "U1");
+  // The current year's file is made when missing.
+  EXPECT_TRUE(data::FileExistsStr(data::CurrentRegisterFileName(300)));
+  int32_t head = 0, last = 0;
+  ASSERT_TRUE(run([&] { AddTitlePage(300, head, last); }));
+  const auto page = disk_table_rows(data::ReportCopyName(300));
+  ASSERT_GE(page.size(), 2u);
+  EXPECT_EQ(page[0][0], "Оператор: всички"_cp);
+  EXPECT_EQ(page[1][0], std::string(20, '-'));
+}
+
+TEST_F(ExtractTest, StopInTheProgressWindowEndsTheExtractAndKeepsWhatWasCopied) {
+  const auto generated = generate(6);
+  int32_t calls = 0;
+  data::ProgressCallback = [&](const std::string&, const std::string&, double percent) {
+    if (percent < 100 && ++calls == 2) data::CancelFlag = 1;
+  };
+  period("01.01.2024", "29.02.2024");
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(21, 1); }));
+  EXPECT_EQ(data::LastErrorCode, 0);
+  const auto items = disk_table_rows(data::ReportCopyName(3));
+  EXPECT_FALSE(items.empty());
+  EXPECT_LT(static_cast<int64_t>(items.size()), generated.item_rows / 2);
+  // The report of what was copied, and the next report runs whole.
+  EXPECT_TRUE(data::FileExistsStr(kReportTextFile));
+  data::ProgressCallback = [](const std::string&, const std::string&, double) {};
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(21, 1); }));
+  EXPECT_GT(disk_table_rows(data::ReportCopyName(3)).size(), items.size());
+}
+
+TEST_F(ExtractTest, TodayIsTheLocalDate) {
+  platform::SYSTEMTIME now{};
+  now.wYear = 2024;
+  now.wMonth = 2;
+  now.wDay = 29;
+  now.wHour = 0;
+  now.wMinute = 30;
+  platform::set_fixed_clock(&now);
+  ReportPeriod.PaymentFilter = "X";
+  SetPeriodToday(1);
+  EXPECT_EQ(ReportPeriod.FromDate, "29.02.2024");
+  EXPECT_EQ(ReportPeriod.ToDate, "29.02.2024");
+  EXPECT_EQ(ReportPeriod.PaymentFilter, "");
+  EXPECT_EQ(ReportPeriod.Month1, 0);
+  SetPeriodToday(2);
+  EXPECT_EQ(ReportPeriod.FromDate, "01.02.2024");
+  EXPECT_EQ(ReportPeriod.ToDate, "29.02.2024");
+  platform::set_fixed_clock(nullptr);
+}
+
+}  // namespace
+}  // namespace orvel::admin::testing

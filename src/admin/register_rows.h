@@ -1,0 +1,151 @@
+// The rows the register reports read and write: a register's rows over the
+// report period (its month files read as one table) and the REPORTS copies the
+// reports fill, both moved in large blocks, with the indexes that find the
+// first row of a key without a scan from the first record.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/disk_table.h"
+#include "data/registers.h"
+
+namespace orvel::admin {
+
+// The cell of a plain record under a layout, without its trailing blanks;
+// empty for a column outside the layout.
+std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
+// The same as a view into the record.
+std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col);
+// A cell as the table layer reads a number (0 when it is none).
+double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
+// Puts text into a column of a plain record (cut to the width, blank-padded).
+void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text);
+
+// The layout of a register kind from its widths text.
+void register_layout(data::RegisterKind kind, data::FMTObj& layout);
+
+// The titles record and the "=" record of a register's report tables, made as
+// the in-memory store makes a register's header.
+void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule);
+
+// A register's rows over the report period: record 0 blank, records 1 and 2 the
+// register's titles and "=" row, then the data rows (3 ..) of each month file
+// in month order, as the collected table of the period would hold them. The
+// files are read in blocks and kept open while the object lives.
+class PeriodRows {
+ public:
+  explicit PeriodRows(data::RegisterKind kind);
+  PeriodRows(const PeriodRows&) = delete;
+  PeriodRows& operator=(const PeriodRows&) = delete;
+
+  // Adds the data rows of a month file (open failures are the table layer's
+  // errors; a file of another record length is error 14 with the table name).
+  bool add_file(const std::string& name);
+  data::RegisterKind kind() const { return kind_; }
+  const data::FMTObj& layout() const { return layout_; }
+  int32_t last() const { return last_; }
+  // Record r (0 .. last), plain; valid until the next call.
+  std::string_view row(int32_t r);
+  std::string cell(int32_t r, int32_t col) { return record_cell(layout_, row(r), col); }
+  // The same as a view, valid until the next call.
+  std::string_view cell_view(int32_t r, int32_t col) { return record_cell_view(layout_, row(r), col); }
+  // The first record from 1 on whose column 1, upper-cased, equals key
+  // upper-cased (the row filter's equality); 0 when none. The index grows as
+  // far as the search has read, so rows are read once in order however many
+  // keys are asked for.
+  int32_t first_key_row(const std::string& key);
+
+ private:
+  struct File {
+    std::unique_ptr<data::BaseFObj> table;
+    int32_t first = 0;  // the period row of its record 3
+    int32_t rows = 0;
+  };
+  struct Chunk {
+    int64_t id = -1;
+    std::string bytes;
+  };
+  void load_chunk(int64_t id, std::string& bytes);
+
+  data::RegisterKind kind_;
+  data::FMTObj layout_;
+  int32_t length_ = 0;
+  int32_t last_ = 2;
+  std::string header_[3];
+  std::vector<File> files_;
+  std::list<Chunk> chunks_;  // most recent first
+  std::string current_;
+  std::unordered_map<std::string, int32_t> first_rows_;
+  int32_t indexed_ = 0;
+  std::string previous_;
+};
+
+// A REPORTS copy being filled: the table open, rows appended in blocks, the
+// sum of its amount column over the rows appended.
+class CopyTable {
+ public:
+  CopyTable() = default;
+  CopyTable(const CopyTable&) = delete;
+  CopyTable& operator=(const CopyTable&) = delete;
+  ~CopyTable() { close(); }
+
+  // Opens an existing table; false when it cannot be opened.
+  bool open(const std::string& name);
+  bool is_open() const { return table_.IsOpen(); }
+  // Appends a plain record after the last row (written at the next flush).
+  void append(std::string_view record);
+  // Writes the rows appended so far.
+  void flush();
+  void close();
+  // The rows so far, the appended ones included.
+  int32_t last() const { return table_.LastRecord + static_cast<int32_t>(pending_rows_); }
+  data::BaseFObj& table() { flush(); return table_; }
+  const data::FMTObj& layout() const { return *table_.Format; }
+  double total = 0;
+
+ private:
+  data::BaseFObj table_;
+  std::string pending_;
+  std::size_t pending_rows_ = 0;
+};
+
+// Reads rows of an open table in blocks: for each row from .. to, fn(row,
+// plain record). Stops once an error is pending or fn returns false.
+template <typename Fn>
+void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
+
+// The plain records from .. to of an open table (the block read behind
+// for_each_table_row).
+void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes);
+
+template <typename Fn>
+void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
+  const int32_t length = table.record_length();
+  if (length <= 0) return;
+  const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
+  std::string bytes, record;
+  for (int32_t r = std::max(from, 0); r <= to && r <= table.LastRecord;) {
+    const int32_t n = std::min(per, std::min(to, table.LastRecord) - r + 1);
+    read_table_rows(table, r, n, bytes);
+    if (bytes.empty()) return;
+    for (int32_t i = 0; i < n; ++i) {
+      record.assign(bytes, static_cast<std::size_t>(i) * length, length);
+      if (!fn(r + i, record)) return;
+    }
+    r += n;
+  }
+}
+
+// Writes the rows 1 .. last of an open table to a text file as
+// BaseFObj::ExportTextFile does (the whole record, trailing blanks removed,
+// CR LF after each line; the file gets the normal attribute set), in large
+// writes. Error 13 with the table name.
+void export_table_text(data::BaseFObj& table, const std::string& fileName);
+
+}  // namespace orvel::admin

@@ -1,0 +1,481 @@
+// The reports against a plain reading of the extraction: every register
+// collected into its temporary table month by month, every row moved one
+// record at a time through the table layer, and every linked row, payment
+// summary row, payment letter and invoice found by scanning from the first
+// record. On generated registers, for every report code, filter and kind of
+// period, the program's reports must leave byte for byte the same REPORTS
+// copies, report tables and report text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "admin/register_extract.h"
+#include "admin/report_fixture_test.h"
+#include "admin/report_tables.h"
+#include "data/data_dirs.h"
+#include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/table_ops.h"
+#include "data/table_stack.h"
+#include "data/table_status.h"
+
+namespace orvel::admin::testing {
+namespace {
+
+using data::BaseFObj;
+using data::RegisterKind;
+
+// ---- The plain reading ----
+
+struct Slot {
+  BaseFObj* table = nullptr;
+  RegisterKind kind = 0;
+  double total = 0;
+};
+
+class PlainExtract {
+ public:
+  // The temporary of a register made in memory, written out and scrambled.
+  static void create_temp(RegisterKind kind) {
+    const std::string name = data::TempReportName(kind);
+    data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
+    data::VTableObj* t = nullptr;
+    int32_t index = -1;
+    data::VDiskFind(name, t, index);
+    ASSERT_NE(t, nullptr);
+    t->InitHeader(data::RegisterTitles(kind), 1);
+    data::VDiskFlushTable(*t, name, true);
+    data::VDiskCloseTable(name);
+    if (data::DefaultScrambled) data::ScrambleTableOn(name);
+  }
+
+  static void collect(RegisterKind kind) {
+    create_temp(kind);
+    const std::string temp = data::TempReportName(kind);
+    BaseFObj target;
+    ASSERT_TRUE(target.Open(temp));
+    int32_t month = ReportPeriod.Month1, year = ReportPeriod.Year1;
+    for (int32_t step = 1;; ++step) {
+      const std::string period = data::IntToStrZeroPad(year, 4).substr(2, 2) + data::IntToStrZeroPad(month, 2);
+      const std::string file = data::RegisterFileName(period, kind);
+      if (data::FileExistsStr(file)) {
+        BaseFObj source;
+        ASSERT_TRUE(source.Open(file));
+        source.AppendRowsTo(target, 2);
+      }
+      if (step >= 721 || (month == ReportPeriod.Month2 && year == ReportPeriod.Year2)) break;
+      if (++month > 12) month = 1, ++year;
+    }
+  }
+
+  static void copy_header(RegisterKind kind) {
+    data::FMTObj fmt;
+    ASSERT_TRUE(data::LoadFormatObj(fmt, data::TempReportName(kind)));
+    const std::string copy = data::ReportCopyName(kind);
+    ASSERT_TRUE(data::CreateTableFiles(fmt, copy));
+    BaseFObj source, target;
+    ASSERT_TRUE(source.Open(data::TempReportName(kind)));
+    ASSERT_TRUE(target.Open(copy));
+    for (int32_t r = 1; r <= 2; ++r) {
+      source.ReadRecord(r);
+      target.WriteRecordFrom(r, source.Buffer);
+    }
+  }
+
+  void open(const std::vector<RegisterKind>& kinds) {
+    for (RegisterKind kind : kinds) {
+      sources_[kind] = std::make_unique<BaseFObj>();
+      targets_[kind] = std::make_unique<BaseFObj>();
+      ASSERT_TRUE(sources_[kind]->Open(data::TempReportName(kind)));
+      ASSERT_TRUE(targets_[kind]->Open(data::ReportCopyName(kind)));
+      source_[kind] = Slot{sources_[kind].get(), kind, 0};
+      target_[kind] = Slot{targets_[kind].get(), kind, 0};
+    }
+  }
+  void open_summary() {
+    summary_ = std::make_unique<BaseFObj>();
+    if (!data::TableExists(PaymentReportName) || !summary_->Open(PaymentReportName)) summary_.reset();
+  }
+  void close() {
+    sources_.clear();
+    targets_.clear();
+    summary_.reset();
+  }
+
+  // The summary row of a letter: the row filter from record 3 on.
+  void add_to_summary(RegisterKind kind, const std::string& letter, double amount) {
+    if (!summary_ || (kind != 2 && kind != 101)) return;
+    BaseFObj& t = *summary_;
+    const std::string key = kind == 2 ? letter : "P";
+    data::SetFilter(key, 1, 2, 1, 1);
+    int32_t row = 2;
+    std::string text;
+    data::FilterFindNext(t, row, text);
+    const bool found = row > 2;
+    std::string cell;
+    if (!found) {
+      row = t.LastRecord + 1;
+      t.FillBuffer(' ');
+    } else {
+      t.ReadRecord(row);
+    }
+    auto number = [&](int32_t col) {
+      t.ExtractCell(t.Buffer, col, cell);
+      return cell;
+    };
+    if (kind == 2) {
+      std::string name;
+      double sum = amount;
+      int32_t count = 1;
+      if (found) {
+        name = number(2);
+        sum = t.GetFloatCell(3) + amount;
+        count = data::StrToIntOrZero(number(4)) + 1;
+      } else {
+        int32_t r = 0;
+        data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, r, name);
+      }
+      t.PutCell(1, letter);
+      t.PutCell(2, name);
+      t.PutCell(3, data::FloatToStrTrimmed(sum));
+      t.PutCell(4, data::IntToShortStr(count));
+      PaymentTotal += amount;
+    } else {
+      if (!found) t.PutCell(1, key);
+      const double sum = t.GetFloatCell(5) + amount;
+      const int32_t count = data::StrToIntOrZero(number(6)) + 1;
+      t.PutCell(5, data::FloatToStrTrimmed(sum));
+      t.PutCell(6, data::IntToShortStr(count));
+      ServiceSumTotal = sum;
+    }
+    t.WriteRecord(row);
+  }
+
+  void add_slot_row(Slot& slot) {
+    const int32_t sum = RegisterSumColumn(slot.kind);
+    if (sum == 0) return;
+    const double amount = slot.table->GetFloatCell(sum);
+    slot.total += amount;
+    std::string letter;
+    if (slot.kind == 2) slot.table->ExtractCell(slot.table->Buffer, 10, letter);
+    add_to_summary(slot.kind, slot.kind == 2 ? letter : std::string(), amount);
+  }
+
+  void copy_row(RegisterKind kind, int32_t row) {
+    BaseFObj& s = *source_[kind].table;
+    BaseFObj& t = *target_[kind].table;
+    s.ReadRecord(row);
+    t.Buffer = s.Buffer;
+    t.WriteRecord(t.LastRecord + 1);
+    add_slot_row(target_[kind]);
+  }
+
+  void copy_matching(RegisterKind kind, const RegisterFilter& filter) {
+    if (!source_.count(kind)) return;
+    BaseFObj& s = *source_[kind].table;
+    for (int32_t r = 3; r <= s.LastRecord; ++r) {
+      s.ReadRecord(r);
+      if (RecordMatchesFilter(filter, *s.Format, s.Buffer)) copy_row(kind, r);
+    }
+  }
+
+  static std::string cell(BaseFObj& t, int32_t row, int32_t col) {
+    std::string c;
+    t.GetCell(row, col, c);
+    return c;
+  }
+  static void key_run(BaseFObj& t, int32_t hit, int32_t range, int32_t& first, int32_t& last) {
+    first = hit;
+    FindKeyRun(t.LastRecord, range, [&](int32_t r) { return cell(t, r, 1); }, last, first);
+  }
+  // The first record from 1 on whose column 1 equals key (the row filter).
+  static int32_t scan_first(BaseFObj& t, const std::string& key) {
+    data::SetFilter(key, 1, 2, 1, 1);
+    for (int32_t r = 1; r <= t.LastRecord; ++r) {
+      std::string c = cell(t, r, 1);
+      if (data::FilterMatch(c)) return r;
+    }
+    return 0;
+  }
+
+  void copy_linked_run(RegisterKind kind, const std::string& unp) {
+    BaseFObj& s = *source_[kind].table;
+    const int32_t hit = scan_first(s, unp);
+    if (hit <= 0) return;
+    int32_t first = 0, last = 0;
+    key_run(s, hit, s.LastRecord, first, last);
+    for (int32_t r = first; r <= last; ++r) copy_row(kind, r);
+  }
+
+  // Above 0.2 in cents (0.20 is not above it).
+  void check(double difference, const char* which) {
+    if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
+  }
+
+  void goods(const RegisterFilter& filter) {
+    BaseFObj& s = *source_[2].table;
+    for (int32_t r = 3; r <= s.LastRecord; ++r) {
+      s.ReadRecord(r);
+      if (!RecordMatchesFilter(filter, *s.Format, s.Buffer)) continue;
+      const std::string unp = cell(s, r, 1);
+      int32_t first = 0, last = 0;
+      key_run(s, r, s.LastRecord, first, last);
+      r = last;
+      copy_linked_run(3, unp);
+    }
+    check(std::fabs(target_[3].total - target_[1].total), "f");
+  }
+
+  void all_registers() {
+    PaymentTotal = 0;
+    ServiceSumTotal = 0;
+    RegisterFilter f;
+    BuildRegisterFilter(f, 1, 4, 3, "", "");
+    copy_matching(1, f);
+    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    copy_matching(2, f);
+    const double d1 = target_[2].total - target_[1].total;
+    if (target_[1].table->LastRecord > 2) {
+      BuildRegisterFilter(f, 2, 3, 3, "", "");
+      goods(f);
+    }
+    const double d2 = target_[3].total - target_[1].total;
+    BuildRegisterFilter(f, 101, 7, 3, "", "");
+    copy_matching(101, f);
+    BuildRegisterFilter(f, 601, 2, 3, "", "");
+    copy_matching(601, f);
+    check(std::fabs(target_[2].total - PaymentTotal) + std::fabs(target_[101].total - ServiceSumTotal), "nf");
+    check(std::fabs(d2) + std::fabs(d1), "f");
+  }
+
+  void by_payment_kind() {
+    RegisterFilter f;
+    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    BaseFObj& s = *source_[2].table;
+    for (int32_t r = 3; r <= s.LastRecord; ++r) {
+      s.ReadRecord(r);
+      if (!RecordMatchesFilter(f, *s.Format, s.Buffer)) continue;
+      int32_t first = 0, last = 0;
+      key_run(s, r, s.LastRecord, first, last);
+      const std::string unp = cell(s, r, 1);
+      for (int32_t k = first; k <= last; ++k) copy_row(2, k);
+      copy_linked_run(1, unp);
+      copy_linked_run(3, unp);
+      r = last;
+    }
+    check(std::fabs(target_[2].total - target_[1].total) + std::fabs(target_[3].total - target_[1].total), "f");
+    if (data::UpperCaseStr(ReportPaymentFilter) == "P") {
+      BuildRegisterFilter(f, 101, 7, 3, "", "");
+      copy_matching(101, f);
+    }
+  }
+
+  void single(RegisterKind kind) {
+    if (kind == 101) ReportPaymentFilter = "P";
+    if (kind == 4 || kind == 5) ReportPaymentFilter.clear();
+    RegisterFilter f;
+    BuildRegisterFilter(f, kind, RegisterDateColumn(kind), 3, "", "");
+    copy_matching(kind, f);
+  }
+
+  static void join_invoices() {
+    BaseFObj receipts, invoices;
+    ASSERT_TRUE(receipts.Open(data::ReportCopyName(1)));
+    ASSERT_TRUE(invoices.Open(data::ReportCopyName(601)));
+    // The data rows: the titles and the "=" row are no receipts.
+    for (int32_t r = 3; r <= receipts.LastRecord; ++r) {
+      int32_t row = 1;
+      if (!invoices.FindNext(cell(receipts, r, 2), row, 3, true)) continue;
+      std::string number = cell(invoices, row, 1), date = cell(invoices, row, 2);
+      if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
+        number.clear();
+        date.clear();
+      }
+      const std::string client_code = cell(invoices, row, 7), client = cell(invoices, row, 8);
+      receipts.ReadRecord(r);
+      receipts.PutCell(12, number);
+      receipts.PutCell(13, date);
+      receipts.PutCell(16, client_code);
+      receipts.PutCell(17, client);
+      receipts.WriteRecord(r);
+    }
+  }
+
+  // The payment letters of a УНП in the payments copy.
+  static std::string letters(const std::string& unp) {
+    BaseFObj t;
+    if (!t.Open(data::ReportCopyName(2))) return {};
+    const int32_t hit = scan_first(t, unp);
+    if (hit <= 0) return {};
+    int32_t first = 0, last = 0;
+    key_run(t, hit, 10, first, last);
+    std::string out = cell(t, hit, 10);
+    for (int32_t r = hit + 1; r <= last; ++r) out += cell(t, r, 10);
+    return out;
+  }
+
+ private:
+  std::map<RegisterKind, std::unique_ptr<BaseFObj>> sources_, targets_;
+  std::map<RegisterKind, Slot> source_, target_;
+  std::unique_ptr<BaseFObj> summary_;
+};
+
+// The report text as the table layer writes a table's rows.
+void rewrite_report_text() {
+  if (mainwindow::BrowserViewId != 0 || LastReportTableName.empty()) return;
+  BaseFObj t;
+  ASSERT_TRUE(t.Open(LastReportTableName));
+  t.ExportTextFile(kReportTextFile, 0);
+}
+
+void plain_cross_report(int32_t code, int32_t keep) {
+  const std::string browser_filter = ReportPaymentFilter;
+  for (RegisterKind kind : {1, 2, 3, 4, 5, 101, 200, 601}) PlainExtract::collect(kind);
+  for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101}) PlainExtract::copy_header(kind);
+  CreatePaymentReport();
+  const std::string& kind = ReportPeriod.PaymentFilter;
+  if (!kind.empty() && kind[0] == '!') {
+    ReportPaymentFilter = kind;
+  } else if (code == 4 || code == 5 || code == 11) {
+    ReportPaymentFilter.clear();
+  } else {
+    const char letter = data::PaymentKindCode(kind);
+    ReportPaymentFilter = letter == 0 ? "P" : letter == '.' ? "" : std::string(1, letter);
+  }
+  ReportDate1 = ReportPeriod.FromDate;
+  ReportDate2 = ReportPeriod.ToDate;
+  {
+    PlainExtract x;
+    x.open({1, 2, 3, 4, 5, 101, 601});
+    x.open_summary();
+    if (!ReportPaymentFilter.empty())
+      x.by_payment_kind();
+    else
+      x.all_registers();
+    x.close();
+  }
+  PlainExtract::join_invoices();
+  BuildReport(code, &PlainExtract::letters);
+  rewrite_report_text();
+  ReportPaymentFilter = browser_filter;
+  if (keep == 0) DeleteReportFiles();
+  DeleteTempReportFiles();
+}
+
+void plain_single_report(RegisterKind kind, int32_t keep) {
+  const std::string browser_filter = ReportPaymentFilter;
+  PlainExtract::collect(kind);
+  PlainExtract::copy_header(kind);
+  ReportDate1 = ReportPeriod.FromDate;
+  ReportDate2 = ReportPeriod.ToDate;
+  {
+    PlainExtract x;
+    x.open({kind});
+    if (kind == 101) x.open_summary();
+    x.single(kind);
+    x.close();
+  }
+  BuildReport(kind, {});
+  rewrite_report_text();
+  ReportPaymentFilter = browser_filter;
+  if (keep == 0) data::DeleteTableFiles(data::ReportCopyName(kind));
+  DeleteTempReportFiles();
+}
+
+// ---- The cases ----
+
+struct Case {
+  int32_t code;
+  const char* from;
+  const char* to;
+  const char* payment;   // ReportPeriod.PaymentFilter (UTF-8)
+  const char* letter;    // ReportPaymentFilter as the browser shows it
+  const char* op;        // ReportOperatorFilter
+  const char* serial;    // ReportSerialFilter
+  int32_t view;          // BrowserViewId
+};
+
+class OracleTest : public ReportTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
+  const Case& c = GetParam();
+  generate();
+  auto setup = [&] {
+    SetReportPeriod(c.from, c.to);
+    ReportPeriod.PaymentFilter = platform::utf8_to_cp1251(c.payment);
+    ReportPaymentFilter = c.letter;
+    data::ReportOperatorFilter = c.op;
+    ReportSerialFilter = c.serial;
+    mainwindow::BrowserViewId = c.view;
+    KeepReceiptInvoiceNumbers = 0;
+    ReportRowCount = 0;
+    ReportTotal = ReportTotal2 = 0;
+  };
+  const bool cross = c.code == 1 || c.code == 2 || c.code == 11 || c.code == 21;
+  setup();
+  ASSERT_TRUE(run([&] { cross ? plain_cross_report(c.code, 1) : plain_single_report(c.code, 1); }));
+  const auto expected = report_files();
+  const double total = ReportTotal, total2 = ReportTotal2;
+  const int32_t rows = ReportRowCount;
+  const std::string filter = ReportPaymentFilter;
+  remove_report_files();
+
+  setup();
+  ASSERT_TRUE(run([&] { cross ? BuildCrossRegisterReport(c.code, 1) : BuildRegisterExtract(c.code, 1); }));
+  const auto actual = report_files();
+  ASSERT_EQ(data::LastErrorCode, 0);
+  // The period and the filters leave rows to compare.
+  bool rows_copied = false;
+  for (const auto& [name, bytes] : expected) {
+    BaseFObj t;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".TLK" && t.Open(name)) rows_copied |= t.LastRecord > 2;
+  }
+  EXPECT_TRUE(rows_copied);
+  for (const auto& [name, bytes] : expected) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(actual.count(name));
+    EXPECT_TRUE(actual.at(name) == bytes) << "differs";
+  }
+  EXPECT_EQ(actual.size(), expected.size());
+  EXPECT_EQ(ReportTotal, total);
+  EXPECT_EQ(ReportTotal2, total2);
+  EXPECT_EQ(ReportRowCount, rows);
+  EXPECT_EQ(ReportPaymentFilter, filter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, OracleTest,
+    ::testing::Values(
+        // The cross reports over a month, a day, a span of months and the
+        // whole generated time, with each kind of payment filter.
+        Case{1, "01.01.2024", "31.01.2024", "ВСИЧКИ", "", "", "", 0},
+        Case{1, "15.01.2024", "10.02.2024", "КАРТА", "D", "", "", 0},
+        Case{1, "1.2.2024", "29.2.2024", "БРОЙ", "P", "0002", "", 0},
+        Case{1, "03.02.2024", "03.02.2024", "!D", "", "", "DT000002", 0},
+        Case{1, "01.01.2024", "29.02.2024", "НЯМА ТАКЪВ", "", "", "", 1},
+        Case{2, "01.01.2024", "31.01.2024", "КАРТА", "D", "", "", 0},
+        Case{2, "10.01.2024", "20.02.2024", "ВСИЧКИ", "", "0003", "", 2},
+        Case{11, "01.01.2024", "31.01.2024", "КАРТА", "D", "", "", 0},
+        Case{11, "05.02.2024", "05.02.2024", "", "", "", "", 102},
+        Case{11, "01.01.2024", "29.02.2024", "!P", "", "0001", "DT000001", 0},
+        Case{21, "01.02.2024", "29.02.2024", "ВСИЧКИ", "", "", "", 0},
+        Case{21, "20.01.2024", "10.02.2024", "КАРТА", "D", "0002", "", 3},
+        Case{21, "01.01.2024", "31.01.2024", "БРОЙ", "P", "", "DT000002", 0},
+        // The single registers, with the browser's payment filter set.
+        Case{4, "01.01.2024", "29.02.2024", "КАРТА", "D", "", "", 0},
+        Case{4, "01.02.2024", "10.02.2024", "", "", "0002", "", 4},
+        Case{5, "01.01.2024", "31.01.2024", "", "", "", "", 0},
+        Case{5, "15.01.2024", "15.02.2024", "", "", "0003", "DT000002", 5},
+        Case{101, "01.01.2024", "31.01.2024", "КАРТА", "D", "", "", 0},
+        Case{101, "01.02.2024", "29.02.2024", "", "", "0001", "DT000001", 101},
+        Case{200, "01.01.2024", "10.01.2024", "", "", "", "", 0},
+        Case{200, "01.02.2024", "29.02.2024", "", "", "0001", "", 200},
+        Case{601, "01.01.2024", "29.02.2024", "", "", "", "", 0},
+        Case{601, "01.02.2024", "29.02.2024", "", "P", "0002", "", 601}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return "Code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
+    });
+
+}  // namespace
+}  // namespace orvel::admin::testing

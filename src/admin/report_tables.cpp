@@ -1,0 +1,451 @@
+#include "admin/report_tables.h"
+
+#include <algorithm>
+
+#include "admin/register_extract.h"
+#include "admin/register_rows.h"
+#include "admin/report_state.h"
+#include "data/browser_state.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/progress.h"
+#include "data/strings.h"
+#include "data/table_create.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/startup.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace orvel::admin {
+
+using data::RegisterKind;
+
+namespace {
+
+// x with two decimals, filled with blanks on the left to 8 characters.
+std::string amount8(double x) {
+  std::string s = data::FloatToDecimalsStr(x, 2);
+  if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
+  return s;
+}
+
+std::string cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
+
+std::string report_table_name(int32_t code) { return "REPORT_TABLE_" + data::IntToShortStr(code) + ".TLK"; }
+
+// The register whose copy gives the rows of a viewer report; 0 for none.
+RegisterKind report_source(int32_t code) {
+  switch (code) {
+    case 1: return 1;
+    case 4: return 4;
+    case 5: return 5;
+    case 21: return 3;
+    case 601: return 601;
+    default: return 0;
+  }
+}
+
+// Puts each text that is not empty into the column of its place.
+void put_cells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
+  int32_t c = 1;
+  for (const std::string& text : texts) {
+    if (!text.empty()) t.PutCell(c, text);
+    ++c;
+  }
+}
+
+void write_next(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
+
+std::string payment_kind_name(const std::string& letter) {
+  int32_t row = 0;
+  std::string name;
+  data::VDiskLookup(letter, data::kPaymentKindsTable, 2, 1, row, name);
+  return name;
+}
+
+// The viewer's head of the report table: the operator and title, the period,
+// the payment kind, the column headings, a "=" row and, for code 11, the
+// payment summary.
+void write_viewer_head(data::BaseFObj& t, int32_t code) {
+  t.TruncateAt(0);
+  int32_t row = 0;
+  t.FillBuffer(' ');
+  write_next(t, row);
+  t.FillBuffer(' ');
+  const int32_t op_col = code == 11 ? 2 : code == 200 ? 3 : 1;
+  t.PutCell(op_col, cp("оп. ") + data::ReportOperatorFilter);
+  if (code == 1) t.PutCell(2, cp("Бонове"));
+  if (code == 4) t.PutCell(4, cp("Сторнирани за период"));
+  if (code == 5) t.PutCell(4, cp("Анулирани за период"));
+  if (code == 21) t.PutCell(3, cp("Продадени позиции"));
+  write_next(t, row);
+  t.FillBuffer(' ');
+  const std::string joined = ReportDate1 + " - " + ReportDate2;
+  if (code == 1) put_cells(t, {cp("д-д "), ReportDate1, ReportDate2});
+  if (code == 4 || code == 5) t.PutCell(4, joined);
+  if (code == 11) put_cells(t, {cp("д-д "), joined});
+  if (code == 21) put_cells(t, {cp("период "), "", joined});
+  write_next(t, row);
+  if (!ReportPaymentFilter.empty()) {
+    t.FillBuffer(' ');
+    put_cells(t, {cp("вид пл. "), ReportPaymentFilter + " " + payment_kind_name(ReportPaymentFilter)});
+    write_next(t, row);
+  }
+  if (code == 1 || code == 4 || code == 5 || code == 21) {
+    t.FillBuffer(' ');
+    if (code == 1)
+      put_cells(t, {cp("док.ном."), cp("дата"), cp("час"), cp("сума"), cp("пл. оп.  рм"), cp("ф-ра"), cp("клиент"),
+                    cp("нот.")});
+    if (code == 4 || code == 5)
+      put_cells(t, {cp("док.ном."), cp("от дата"), cp("код"), cp("стока"), cp("колич."), cp("  сума"),
+                    cp(code == 4 ? "дата сторно" : "дата анул.")});
+    if (code == 21)
+      put_cells(t, {cp("док.ном."), cp("код"), cp("стока"), cp("колич."), cp("сума"), cp("отстъпка"), cp("м_п")});
+    write_next(t, row);
+  }
+  t.FillBuffer('=');
+  write_next(t, row);
+  if (code == 11) {
+    data::BaseFObj summary;
+    if (!summary.Open(PaymentReportName)) return;
+    for_each_table_row(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
+      t.WriteRecordFrom(row++, record);
+      return !data::ErrorPending();
+    });
+  }
+}
+
+// One data row of a viewer report from a record of the source copy.
+std::string report_row(int32_t code, const data::FMTObj& source, const std::string& record, const data::FMTObj& out,
+                       const PaymentLettersFn& letters, double& total) {
+  std::string row(static_cast<std::size_t>(out.RecordLength), ' ');
+  auto cell = [&](int32_t col) { return record_cell(source, record, col); };
+  auto put = [&](int32_t col, const std::string& text) { put_record_cell(out, row, col, text); };
+  auto amount = [&](int32_t from, int32_t to) {
+    const double x = cell_number(source, record, from);
+    put(to, amount8(x));
+    total += x;
+  };
+  switch (code) {
+    case 1: {
+      put(1, cell(2));
+      put(2, cell(4));
+      put(3, cell(5));
+      amount(11, 4);
+      const std::string unp = cell(1);
+      std::string part = letters ? letters(unp) : std::string();
+      if (part.size() < 4) part.resize(4, ' ');
+      put(5, part + data::CopyStr(unp, 10, 4) + " " + cell(6));
+      put(6, cell(12));
+      put(7, cell(17));
+      put(8, cell(18));
+      break;
+    }
+    case 4:
+    case 5:
+      put(1, cell(2));
+      put(2, cell(11));
+      put(3, cell(3));
+      put(4, cell(4));
+      put(5, cell(5));
+      amount(10, 6);
+      put(7, cell(13));
+      break;
+    case 21:
+      put(1, cell(2));
+      put(2, cell(3));
+      put(3, cell(4));
+      put(4, cell(5));
+      amount(10, 5);
+      put(6, cell(7));
+      put(7, cell(11));
+      break;
+    case 601:
+      for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
+      amount(5, 5);
+      break;
+    default: break;
+  }
+  return row;
+}
+
+// The sum columns of the browser's total row of a register copy.
+bool browser_sum_columns(int32_t view, int32_t& sum, int32_t& sum2) {
+  switch (view) {
+    case 1: sum = 11, sum2 = 10; return true;
+    case 2: sum = 5, sum2 = 9; return true;
+    case 3: case 4: case 5: sum = 10, sum2 = 9; return true;
+    case 101: sum = 4, sum2 = 0; return true;
+    case 601: sum = 5, sum2 = 0; return true;
+    default: return false;
+  }
+}
+
+bool make_report_table(int32_t code) {
+  switch (code) {
+    case 1: return data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
+    case 4: case 5: return data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
+    case 21: return data::CreateTableFromWidthStr2(ReportTableName, "9,7,43,8,14,10,10");
+    case 601: return data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
+    case 2: case 101: case 200: return data::CopyTableFiles(data::ReportCopyName(code), ReportTableName);
+    case 11:
+      AddReportFooter(PaymentReportName, 3, 0, ReportTotal, ReportTotal2);
+      return data::CopyTableFiles(PaymentReportName, ReportTableName);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumColumn2, double& total,
+                     double& total2) {
+  total = 0;
+  total2 = 0;
+  data::BaseFObj t;
+  if (!t.Open(table)) return;
+  data::FMTObj layout;
+  layout.AssignLayout(*t.Format);
+  for_each_table_row(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
+    total += cell_number(layout, record, sumColumn);
+    if (sumColumn2 != 0) total2 += cell_number(layout, record, sumColumn2);
+    if (r > 2) ++ReportRowCount;
+    return !data::ErrorPending();
+  });
+  t.FillBuffer('=');
+  t.WriteRecord(t.LastRecord + 1);
+  t.FillBuffer(' ');
+  t.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
+  t.PutCell(2, cp(" Сбор:"));
+  t.PutCell(sumColumn, data::FloatToDecimalsStr(total, 2));
+  if (sumColumn2 != 0) t.PutCell(sumColumn2, data::FloatToDecimalsStr(total2, 2));
+  t.WriteRecord(t.LastRecord + 1);
+}
+
+void BuildReport(int32_t code, const PaymentLettersFn& letters) {
+  ReportRowCount = 0;
+  ReportTableName = report_table_name(code);
+  const bool made = make_report_table(code);
+  const int32_t view = mainwindow::BrowserViewId;
+  int32_t sum = 0, sum2 = 0;
+  if (view > 0 && browser_sum_columns(view, sum, sum2))
+    AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
+  if (!made || data::ErrorPending()) return;
+  {
+    data::BaseFObj out;
+    if (!out.Open(ReportTableName)) return;
+    if (view == 0) {
+      write_viewer_head(out, code);
+      const RegisterKind kind = report_source(code);
+      data::BaseFObj source;
+      if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
+        data::FMTObj source_layout, out_layout;
+        source_layout.AssignLayout(*source.Format);
+        out_layout.AssignLayout(*out.Format);
+        double total = 0;
+        std::string rows;
+        int32_t pending = 0;
+        auto flush = [&] {
+          if (pending > 0) out.WriteBlock(out.LastRecord + 1, pending, rows);
+          rows.clear();
+          pending = 0;
+        };
+        for_each_table_row(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
+          rows += report_row(code, source_layout, record, out_layout, letters, total);
+          ++ReportRowCount;
+          if (++pending >= 2000) flush();
+          return !data::ErrorPending();
+        });
+        flush();
+        out.FillBuffer('=');
+        out.WriteRecord(out.LastRecord + 1);
+        out.FillBuffer(' ');
+        out.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
+        const int32_t total_col = code == 1 ? 4 : code == 4 || code == 5 ? 6 : code == 21 ? 5 : 0;
+        if (total_col != 0) out.PutCell(total_col, amount8(total));
+        out.WriteRecord(out.LastRecord + 1);
+      }
+      export_table_text(out, kReportTextFile);
+      LastReportTableName = ReportTableName;
+    }
+  }
+  if (view != 0) data::DeleteTableFiles(ReportTableName);
+}
+
+std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
+  if (set.payment_unps.empty()) {
+    data::BaseFObj copy;
+    if (!copy.Open(data::ReportCopyName(2))) return {};
+    data::FMTObj layout;
+    layout.AssignLayout(*copy.Format);
+    for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
+      set.payment_unps.push_back(record_cell(layout, record, 1));
+      set.payment_letters.push_back(record_cell(layout, record, 10));
+      if (r >= 1) set.first_payment_row.try_emplace(data::UpperCaseStr(set.payment_unps.back()), r);
+      return !data::ErrorPending();
+    });
+  }
+  const auto it = set.first_payment_row.find(data::UpperCaseStr(unp));
+  if (it == set.first_payment_row.end()) return {};
+  const int32_t hit = it->second;
+  const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
+  // The run of the hit's key, at most 10 rows before and after.
+  auto key_at = [&](int32_t r) {
+    return r >= 0 && r <= last_row ? set.payment_unps[static_cast<std::size_t>(r)] : std::string();
+  };
+  int32_t first = hit, last = hit;
+  FindKeyRun(last_row, 10, key_at, last, first);
+  std::string letters = set.payment_letters[static_cast<std::size_t>(hit)];
+  for (int32_t r = hit + 1; r <= last; ++r) letters += set.payment_letters[static_cast<std::size_t>(r)];
+  return letters;
+}
+
+namespace {
+
+// The payment letter of a cross-register report from the period's payment kind.
+std::string cross_payment_filter(int32_t code) {
+  const std::string& kind = ReportPeriod.PaymentFilter;
+  if (!kind.empty() && kind[0] == '!') return kind;
+  if (code == 4 || code == 5 || code == 11) return {};
+  const char letter = data::PaymentKindCode(kind);
+  if (letter == 0) return std::string(1, data::kCashPaymentCode);
+  if (letter == '.') return {};
+  return std::string(1, letter);
+}
+
+void pop_all_tables() {
+  while (data::OpenTableCount > 0 && !data::ErrorPending()) data::PopTable();
+}
+
+}  // namespace
+
+void BuildCrossRegisterReport(int32_t code, int32_t keep) {
+  const std::string browser_filter = ReportPaymentFilter;
+  data::CancelFlag = 0;
+  {
+    ExtractSet set;
+    for (RegisterKind kind : {1, 2, 3, 101, 601})
+      if (!data::ErrorPending()) CollectRegisterMonths(set, kind);
+    for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101}) CopyRegisterHeader(set, kind);
+    CreatePaymentReport();
+    ReportPaymentFilter = cross_payment_filter(code);
+    ReportDate1 = ReportPeriod.FromDate;
+    ReportDate2 = ReportPeriod.ToDate;
+    set.summary.open(PaymentReportName);
+    // The payment-kind extract copies no invoices, the other copies them
+    // first: either way the invoices copy is whole before any receipt.
+    set.join_receipts = true;
+    if (!ReportPaymentFilter.empty())
+      ExtractByPaymentKind(set);
+    else
+      ExtractAllRegisters(set);
+    set.summary.close();
+    JoinInvoicesIntoReceipts(set);
+    for (auto& [kind, target] : set.targets) target->close();
+    BuildReport(code, [&set](const std::string& unp) { return PaymentLetters(set, unp); });
+    CloseExtractSet(set);
+  }
+  pop_all_tables();
+  AppliedPaymentFilter = ReportPaymentFilter;
+  ReportPaymentFilter = browser_filter;
+  if (keep == 0) DeleteReportFiles();
+  DeleteTempReportFiles();
+}
+
+void BuildRegisterExtract(RegisterKind kind, int32_t keep) {
+  if (kind != 4 && kind != 5 && kind != 101 && kind != 200 && kind != 601) return;
+  const std::string browser_filter = ReportPaymentFilter;
+  data::CancelFlag = 0;
+  {
+    ExtractSet set;
+    CollectRegisterMonths(set, kind);
+    CopyRegisterHeader(set, kind);
+    ReportDate1 = ReportPeriod.FromDate;
+    ReportDate2 = ReportPeriod.ToDate;
+    if (kind == 101) set.summary.open(data::ReportCopyName(102));
+    BuildSingleRegisterExtract(set, kind);
+    set.summary.close();
+    for (auto& [k, target] : set.targets) target->close();
+    BuildReport(kind, {});
+    CloseExtractSet(set);
+  }
+  AppliedPaymentFilter = ReportPaymentFilter;
+  ReportPaymentFilter = browser_filter;
+  if (keep == 0) data::DeleteTableFiles(data::ReportCopyName(kind));
+  DeleteTempReportFiles();
+}
+
+void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
+  headRows = 0;
+  last = 0;
+  const std::string copy = data::ReportCopyName(kind);
+  const std::string temp = data::TempTableName();
+  data::FMTObj layout;
+  if (!data::TableExists(copy) || !data::LoadFormatObj(layout, copy)) return;
+  if (!data::CreateTableFiles(layout, temp)) return;
+  struct Title {
+    const char* text;
+    int32_t column;
+  };
+  Title title{"", 1};
+  switch (kind) {
+    case 1: title = {"Издадени бонове", 3}; break;
+    case 2: title = {"Плащания", 1}; break;
+    case 3: title = {"Продадени позиции", 4}; break;
+    case 4: title = {"Сторнирани бонове", 4}; break;
+    case 5: title = {"Анулирани бонове", 4}; break;
+    case 101: title = {"Служебни суми", 6}; break;
+    case 102: title = {"Видове плащане", 2}; break;
+    case 200: title = {"Събития", 4}; break;
+    case 300: title = {"Приключвания", 1}; break;
+    case 301: title = {"Външни поръчки", 5}; break;
+    case 601: title = {"Фактури", 4}; break;
+    default: break;
+  }
+  {
+    data::BaseFObj t;
+    if (!t.Open(temp)) return;
+    int32_t row = 1;
+    auto line = [&](const std::string& text) {
+      t.FillBuffer(' ');
+      t.PutCell(title.column, text);
+      write_next(t, row);
+    };
+    line(cp(title.text));
+    auto short_date = [](const std::string& d) { return d.size() >= 10 ? d.substr(0, 6) + d.substr(8) : d; };
+    if (kind == 300 || kind == 301)
+      line(cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
+    else
+      line(short_date(ReportPeriod.FromDate) + " - " + short_date(ReportPeriod.ToDate));
+    line(cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? cp("всички") : data::ReportOperatorFilter));
+    if (kind != 4 && kind != 5 && kind != 200 && kind != 300 && kind != 301)
+      line(cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? cp("всички") : AppliedPaymentFilter));
+    t.FillBuffer('-');
+    write_next(t, row);
+    headRows = t.LastRecord + 2;
+    data::BaseFObj source;
+    if (!source.Open(copy)) return;
+    source.AppendRowsTo(t, 0);
+    last = t.LastRecord;
+  }
+  data::CopyTableFiles(temp, copy);
+  data::DeleteTableFiles(temp);
+}
+
+void DeleteReportFiles() {
+  for (RegisterKind kind : {1, 2, 3, 4, 5, 101, 102, 200, 300, 301, 601}) data::DeleteTableFiles(data::ReportCopyName(kind));
+  data::DeleteTableFiles(data::ExtractTableFileName());
+  if (!mainwindow::TempTable2Path.empty()) data::DeleteTableFiles(mainwindow::TempTable2Path);
+}
+
+void DeleteTempReportFiles() {
+  int32_t n = 0;
+  for (RegisterKind kind : {1, 2, 3, 4, 5, 101, 200, 601}) {
+    if (++n > 5 && data::ErrorPending()) return;
+    const std::string name = data::TempReportName(kind);
+    if (data::FileExistsStr(name)) data::DeleteTableFiles(name);
+  }
+}
+
+}  // namespace orvel::admin

@@ -1,0 +1,132 @@
+// Test support without a test framework (for tests, benchmarks and fuzz
+// targets): the whole program on the headless backend with a cashier on the
+// sale screen. The program starts in a data directory as its entry does (a new
+// data set made when the directory has none), the documents layer's hooks are
+// installed, stock items are added through the table code, and the logged-in
+// state is set as a log-in leaves it: operator 7 on the sale screen with
+// STOKI.TLK pushed and the window laid out.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/check_digits.h"
+#include "data/disk_table.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "device/operations.h"
+#include "documents/install_hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/stock_list.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/ui/headless/headless.h"
+
+namespace orvel::testing {
+
+// A stock item of the test data set.
+struct StockItem {
+  std::string code, name, group, unit, price;
+  std::string active = "1";
+};
+
+// The items after the three service items of a new data set (000001 ..
+// 000003), in code order.
+inline std::vector<StockItem> test_stock() {
+  return {{"000004", "ХЛЯБ"_cp, "Б"_cp, "БР"_cp, "1.35"},
+          {"000005", "СИРЕНЕ"_cp, "Б"_cp, "КГ"_cp, "10.00"},
+          {"000006", "ВОДА"_cp, "Б"_cp, "БР"_cp, "1.005"},
+          {"000007", "СТАРА СТОКА"_cp, "Б"_cp, "БР"_cp, "2.00", "0"},
+          {"000008", "НЕОПИСАНА МЯРКА"_cp, "Б"_cp, "ХХ"_cp, "3.00"},
+          {"000009", "БЕЗ ЦЕНА"_cp, "Б"_cp, "БР"_cp, "0"},
+          {"000012", "МЛЯКО ПРЯСНО"_cp, "Б"_cp, "БР"_cp, "2.49"},
+          {"999996", "АВАНС"_cp, "-", "НР"_cp, "1.00"}};
+}
+
+// The EAN-13 of a stock code: 200000 + the code, and the check digit.
+inline std::string barcode_of(const std::string& code) {
+  const std::string twelve = "200000" + code;
+  return twelve + data::Ean13CheckDigit(twelve);
+}
+
+// Appends the items to STOKI.TLK (codes after the last one there, so the code
+// column stays sorted). False when a table error is pending afterwards.
+inline bool add_stock_items(const std::vector<StockItem>& items) {
+  if (!data::PushTable("STOKI.TLK")) return false;
+  data::BaseFObj& t = *data::CurrentTable();
+  for (const StockItem& item : items) {
+    t.FillBuffer(' ');
+    t.PutCell(1, item.code);
+    t.PutCell(2, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
+    t.PutCell(3, data::PadField(item.price, 8, 1, " "));
+    t.PutCell(4, barcode_of(item.code));
+    t.PutCell(5, item.active);
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  data::PopTable();
+  return data::LastErrorCode == 0;
+}
+
+// The program's command line, kept for as long as the program runs.
+class ProgramCommandLine {
+ public:
+  explicit ProgramCommandLine(std::vector<std::string> args) : args_(std::move(args)) {
+    for (auto& a : args_) argv_.push_back(a.data());
+    platform::set_command_line(static_cast<int>(argv_.size()), argv_.data());
+  }
+  ProgramCommandLine(const ProgramCommandLine&) = delete;
+  ProgramCommandLine& operator=(const ProgramCommandLine&) = delete;
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+// Creates the main window in the data directory dir (its start-up runs; a new
+// data set is confirmed when the directory has none) with the documents
+// layer's hooks. False when the start failed (LastErrorCode says why).
+inline bool start_program(const std::string& dir) {
+  if (!platform::set_current_dir_system(dir)) return false;
+  static std::unique_ptr<ProgramCommandLine> command_line;
+  command_line.reset();
+  command_line = std::make_unique<ProgramCommandLine>(std::vector<std::string>{"orvel", "P:" + dir});
+  platform::ui::headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp, true);
+  mainwindow::Form1 = new mainwindow::TForm1();
+  if (data::LastErrorCode != 0) return false;
+  documents::InstallDocumentHooks();
+  return true;
+}
+
+// The state a cashier's log-in leaves: operator 7 on the sale screen, the
+// stock table pushed for the session, the first idle moment passed. False
+// when the stock table cannot be pushed or the basket grid is missing.
+inline bool log_in_cashier() {
+  using mainwindow::Form1;
+  data::DocumentRec& doc = data::CurrentDocument;
+  data::TaxGroupRates = {"0", "20", "20", "9", "0", "0", "0", "0"};
+  data::LoadOperator(doc, 7);
+  doc.OperatorName = "Иван Петров"_cp;
+  doc.ScreenMode = 1;
+  doc.DocType = "0";
+  device::DocNumber = 41;
+  device::UNPNumberText = "0000123";
+  doc.UNP = "00000000-0007-0000124";
+  if (!data::PushTable("STOKI.TLK")) return false;
+  mainwindow::LoadStockList(*Form1->StockBox, false);
+  mainwindow::HiddenEntryFlag = 1;
+  mainwindow::BrowseF11Flag = 1;
+  mainwindow::InputState = 2;
+  Form1->CodeEdit->PasswordChar = 0;
+  Form1->Show();
+  Form1->CodeEdit->SetFocus();
+  return Form1->FGrid != nullptr;
+}
+
+}  // namespace orvel::testing
