@@ -3,7 +3,9 @@
 #
 # 1. Builds bench/ (ORVEL_BENCH=ON) into build-bench/ and runs every benchmark
 #    program once; each prints its results, and one that ends with a non-zero
-#    status (stock_lookup_bench misses its bar) fails the script.
+#    status (a benchmark that misses its bar) fails the script. Without a
+#    display they run under Xvfb (xvfb-run), as start_bench measures the real
+#    window.
 # 2. When clang++ is there, builds the libFuzzer targets of fuzz/ into
 #    build-fuzz/ (clang, sanitizers, no tests) and runs each for
 #    ORVEL_FUZZ_SECONDS (20) seconds, all at once; a crash, a hang or a failed
@@ -28,9 +30,13 @@ echo "== Building the benchmarks in $bench_dir"
 cmake -S "$here" -B "$bench_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON \
       -DORVEL_TESTS=OFF >/dev/null
 cmake --build "$bench_dir" -j "$jobs" --target "${benches[@]}"
+with_display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  with_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
 for b in "${benches[@]}"; do
   echo "== $b"
-  if ! "$bench_dir/bench/$b" --benchmark_color=false; then
+  if ! "${with_display[@]}" "$bench_dir/bench/$b" --benchmark_color=false; then
     echo "!! $b failed" >&2
     status=1
   fi
