@@ -85,10 +85,31 @@ write_seeds() {
       seed "$t" records "$(repeat 14 "$(printf '%-5s%-10s%-3s' 00001 'ITEM 1' 1.0)")"
       seed "$t" stock "$(repeat 4 "$(printf '%-7s%-43s%-10s%-28s%-2s%-12s%-12s%-12s' 000001 'ITEM' '    1.00' 3800000000017 1 01.01.2024 '' '')")"
       ;;
+    input_line_fuzz)
+      # Keys typed on the sale screen (a byte per key; see the target's head:
+      # after a key that opens a dialog, the bytes that answer it).
+      seed "$t" codes '4\r5\r3*6\r12\r2000000000046\r'
+      seed "$t" quantities '0.125*5\r2 4\r2.5*12\r3*\r'
+      seed "$t" steps '4\r6\r+\x14+-\x7f\x01-\x01'
+      seed "$t" new-quantity-and-value '5\rq\x0a2.5\r4\ra\x0a47.'
+      seed "$t" service-cash 'n\x13-10.005+q-\x01'
+      seed "$t" discount '4\r12\r\x03\x0d10\r\x03\x00'
+      seed "$t" stock-list '/\x02\x0d\xc2\xce\xc4\xc0\r+\r\x1b'
+      seed "$t" commands 'M12\rP3001\rK0\rK5\r4\r.\r'
+      ;;
     vdisk_state_fuzz)
       # A state image (plain payload) of one table A.TLK: 3-byte records 0 and 1.
       seed "$t" one-table '\x40\x42\x0f\x00\x3e\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x05A.TLK\x00\x00\x00\x00\x06\x00\x00\x00      \x00\x00\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x05A.TLK\x01\x00\x00\x00'
       ;;
+  esac
+}
+
+# A target's run time limit per input: the input line's longest inputs (a
+# basket of 180 lines) take longer than a file reader's.
+input_timeout() {
+  case $1 in
+    input_line_fuzz) echo 30 ;;
+    *) echo 10 ;;
   esac
 }
 
@@ -100,7 +121,7 @@ pids=()
 for t in "${fuzzers[@]}"; do
   mkdir -p "$fuzz_dir/corpus/$t"
   [ -z "$(ls -A "$fuzz_dir/corpus/$t")" ] && write_seeds "$t"
-  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" -max_total_time="$fuzz_seconds" -timeout=10 \
+  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" -max_total_time="$fuzz_seconds" -timeout="$(input_timeout "$t")" \
       -print_final_stats=1 -artifact_prefix="$fuzz_dir/artifacts/$t-" >"$fuzz_dir/$t.log" 2>&1 &
   pids+=($!)
 done

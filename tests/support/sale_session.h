@@ -19,6 +19,7 @@
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "data/vdisk.h"
 #include "device/operations.h"
 #include "documents/install_hooks.h"
 #include "mainwindow/input.h"
@@ -105,8 +106,9 @@ inline bool start_program(const std::string& dir) {
 }
 
 // The state a cashier's log-in leaves: operator 7 on the sale screen, the
-// stock table pushed for the session, the first idle moment passed. False
-// when the stock table cannot be pushed or the basket grid is missing.
+// stock table pushed for the session (once: a repeated call leaves it pushed),
+// the first idle moment passed. False when the stock table cannot be pushed
+// or the basket grid is missing.
 inline bool log_in_cashier() {
   using mainwindow::Form1;
   data::DocumentRec& doc = data::CurrentDocument;
@@ -118,7 +120,8 @@ inline bool log_in_cashier() {
   device::DocNumber = 41;
   device::UNPNumberText = "0000123";
   doc.UNP = "00000000-0007-0000124";
-  if (!data::PushTable("STOKI.TLK")) return false;
+  const data::BaseFObj* top = data::CurrentTable();
+  if ((!top || top->TableName != "STOKI.TLK") && !data::PushTable("STOKI.TLK")) return false;
   mainwindow::LoadStockList(*Form1->StockBox, false);
   mainwindow::HiddenEntryFlag = 1;
   mainwindow::BrowseF11Flag = 1;
@@ -127,6 +130,26 @@ inline bool log_in_cashier() {
   Form1->Show();
   Form1->CodeEdit->SetFocus();
   return Form1->FGrid != nullptr;
+}
+
+// The rows (records 1 on) of the logged-in operator's working table of a
+// register kind as the store holds it, each cell trimmed; none without the
+// table.
+inline std::vector<std::vector<std::string>> working_rows(data::RegisterKind kind) {
+  std::vector<std::vector<std::string>> out;
+  data::VTableObj* t = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(data::OperatorWorkFile(kind, data::CurrentDocument), t, index);
+  for (int32_t r = 1; t && r <= t->LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t->column_count(); ++c) {
+      std::string cell;
+      t->GetCell(r, c, cell);
+      row.push_back(data::TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 }  // namespace orvel::testing
