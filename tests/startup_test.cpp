@@ -34,6 +34,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "support/ended_process.h"
+#include "support/program_fixture.h"
 #include "support/table_builder.h"
 #include "support/test_files.h"
 
@@ -62,13 +63,7 @@ class StartupTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  void set_command_line(const std::vector<std::string>& params) {
-    args_ = {"orvel"};
-    args_.insert(args_.end(), params.begin(), params.end());
-    argv_.clear();
-    for (auto& a : args_) argv_.push_back(a.data());
-    platform::set_command_line(static_cast<int>(argv_.size()), argv_.data());
-  }
+  void set_command_line(const std::vector<std::string>& params) { command_line_.set(params); }
 
   // Starts the program on the directory (the data-directory key), creating a new
   // data set there when it has none, and closes it again in an orderly way.
@@ -97,8 +92,6 @@ class StartupTest : public ::testing::Test {
     return dir;
   }
 
-  // The rows of a table from record 3 on, each cell trimmed, as the disk table
-  // layer reads them.
   static std::vector<std::vector<std::string>> rows(const std::string& table) {
     return data::testing::disk_table_rows(table);
   }
@@ -112,8 +105,7 @@ class StartupTest : public ::testing::Test {
   static std::string cwd() { return fs::current_path().string(); }
 
   fs::path root_;
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
+  testing::TestCommandLine command_line_;
 };
 
 TEST_F(StartupTest, MissingDataDirectoryIsRefusedAndNothingIsTouched) {
@@ -194,7 +186,7 @@ TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
 
 // After a start as the program entry makes it (the documents layer's hooks
 // first, then the main window), every hook that the running program needs is
-// installed: the data layer's (data/hooks.h) and the device layer's
+// installed: the data layer's (data/hooks.h), the device layer's
 // (device/hooks.h) and the main window's (mainwindow/hooks.h).
 TEST_F(StartupTest, EveryHookTheProgramNeedsIsInstalledAfterTheStart) {
   const fs::path dir = root_ / "hooks";
@@ -350,13 +342,15 @@ TEST_F(StartupTest, AnOrderlyCloseRemovesTheRunsTemporaryFilesAndItsOwnMarker) {
   EXPECT_TRUE(fs::exists(dir / "STOKI.TLK"));
 }
 
+// The marker names another process (the running copy's own is always its
+// pid): the close leaves it.
 TEST_F(StartupTest, ACloseLeavesAnotherCopysMarker) {
   const fs::path dir = make_data_set("set");
   ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
   set_command_line({});
-  testing::write_file("LASTPROCESSID.TXT", std::to_string(::getpid() + 1) + "\r\n");
 
   Form1 = new TForm1();
+  testing::write_file("LASTPROCESSID.TXT", std::to_string(::getpid() + 1) + "\r\n");
   Form1->Close();
 
   EXPECT_TRUE(fs::exists(dir / "LASTPROCESSID.TXT"));

@@ -5,6 +5,7 @@
 namespace orvel::data {
 
 std::string BrowserTableName;
+std::string ReportOperatorFilter;
 
 int32_t browser_current_row() {
   if (BrowserCurrentRowHook) return BrowserCurrentRowHook();

@@ -14,6 +14,11 @@ namespace orvel::data {
 // browser shows nothing.
 extern std::string BrowserTableName;
 
+// The operator whose rows the register reports take: the code as 4 digits
+// ("0007"), empty for every operator. The log-in on the sale screen sets the
+// operator's own.
+extern std::string ReportOperatorFilter;
+
 // BrowserCurrentRowHook() (needed: error 26 and 0 when it is empty).
 int32_t browser_current_row();
 

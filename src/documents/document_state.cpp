@@ -14,7 +14,12 @@ namespace orvel::documents {
 std::string DocumentNumberText;
 std::string CurrentDocumentKind;
 std::string StornoSourceKey;
-std::string OrderOperatorKey;
+std::string CreditSourceKind;
+OrderHeaderRec OrderHeader;
+std::string& OrderOperatorKey = OrderHeader.OperatorKey;
+std::string OrderFileName;
+uint8_t UAPFlag = 0;
+int32_t ServiceSumRequested = 0;
 
 const std::string& UpdateDocumentNumberText() {
   if (data::CurrentClient.PaymentCode == data::kCreditPaymentCode)
@@ -26,24 +31,24 @@ const std::string& UpdateDocumentNumberText() {
 }
 
 std::string DocumentKindShortName() {
-  static const std::pair<std::string, std::string> kKinds[] = {
-      {"01 фактура в брой"_cp, "01 ф. брой"_cp},
-      {"02 фактура бкс"_cp, "02 ф. бкс"_cp},
-      {"03 фактура с банка"_cp, "03 ф. банка"_cp},
-      {"04 фактура стар бон"_cp, "04 ф. стар бон"_cp},
-      {"05 фактура ФУ брой"_cp, "05 ф. ФУ брой"_cp},
-      {"06 фактура ФУ бкс"_cp, "06 ф. ФУ бкс"_cp},
-      {"07 разписка брой"_cp, "07 р. брой"_cp},
-      {"08 разписка бкс"_cp, "08 р. бкс"_cp},
-      {"09 разписка банка"_cp, "09 р. банка"_cp},
-      {"10 разписка стари"_cp, "10 р. стари"_cp},
-      {"11 кр.изв брой"_cp, "11 кр.изв. брой"_cp},
-      {"13 кр.изв банка"_cp, "13 кр.изв. банка"_cp},
-      {"14 кр.изв стар бон"_cp, "14 кр.изв. стар бон"_cp},
-      {"15 кр.изв ФУ брой"_cp, "15 кр.изв. ФУ брой"_cp},
+  static const std::pair<const std::string*, std::string> kKinds[] = {
+      {&kKindInvoiceCash, "01 ф. брой"_cp},
+      {&kKindInvoiceCard, "02 ф. бкс"_cp},
+      {&kKindInvoiceBank, "03 ф. банка"_cp},
+      {&kKindInvoiceOldReceipts, "04 ф. стар бон"_cp},
+      {&kKindDeviceInvoiceCash, "05 ф. ФУ брой"_cp},
+      {&kKindDeviceInvoiceCard, "06 ф. ФУ бкс"_cp},
+      {&kKindReceiptCash, "07 р. брой"_cp},
+      {&kKindReceiptCard, "08 р. бкс"_cp},
+      {&kKindReceiptBank, "09 р. банка"_cp},
+      {&kKindReceiptOldReceipts, "10 р. стари"_cp},
+      {&kKindCreditCash, "11 кр.изв. брой"_cp},
+      {&kKindCreditBank, "13 кр.изв. банка"_cp},
+      {&kKindCreditOldReceipts, "14 кр.изв. стар бон"_cp},
+      {&kKindCreditDeviceInvoice, "15 кр.изв. ФУ брой"_cp},
   };
   for (const auto& [kind, shortName] : kKinds)
-    if (kind == CurrentDocumentKind) return shortName;
+    if (*kind == CurrentDocumentKind) return shortName;
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include "data/strings.h"
 #include "device/hooks.h"
 #include "device/operations.h"
+#include "documents/client_card.h"
 #include "documents/counters.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
@@ -18,6 +19,12 @@ void InstallDocumentHooks() {
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };
 
+  // The operator's session start: the counters and the УНП.
+  mainwindow::LoadCountersAndLockWorkplaceHook = [] {
+    const CountersLoadResult r = LoadCountersAndLockWorkplace();
+    return mainwindow::CountersLoad{r.SerialMissing, r.Message};
+  };
+  mainwindow::BuildUNPHook = BuildUNP;
   mainwindow::SaveDocumentToRegistersHook = [](const mainwindow::TSGrid& basket) {
     SaveDocumentToRegisters(basket);
   };
@@ -25,6 +32,7 @@ void InstallDocumentHooks() {
     WriteAnnulledToRegisters(basket, line);
   };
   mainwindow::EditDocumentNumbersHook = [](int32_t mode, int32_t field) { EditDocumentNumbers(mode, field); };
+  mainwindow::ClientDialogExecuteHook = [] { return ClientDialogExecute(); };
 
   // The client block of a device invoice: the current client, its town and
   // address as one text.

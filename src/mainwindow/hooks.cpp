@@ -1,5 +1,7 @@
 #include "mainwindow/hooks.h"
 
+#include "data/errors.h"
+
 namespace orvel::mainwindow {
 
 std::function<void()> DialogHook;
@@ -18,9 +20,15 @@ std::function<void()> OpenTableFromDiscHook;
 std::function<void()> OpenManualHook;
 std::function<void()> AboutBoxHook;
 
+std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
+std::function<std::string(const std::string&, const std::string&)> BuildUNPHook;
+std::function<void(TSGrid&)> RecoverOpenSaleHook;
+
 std::vector<std::string> MissingHooks() {
   std::vector<std::string> missing;
   if (!DialogHook) missing.emplace_back("DialogHook");
+  if (!LoadCountersAndLockWorkplaceHook) missing.emplace_back("LoadCountersAndLockWorkplaceHook");
+  if (!BuildUNPHook) missing.emplace_back("BuildUNPHook");
   if (!SaveDocumentToRegistersHook) missing.emplace_back("SaveDocumentToRegistersHook");
   if (!WriteAnnulledToRegistersHook) missing.emplace_back("WriteAnnulledToRegistersHook");
   if (!EditDocumentNumbersHook) missing.emplace_back("EditDocumentNumbersHook");
@@ -30,5 +38,7 @@ std::vector<std::string> MissingHooks() {
 void RunDialogHook() {
   if (DialogHook) DialogHook();
 }
+
+void report_missing_hook(const char* name) { data::FatalError(data::kErrBadProcedureEntry, name); }
 
 }  // namespace orvel::mainwindow

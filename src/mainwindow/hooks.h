@@ -30,6 +30,36 @@ void RunDialogHook();
 // the page holds them.
 extern std::function<void(TSGrid& grid, int32_t screenRow)> GridRowHook;
 
+// ---- The documents layer's routines the operator's session calls ----
+// Installed by documents::InstallDocumentHooks before the main window is
+// created. A hook the session needs is never passed over: an empty one where
+// it is asked is fatal error 26 ("bad procedure entry") with its name, and
+// MissingHooks names it.
+
+// What the load of the document counters at a session's start found.
+struct CountersLoad {
+  // The device has no serial number: its counters were neither loaded nor will
+  // they be saved; Message says so for the log-in to show.
+  bool SerialMissing = false;
+  std::string Message;
+};
+// The counters of the device in use, their check against it and the refusal
+// of a workplace that holds another operator's unfinished sale
+// (documents/counters.h: LoadCountersAndLockWorkplace). Needed.
+extern std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
+// The УНП of a sequence with a separator: the device serial, the logged-in
+// operator's code as 4 digits and the sequence (documents/counters.h:
+// BuildUNP). Needed.
+extern std::function<std::string(const std::string& sequence, const std::string& separator)> BuildUNPHook;
+// Rebuilds the logged-in operator's unfinished sale (an interrupted receipt
+// and the open sale kept in the working register tables) into the basket
+// grid. Empty: there is nothing to recover yet, and the session starts with
+// the document the operator's slot holds.
+extern std::function<void(TSGrid& basket)> RecoverOpenSaleHook;
+
+// Fatal error 26 with the hook's name: a needed hook was found empty.
+void report_missing_hook(const char* name);
+
 // Installs every hook of the data and device layers that the main window
 // provides (data/hooks.h, and the device layer's). Called once, by the first
 // step of the start-up.
@@ -75,8 +105,9 @@ extern std::function<void()> OpenTableFromDiscHook;
 extern std::function<void()> OpenManualHook;
 extern std::function<void()> AboutBoxHook;
 
-// The names of the hooks above that the program needs and that are empty
-// (DialogHook, SaveDocumentToRegistersHook, WriteAnnulledToRegistersHook,
+// The names of the hooks in this header that the program needs and that are
+// empty (DialogHook, LoadCountersAndLockWorkplaceHook, BuildUNPHook,
+// SaveDocumentToRegistersHook, WriteAnnulledToRegistersHook,
 // EditDocumentNumbersHook); empty once they are all installed.
 std::vector<std::string> MissingHooks();
 

@@ -39,8 +39,6 @@ std::string StockSearchText;
 std::string LastStockSearch;
 std::string LastDocumentSearch;
 uint8_t BusyFlag = 0;
-uint8_t HiddenEntryFlag = 0;
-uint8_t BrowseF11Flag = 0;
 std::string CommandLineUOC;
 int32_t BeepCount = 0;
 
@@ -130,20 +128,6 @@ void Beep() {
   platform::ui::Beep();
 }
 
-void SaleScreenIdle(bool&) {
-  if (!Form1 || InteractiveMode == 0) return;
-  if (!HiddenEntryFlag) {
-    HiddenEntryFlag = 1;
-    Form1->Enabled = true;
-    Form1->CodeEdit->Show();
-    if (Form1->CodeEdit->CanFocus()) Form1->CodeEdit->SetFocus();
-  }
-  if (CurrentDocument.ScreenMode != 0 && !data::TerminateFlag && !BrowseF11Flag) {
-    BrowseF11Flag = 1;
-    Form1->FormResize();
-  }
-}
-
 void SplitQtyCode(const std::string& text, bool& separator, std::string& quantityText, std::string& code) {
   const std::string t = data::TrimStr(text);
   std::size_t at = t.find('*');
@@ -226,7 +210,6 @@ void TForm1::InstallSaleScreenHandlers() {
       Form1->FGrid->RowCount = 0;
     }
   };
-  ui::Application.OnIdle = SaleScreenIdle;
 }
 
 // ---- The input line ----

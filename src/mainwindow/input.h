@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mainwindow/app_idle.h"  // HiddenEntryFlag, BrowseF11Flag
+
 namespace orvel::mainwindow {
 
 // What the input line holds after the key being handled, as far as the help
@@ -27,13 +29,6 @@ extern std::string LastDocumentSearch;
 // code up): every key of the input line is then swallowed with a beep.
 extern uint8_t BusyFlag;
 
-// Set once the window's first idle moment has been handled; until then the
-// layout hides the input line and disables the window.
-extern uint8_t HiddenEntryFlag;
-// 1 once the window has been laid out again after the current log-in (the
-// first idle moment after it); the log-out clears it. The basket and the
-// browser paint only while it is set.
-extern uint8_t BrowseF11Flag;
 // The amount an automated run gives the "a" command instead of asking (the
 // UOC key); empty in an interactive run.
 extern std::string CommandLineUOC;
@@ -42,13 +37,6 @@ extern std::string CommandLineUOC;
 // the beeps of the run.
 void Beep();
 extern int32_t BeepCount;
-
-// The interactive part of the application's idle handler: at the first idle
-// moment HiddenEntryFlag := 1, the window enabled and the input line shown and
-// focused; at every idle moment after a log-in (someone logged in, no
-// TerminateFlag, BrowseF11Flag 0) BrowseF11Flag := 1 and the window laid out
-// again. Leaves done as it is.
-void SaleScreenIdle(bool& done);
 
 // Splits the trimmed text at the first "*", or else at the first blank:
 // separator := whether there is one, quantityText := the part before it and

@@ -276,8 +276,10 @@ void TForm1::ApplyModeLayout() {
     CodeEdit->Ctl3D = true;
     CodeEdit->BorderStyle = ui::TBorderStyle::bsSingle;
     CodeEdit->Color = ui::clWhite;
-    // The operator's name below the input line, where "Вход" stood.
+    // The operator's name below the input line, where "Вход" stood, at its
+    // left edge.
     UserLabel->Top = CodeEdit->Bottom() + s(4);
+    UserLabel->Left = CodeEdit->Left;
   }
   EntryLabel->Visible = InputState == 1;
   RefreshHelpMemo();

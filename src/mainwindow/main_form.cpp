@@ -3,7 +3,6 @@
 #include <string>
 
 #include "mainwindow/grid.h"
-
 #include "platform/text.h"
 
 namespace orvel::mainwindow {
@@ -35,6 +34,7 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+  // A window whose run ended without its close sequence still gives its grid back.
   delete FGrid;
   FGrid = nullptr;
   destroy_owned();

@@ -31,6 +31,8 @@ void free_progress_form() {
 
 TProgressForm::TProgressForm() {
   Name = "ProgressForm";
+  // "Стоп" answers while the operation reports its progress.
+  LiveDuringWait = true;
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
   SetBounds(0, 0, 400, 124);

@@ -23,21 +23,22 @@ platform::FileLock& marker_lock() {
 
 bool CheckSingleInstance() {
   platform::FileLock& lock = marker_lock();
-  if (!lock.held()) {
-    switch (lock.lock(data::kLastProcessIdFile)) {
-      case platform::FileLock::Result::kLocked:
-        break;
-      case platform::FileLock::Result::kHeldElsewhere:
-        data::ShowShortMessage(
-            "Това е втори екземпляр на тази програма работи. Затворете първия и опитайте отново."_cp);
-        data::TerminateFlag = true;
-        data::LastErrorCode = 1;
-        platform::ui::Application.Terminate();
-        return false;
-      case platform::FileLock::Result::kError:
-        data::ShowShortMessage("грешка при запис във файл "_cp + data::kLastProcessIdFile);
-        return true;
-    }
+  // Taken again at every check (a lock held already is given up first): a
+  // start after an orderly close in the same process, whose marker is gone,
+  // locks the marker that the name gives now.
+  switch (lock.lock(data::kLastProcessIdFile)) {
+    case platform::FileLock::Result::kLocked:
+      break;
+    case platform::FileLock::Result::kHeldElsewhere:
+      data::ShowShortMessage(
+          "Това е втори екземпляр на тази програма работи. Затворете първия и опитайте отново."_cp);
+      data::TerminateFlag = true;
+      data::LastErrorCode = 1;
+      platform::ui::Application.Terminate();
+      return false;
+    case platform::FileLock::Result::kError:
+      data::ShowShortMessage("грешка при запис във файл "_cp + data::kLastProcessIdFile);
+      return true;
   }
   if (!lock.rewrite(data::IntToShortStr(platform::current_process_id()) + "\r\n")) {
     data::ShowShortMessage("грешка при запис във файл "_cp + data::kLastProcessIdFile);

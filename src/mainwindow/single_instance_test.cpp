@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
+#include "support/running_copy.h"
 #include "support/temp_dir.h"
 
 namespace orvel::mainwindow {
@@ -30,68 +31,15 @@ const char* const kMarker = "LASTPROCESSID.TXT";
 
 std::string own_marker(pid_t pid) { return std::to_string(pid) + "\r\n"; }
 
-// Every file of the folder with its bytes and modification time.
-std::map<std::string, std::string> snapshot() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    struct stat st;
-    ::stat(entry.path().c_str(), &st);
-    std::string bytes;
-    platform::read_whole_file(platform::from_system_path(entry.path().filename().string()), bytes);
-    files[entry.path().filename().string()] =
-        bytes + "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-  }
-  return files;
-}
-
-// A first copy in a child process: it passes the check and runs until the
-// test closes the pipe.
-class FirstCopy {
- public:
-  FirstCopy() {
-    int ready[2], stop[2];
-    if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(stop[1]);
-      const char ok = CheckSingleInstance() ? '1' : '0';
-      (void)!::write(ready[1], &ok, 1);
-      char c;
-      while (::read(stop[0], &c, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    stop_ = stop[1];
-    char ok = 0;
-    started_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-    ::close(ready[0]);
-  }
-  ~FirstCopy() { end(); }
-  bool started() const { return started_; }
-  pid_t pid() const { return pid_; }
-  void end() {
-    if (stop_ < 0) return;
-    ::close(stop_);
-    stop_ = -1;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stop_ = -1;
-  bool started_ = false;
-};
+using orvel::testing::folder_snapshot;
+using FirstCopy = orvel::testing::RunningCopy;
 
 TEST_F(SingleInstanceTest, SecondCopyIsRefusedAndTouchesNothingThenTakesOverWhenTheFirstHasEnded) {
   ASSERT_TRUE(platform::write_file_atomic("REPORT_.TXT", "tape of the first copy"));
   FirstCopy first;
   ASSERT_TRUE(first.started());
   ASSERT_EQ(read_file(kMarker), own_marker(first.pid()));
-  const auto before = snapshot();
+  const auto before = folder_snapshot();
 
   headless::expect_message("Това е втори екземпляр на тази програма работи"_cp);
   EXPECT_FALSE(CheckSingleInstance());
@@ -100,7 +48,7 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedAndTouchesNothingThenTakesOverWhen
   EXPECT_TRUE(platform::ui::Application.Terminated());
   // The refused copy's own end never removes the first copy's marker.
   data::DeleteOwnProcessIdFile();
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(folder_snapshot(), before);
 
   // The first copy ends without removing its marker (a crash): the next start
   // takes the folder over.

@@ -16,11 +16,14 @@
 #include "device/families.h"
 #include "device/status.h"
 #include "device/tcp_unit.h"
+#include "mainwindow/app_idle.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/operator_log.h"
+#include "mainwindow/session.h"
+#include "mainwindow/single_instance.h"
 #include "mainwindow/temp_message.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -168,9 +171,15 @@ StepResult apply_data_directory(StartState& s) {
   return go_on();
 }
 
-// The single-instance guard comes here: after the data directory is known and
-// before anything is written in it (a new data set, ZDSTACK.DOU, a save of the
-// store, the event "21").
+// Only one copy works on a data directory. The guard comes as soon as the
+// directory is known and before anything is written in it (a new data set,
+// the removal of interrupted writes, ZDSTACK.DOU, a save of the store, the
+// event "21"): a second copy ends here having written, deleted and logged
+// nothing (the guard showed why).
+StepResult guard_single_instance(StartState&) {
+  if (!CheckSingleInstance()) return end_quietly();
+  return go_on();
+}
 
 StepResult init_store(StartState& s) {
   TempTable2Path = data::WorkDirName + "\\" + "TEMP_TABLE2.TLK";
@@ -299,8 +308,12 @@ StepResult prepare_input_line(StartState& s) {
   return go_on();
 }
 
-// The command-line keys (ParseCommandLineKeys), the idle handler (AppIdle) and
-// DialogHook := RefreshStateHelp come here, with the cashier's input handling.
+// The command-line keys (ParseCommandLineKeys) come here. The first idle
+// moment makes the window usable.
+StepResult install_idle_handler(StartState&) {
+  Application.OnIdle = AppIdle;
+  return go_on();
+}
 
 StepResult announce_start(StartState&) {
   SetProgramTitle(kProgramName);
@@ -313,7 +326,7 @@ constexpr StartStep kStartSteps[] = {
     prepare_layers,
     set_screen_and_attributes,
     apply_data_directory,
-    // (the single-instance guard)
+    guard_single_instance,
     init_store,
     bring_up_data_set,
     check_data_set,
@@ -326,7 +339,8 @@ constexpr StartStep kStartSteps[] = {
     build_formats,
     clear_labels,
     prepare_input_line,
-    // (the command-line keys, the idle handler and DialogHook)
+    // (the command-line keys)
+    install_idle_handler,
     announce_start,
 };
 
@@ -342,10 +356,12 @@ void end_start(StartState& s, const StepResult& result) {
     // A self-closing message of the step (the settings' reason) is seen for its
     // time or answered before the end, so the reason is never gone before
     // anyone could read it.
-    while (TempMessageVisible() && !Application.Terminated())
-      if (!Application.HandleMessage()) break;
+    WaitWhileTempMessageVisible();
     s.form.Close();
     Application.Terminate();
+    // A start that does not go on leaves no marker of its own behind (never
+    // another copy's).
+    data::DeleteOwnProcessIdFile();
     return;
   }
   g_start_failed = true;
@@ -375,6 +391,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
   LogOperatorAction(CurrentDocument.OperatorCode, "22");
   while (data::OpenTableCount > 0) data::PopTable();
   data::TerminateFlag = true;
+  EndOperatorSession();
   data::VDiskDone();
   FreeSaleGrid();
   DeleteTempFiles();

@@ -32,6 +32,8 @@ void end_when_terminating(TTempDlg& box) {
 
 TTempDlg::TTempDlg() {
   Name = "TempDlg";
+  // Its OK answers while the program waits (the session start waits for it).
+  LiveDuringWait = true;
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
   SetBounds(0, 0, 420, 176);
@@ -105,5 +107,11 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
 }
 
 bool TempMessageVisible() { return TempDlg && TempDlg->Visible; }
+
+void WaitWhileTempMessageVisible() {
+  ui::ModalWait wait;
+  while (TempMessageVisible() && !ui::Application.Terminated())
+    if (!ui::Application.HandleMessage()) break;
+}
 
 }  // namespace orvel::mainwindow

@@ -58,4 +58,9 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
 // message that ends the run is always seen.
 bool TempMessageVisible();
 
+// Waits, handling window messages as a wait of the program (only the box and
+// painting get them), while a self-closing message is on the screen and the
+// application runs.
+void WaitWhileTempMessageVisible();
+
 }  // namespace orvel::mainwindow

@@ -7,10 +7,12 @@
 namespace orvel::platform::ui {
 
 void ShowMessage(const std::string& text) {
+  WaitSuspension asking;
   backend().message_box(MessageBoxKind::kOk, Application.Title, text);
 }
 
 bool ConfirmYesNo(const std::string& title, const std::string& text) {
+  WaitSuspension asking;
   return backend().message_box(MessageBoxKind::kYesNo, title, text) == mrYes;
 }
 

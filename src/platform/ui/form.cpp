@@ -76,6 +76,7 @@ int Form::ShowModal() {
       backend().modal_ended(form);
     }
   } restore{*this};
+  WaitSuspension asking;
   Show();
   for (;;) {
     backend().run_modal(*this);

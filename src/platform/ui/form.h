@@ -31,6 +31,10 @@ class Form : public Control {
   int ModalResult = mrNone;
   // The form's canvas (drawing under its controls, in OnPaint).
   TCanvas* const Canvas;
+  // The user's input reaches the form also while the program waits inside an
+  // operation (TApplication's waits): a window that answers for the wait
+  // itself, such as a progress window's stop button.
+  bool LiveDuringWait = false;
 
   TNotifyEvent OnShow;    // before the form first appears (Show, ShowModal)
   // Once as the form is first shown (before it appears), then whenever the user or
@@ -48,7 +52,8 @@ class Form : public Control {
   // Shows the form modally: a nested message loop runs until ModalResult is set
   // (by code, a button's ModalResult, Close) and OnCloseQuery allows the close
   // (a refusal clears ModalResult and the loop goes on). The form is hidden again
-  // and the result returned. Application.Terminate ends it with mrCancel.
+  // and the result returned. Application.Terminate ends it with mrCancel. The
+  // modal loop suspends any wait of the program (WaitSuspension).
   int ShowModal();
   bool Modal() const { return modal_; }
   // The close sequence: a modal form gets mrCancel (its OnCloseQuery runs as

@@ -1,5 +1,6 @@
 #include "platform/ui/menus.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/backend.h"
 
 namespace orvel::platform::ui {
@@ -52,6 +53,7 @@ bool MainMenu::has_visible_items() const {
 
 void PopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
+  WaitSuspension asking;
   backend().popup_menu(*this, x, y);
 }
 

@@ -653,12 +653,13 @@ class FltkBackend : public Backend {
       for (Form* form : Application.Forms()) sync_form(*form);
       sync_timers();
       syncing_ = false;
-      // Size changes noticed while applying the model are reported now.
+      // Size changes noticed while applying the model are reported now, or
+      // for a form the user cannot reach during a wait once it is over.
       std::vector<Form*> resized;
       for (Form* form : Application.Forms()) {
         WidgetPeer* p = peer_of(*form);
         auto* window = p ? static_cast<FormWindow*>(p->widget) : nullptr;
-        if (window && window->resize_pending) {
+        if (window && window->resize_pending && Application.DeliversInput(*form)) {
           window->resize_pending = false;
           resized.push_back(form);
         }
@@ -803,6 +804,34 @@ class FltkBackend : public Backend {
   bool painting_ = false;
 };
 
+// The user's input during a wait of the program (TApplication's waits): the
+// events of a form's window that does not stay live are dropped before FLTK
+// hands them to a widget. Windows that are no form's (a message box, a menu, a
+// file chooser) belong to a question asked meanwhile and get theirs. Painting
+// and timers are no events here and always run; a close comes through the
+// window's callback, which holds it (Application.UserClose).
+int dispatch_event(int event, Fl_Window* window) {
+  switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_PASTE:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE: {
+      auto* bound = dynamic_cast<Bound*>(window);
+      if (bound && bound->control && !Application.DeliversInput(*bound->control)) return 1;
+      break;
+    }
+    default: break;
+  }
+  return Fl::handle_(event, window);
+}
+
 struct NoDisplay {};
 
 [[noreturn]] void no_display(const char*, ...) { throw NoDisplay{}; }
@@ -822,6 +851,7 @@ bool install() {
     return false;
   }
   Fl::fatal = fatal;
+  Fl::event_dispatch(dispatch_event);
   install_backend(std::make_unique<FltkBackend>());
   return true;
 }

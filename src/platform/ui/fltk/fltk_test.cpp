@@ -120,6 +120,15 @@ Fl_Widget* widget_showing(Fl_Group& group, const Control& control) {
   return nullptr;
 }
 
+// The window that shows a form; nullptr when it has none yet.
+Fl_Widget* widget_showing_form(const Form& form) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    auto* bound = dynamic_cast<fltk::Bound*>(w);
+    if (bound && bound->control == &form) return w;
+  }
+  return nullptr;
+}
+
 // That widget as the FLTK class W; nullptr when there is none or it is another.
 template <class W>
 W* widget_as(Fl_Group& group, const Control& control) {
@@ -252,6 +261,78 @@ TEST(FltkBackend, AMessageBoxOfAVeryLongPathKeepsToTheScreen) {
   EXPECT_LE(seen.width, Application.ScreenWidth());
   EXPECT_LE(seen.height, Application.ScreenHeight());
   EXPECT_GT(seen.height, 100);  // many lines, not one
+}
+
+// While the program waits inside an operation, a key on the main window is
+// dropped before it reaches the input line, the live window's button still
+// works, and a close of the main window is held until the message loop turns
+// again.
+TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(fltk::install());
+
+  Form main;
+  main.SetBounds(10, 10, 300, 200);
+  auto* edit = new Edit(&main);
+  edit->SetBounds(8, 8, 150, 24);
+  int keys = 0, closes = 0, stops = 0, resizes = 0;
+  edit->OnKeyPress = [&](Component*, char&) { ++keys; };
+  main.OnCloseQuery = [&](Component*, bool& can_close) {
+    ++closes;
+    can_close = true;
+  };
+  Form live;
+  live.LiveDuringWait = true;
+  live.SetBounds(350, 10, 200, 100);
+  auto* stop = new Button(&live);
+  stop->SetBounds(8, 8, 80, 28);
+  stop->OnClick = [&](Component*) { ++stops; };
+  Application.MainForm = &main;
+  main.Show();
+  live.Show();
+  Application.ProcessMessages();
+  main.OnResize = [&](Component*) { ++resizes; };
+  auto* main_window = static_cast<Fl_Window*>(widget_showing_form(main));
+  auto* live_window = static_cast<Fl_Window*>(widget_showing_form(live));
+  ASSERT_TRUE(main_window && live_window);
+  auto* input = widget_as<Fl_Input>(*main_window, *edit);
+  auto* button = widget_as<Fl_Button>(*live_window, *stop);
+  ASSERT_TRUE(input && button);
+
+  // A key typed into the input line, as the window system hands it over.
+  auto type_a = [&] {
+    Fl::focus(input);
+    Fl::e_keysym = 'a';
+    static char a[] = "a";
+    Fl::e_text = a;
+    Fl::e_length = 1;
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYBOARD, main_window);
+  };
+  {
+    ModalWait operation;
+    type_a();
+    Fl::focus(button);
+    Fl::e_keysym = ' ';
+    static char space[] = " ";
+    Fl::e_text = space;
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, live_window);
+    main_window->do_callback();  // the main window's close button
+    main_window->resize(main_window->x(), main_window->y(), 320, 220);  // the window manager's new size
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(keys, 0);
+    EXPECT_STREQ(input->value(), "");
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(closes, 0);
+  }
+  type_a();
+  EXPECT_EQ(keys, 1);
+  EXPECT_STREQ(input->value(), "a");
+  Application.Run();  // the held close, at the loop's first turn
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(Application.Terminated());
 }
 
 }  // namespace

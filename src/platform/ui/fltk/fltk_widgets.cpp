@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
@@ -312,7 +313,7 @@ void close_cb(Fl_Widget* w, void*) {
   // Escape is the program's key, never a close.
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   auto* window = static_cast<FormWindow*>(w);
-  if (window->control) static_cast<Form*>(window->control)->Close();
+  if (window->control) Application.UserClose(*static_cast<Form*>(window->control));
 }
 
 bool is_left_release_inside(Fl_Widget& w) {
@@ -362,7 +363,10 @@ void FormWindow::resize(int x, int y, int w, int h) {
   form.Width = w;
   form.Height = h;
   if (!size_changed) return;
-  if (defer_resize && *defer_resize) {
+  // While the program waits inside an operation the new size is laid out
+  // once the operation has returned (a layout is no handler to run in the
+  // middle of one).
+  if ((defer_resize && *defer_resize) || !Application.DeliversInput(form)) {
     resize_pending = true;
   } else if (form.OnResize) {
     form.OnResize(&form);

@@ -44,6 +44,8 @@ struct State {
   std::vector<ShownDialog> shown;
   std::deque<std::function<void()>> queue;
   std::vector<Control*> dirty;
+  // Forms the user resized during a wait, laid out once it is over.
+  std::vector<Form*> resized;
   std::map<const Control*, int> requests;
   int screen_width = 1024;
   int screen_height = 768;
@@ -171,6 +173,16 @@ class HeadlessBackend : public Backend {
       any = true;
       if (c->Showing()) paint_now(*c);
     }
+    for (auto it = s.resized.begin(); it != s.resized.end();) {
+      Form* form = *it;
+      if (!Application.DeliversInput(*form)) {
+        ++it;
+        continue;
+      }
+      it = s.resized.erase(it);
+      any = true;
+      if (form->OnResize) form->OnResize(form);
+    }
     return any;
   }
 
@@ -212,6 +224,7 @@ class HeadlessBackend : public Backend {
   void control_destroyed(Control& control) override {
     State& s = state();
     s.dirty.erase(std::remove(s.dirty.begin(), s.dirty.end(), &control), s.dirty.end());
+    s.resized.erase(std::remove(s.resized.begin(), s.resized.end(), &control), s.resized.end());
     s.requests.erase(&control);
   }
 
@@ -416,11 +429,13 @@ void set_screen_size(int width, int height) {
 void post(std::function<void()> message) { state().queue.push_back(std::move(message)); }
 
 void press_key(Control& target, uint16_t key, TShiftState shift) {
+  if (!Application.DeliversInput(target)) return;
   Control& t = key_target(target);
   key_stroke(t, key, shift, char_for_key(key, shift));
 }
 
 void type_text(Control& target, std::string_view text) {
+  if (!Application.DeliversInput(target)) return;
   for (char ch : text) {
     Control& t = key_target(target);
     TShiftState shift = 0;
@@ -430,31 +445,40 @@ void type_text(Control& target, std::string_view text) {
 }
 
 void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x, int y) {
-  if (!control.Showing()) return;
+  if (!control.Showing() || !Application.DeliversInput(control)) return;
   deliver_mouse_down(control, button, shift, x, y);
 }
 
 void click(Control& control) {
-  if (!control.Showing() || !control.enabled_in_tree()) return;
+  if (!control.Showing() || !control.enabled_in_tree() || !Application.DeliversInput(control)) return;
   deliver_mouse_down(control, TMouseButton::mbLeft, ssLeft, control.Width / 2, control.Height / 2);
   answers_of(control).clicked(control);
 }
 
-void choose(ComboBox& combo, int index) { combo.user_chose(index); }
+void choose(ComboBox& combo, int index) {
+  if (Application.DeliversInput(combo)) combo.user_chose(index);
+}
 
-void move_scroll_bar(ScrollBar& bar, int position) { bar.user_moved(position); }
+void move_scroll_bar(ScrollBar& bar, int position) {
+  if (Application.DeliversInput(bar)) bar.user_moved(position);
+}
 
 void focus(Control& control) {
-  if (control.CanFocus()) deliver_focus(control);
+  if (control.CanFocus() && Application.DeliversInput(control)) deliver_focus(control);
 }
 
 void resize(Form& form, int width, int height) {
   form.Width = width;
   form.Height = height;
+  if (!Application.DeliversInput(form)) {
+    State& s = state();
+    if (std::find(s.resized.begin(), s.resized.end(), &form) == s.resized.end()) s.resized.push_back(&form);
+    return;
+  }
   if (form.OnResize) form.OnResize(&form);
 }
 
-void close_window(Form& form) { form.Close(); }
+void close_window(Form& form) { Application.UserClose(form); }
 
 void fire_timer(Timer& timer) { timer.fire(); }
 

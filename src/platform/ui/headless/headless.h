@@ -109,7 +109,10 @@ void set_screen_size(int width, int height);
 void post(std::function<void()> message);
 
 // The user's actions. A key or text sent to a form goes to its focused control (or
-// to the form when none has the focus).
+// to the form when none has the focus). While the program waits inside an
+// operation (TApplication's waits) the actions on a form that does not stay live
+// are dropped, close_window holds the close for the message loop, and resize
+// lays the form out (OnResize) once the wait is over, as the real window does.
 //
 // A key: down, its character (char_for_key) unless the key was taken as a shortcut
 // or dialog key, then up. The control's own answer follows as a widget's would: an
@@ -128,7 +131,8 @@ void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x,
 void choose(ComboBox& combo, int index);
 void move_scroll_bar(ScrollBar& bar, int position);
 void focus(Control& control);
-// The user resized the window (OnResize) or pressed its close button (Close).
+// The user resized the window (OnResize) or pressed its close button
+// (Application.UserClose).
 void resize(Form& form, int width, int height);
 void close_window(Form& form);
 // OnTimer, when the timer is enabled.

@@ -1,0 +1,418 @@
+#include "documents/save_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "data/client_record.h"
+#include "data/dates.h"
+#include "data/document_record.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/save_dialog_rules.h"
+#include "mainwindow/add_p_frm.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/input.h"
+#include "mainwindow/pay_frm.h"
+#include "mainwindow/payment_parts.h"
+#include "mainwindow/temp_message.h"
+#include "platform/text.h"
+
+namespace orvel::documents {
+
+int32_t ActionCode = kActionNone;
+std::string DialogDocType;
+uint8_t ReceiptDocumentFlag = 0;
+uint8_t A4DocumentDone = 0;
+uint8_t SaveDialogCancelled = 0;
+std::function<bool(bool receipt, bool original, std::string& referenceDate)> ProduceA4DocumentHook;
+
+const std::string kNegativeLineRefusal = "Ред с отрицателна стойност, фискален бон не е разрешен"_cp;
+
+namespace {
+
+using data::CurrentClient;
+using data::CurrentDocument;
+
+// How long a refused close, and a refused combined payment, stay on the screen.
+constexpr double kRefusalSeconds = 2;
+constexpr double kAdvanceRefusalSeconds = 5;
+constexpr double kCombinedRefusalSeconds = 3;
+// A non-cash payment must equal the total within this much; a cash payment may
+// fall short of it by no more.
+constexpr double kExactPayment = 0.001;
+// The parts of a combined payment pay the total within this much.
+constexpr double kCombinedPayment = 0.004;
+
+const std::string kRefusalHead = "Грешка"_cp;
+
+bool is_card_letter(char code) { return code >= 'i' && code <= 's'; }
+bool is_cash(char code) { return code == 0 || code == data::kCashPaymentCode; }
+
+std::string payment_name(char code) {
+  std::string name;
+  data::PaymentKindName(code, name);
+  return data::TrimRightStr(name);
+}
+
+// The client pays in cash: the name and code of "P".
+void client_pays_cash() {
+  CurrentClient.PaymentKindName = payment_name(data::kCashPaymentCode);
+  CurrentClient.PaymentCode = data::kCashPaymentCode;
+}
+
+// The A4 number texts withdrawn.
+void clear_a4_number_texts() {
+  CurrentDocument.InvoiceNumberText.clear();
+  CurrentDocument.InvoiceDateText.clear();
+  A4DocumentDone = 0;
+}
+
+// The basket may be sent as a fiscal receipt (no line of negative value);
+// without a basket grid nothing is there to refuse.
+bool basket_sellable() {
+  const mainwindow::TSGrid* basket = mainwindow::BasketGrid();
+  return !basket || DocumentLinesSellable(*basket);
+}
+
+// The amount typed: whether it reads as a number, and the number.
+bool typed_amount(const std::string& text, double& amount) {
+  int code = 0;
+  double x = 0;
+  data::StrToFloatTrim(text, x, code);
+  if (code != 0 || data::TrimStr(text).empty() || !std::isfinite(x)) return false;
+  amount = x;
+  return true;
+}
+
+}  // namespace
+
+bool DocumentLinesSellable(const mainwindow::TSGrid& basket) {
+  const int32_t lines = std::min(CurrentDocument.LineCount, mainwindow::kMaxBasketLines);
+  for (int32_t row = 1; row <= lines; ++row)
+    if (data::NumberOrZero(basket.Cell(5, row)) < 0) return false;
+  return true;
+}
+
+void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
+  ActionCode = kActionNone;
+  const char code = CurrentClient.PaymentCode;
+  const double paid = CurrentClient.PaidAmount;
+  // A refused choice keeps the dialog open for another one.
+  auto refused = [this] { ModalResult = ui::mrNone; };
+  auto lines_refused = [&] {
+    if (basket_sellable()) return false;
+    mainwindow::ShowTempMessage(kRefusalHead, kNegativeLineRefusal, false, kRefusalSeconds);
+    refused();
+    return true;
+  };
+
+  if (sender == FiscBtn || sender == PayOnlyBtn) {
+    if (sender == FiscBtn && lines_refused()) return;
+    if (!data::ValidatePayment(code, paid)) return refused();
+    if (sender == PayOnlyBtn) OrderHeader.EndingMode = 1;
+    ActionCode = kActionFiscalReceipt;
+    if (DialogDocTypeIs('6') && !CurrentDocument.OrigInvoiceText.empty() &&
+        (is_cash(code) || code == 'D' || code == kCombinedPaymentCode))
+      CurrentDocumentKind = kKindCreditDeviceInvoice;
+  } else if (sender == InvoBtn) {
+    if (lines_refused()) return;
+    if (!data::ValidatePayment(code, paid)) return refused();
+    ActionCode = kActionDeviceInvoice;
+    if (!DialogDocTypeIs('6')) {
+      if (is_cash(code))
+        CurrentDocumentKind = kKindDeviceInvoiceCash;
+      else if (code == 'D' || code == kCombinedPaymentCode)
+        CurrentDocumentKind = kKindDeviceInvoiceCard;
+    }
+  } else if (sender == SaveOnlyBtn) {
+    if (!data::ValidatePayment(code, paid)) return refused();
+    ActionCode = kActionSaveOnly;
+  } else if (sender == NnFiscBtn) {
+    ActionCode = kActionServiceReceipt;
+  } else if (sender == ServMonBtn) {
+    ActionCode = kActionServiceCash;
+  } else if (sender == DoubleBtn) {
+    ActionCode = kActionDuplicate;
+  } else if (sender == MixBtn) {
+    RunCombinedPayment();
+  } else if (sender == SuptoInvBtn || sender == SuptoRazpBtn) {
+    make_a4_document(sender == SuptoRazpBtn);
+  }
+
+  ui::Button* focus = nullptr;
+  switch (ActionCode) {
+    case kActionDeviceInvoice: focus = InvoBtn; break;
+    case kActionServiceReceipt: focus = NnFiscBtn; break;
+    case kActionServiceCash: focus = ServMonBtn; break;
+    case kActionSaveOnly: focus = SaveOnlyBtn; break;
+    default: focus = FiscBtn->Enabled && FiscBtn->Visible ? FiscBtn : nullptr; break;
+  }
+  if (focus) focus->SetFocus();
+}
+
+void TSaveSellDlg::make_a4_document(bool receipt) {
+  data::DocumentRec& doc = CurrentDocument;
+  if (receipt) ReceiptDocumentFlag = 1;
+  // A second press withdraws the number given.
+  if (!doc.InvoiceNumberText.empty()) {
+    clear_a4_number_texts();
+    if (!receipt) ReceiptDocumentFlag = 0;
+    RefreshSaveDialogButtons();
+    return;
+  }
+  if (!ProduceA4DocumentHook) {
+    mainwindow::Beep();
+    return;
+  }
+
+  // The document made is a receipt for the receipt button and for a credit
+  // note against an A4 receipt.
+  const bool as_receipt = ReceiptDocumentFlag != 0;
+  std::string& recipient = CurrentClient.Recipient;
+  recipient.erase(0, std::min(recipient.find_first_not_of('*'), recipient.size()));
+  // "*" accepts any text; a final "*" offers the stamp "Оригинал" (invoices).
+  std::string text = "*" + recipient + (as_receipt ? "" : "*");
+  CurrentDocumentKind.clear();
+  if (!mainwindow::EnterTextDialog(as_receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
+                                   "Име на получателя:"_cp, text))
+    return;
+  recipient = data::UpperCaseStr(data::TrimStr(text));
+  const bool original = mainwindow::OriginalChecked != 0;
+  doc.CloseDate = data::CutStr(data::NthWord(data::TodayStr(), 1), data::kDocText30);
+  if (CurrentClient.PaymentCode == data::kCreditPaymentCode)
+    DocumentNumberText = "S" + data::IntToStrZeroPad(CommittedSuptoNumber + 1, 7);
+  // An order's reference ("ф.125 01.03.2024") gives the document its number.
+  if (!OrderHeader.ExternalRef.empty()) {
+    const std::string number = data::NthWord(data::CopyStr(OrderHeader.ExternalRef, 3, 20), 1);
+    int64_t n = 0;
+    int code = 0;
+    data::StrToInt64Trim(number, n, code);
+    if (code == 0 && !number.empty()) {
+      if (ReceiptDocumentFlag)
+        ReceiptNumber = static_cast<int32_t>(n - 1);
+      else
+        InvoiceNumber = n - 1;
+    }
+  }
+
+  std::string reference_date;
+  if (!ProduceA4DocumentHook(ReceiptDocumentFlag != 0, original, reference_date)) return;
+  doc.OrigInvoiceText.clear();
+  doc.InvoiceNumberText = data::CutStr(NextA4NumberText(), data::kDocText30);
+  ChooseDefaultDocumentKind();
+  doc.InvoiceDateText = data::CutStr(DialogDocTypeIs('7') ? doc.CloseDate : reference_date, data::kDocText30);
+  A4DocumentDone = 1;
+  RefreshSaveDialogButtons();
+}
+
+void TSaveSellDlg::CancelBtnClick() {
+  SaveDialogCancelled = 1;
+  CurrentDocument.OrigInvoiceText.clear();
+  CurrentDocument.InvoiceNumberText.clear();
+  CurrentDocument.InvoiceDateText.clear();
+  ActionCode = kActionNone;
+}
+
+void TSaveSellDlg::refuse(const std::string& message, bool& canClose) {
+  mainwindow::ShowTempMessage(kRefusalHead, message, false, kRefusalSeconds);
+  canClose = false;
+}
+
+void TSaveSellDlg::FormCloseQuery(bool& canClose) {
+  data::ClientRec& client = CurrentClient;
+  data::DocumentRec& doc = CurrentDocument;
+  client.PaymentKindName = PCombo->Text();
+  client.PaymentCode = data::PaymentKindCode(client.PaymentKindName);
+  double typed = 0;
+  if (typed_amount(PEdit->Text(), typed)) client.PaidAmount = typed;
+  canClose = true;
+  if (SaveDialogCancelled) return;
+
+  const char code = client.PaymentCode;
+  const double paid = data::NumberOrZero(PEdit->Text());
+  if (data::TrimStr(client.Name).empty() &&
+      !(code == 0 || code == 'D' || code == 'I' || code == data::kCashPaymentCode || code == kCombinedPaymentCode ||
+        is_card_letter(code))) {
+    refuse("За безимени клиенти се допуска само БРОЙ и КАРТА"_cp, canClose);
+    ActionCode = kActionNone;
+    return;
+  }
+
+  if (is_cash(code)) {
+    // The device prints the change of a cash payment; it must not fall short.
+    if (paid < doc.Total - kExactPayment) refuse("Платената сума в брой е по-малка от дължимата!"_cp, canClose);
+  } else if (code == kCombinedPaymentCode) {
+    if (doc.PaymentParts.empty()) {
+      refuse("Комбинираното плащане не е уточнено, остава в брой!"_cp, canClose);
+      client_pays_cash();
+      PEdit->SetText(data::FloatToDecimalsStr(PaymentAmountForCode(client.PaymentCode), 2));
+      SetupSaveDialog();
+    } else {
+      const double difference = mainwindow::PaymentPartsSum(doc.PaymentParts) - doc.Total;
+      if (std::fabs(difference) > kCombinedPayment) {
+        std::string adjusted;
+        switch (TakeChangeFromCashPart(doc.PaymentParts, difference, adjusted)) {
+          case ChangeFromCash::kTaken: doc.PaymentParts = adjusted; break;
+          case ChangeFromCash::kCashTooLittle:
+            refuse("Няма достатъчно в брой за ресто"_cp, canClose);
+            doc.PaymentParts.clear();
+            break;
+          case ChangeFromCash::kNoCashPart:
+            refuse("Рестото от комбинираното плащане не е възможно. Моля Опитайте отново."_cp, canClose);
+            doc.PaymentParts.clear();
+            break;
+        }
+        PayLineLabel->Caption = doc.PaymentParts;
+      }
+      // The parts are what is paid.
+      if (canClose) client.PaidAmount = PaymentAmountForCode(kCombinedPaymentCode);
+    }
+  } else if (std::fabs(paid - doc.Total) > kExactPayment) {
+    refuse("Плащане, което не е в брой трябва да е точно!"_cp, canClose);
+  }
+
+  if (canClose && doc.ServiceKind != 0 && data::TrimStr(client.Name).empty())
+    refuse("Анонимни плащания не са разрешени. Моля уточнете клиента."_cp, canClose);
+  if (canClose) {
+    std::string message;
+    if (!CheckAdvanceDeduction(code, message)) refuse(message, canClose);
+  }
+  if (!canClose) ActionCode = kActionNone;
+}
+
+void TSaveSellDlg::FormKeyPress(char& key) {
+  // "*" leaves the dialog as a cancel, through the close checks.
+  if (key == '*') {
+    key = 0;
+    ModalResult = ui::mrCancel;
+  }
+}
+
+void TSaveSellDlg::FormKeyDown(uint16_t& key, ui::TShiftState) {
+  if (key == ui::VK_F2 && MixBtn->Showing()) {
+    key = 0;
+    RunCombinedPayment();
+  } else if (key == ui::VK_RETURN) {
+    // Enter in the amount or the payment list goes to the dialog's main
+    // button; the next Enter presses it.
+    key = 0;
+    FocusDefaultSaveButton();
+  }
+}
+
+void TSaveSellDlg::PComboChange() {
+  data::DocumentRec& doc = CurrentDocument;
+  const char code = data::PaymentKindCode(PCombo->Text());
+  if (code != kCombinedPaymentCode) {
+    doc.PaymentParts.clear();
+    CurrentClient.PaymentKindName.clear();
+  }
+  CurrentClient.PaymentCode = code;
+  MixBtn->Enabled = code == kCombinedPaymentCode;
+  PEdit->Enabled = !MixBtn->Enabled;
+  PayLineLabel->Caption = doc.PaymentParts;
+  clear_a4_number_texts();
+  ReceiptDocumentFlag = 0;
+  ChooseDefaultDocumentKind();
+  BuildSaveDialogHeader();
+  RefreshSaveDialogButtons();
+}
+
+void TSaveSellDlg::PEditChange() {
+  double paid = 0;
+  if (!typed_amount(PEdit->Text(), paid)) paid = 0;
+  // The change is rounded to the nearest cent, ties to even.
+  const double change = std::nearbyint((paid - CurrentDocument.Total) * 100) / 100;
+  RestLabel->Caption = "Ресто: "_cp + data::FloatToDecimalsStr(change, 2) + "лв."_cp;
+  RestLabel->Font.Color = change < 0 ? ui::clRed : ui::clBlack;
+  CurrentClient.PaidAmount = paid;
+}
+
+void TSaveSellDlg::PEditKeyPress(char& key) {
+  const bool digit = key >= '0' && key <= '9';
+  if (!(digit || key == '.' || key == '\b' || key == '\r' || key == 27)) key = 0;
+}
+
+void TSaveSellDlg::RunCombinedPayment() {
+  if (!mainwindow::CombinedPaymentDialog()) return;
+  data::DocumentRec& doc = CurrentDocument;
+  data::ClientRec& client = CurrentClient;
+  const std::vector<std::string> parts = mainwindow::SplitPaymentParts(doc.PaymentParts);
+  bool to_cash = parts.empty();
+  bool message_shown = false;
+  if (parts.size() == 1) {
+    // One part is no combination: its kind is the payment.
+    char letter = 0;
+    double amount = 0;
+    std::string name;
+    mainwindow::ParsePaymentPart(parts[0], letter, amount, name);
+    doc.PaymentParts.clear();
+    client.PaymentKindName = name;
+    client.PaymentCode = letter;
+    PEdit->Enabled = letter == data::kCashPaymentCode;
+  } else if (parts.size() > 1) {
+    std::string message;
+    if (CheckAdvanceDeduction(data::PaymentKindCode(PCombo->Text()), message)) {
+      client.PaymentCode = kCombinedPaymentCode;
+      client.PaymentKindName = payment_name(kCombinedPaymentCode);
+      PCombo->ItemIndex = PCombo->Items.IndexOf(client.PaymentKindName);
+      PEdit->Enabled = false;
+    } else {
+      mainwindow::ShowTempMessage(kRefusalHead, message + " остава_в_брой"_cp, false, kAdvanceRefusalSeconds);
+      message_shown = true;
+      to_cash = true;
+    }
+  }
+  if (to_cash) {
+    if (!message_shown)
+      mainwindow::ShowTempMessage(kRefusalHead, "Комбинираното_плащане_не_е_валидно,остава_в_брой"_cp, false,
+                                  kCombinedRefusalSeconds);
+    client_pays_cash();
+    PCombo->ItemIndex = PCombo->Items.IndexOf(client.PaymentKindName);
+    doc.PaymentKindName.clear();
+    doc.PaymentParts.clear();
+  }
+  PEdit->SetText(data::FloatToDecimalsStr(PaymentAmountForCode(client.PaymentCode), 2));
+  SetupSaveDialog();
+}
+
+int32_t ExecuteSaveSellDialog(const std::string& docType) {
+  SaveDialogCancelled = 0;
+  A4DocumentDone = 0;
+  ActionCode = kActionNone;
+  DialogDocType = docType;
+  CurrentDocumentKind.clear();
+
+  ReceiptDocumentFlag =
+      StornoSourceKey.size() > 1 && data::UpperCaseStr(StornoSourceKey.substr(0, 2)) == "Р."_cp ? 1 : 0;
+  const std::string& ref = OrderHeader.ExternalRef;
+  if (!ref.empty() && data::LowerCaseStr(ref.substr(0, 2)) != "ф."_cp) ReceiptDocumentFlag = 1;
+  ChooseDefaultDocumentKind();
+  CurrentClient.PaymentKindName = CurrentDocument.PaymentKindName;
+  CurrentClient.PaymentCode = data::PaymentKindCode(CurrentClient.PaymentKindName);
+
+  auto form = std::make_unique<TSaveSellDlg>();
+  CurrentClient.PaidAmount = PaymentAmountForCode(CurrentClient.PaymentCode);
+  form->PEdit->SetText(data::FloatToDecimalsStr(CurrentClient.PaidAmount, 2));
+  form->SetupSaveDialog();
+  if (OrderHeader.EndingMode == 0 && UAPFlag) {
+    // Unattended: the answer without the dialog and its checks.
+    ActionCode = ServiceSumRequested == 1 ? kActionServiceCash : kActionFiscalReceipt;
+  } else if (form->ShowModal() != ui::mrOk) {
+    ActionCode = kActionNone;
+  }
+  // The document is never registered under no payment kind: the code follows
+  // the name, and an empty or unknown name is cash.
+  if (ActionCode != kActionNone) {
+    CurrentClient.PaymentCode = data::PaymentKindCode(CurrentClient.PaymentKindName);
+    if (CurrentClient.PaymentCode == 0) client_pays_cash();
+  }
+  form.reset();
+  return ActionCode;
+}
+
+}  // namespace orvel::documents

@@ -1,0 +1,393 @@
+// The save dialog's controls, header lines and button states.
+#include <initializer_list>
+
+#include "data/client_record.h"
+#include "data/document_record.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "documents/counters.h"
+#include "documents/document_state.h"
+#include "documents/save_dialog.h"
+#include "documents/save_dialog_rules.h"
+#include "platform/text.h"
+#include "platform/ui/font_sizes.h"
+#include "platform/ui/pick_list_controls.h"
+
+namespace orvel::documents {
+
+namespace {
+
+using data::CurrentClient;
+using data::CurrentDocument;
+
+// Courier New bold: 16 pixels (12 points) for the dialog, 13 pixels (10
+// points) for the two A4 buttons.
+constexpr int kDialogPoints = 12;
+constexpr int kA4ButtonPoints = 10;
+// The button height of the dialog.
+constexpr int kButtonHeight = 33;
+
+ui::Label* make_label(ui::Control* parent, const char* name, int left, int top, int width) {
+  auto* label = new ui::Label(parent);
+  label->Name = name;
+  label->SetBounds(left, top, width, 22);
+  return label;
+}
+
+ui::Button* make_button(ui::Control* parent, const char* name, int left, int top, int width, int modalResult) {
+  auto* button = new ui::Button(parent);
+  button->Name = name;
+  button->SetBounds(left, top, width, kButtonHeight);
+  button->ModalResult = modalResult;
+  return button;
+}
+
+void show(ui::Button* button, bool on) {
+  button->Visible = on;
+  button->Enabled = on;
+}
+
+}  // namespace
+
+TSaveSellDlg::TSaveSellDlg() {
+  Name = "SaveSellDlg";
+  Caption = "Печат и запис на документа"_cp;
+  BorderStyle = ui::TFormBorderStyle::bsDialog;
+  Position = ui::TPosition::poScreenCenter;
+  KeyPreview = true;
+  SetBounds(0, 0, 558, 366);
+
+  HeadLabel = make_label(this, "HeadLabel", 16, 8, 530);
+  SubHeadLabel = make_label(this, "SubHeadLabel", 16, 32, 530);
+  SubHeadLabel->Visible = false;
+  SubHeadLabel2 = make_label(this, "SubHeadLabel2", 16, 48, 530);
+  SubHeadLabel2->Visible = false;
+  PayLabel = make_label(this, "PayLabel", 16, 80, 80);
+  FiscBtn = make_button(this, "FiscBtn", 16, 72, 289, ui::mrOk);
+  PayOnlyBtn = make_button(this, "PayOnlyBtn", 312, 72, 161, ui::mrOk);
+  PLabel = make_label(this, "PLabel", 16, 120, 88);
+  PCombo = new ui::ComboBox(this);
+  PCombo->Name = "PCombo";
+  PCombo->SetBounds(104, 116, 169, 26);
+  MixBtn = make_button(this, "MixBtn", 280, 112, 193, ui::mrNone);
+  PEdit = new ui::Edit(this);
+  PEdit->Name = "PEdit";
+  PEdit->SetBounds(104, 152, 169, 26);
+  RestLabel = make_label(this, "RestLabel", 320, 156, 220);
+  DoubleBtn = make_button(this, "DoubleBtn", 416, 184, 121, ui::mrOk);
+  PayLineLabel = make_label(this, "PayLineLabel", 16, 192, 530);
+  PayLineLabel->Font.Color = ui::clNavy;  // the caption colour of active windows
+  SuptoInvBtn = make_button(this, "SuptoInvBtn", 16, 224, 233, ui::mrNone);
+  SaveOnlyBtn = make_button(this, "SaveOnlyBtn", 256, 224, 113, ui::mrOk);
+  InvoBtn = make_button(this, "InvoBtn", 376, 224, 129, ui::mrOk);
+  SuptoRazpBtn = make_button(this, "SuptoRazpBtn", 16, 264, 233, ui::mrNone);
+  ServMonBtn = make_button(this, "ServMonBtn", 256, 264, 249, ui::mrOk);
+  NnFiscBtn = make_button(this, "NnFiscBtn", 280, 304, 225, ui::mrOk);
+  CancelBtn = make_button(this, "CancelBtn", 16, 320, 209, ui::mrCancel);
+  CancelBtn->Cancel = true;
+
+  Font.Name = "Courier New";
+  Font.Bold = true;
+  Font.Size = kDialogPoints;
+  for (ui::Component* c : Components()) {
+    auto* control = dynamic_cast<ui::Control*>(c);
+    if (!control) continue;
+    const ui::TColor color = control->Font.Color;
+    control->Font = Font;
+    control->Font.Color = color;
+  }
+  SuptoInvBtn->Font.Size = kA4ButtonPoints;
+  SuptoRazpBtn->Font.Size = kA4ButtonPoints;
+
+  for (ui::Button* b : {FiscBtn, PayOnlyBtn, MixBtn, InvoBtn, SaveOnlyBtn, SuptoInvBtn, SuptoRazpBtn, ServMonBtn,
+                        NnFiscBtn, DoubleBtn})
+    b->OnClick = [this, b](ui::Component*) { FiscBtnClick(b); };
+  CancelBtn->OnClick = [this](ui::Component*) { CancelBtnClick(); };
+  PCombo->OnChange = [this](ui::Component*) { PComboChange(); };
+  PEdit->OnChange = [this](ui::Component*) { PEditChange(); };
+  PEdit->OnKeyPress = [this](ui::Component*, char& key) { PEditKeyPress(key); };
+  OnKeyPress = [this](ui::Component*, char& key) { FormKeyPress(key); };
+  OnKeyDown = [this](ui::Component*, uint16_t& key, ui::TShiftState shift) { FormKeyDown(key, shift); };
+  OnCloseQuery = [this](ui::Component*, bool& canClose) { FormCloseQuery(canClose); };
+  OnShow = [this](ui::Component*) { FormShow(); };
+}
+
+void TSaveSellDlg::apply_dialog_font_sizes() {
+  for (ui::Control* c : {static_cast<ui::Control*>(HeadLabel), static_cast<ui::Control*>(FiscBtn),
+                         static_cast<ui::Control*>(ServMonBtn), static_cast<ui::Control*>(NnFiscBtn),
+                         static_cast<ui::Control*>(InvoBtn), static_cast<ui::Control*>(CancelBtn),
+                         static_cast<ui::Control*>(DoubleBtn), static_cast<ui::Control*>(PayLabel)})
+    c->Font.Size = SmallFontSize;
+}
+
+void TSaveSellDlg::fill_payment_kinds() {
+  platform::PickList kinds = data::FillPaymentKindCombo(CurrentClient.PaymentKindName);
+  data::RemoveComboItem(kinds, "");  // "ВСИЧКИ"
+  if (data::TrimStr(CurrentClient.Name).empty()) {
+    std::string credit;
+    data::PaymentKindName(data::kCreditPaymentCode, credit);
+    if (!credit.empty()) data::RemoveComboItem(kinds, data::TrimRightStr(credit));
+  }
+  ui::fill_combo(*PCombo, kinds);
+}
+
+void TSaveSellDlg::SetupSaveDialog() {
+  apply_dialog_font_sizes();
+  const std::string total_text = BuildSaveDialogHeader();
+  const data::DocumentRec& doc = CurrentDocument;
+
+  PayLabel->Caption = "Вид :"_cp;
+  FiscBtn->Caption = doc.StornoDocNumber != 0 ? "Сторно Бон (Enter)"_cp : "Фискален Бон (Enter)"_cp;
+  PayOnlyBtn->Caption = "Бон за плащане"_cp;
+  PLabel->Caption = "Платени:"_cp;
+  MixBtn->Caption = "Комбинирано (F2)"_cp;
+  DoubleBtn->Caption = "Дублирай последния"_cp;
+  SuptoInvBtn->Caption = "Фактура А4"_cp;
+  SaveOnlyBtn->Caption = "Само запис"_cp;
+  InvoBtn->Caption = "Фактура от ФУ"_cp;
+  SuptoRazpBtn->Caption = "Разписка А4"_cp;
+  ServMonBtn->Caption = "Служебно въведени/изведени"_cp;
+  NnFiscBtn->Caption = "Служебен бон"_cp;
+  CancelBtn->Caption = "Изход (Esc)"_cp;
+  if (PEdit->Text().empty()) PEdit->SetText(total_text);
+
+  const bool service_receipt = DialogDocTypeIs('3');
+  const bool cash_movement = DialogDocTypeIs('4');
+  ServMonBtn->Enabled = cash_movement;
+  NnFiscBtn->Enabled = service_receipt;
+  if (service_receipt || cash_movement || DialogDocTypeIs('6')) {
+    // A cash movement is finished by its own button; Enter in a field
+    // presses it.
+    ServMonBtn->Default = cash_movement;
+    NnFiscBtn->Visible = service_receipt;
+    MixBtn->Visible = false;
+  }
+  if (DialogDocTypeIs('6') || DialogDocTypeIs('7')) PCombo->Enabled = false;
+  DoubleBtn->Visible = false;
+
+  if (DialogDocTypeIs('7')) data::PaymentKindName(data::kCreditPaymentCode, CurrentClient.PaymentKindName);
+  fill_payment_kinds();
+  MixBtn->Enabled = CurrentClient.PaymentCode == kCombinedPaymentCode;
+  PEdit->Enabled = !MixBtn->Enabled;
+  PayLineLabel->Caption = doc.PaymentParts;
+  RefreshSaveDialogButtons();
+  if (!OrderHeader.HeaderText.empty()) {
+    SubHeadLabel->Caption = data::CutStr(OrderHeader.HeaderText + " >> " + OrderHeader.FooterText);
+    SubHeadLabel->Visible = true;
+  }
+  FocusDefaultSaveButton();
+}
+
+std::string TSaveSellDlg::BuildSaveDialogHeader() {
+  const data::DocumentRec& doc = CurrentDocument;
+  std::string number = data::CopyStr(doc.DocLineText, 1, 7);
+  if (CurrentClient.PaymentCode == data::kCreditPaymentCode && doc.OrigInvoiceText.empty())
+    number = "S" + data::IntToStrZeroPad(SuptoNumber + 1, 7);
+  if (doc.PartNumber != 0 || doc.GroupCode != 0)
+    number += "  мп."_cp + data::IntToStrZeroPad(doc.PartNumber, 4) + "/" + data::IntToStrZeroPad(doc.GroupCode, 4);
+  const std::string total_text = data::FloatToDecimalsStr(doc.Total, 2);
+  const std::string line =
+      (doc.ServiceKind == 2 ? "Плащане "_cp : "Очакван "_cp) + number + "  = " + total_text + " лв."_cp;
+  HeadLabel->Caption = data::CutStr(line + " / " + data::IntToStrS(doc.OperatorCode));
+  SubHeadLabel->Visible = false;
+  return total_text;
+}
+
+void TSaveSellDlg::RefreshSaveDialogButtons() {
+  for (ui::Button* b : {ServMonBtn, InvoBtn, SuptoInvBtn, SuptoRazpBtn, SaveOnlyBtn, FiscBtn, PayOnlyBtn})
+    b->Visible = false;
+  PEdit->Enabled = false;
+  PayLabel->Caption.clear();
+  if (first_refresh_) {
+    SuptoInvBtn->Enabled = true;
+    SuptoRazpBtn->Enabled = true;
+    first_refresh_ = false;
+  }
+
+  const data::DocumentRec& doc = CurrentDocument;
+  const data::ClientRec& client = CurrentClient;
+  const bool named = !data::TrimStr(client.Name).empty();
+  const bool order_run = !OrderOperatorKey.empty();
+  const int32_t mode = OrderHeader.EndingMode;
+  const bool a4_done = A4DocumentDone != 0;
+  const std::string& kind = CurrentDocumentKind;
+
+  // The sub-header lines.
+  if (!doc.InvoiceNumberText.empty()) {
+    SubHeadLabel->Caption = data::CutStr(data::IntToStrS(mode) + " " + doc.InvoiceNumberText + "/" +
+                                         doc.InvoiceDateText + " " + client.Name);
+    SubHeadLabel->Visible = true;
+  } else if (!named) {
+    SubHeadLabel->Visible = false;
+  }
+  if (!OrderFileName.empty()) {
+    if (!client.Code.empty() && !SubHeadLabel->Visible) {
+      SubHeadLabel->Caption = client.Name;
+      SubHeadLabel->Visible = true;
+    }
+    SubHeadLabel2->Caption = data::CutStr("външно: "_cp + OrderFileName + " / " + EndingModeName(mode));
+    SubHeadLabel2->Visible = true;
+  }
+
+  // "Shown by enabling": these buttons are visible exactly when enabled.
+  auto show_by_enabling = [&](bool withReceiptButton) {
+    for (ui::Button* b : {InvoBtn, SuptoInvBtn, SaveOnlyBtn}) b->Visible = b->Enabled;
+    if (withReceiptButton) SuptoRazpBtn->Visible = SuptoRazpBtn->Enabled;
+  };
+  auto a4_caption = [&] {
+    SuptoInvBtn->Caption = doc.InvoiceNumberText.empty() ? "Фактура А4"_cp : doc.InvoiceNumberText;
+  };
+  const std::string credit_caption = ReceiptDocumentFlag ? "Сторно А4"_cp : "Кредитно А4"_cp;
+  // The order's reference chooses between the A4 invoice and the A4 receipt.
+  auto reference_rule = [&] {
+    const std::string ref = data::LowerCaseStr(OrderHeader.ExternalRef);
+    if (ref.starts_with("ф."_cp)) {
+      SuptoInvBtn->Enabled = true;
+      SuptoRazpBtn->Enabled = false;
+    } else if (ref.starts_with("пр"_cp) || ref.starts_with("р."_cp) || ref.starts_with("оп"_cp)) {
+      SuptoInvBtn->Enabled = false;
+      SuptoRazpBtn->Enabled = true;
+      SuptoRazpBtn->Caption = a4_done ? doc.InvoiceNumberText : "Разписка А4"_cp;
+    }
+  };
+  auto is_kind = [&](std::initializer_list<const std::string*> kinds) {
+    for (const std::string* k : kinds)
+      if (kind == *k) return true;
+    return false;
+  };
+
+  if (DialogDocTypeIs('4')) {
+    ServMonBtn->Visible = true;
+  } else if (!named) {
+    show(FiscBtn, true);
+    PEdit->Enabled = true;
+    if (order_run) show(SuptoRazpBtn, false);
+  } else if (kind.empty() && !DialogDocTypeIs('6')) {
+    show(FiscBtn, true);
+    if (doc.OrigInvoiceText.empty()) {
+      PEdit->Enabled = true;
+      InvoBtn->Enabled = true;
+      SuptoInvBtn->Enabled = !a4_done;
+      SaveOnlyBtn->Enabled = a4_done;
+      show_by_enabling(false);
+      SuptoRazpBtn->Visible = SuptoInvBtn->Visible;
+    }
+  } else if (kind.empty()) {
+    show(FiscBtn, true);
+    PEdit->Enabled = true;
+  } else if (is_kind({&kKindDeviceInvoiceCash, &kKindDeviceInvoiceCard})) {
+    show(PayOnlyBtn, false);
+    show(InvoBtn, true);
+  } else if (is_kind({&kKindInvoiceCash, &kKindInvoiceCard, &kKindReceiptCash, &kKindReceiptCard})) {
+    if (mode == 1)
+      show(PayOnlyBtn, a4_done);
+    else
+      show(FiscBtn, true);
+    PEdit->Enabled = true;
+    SaveOnlyBtn->Enabled = false;
+    InvoBtn->Enabled = !a4_done && !(order_run && mode != 3);
+    SuptoInvBtn->Enabled = true;
+    a4_caption();
+    if (mode == 2 || mode == 4) reference_rule();
+    show_by_enabling(true);
+    if (order_run && mode == 0)
+      for (ui::Button* b : {SuptoRazpBtn, InvoBtn, SuptoInvBtn}) b->Visible = false;
+  } else if (is_kind({&kKindInvoiceBank, &kKindReceiptBank})) {
+    FiscBtn->Enabled = false;
+    InvoBtn->Enabled = false;
+    SuptoInvBtn->Enabled = true;
+    a4_caption();
+    if (mode == 4 || mode == 5) reference_rule();
+    SaveOnlyBtn->Enabled = a4_done;
+    show_by_enabling(true);
+  } else if (is_kind({&kKindInvoiceOldReceipts, &kKindReceiptOldReceipts})) {
+    FiscBtn->Enabled = false;
+    InvoBtn->Enabled = false;
+    if (!doc.InvoiceNumberText.empty()) {
+      SuptoInvBtn->Caption = doc.InvoiceNumberText;
+    } else {
+      SuptoInvBtn->Caption = "Фактура А4"_cp;
+      SuptoInvBtn->Enabled = true;
+      SuptoRazpBtn->Enabled = true;
+    }
+    SaveOnlyBtn->Enabled = a4_done;
+    SuptoRazpBtn->Enabled = !a4_done;
+    show_by_enabling(true);
+  } else if (DialogDocTypeIs('6') && kind == kKindCreditDeviceInvoice && !doc.OrigInvoiceText.empty()) {
+    show(InvoBtn, true);
+    InvoBtn->Caption = "Сторно ФУ"_cp;
+  } else if (kind == kKindCreditCash) {
+    show(FiscBtn, StornoSourceKey.empty() || a4_done);
+    PEdit->Enabled = true;
+    InvoBtn->Enabled = false;
+    SuptoInvBtn->Enabled = true;
+    SuptoInvBtn->Caption = doc.InvoiceNumberText.empty() ? credit_caption : doc.InvoiceNumberText;
+    SaveOnlyBtn->Enabled = false;
+    show_by_enabling(false);
+  } else if (DialogDocTypeIs('6') && is_kind({&kKindCreditOldReceipts, &kKindCreditBank})) {
+    FiscBtn->Enabled = false;
+    InvoBtn->Enabled = false;
+    SuptoInvBtn->Caption = !doc.InvoiceNumberText.empty() && a4_done ? doc.InvoiceNumberText : credit_caption;
+    SaveOnlyBtn->Enabled = a4_done;
+    show_by_enabling(false);
+  }
+  // A combined payment is paid by its parts: no amount is typed for it.
+  if (client.PaymentCode == kCombinedPaymentCode) PEdit->Enabled = false;
+}
+
+void TSaveSellDlg::FocusDefaultSaveButton() {
+  if (!Showing()) return;
+  // A service receipt asked for from the sum panel is what Enter prints.
+  if (DialogDocTypeIs('3') && NnFiscBtn->CanFocus()) {
+    NnFiscBtn->SetFocus();
+    return;
+  }
+  if (FiscBtn->CanFocus()) {
+    FiscBtn->SetFocus();
+    return;
+  }
+  ui::Button* a4 = OrderHeader.EndingMode == 5 ? SuptoRazpBtn : SuptoInvBtn;
+  ui::Button* last = nullptr;
+  for (ui::Button* b : {SaveOnlyBtn, InvoBtn, ServMonBtn, SuptoRazpBtn, a4, NnFiscBtn})
+    if (b->CanFocus()) last = b;
+  if (last) last->SetFocus();
+}
+
+void TSaveSellDlg::FormShow() {
+  if (!OrderOperatorKey.empty()) {
+    ui::Button* mode_button = nullptr;
+    switch (OrderHeader.EndingMode) {
+      case 0: mode_button = FiscBtn; break;
+      case 2:
+      case 4: mode_button = SuptoInvBtn; break;
+      case 3: mode_button = InvoBtn; break;
+      case 5: mode_button = SuptoRazpBtn; break;
+      default: break;
+    }
+    if (UAPFlag) {
+      if (mode_button && mode_button->Enabled) mode_button->Click();
+      UAPFlag = 0;
+    } else {
+      PCombo->Enabled = false;
+      if (CancelBtn->CanFocus()) CancelBtn->SetFocus();
+      for (ui::Button* b : {FiscBtn, InvoBtn, SaveOnlyBtn, SuptoInvBtn}) b->Enabled = false;
+      if (OrderHeader.EndingMode == 1) mode_button = SuptoInvBtn;
+      if (mode_button) mode_button->Enabled = true;
+      if (SuptoInvBtn->Enabled) PayOnlyBtn->Enabled = false;
+    }
+  }
+  FocusDefaultSaveButton();
+}
+
+std::string EndingModeName(int32_t mode) {
+  switch (mode) {
+    case 0: return "0 Само бон"_cp;
+    case 1: return "1 Фактура с бон само за плащане"_cp;
+    case 2: return "2 Факт/разп с детаилен бон"_cp;
+    case 3: return "3 Фактура от ФУ"_cp;
+    case 4: return "4 факт/разп по банка без бон"_cp;
+    default: return data::IntToStrS(mode);
+  }
+}
+
+}  // namespace orvel::documents

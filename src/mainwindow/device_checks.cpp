@@ -1,0 +1,338 @@
+#include "mainwindow/device_checks.h"
+
+#include <cstdlib>
+
+#include "data/browser_state.h"
+#include "data/dates.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/vdisk.h"
+#include "device/device_flags.h"
+#include "device/operations.h"
+#include "device/receipt_commands.h"
+#include "device/status.h"
+#include "device/tcp_unit.h"
+#include "device/wait.h"
+#include "mainwindow/add_p_frm.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/operator_log.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/temp_message.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::mainwindow {
+
+uint8_t PaperWarningShown = 0;
+uint8_t PrintOperatorName = 0;
+int32_t DeviceTextWidth = 25;
+std::function<void(bool& ok, std::string& text)> LineEditorLookupHook;
+
+namespace {
+
+using data::CurrentDocument;
+
+constexpr int32_t kClockTolerance = 50;
+constexpr std::size_t kDeviceOperatorNameMax = 232;
+constexpr int32_t kWorkplaceKind = 7;
+const std::string kWorkplaceTable = "RABOTNI_MESTA.TLK";
+constexpr int32_t kWorkplaceColSerial = 3;
+constexpr int32_t kWorkplaceColMemory = 4;
+constexpr int32_t kWorkplaceColActive = 5;
+
+bool family_is(const char* name) { return data::PrinterFamily == name; }
+
+// The day of a date text d?m?y with any one-character separators; a year
+// below 100 is one of the 2000s. False when the text is no such date.
+bool read_day(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
+  std::string t = data::TrimStr(text);
+  for (char& c : t)
+    if (c == '-' || c == '/') c = '.';
+  std::string d, rest, m, y;
+  data::SplitAt(t, d, rest, '.');
+  data::SplitAt(rest, m, y, '.');
+  int code1 = 0, code2 = 0, code3 = 0;
+  data::StrToIntTrim(d, day, code1);
+  data::StrToIntTrim(m, month, code2);
+  data::StrToIntTrim(y, year, code3);
+  if (code1 != 0 || code2 != 0 || code3 != 0 || y.empty()) return false;
+  if (year < 100) year += 2000;
+  return true;
+}
+
+bool same_day(const std::string& a, const std::string& b) {
+  int32_t d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
+  return read_day(a, d1, m1, y1) && read_day(b, d2, m2, y2) && d1 == d2 && m1 == m2 && y1 == y2;
+}
+
+// A message that ends the run, unless one is on the screen already: that one's
+// closing ends it then (TerminateFlag is read when a box closes).
+void show_ending_message(const std::string& head, const std::string& text, double seconds) {
+  data::TerminateFlag = true;
+  if (!TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
+}
+
+// The fields of a reply from the left: each head of a split at sep, trimmed;
+// the last field is the rest when no separator follows it.
+template <class Visit>
+void scan_fields(const std::string& reply, char sep, Visit visit) {
+  std::string rest = reply;
+  for (int n = 1; !rest.empty(); ++n) {
+    std::string head, tail;
+    device::split_field(rest, head, tail, sep);
+    if (!visit(n, head)) return;
+    rest = tail;
+  }
+}
+
+// Whether the operator's name begins with a non-empty field.
+bool names_operator(const std::string& field) {
+  return !field.empty() && CurrentDocument.OperatorName.compare(0, field.size(), field) == 0;
+}
+
+std::string device_operator_code() { return data::IntToShortStr(CurrentDocument.DeviceOperatorCode); }
+
+}  // namespace
+
+int32_t ClockToleranceSeconds() { return family_is("TREMOL") ? 5 * kClockTolerance : kClockTolerance; }
+
+int32_t ClockDifference(std::string& computerDateTime) {
+  const bool tremol = family_is("TREMOL");
+  std::string date, time;
+  data::GetDateTimeStrs(tremol ? 0 : 5, date, time);
+  computerDateTime = date + " " + time;
+  std::string device_date, device_time;
+  data::SplitAtSpace(data::TrimStr(device::DeviceDateReply), device_date, device_time);
+  if (tremol) data::ReplaceChar(device_date, '-', '.');
+  if (!same_day(date, device_date)) return 0;
+  return data::TimeDiffSeconds(data::TrimStr(device_time), time);
+}
+
+bool NetworkStateDiffers(const std::string& reply) {
+  const std::string* wanted[] = {&data::DeviceIpAddress, &data::DeviceIpMask, &data::DeviceTcpPort,
+                                 &data::DeviceIpGateway};
+  for (int i = 0; i < 4; ++i)
+    if (device::reply_field(reply, i + 1, ',') != *wanted[i]) return true;
+  return false;
+}
+
+void SyncDeviceNetworkSettings() {
+  if (data::ConnectionType != "SERIAL" || !family_is("DATECS FP-2000")) return;
+  std::string reply;
+  device::getnetworkstate(reply);
+  if (!NetworkStateDiffers(reply)) return;
+  const std::string settings =
+      data::DeviceIpAddress + "," + data::DeviceIpMask + "," + data::DeviceTcpPort + "," + data::DeviceIpGateway;
+  std::string answer;
+  device::setnetworkstate(settings, answer);
+}
+
+void InitDeviceAndClock() {
+  SyncDeviceNetworkSettings();
+  device::getstatus(1, device::DeviceStatusBytes);
+  if (device::generalerror()) {
+    if (data::EmulatorMode == 0) {
+      if (InteractiveMode == 1)
+        platform::ui::ShowMessage(
+            "Принтерът не отговаря, програмата преминава в режим \"без печат и записи\""_cp);
+      // The device's conversation ends before the emulator's begins, so no
+      // line of the silent device stays open behind it.
+      device::donefp();
+      data::EmulatorMode = 1;
+      device::initfp();
+      device::getstatus(1, device::DeviceStatusBytes);
+    }
+    return;
+  }
+  device::reconfpstate();
+  device::CheckDaisyPrintAllowed();
+  std::string reply;
+  device::getdate(reply);
+  std::string now;
+  const int32_t d = ClockDifference(now);
+  if (std::abs(d) > ClockToleranceSeconds()) {
+    device::setdate(now);
+    device::getdate(reply);
+    std::string last_error;
+    device::getlasterror(last_error);
+  }
+}
+
+int32_t CheckPaperState() {
+  const int32_t state = device::FPPaperState();
+  if (state == 2) {
+    if (!PaperWarningShown) {
+      data::TerminateFlag = true;
+      ShowTempMessage("Внимание"_cp, "Свършила е хартиятя"_cp, false, 10);
+      PaperWarningShown = 1;
+    }
+    return 2;
+  }
+  if (state == 1) {
+    if (!PaperWarningShown) {
+      ShowTempMessage("Внимание"_cp, "Останала е малко хартия"_cp, false, 10);
+      PaperWarningShown = 1;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+bool ConfirmNewDeviceNumbers() {
+  return ConfirmDialog("Този принтер има различни номера - сериен и модулен"_cp,
+                       "Моля потвърдете новите "_cp + "\r\n" + data::FDSerial + " " + device::FiscalMemoryNumber);
+}
+
+namespace {
+
+// Writes the device's numbers into the workplace's row, which is made active
+// with today's activation date, and logs the change. The row is found among
+// the data rows by the workplace code; the store is saved.
+void register_device_numbers() {
+  int32_t row = 0;
+  if (data::VDiskOpenTable(kWorkplaceTable)) {
+    data::VTableObj& t = *data::CurrentVTable;
+    for (int32_t r = 3; r <= t.LastRecord && !data::ErrorPending(); ++r) {
+      std::string code;
+      t.GetCell(r, 1, code);
+      if (data::TrimStr(code) == data::TrimStr(data::WorkplaceCode)) {
+        row = r;
+        break;
+      }
+    }
+    if (row > 0) {
+      t.SetCell(row, kWorkplaceColSerial, data::WorkplaceFDSerial);
+      t.SetCell(row, kWorkplaceColMemory, data::WorkplaceFiscalMemoryNumber);
+      t.SetCell(row, kWorkplaceColActive, "1");
+    }
+    data::VDiskPopCurrent();
+  }
+  if (row > 0) {
+    // The activation and its event name the workplace's row of the workplace
+    // table, as an edit in the browser would.
+    const GridViewRec saved_view = GridViewState;
+    const std::string saved_table = data::BrowserTableName;
+    GridViewState.CurrentRow = row;
+    data::BrowserTableName = kWorkplaceTable;
+    int32_t marked = row;
+    data::MarkRowActive(kWorkplaceKind, "31", marked);
+    LogOperatorAction(CurrentDocument.OperatorCode, "33");
+    GridViewState = saved_view;
+    data::BrowserTableName = saved_table;
+  }
+  if (!data::ErrorPending()) data::SaveVDiskOnExit();
+}
+
+}  // namespace
+
+bool CheckDeviceNumbers() {
+  device::initfp();
+  device::getdisgnosticinfo(2);
+  device::donefp();
+  const bool same = data::FDSerial == data::WorkplaceFDSerial &&
+                    device::FiscalMemoryNumber == data::WorkplaceFiscalMemoryNumber;
+  if (same || data::EmulatorMode == 1) return true;
+  int64_t memory_number = 0;
+  int code = 0;
+  data::StrToInt64Trim(data::WorkplaceFiscalMemoryNumber, memory_number, code);
+  if (code != 0) memory_number = 0;
+  const bool unregistered = (data::WorkplaceFDSerial.empty() && memory_number == 0) ||
+      data::WorkplaceFDSerial.find(' ') != std::string::npos;
+  if (unregistered && ConfirmNewDeviceNumbers()) {
+    data::WorkplaceFDSerial = data::FDSerial;
+    data::WorkplaceFiscalMemoryNumber = device::FiscalMemoryNumber;
+    register_device_numbers();
+    return true;
+  }
+  show_ending_message("Неправилно записан принтер"_cp,
+                      "Номерата на ФУ са различни "_cp + data::FDSerial + " / " + device::FiscalMemoryNumber +
+                          " =?= " + data::WorkplaceFDSerial + " / " + data::WorkplaceFiscalMemoryNumber,
+                      5);
+  data::DeleteOwnProcessIdFile();
+  return false;
+}
+
+void SetupDeviceOperatorEltrade() {
+  device::DeviceOperatorName = data::CutStr("ОПЕРАТОР"_cp + device_operator_code(), kDeviceOperatorNameMax);
+}
+
+void SetupDeviceOperatorDaisy(const std::string& reply) {
+  std::string head, tail;
+  data::SplitAt(reply, head, tail, '\t');
+  const std::string name = device::reply_field(head, 6, ',');
+  device::DeviceOperatorName = data::CutStr(name, kDeviceOperatorNameMax);
+  const std::string rights =
+      device::reply_field(tail, 1, ',') + device::reply_field(tail, 2, ',') + device::reply_field(tail, 3, ',');
+  if (rights != "111") {
+    const std::string& password = CurrentDocument.DevicePassword;
+    const int32_t op = CurrentDocument.DeviceOperatorCode;
+    if (password != "0") {
+      if (ConfirmDialog("Желаете ли сторно разрешения /РОД/? "_cp + rights, "")) {
+        device::setoppassword(op, password, password);
+        device::setopname(op, password, "Опер."_cp + device_operator_code());
+      }
+    } else {
+      platform::ui::ShowMessage("Този оператор "_cp + device_operator_code() + " няма сторно разрешения /РОД/? "_cp +
+                                rights);
+    }
+  }
+  PrintOperatorName = name != CurrentDocument.OperatorName ? 1 : 0;
+}
+
+void ApplyDeviceOperatorInfo(const std::string& reply) {
+  if (data::EmulatorMode == 1) return;
+  if (family_is("DAISY")) return SetupDeviceOperatorDaisy(reply);
+  if (family_is("ELTRADE")) return SetupDeviceOperatorEltrade();
+  const bool tremol = family_is("TREMOL");
+  bool found = false;
+  scan_fields(reply, tremol ? ';' : ',', [&](int n, const std::string& field) {
+    if (tremol && n == 3 && field != CurrentDocument.DevicePassword)
+      CurrentDocument.DevicePassword = data::CutStr(field, data::kDocText80);
+    if (names_operator(field)) {
+      found = true;
+      return false;
+    }
+    return true;
+  });
+  PrintOperatorName = found ? 0 : 1;
+}
+
+void InitFiscalDeviceAtStart() {
+  const bool open_here = device::InitFPDepth <= 0;
+  if (open_here) device::initfp();
+  bool failed = device::generalerror();
+  if (!failed) {
+    std::string reply;
+    device::readtxgroups(reply);
+    std::string departments;
+    device::FPReadDepartments(departments);
+    if (family_is("DATECS FP-2000")) DeviceTextWidth = 36;
+    std::string info;
+    device::getopinfo(CurrentDocument.DeviceOperatorCode, info);
+    ApplyDeviceOperatorInfo(info);
+    failed = device::generalerror();
+    SyncDeviceNetworkSettings();
+  }
+  if (open_here) device::donefp();
+  if (failed) {
+    show_ending_message("Принтерът не отговаря"_cp, "Тази програма не може да работи."_cp, 5);
+    data::DeleteOwnProcessIdFile();
+  }
+}
+
+void DeviceDiagnosticProbe(bool& ok, std::string& text) {
+  ok = false;
+  device::TcpState = -1;
+  device::initfp();
+  device::Delay(200);
+  device::getdisgnosticinfo(1);
+  ok = !device::generalerror();
+  text = ok ? data::FDSerial + " " + device::FiscalMemoryNumber : "Принтерът не отговаря"_cp;
+  device::donefp();
+  device::TCPDisconnect();
+}
+
+}  // namespace orvel::mainwindow

@@ -1,0 +1,395 @@
+#include "mainwindow/session.h"
+
+#include "data/browser_state.h"
+#include "data/client_record.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/entry_key.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/registers.h"
+#include "data/settings.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "device/operations.h"
+#include "mainwindow/app_idle.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/device_checks.h"
+#include "mainwindow/document.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
+#include "mainwindow/labels.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/operator_log.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/stock_list.h"
+#include "mainwindow/temp_message.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+
+namespace orvel::mainwindow {
+
+namespace {
+
+const std::string kEntryKeyTable = "KASI_OPERATORI.TLK";
+const std::string kOperatorTable = "OPERATORI.TLK";
+const std::string kRoleTable = "ROLI.TLK";
+const std::string kOperatorStateTable = "OPER_STATE.TLK";
+
+// Data rows of the master tables start here (records 1 and 2 are the titles
+// and the rule).
+constexpr int32_t kFirstRow = 3;
+constexpr int32_t kOperatorKind = 4;
+constexpr int32_t kRoleKind = 6;
+constexpr int32_t kColRole = 9;
+constexpr int32_t kColStateHelp = 2;
+constexpr int32_t kColStateFont = 3;
+constexpr int32_t kColStateLastLogin = 4;
+constexpr std::size_t kLastLoginWidth = 20;
+constexpr int32_t kSalesRegister = 1;
+constexpr int32_t kSumsView = 102;
+// The session start waits this long for OK when the device reports an error.
+constexpr double kDeviceErrorSeconds = 3000;
+
+// The data row of CurrentVTable whose column col equals value (both trimmed,
+// upper-cased); 0 when none.
+int32_t find_data_row(const std::string& value, int32_t col) {
+  data::VTableObj& t = *data::CurrentVTable;
+  const std::string wanted = data::UpperCaseStr(data::TrimStr(value));
+  for (int32_t r = kFirstRow; r <= t.LastRecord && !data::ErrorPending(); ++r) {
+    std::string cell;
+    t.GetCell(r, col, cell);
+    if (data::UpperCaseStr(data::TrimStr(cell)) == wanted) return r;
+  }
+  return 0;
+}
+
+// Column col of the data row of table whose column 1 is key.
+std::string cell_of_row(const std::string& table, const std::string& key, int32_t col) {
+  std::string cell;
+  if (data::ErrorPending() || !data::VDiskOpenTable(table)) return cell;
+  if (const int32_t row = find_data_row(key, 1); row > 0) data::CurrentVTable->GetCell(row, col, cell);
+  data::VDiskPopCurrent();
+  return cell;
+}
+
+// The operator code of the key's active row of the entry keys; empty when the
+// key is unknown or its row not active. Only the key's hash is compared.
+std::string operator_of_key(const std::string& key) {
+  const std::string hash = data::HashEntryKey(key);
+  std::string code;
+  if (hash.empty() || data::ErrorPending() || !data::VDiskOpenTable(kEntryKeyTable)) return code;
+  if (const int32_t row = find_data_row(hash, 3); row > 0) {
+    std::string active;
+    data::CurrentVTable->GetCell(row, 4, active);
+    if (data::TrimStr(active) == "1") data::CurrentVTable->GetCell(row, 1, code);
+  }
+  data::VDiskPopCurrent();
+  return data::TrimStr(code);
+}
+
+// An inactive operator or role ends the run, with its message.
+void refuse_inactive(const std::string& text) {
+  data::TerminateFlag = true;
+  ShowTempMessage("Невалиден"_cp, text, false, 3);
+}
+
+// The operator's screen state: the row of OPER_STATE.TLK (made when there is
+// none, and then also written to the table's file when it has one) gives the
+// grid's row spacing and font size and takes the date of this log-in; the
+// store is saved.
+void record_login_state(int32_t operatorCode) {
+  if (data::ErrorPending() || !data::VDiskOpenTable(kOperatorStateTable)) return;
+  data::VTableObj& t = *data::CurrentVTable;
+  const std::string code = data::IntToShortStr(operatorCode);
+  int32_t row = find_data_row(code, 1);
+  const bool made = row == 0;
+  if (made) {
+    t.FillBuffer(' ');
+    t.PutCell(1, code);
+    row = t.LastRecord + 1;
+    t.WriteRecord(row);
+  }
+  std::string font;
+  t.GetCell(row, kColStateFont, font);
+  font = data::TrimStr(font);
+  if (!font.empty() && font[0] >= '0' && font[0] <= '9') {
+    GridRowSpacing = font[0] - '0';
+    const int32_t size = data::StrToIntOrZero(font.substr(1));
+    if (size > kGridFontSizeMin && size < kGridFontSizeMax && size != GridFontSize) GridFontSize = size;
+  }
+  if (Form1) Form1->EntryLabel->Hide();
+  InputState = 25;
+  t.SetCell(row, kColStateLastLogin, data::CutStr(data::TodayStr(), kLastLoginWidth));
+  data::BrowserTableName = data::CurrentRegisterFileName(kSalesRegister);
+  data::VDiskPopCurrent();
+  if (made && platform::file_exists(kOperatorStateTable)) {
+    data::VTableObj* stored = nullptr;
+    int32_t index = -1;
+    data::VDiskFind(kOperatorStateTable, stored, index);
+    if (stored) data::VDiskFlushTable(*stored, kOperatorStateTable, false);
+  }
+  if (!data::ErrorPending()) data::SaveVDiskOnExit();
+}
+
+// The help-memo flag and the receipt look-back days of the operator's screen
+// state.
+void apply_help_state(int32_t operatorCode) {
+  const std::string help = cell_of_row(kOperatorStateTable, data::IntToShortStr(operatorCode), kColStateHelp);
+  CurrentDocument.HelpMemoVisible = data::NthWord(help, 1) == "1" ? 1 : 0;
+  const int32_t days = data::StrToIntOrZero(data::NthWord(help, 2));
+  if (days > 0 && days < 370) data::ReceiptDaysBack = days;
+}
+
+// A box is on the screen whose closing ends the run, whenever the run is to
+// end and the application still runs.
+void make_the_ending_seen(const std::string& head, const std::string& text, double seconds) {
+  if (data::TerminateFlag && !TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
+}
+
+bool current_table_is(const std::string& name) {
+  const data::BaseFObj* t = data::CurrentTable();
+  return t && t->TableName == data::DataFileName(name);
+}
+
+void paint_indicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
+
+// The sale screen's part of the session start; false when it stopped early.
+bool start_sale_screen(int32_t role) {
+  TForm1& form = *Form1;
+  BrowserViewMode = 0;
+  BrowserViewId = 0;
+  if (!current_table_is(kStockTable)) data::PushTable(kStockTable);
+  LoadStockList(*form.StockBox, false);
+
+  if (role > 0) {
+    device::initfp();
+    if (data::TerminateFlag) {
+      device::donefp();
+      return false;
+    }
+    const bool had_device = data::EmulatorMode == 0;
+    InitDeviceAndClock();
+    device::donefp();
+    if (InteractiveMode == 0 && had_device && data::EmulatorMode == 1) {
+      // A run without interaction never goes on without its device.
+      data::TerminateFlag = true;
+      platform::ui::Application.Terminate();
+      return false;
+    }
+  }
+
+  if (device::generalerror()) {
+    data::TerminateFlag = true;
+    make_the_ending_seen("грешка (принтер?)"_cp, "не може да продължи"_cp, kDeviceErrorSeconds);
+    return false;
+  }
+  // Every log-in reports the paper, whatever an earlier session showed.
+  PaperWarningShown = 0;
+  const int32_t paper = CheckPaperState();
+  WaitWhileTempMessageVisible();
+
+  DocumentRec& doc = CurrentDocument;
+  if (paper != 2) {
+    std::string role_name;
+    data::RoleName(doc.ScreenMode, role_name);
+    form.UserLabel->Caption = doc.OperatorName + "/" + role_name;
+    doc.PartNumber = 0;
+    doc.GroupCode = 0;
+    doc.StornoDocNumber = 0;
+    data::ClearCurrentClient();
+    if (!form.FGrid) form.ShowGridForMode();
+    if (!CheckDeviceNumbers()) return false;
+
+    if (!LoadCountersAndLockWorkplaceHook) report_missing_hook("LoadCountersAndLockWorkplaceHook");
+    const CountersLoad counters = LoadCountersAndLockWorkplaceHook();
+    if (data::TerminateFlag) return false;  // the workplace holds another operator's sale
+    if (counters.SerialMissing) ShowTempMessage("Внимание"_cp, counters.Message, true, 10);
+    if (!BuildUNPHook) report_missing_hook("BuildUNPHook");
+    doc.UNP = data::CutStr(BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
+
+    if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();
+    if (InteractiveMode == 0 && DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+    doc.DiscountTotal = 0;
+    if (RecoverOpenSaleHook && form.FGrid) RecoverOpenSaleHook(*form.FGrid);
+    if (data::TerminateFlag) return false;
+
+    CheckServiceCodeLine("");
+    std::string total = "-";
+    if (form.FGrid) RecalcSaleDocument(*form.FGrid, total);
+    form.SumPanel->Caption = total;
+    form.GridBox->Visible = doc.LineCount > 0;
+    form.SumPanel->Visible = doc.LineCount > 0;
+    ResetDocType();
+    form.UpdateDocumentLabels();
+  }
+
+  paint_indicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
+  form.UserLabel->Left = form.CodeEdit->Left;
+  return true;
+}
+
+void start_browser() {
+  TForm1& form = *Form1;
+  BrowserViewId = kSumsView;
+  if (!form.FGrid) {
+    BrowserViewMode = 1;
+    form.ShowGridForMode();
+  }
+  const DocumentRec& doc = CurrentDocument;
+  std::string role_name;
+  data::RoleName(doc.ScreenMode, role_name);
+  form.UserLabel->Left = form.CodeEdit->Right() + data::ScaleSize(10);
+  form.UserLabel->Caption = doc.OperatorName + " / " + role_name;
+  paint_indicator(platform::ui::clYellow);
+}
+
+}  // namespace
+
+void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& role, int32_t& operatorCode) {
+  name.clear();
+  role = 0;
+  operatorCode = 0;
+  const std::string code = operator_of_key(key);
+  if (code.empty()) return;
+
+  int32_t status = 0, row = 0;
+  data::CheckActive(kOperatorKind, kOperatorTable, code, status, row);
+  if (status != 1) {
+    if (status == 2) refuse_inactive("Този участник не е активен"_cp);
+    return;
+  }
+  std::string role_text;
+  data::VDiskGetCell(kOperatorTable, row, kColRole, role_text);
+  const int32_t role_number = data::StrToIntOrZero(role_text);
+  data::CheckActive(kRoleKind, kRoleTable, data::IntToShortStr(role_number), status);
+  if (status != 1) {
+    if (status == 2) refuse_inactive("Ролята на този участник не е активна"_cp);
+    return;
+  }
+
+  std::string operator_name;
+  data::VDiskGetCell(kOperatorTable, row, 2, operator_name);
+  const int32_t number = data::StrToIntOrZero(code);
+  if (number <= 0) return;
+  name = operator_name;
+  role = role_number;
+  operatorCode = number;
+  if (name.empty()) return;
+
+  record_login_state(number);
+  if (Form1) Form1->FormResize();
+  LogOperatorAction(number, "1");
+}
+
+void StartOperatorSession(int32_t operatorCode, int32_t role) {
+  if (operatorCode <= 0 || !Form1) return;
+  DocumentRec& doc = CurrentDocument;
+  if (role > 0) {
+    LineEditorLookupHook = DeviceDiagnosticProbe;
+    RestoreDocument(operatorCode);
+    doc.ScreenMode = role;
+    apply_help_state(operatorCode);
+  }
+  if (doc.ScreenMode == 1) {
+    start_sale_screen(role);
+    return;
+  }
+  start_browser();
+}
+
+void OperatorLogin(const std::string& key) {
+  if (!Form1 || device::DeviceBusy()) return;
+  TForm1& form = *Form1;
+  if (!key.empty() && key[0] == '.') {
+    form.Close();
+    return;
+  }
+  std::string name;
+  int32_t role = 0, code = 0;
+  if (!key.empty()) CheckOperatorAccess(key, name, role, code);
+  const bool accepted = !name.empty() && code > 0;
+  if (accepted) {
+    form.EntryLabel->Caption.clear();
+    form.FreeSaleGrid();
+    if (data::OpenTableCount > 0) data::PopTable();
+    ResetDocument();
+    form.CodeEdit->SetText("*");
+    form.CodeEdit->PasswordChar = 0;
+    InputState = 2;
+
+    StartOperatorSession(code, role);
+    if (data::TerminateFlag) {
+      make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+      data::DeleteOwnProcessIdFile();
+    } else {
+      form.FormResize();
+      if (CurrentDocument.ScreenMode == 1) {
+        PaperWarningShown = 0;
+        data::ReportOperatorFilter = data::IntToStrZeroPad(code, 4);
+        InitFiscalDeviceAtStart();
+        if (CurrentDocument.DocNumber == 0) CurrentDocument.DocNumber = device::DocNumber;
+      }
+    }
+    device::FPResetEmulatorTape();
+  }
+
+  if (data::TerminateFlag) {
+    // Whatever set it, the run ends through a box the operator sees.
+    make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+    return;
+  }
+  form.CodeEdit->SetText("");
+  if (!accepted) {
+    InputState = 1;
+    return;
+  }
+  if (CurrentDocument.ScreenMode == 1 && CurrentDocument.LineCount > 0) {
+    form.GridBox->Show();
+    form.SumPanel->Show();
+    InputState = 3;
+    form.FormResize();
+  }
+}
+
+void EndOperatorSession() {
+  ParkDocument();
+  CurrentDocument = DocumentRec{};
+  data::CurrentClient = data::ClientRec{};
+  if (!Form1) return;
+  TForm1& form = *Form1;
+  form.UserLabel->Caption.clear();
+  form.CodeEdit->SetText("");
+  for (ui::Control* c : std::initializer_list<ui::Control*>{form.StockBox, form.DBox, form.SumPanel, form.GridBox,
+                                                            form.GridScrollBar, form.ShowPanel})
+    c->Hide();
+  if (TSGrid* grid = form.FGrid) {
+    grid->RowCount = 0;
+    for (int32_t c = 0; c < kGridPageColumns; ++c) grid->SetCell(c, 1, "");
+  }
+  form.CodeEdit->PasswordChar = '*';
+  InputState = 1;
+  form.UpdateDocumentLabels();
+  if (current_table_is(kStockTable)) data::PopTable();
+  BrowserViewId = 0;
+  BrowserViewMode = 0;
+  paint_indicator(IndicatorIdleColor);
+  BrowseF11Flag = 0;
+}
+
+void RecreateCurrentTable(bool onVDisk, bool fileExisted) {
+  const std::string name = data::DataFileName(data::BrowserTableName);
+  if (onVDisk && data::VDiskContains(name)) {
+    const bool on_top = data::CurrentVTable && data::CurrentVTable->Name == name;
+    if (on_top) data::VDiskPopCurrent();
+    data::VDiskCloseTable(name);
+    data::VDiskLoadTable(name);
+    if (on_top) data::VDiskOpenTable(name);
+  }
+  if (!fileExisted) data::DeleteTableFiles(name);
+}
+
+}  // namespace orvel::mainwindow
