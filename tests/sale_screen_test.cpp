@@ -25,16 +25,6 @@ using mainwindow::BeepCount;
 using mainwindow::TAddPFrm;
 using mainwindow::TDisDlg;
 
-// The amount, text or confirmation form (TAddPFrm): types into its field when
-// text is given, then presses OK, or Cancel.
-void expect_add_p(std::optional<std::string> text, bool ok = true) {
-  headless::expect_form("TAddPFrm", [text, ok](ui::Form& form) {
-    auto& f = dynamic_cast<TAddPFrm&>(form);
-    if (text) f.Edit1->user_changed_text(*text);
-    headless::click(ok ? *f.OkBtn : *f.CancelBtn);
-  });
-}
-
 // The discount dialog: the percent or the sum typed (nothing: OK as shown);
 // shown := what the sum field showed.
 void expect_discount(std::optional<std::string> percent, std::optional<std::string> amount,

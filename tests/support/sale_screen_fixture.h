@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "documents/install_hooks.h"
+#include "mainwindow/add_p_frm.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -58,6 +60,16 @@ struct Line {
 inline std::ostream& operator<<(std::ostream& os, const Line& l) {
   return os << "{" << l.code << " " << l.quantity << " x " << l.price << " = " << l.value << " " << l.discount
             << "}";
+}
+
+// The amount, text or confirmation form (TAddPFrm): types into its field when
+// text is given, then presses OK, or Cancel.
+inline void expect_add_p(std::optional<std::string> text, bool ok = true) {
+  headless::expect_form("TAddPFrm", [text, ok](ui::Form& form) {
+    auto& f = dynamic_cast<mainwindow::TAddPFrm&>(form);
+    if (text) f.Edit1->user_changed_text(*text);
+    headless::click(ok ? *f.OkBtn : *f.CancelBtn);
+  });
 }
 
 class SaleScreenTest : public ::testing::Test {
