@@ -1,5 +1,8 @@
 // Feeds keystrokes to the cashier's input line: the whole program on the
-// headless backend with a cashier on the sale screen and a small stock table.
+// headless backend with a cashier logged in by the entry key on the sale
+// screen and a small stock table; each input starts with an empty sale of a
+// new session, and a log-out among the keys ("." on an empty line) is
+// followed by the cashier's log-in again (see the loop below).
 // The bytes are the keys, one after the other:
 //   0x20 .. 0x7E  the ASCII character typed (digits, letters, ".", "*", "+",
 //                 "-", "/", blank, ...)
@@ -40,7 +43,9 @@
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/session.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/form.h"
@@ -116,10 +121,10 @@ struct Setup {
     platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
     try {
       if (!testing::start_program(folder.path) || !testing::add_stock_items(testing::test_stock()) ||
-          !testing::log_in_cashier())
+          !testing::add_cashier())
         ::abort();
     } catch (...) {
-      std::fprintf(stderr, "input_line_fuzz: the sale screen could not be set up: %s\n",
+      std::fprintf(stderr, "input_line_fuzz: the data set could not be set up: %s\n",
                    platform::cp1251_to_utf8(data::LastErrorMessage).c_str());
       ::abort();
     }
@@ -129,16 +134,29 @@ struct Setup {
   }
 };
 
-// An empty sale with the cashier logged in, as after a finished document.
+// The cashier's log-in by the entry key; a refused one is a finding.
+void log_in() {
+  if (!testing::log_in_by_key()) {
+    std::string shown;
+    for (const std::string& m : headless::shown_messages()) shown += " \"" + platform::cp1251_to_utf8(m) + "\"";
+    finding("the cashier's log-in failed (operator " + std::to_string(CurrentDocument.OperatorCode) + ", screen " +
+            std::to_string(CurrentDocument.ScreenMode) + ", error " + std::to_string(data::LastErrorCode) + " " +
+            platform::cp1251_to_utf8(data::LastErrorMessage) + "; messages" + shown + ")");
+  }
+}
+
+// A new session of the cashier with an empty sale: the last session (if any)
+// ended, the cashier logged in again, and whatever the parked document held
+// (lines, a client, a list on the screen) emptied.
 void start_empty_sale() {
   fuzz::clear_error();
   headless::clear_shown_dialogs();
+  if (CurrentDocument.OperatorCode != 0) mainwindow::EndOperatorSession();
+  log_in();
   Form1->StockBox->Hide();
   Form1->DBox->Hide();
   mainwindow::ResetDocument();
-  Form1->CodeEdit->SetText("");
-  if (!testing::log_in_cashier()) finding("the logged-in state could not be set again");
-  mainwindow::ShowBasket();
+  if (mainwindow::DocumentServices.ClearAllWorkRegisters) mainwindow::DocumentServices.ClearAllWorkRegisters();
 }
 
 std::string describe_key(uint8_t byte) {
@@ -216,8 +234,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     start_empty_sale();
     for (int keys = 0; keys < kMaxKeys && g_input.more(); ++keys) {
       press(g_input.next());
-      // A log-out ends the session; the next keys go to a new one.
-      if (CurrentDocument.OperatorCode == 0) start_empty_sale();
+      // A log-out parks the document; the cashier logs in again, and the
+      // next keys go to the document the log-in rebuilds from the working
+      // tables. While the program has no rebuild of an open sale, the log-in
+      // would bring back the parked line count over an empty basket, so the
+      // keys go on with an empty sale instead.
+      if (CurrentDocument.OperatorCode == 0) {
+        if (mainwindow::RecoverOpenSaleHook)
+          log_in();
+        else
+          start_empty_sale();
+      }
       check_basket();
     }
   } catch (const platform::ProcessExit& e) {
