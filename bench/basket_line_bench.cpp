@@ -86,41 +86,17 @@ BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  headless::install();
-  platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
-
-  std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
-  if (!::mkdtemp(dir.data())) return 2;
-  const std::string old_dir = platform::current_dir_system();
-
-  int status = 0;
-  try {
-    if (!testing::start_program(dir) || !testing::append_generated_stock(kFirstItem, kItems) ||
-        !testing::log_in_cashier() || !fill_basket(mainwindow::kMaxBasketLines - 1)) {
-      std::fprintf(stderr, "basket_line_bench: the sale screen with 179 lines could not be set up: %s\n",
-                   platform::cp1251_to_utf8(data::LastErrorMessage).c_str());
-      status = 2;
-    } else {
-      std::printf("basket of %d lines, in-memory store of %d tables\n", CurrentDocument.LineCount,
-                  data::VDiskTableCount());
-      bench::RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      if (reporter.failed || !bench::check_ratio(reporter, "BM_Add180thLine", "BM_SaveStore", 2.0)) status = 1;
-    }
-  } catch (const platform::ProcessExit& e) {
-    std::fprintf(stderr, "basket_line_bench: fatal error: %s\n",
-                 platform::cp1251_to_utf8(data::LastErrorMessage).c_str());
-    status = e.status == 0 ? 1 : e.status;
-  } catch (const headless::UnexpectedDialog& e) {
-    std::fprintf(stderr, "basket_line_bench: unexpected dialog: %s\n", e.what());
-    status = 2;
-  }
-
-  delete Form1;
-  Form1 = nullptr;
-  platform::set_current_dir_system(old_dir);
-  std::filesystem::remove_all(dir);
-  benchmark::Shutdown();
-  return status;
+  return bench::run_program_benchmarks(
+      argc, argv, "basket_line_bench", "the sale screen with 179 lines",
+      [](const std::string& dir) {
+        if (!testing::start_program(dir) || !testing::append_generated_stock(kFirstItem, kItems) ||
+            !testing::log_in_cashier() || !fill_basket(mainwindow::kMaxBasketLines - 1))
+          return false;
+        std::printf("basket of %d lines, in-memory store of %d tables\n", CurrentDocument.LineCount,
+                    data::VDiskTableCount());
+        return true;
+      },
+      [](const bench::RatioReporter& reporter) {
+        return bench::check_ratio(reporter, "BM_Add180thLine", "BM_SaveStore", 2.0);
+      });
 }

@@ -43,11 +43,14 @@
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
+#include "device/operations.h"
 #include "mainwindow/hooks.h"
+#include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/session.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
@@ -140,7 +143,12 @@ void log_in() {
     std::string shown;
     for (const std::string& m : headless::shown_messages()) shown += " \"" + platform::cp1251_to_utf8(m) + "\"";
     finding("the cashier's log-in failed (operator " + std::to_string(CurrentDocument.OperatorCode) + ", screen " +
-            std::to_string(CurrentDocument.ScreenMode) + ", error " + std::to_string(data::LastErrorCode) + " " +
+            std::to_string(CurrentDocument.ScreenMode) + ", input state " + std::to_string(mainwindow::InputState) +
+            ", busy " + std::to_string(mainwindow::BusyFlag) + "/" + std::to_string(device::DeviceBusy()) +
+            ", input line " + (Form1->CodeEdit->Showing() ? "shown" : "hidden") +
+            (Form1->CodeEdit->Focused() ? " focused" : "") + (Form1->Enabled ? "" : ", window disabled") +
+            (platform::ui::Application.Waiting() ? ", waiting" : "") + ", error " +
+            std::to_string(data::LastErrorCode) + " " +
             platform::cp1251_to_utf8(data::LastErrorMessage) + "; messages" + shown + ")");
   }
 }
@@ -186,6 +194,8 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.003 + 1e-9; }
 
 // The basket against its lines and the working tables that hold it.
 void check_basket() {
+  if (!Form1->Visible || data::VDiskTableCount() == 0)
+    finding("the main window was closed (" + std::to_string(data::VDiskTableCount()) + " tables in the store)");
   const data::DocumentRec& doc = CurrentDocument;
   if (doc.LineCount < 0 || doc.LineCount > mainwindow::kMaxBasketLines)
     finding("line count " + std::to_string(doc.LineCount));
