@@ -117,9 +117,13 @@ void answer_form(ui::Form& form) {
   if (form.ModalResult == ui::mrNone) headless::press_key(form, ui::VK_ESCAPE);
 }
 
+// The data directory, for the report of a finding.
+std::string g_data_dir;
+
 struct Setup {
   fuzz::FuzzFolder folder{"orvel_input_line_fuzz"};
   Setup() {
+    g_data_dir = folder.path;
     headless::install();
     platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
     try {
@@ -139,9 +143,18 @@ struct Setup {
 
 // The cashier's log-in by the entry key; a refused one is a finding.
 void log_in() {
-  if (!testing::log_in_by_key()) {
+  std::string typed;
+  if (!testing::log_in_by_key(testing::kCashierKey, &typed)) {
     std::string shown;
     for (const std::string& m : headless::shown_messages()) shown += " \"" + platform::cp1251_to_utf8(m) + "\"";
+    // Whether the key itself is still taken, and where the program works.
+    std::string name;
+    int32_t role = 0, code = 0;
+    mainwindow::CheckOperatorAccess(testing::kCashierKey, name, role, code);
+    shown += "; the line held \"" + platform::cp1251_to_utf8(typed) + "\"" +
+             (data::TerminateFlag ? ", the run is to end" : "") + "; the key " +
+             std::string(code == 7 ? "is" : "is not") + " taken by the key check, in " +
+             platform::current_dir_system() + " (the data set in " + g_data_dir + ")";
     finding("the cashier's log-in failed (operator " + std::to_string(CurrentDocument.OperatorCode) + ", screen " +
             std::to_string(CurrentDocument.ScreenMode) + ", input state " + std::to_string(mainwindow::InputState) +
             ", busy " + std::to_string(mainwindow::BusyFlag) + "/" + std::to_string(device::DeviceBusy()) +
@@ -155,14 +168,17 @@ void log_in() {
 
 // A new session of the cashier with an empty sale: the last session (if any)
 // ended, the cashier logged in again, and whatever the parked document held
-// (lines, a client, a list on the screen) emptied.
+// (lines, a client) emptied.
 void start_empty_sale() {
   fuzz::clear_error();
   headless::clear_shown_dialogs();
-  if (CurrentDocument.OperatorCode != 0) mainwindow::EndOperatorSession();
-  log_in();
+  // The lists closed and the input line focused first, as a cashier leaves
+  // them before typing "." (a list keeps the keys while it is open).
   Form1->StockBox->Hide();
   Form1->DBox->Hide();
+  if (Form1->CodeEdit->CanFocus()) Form1->CodeEdit->SetFocus();
+  if (CurrentDocument.OperatorCode != 0) mainwindow::EndOperatorSession();
+  log_in();
   mainwindow::ResetDocument();
   if (mainwindow::DocumentServices.ClearAllWorkRegisters) mainwindow::DocumentServices.ClearAllWorkRegisters();
 }

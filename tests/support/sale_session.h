@@ -167,8 +167,9 @@ inline bool add_cashier(const std::string& key = kCashierKey) {
 
 // The cashier's log-in as typed: the key on the password line and Enter, the
 // program's first idle moment (which shows the input line) passed first. True
-// when operator 7 is then on the sale screen.
-inline bool log_in_by_key(const std::string& key = kCashierKey) {
+// when operator 7 is then on the sale screen. typed, when given, gets what the
+// input line held before Enter.
+inline bool log_in_by_key(const std::string& key = kCashierKey, std::string* typed = nullptr) {
   using mainwindow::Form1;
   using platform::ui::Application;
   Form1->Show();
@@ -178,6 +179,7 @@ inline bool log_in_by_key(const std::string& key = kCashierKey) {
   }
   Form1->CodeEdit->SetText("");
   platform::ui::headless::type_text(*Form1, key);
+  if (typed) *typed = Form1->CodeEdit->Text();
   platform::ui::headless::press_key(*Form1, platform::ui::VK_RETURN);
   return data::CurrentDocument.OperatorCode == 7 && data::CurrentDocument.ScreenMode == 1 && Form1->FGrid;
 }
