@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,29 +105,42 @@ void BM_LogIn(benchmark::State& state) {
 }
 BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(4);
 
-// The log-in less the key's hash against the read, at most bar times it; a
-// benchmark that did not run counts as met, as in bench::check_ratio.
+// The log-in less the key's hash against the read, at most bar times it, in
+// CPU time (the wall-clock times are printed too: on a busy machine the
+// difference of two wall-clock times is mostly noise). A benchmark that did
+// not run counts as met, as in bench::check_ratio.
 bool check_login_bar(const bench::RatioReporter& reporter, double bar) {
-  const auto seconds = [&](const char* name) {
-    const auto it = reporter.seconds.find(name);
-    return it == reporter.seconds.end() ? -1.0 : it->second;
+  const auto of = [](const std::map<std::string, double>& times, const char* name) {
+    const auto it = times.find(name);
+    return it == times.end() ? -1.0 : it->second;
   };
-  const double login = seconds("BM_LogIn"), hash = seconds("BM_EntryKeyHash"), read = seconds("BM_ReadStockFile");
-  if (login < 0) {
+  if (of(reporter.seconds, "BM_LogIn") < 0) {
     std::printf("BM_LogIn did not run: its bar is not checked\n");
     return true;
   }
-  if (hash < 0 || read <= 0) {
+  if (of(reporter.seconds, "BM_EntryKeyHash") < 0 || of(reporter.seconds, "BM_ReadStockFile") <= 0 ||
+      of(reporter.cpu_seconds, "BM_ReadStockFile") <= 0) {
     std::printf("BM_LogIn: BM_EntryKeyHash and BM_ReadStockFile must run with it (bar: at most %.1f x the read "
                 "without the hash): MISSED\n",
                 bar);
     return false;
   }
-  const double rest = login > hash ? login - hash : 0;
-  const bool met = rest <= bar * read;
-  std::printf("BM_LogIn: %.3f ms = %.2f x BM_ReadStockFile (%.3f ms); the entry key's hash %.3f ms of it; without "
-              "the hash %.3f ms = %.2f x the read (bar: at most %.1f x): %s\n",
-              login * 1e3, login / read, read * 1e3, hash * 1e3, rest * 1e3, rest / read, bar, met ? "met" : "MISSED");
+  bool met = true;
+  for (const auto* times : {&reporter.seconds, &reporter.cpu_seconds}) {
+    const bool cpu = times == &reporter.cpu_seconds;
+    const double login = of(*times, "BM_LogIn"), hash = of(*times, "BM_EntryKeyHash"),
+                 read = of(*times, "BM_ReadStockFile");
+    const double rest = login > hash ? login - hash : 0;
+    std::printf("BM_LogIn (%s): %.3f ms = %.2f x BM_ReadStockFile (%.3f ms); the entry key's hash %.3f ms of it; "
+                "without the hash %.3f ms = %.2f x the read",
+                cpu ? "CPU time" : "wall clock", login * 1e3, login / read, read * 1e3, hash * 1e3, rest * 1e3,
+                rest / read);
+    if (cpu) {
+      met = rest <= bar * read;
+      std::printf(" (bar: at most %.1f x): %s", bar, met ? "met" : "MISSED");
+    }
+    std::printf("\n");
+  }
   return met;
 }
 
