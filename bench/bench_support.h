@@ -34,9 +34,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
 
   std::map<std::string, double> seconds;
-  // The same in CPU time of the process, which the rest of a busy machine
-  // disturbs less.
-  std::map<std::string, double> cpu_seconds;
   bool failed = false;
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -45,17 +42,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
       // Of several repetitions the fastest, the one least disturbed by the
       // rest of the machine.
-      keep_least(seconds, run.run_name.function_name, run.real_accumulated_time / static_cast<double>(run.iterations));
-      keep_least(cpu_seconds, run.run_name.function_name,
-                 run.cpu_accumulated_time / static_cast<double>(run.iterations));
+      const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const auto [it, added] = seconds.emplace(run.run_name.function_name, t);
+      if (!added && t < it->second) it->second = t;
     }
     ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  static void keep_least(std::map<std::string, double>& times, const std::string& name, double t) {
-    const auto [it, added] = times.emplace(name, t);
-    if (!added && t < it->second) it->second = t;
   }
 };
 

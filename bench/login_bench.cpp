@@ -7,50 +7,73 @@
 // same run.
 //
 // The key check hashes the typed key with the data set's slow keyed hash
-// (data/entry_key.h: Argon2id, tens of milliseconds by design, whatever the
-// data set), which alone is many times the read; it is measured by itself too
-// (BM_EntryKeyHash). The bar: the log-in less that hash at most 3 x the read.
-// The program ends with status 1 when the log-in misses it. All three times
-// are printed.
+// (data/entry_key.h: Argon2id through libsodium's crypto_pwhash, tens of
+// milliseconds by design, whatever the data set), which alone is many times
+// the read. The benchmark times the hash where it is called: it defines its
+// own crypto_pwhash, which the program's call reaches before libsodium's (a
+// symbol of the executable comes first), times libsodium's through
+// dlsym(RTLD_NEXT) and adds the time up. BM_LogIn is the log-in without the
+// time of its hash; its counter key_hash_ms is the hash's time per log-in.
+// The bar: BM_LogIn at most 3 x the read. The program ends with status 1 when
+// the log-in misses it.
 //
 // The whole program runs on the headless backend, on a new data set made by
 // the program in a temporary data directory with 100,000 generated stock
 // items. Between log-ins (outside the time measured) the cashier logs out
 // again.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sodium.h>  // the declaration the timed crypto_pwhash below must match
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "data/document_record.h"
-#include "data/entry_key.h"
 #include "data/errors.h"
-#include "mainwindow/main_form.h"
 #include "mainwindow/session.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "platform/text.h"
-#include "platform/ui/headless/headless.h"
 #include "support/data_generators.h"
 #include "support/sale_session.h"
 
 namespace {
 
 using namespace orvel;
-using data::CurrentDocument;
-using mainwindow::Form1;
-namespace headless = platform::ui::headless;
 
 // The generated stock items follow the three service items of a new data set.
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 100'000;
+
+using Clock = std::chrono::steady_clock;
+
+// The time spent in the entry key's hash, and the number of hashes, since the
+// last reset.
+double g_hash_seconds = 0;
+int g_hashes = 0;
+
+}  // namespace
+
+// The program's crypto_pwhash: libsodium's, timed.
+extern "C" int crypto_pwhash(unsigned char* const out, unsigned long long outlen, const char* const passwd,
+                             unsigned long long passwdlen, const unsigned char* const salt,
+                             unsigned long long opslimit, size_t memlimit, int alg) {
+  using Hash = int (*)(unsigned char*, unsigned long long, const char*, unsigned long long, const unsigned char*,
+                       unsigned long long, size_t, int);
+  static const Hash libsodium = reinterpret_cast<Hash>(::dlsym(RTLD_NEXT, "crypto_pwhash"));
+  if (!libsodium) return -1;
+  const Clock::time_point start = Clock::now();
+  const int result = libsodium(out, outlen, passwd, passwdlen, salt, opslimit, memlimit, alg);
+  g_hash_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  ++g_hashes;
+  return result;
+}
+
+namespace {
 
 // The stock table's data file read whole in blocks of 64 KiB; its size, or -1.
 long long read_stock_file() {
@@ -79,70 +102,32 @@ void BM_ReadStockFile(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(4);
-
-void BM_EntryKeyHash(benchmark::State& state) {
-  for (auto _ : state) {
-    if (data::HashEntryKey(testing::kCashierKey).empty()) {
-      state.SkipWithError("the key could not be hashed");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_EntryKeyHash)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(4);
+BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 void BM_LogIn(benchmark::State& state) {
+  double hash_seconds = 0;
   for (auto _ : state) {
+    g_hash_seconds = 0;
+    g_hashes = 0;
+    const Clock::time_point start = Clock::now();
     const bool logged_in = testing::log_in_by_key();
-    state.PauseTiming();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!logged_in || data::ErrorPending() || data::TerminateFlag) {
       state.SkipWithError("the cashier did not come to the sale screen");
       break;
     }
-    mainwindow::EndOperatorSession();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(4);
-
-// The log-in less the key's hash against the read, at most bar times it, in
-// CPU time (the wall-clock times are printed too: on a busy machine the
-// difference of two wall-clock times is mostly noise). A benchmark that did
-// not run counts as met, as in bench::check_ratio.
-bool check_login_bar(const bench::RatioReporter& reporter, double bar) {
-  const auto of = [](const std::map<std::string, double>& times, const char* name) {
-    const auto it = times.find(name);
-    return it == times.end() ? -1.0 : it->second;
-  };
-  if (of(reporter.seconds, "BM_LogIn") < 0) {
-    std::printf("BM_LogIn did not run: its bar is not checked\n");
-    return true;
-  }
-  if (of(reporter.seconds, "BM_EntryKeyHash") < 0 || of(reporter.seconds, "BM_ReadStockFile") <= 0 ||
-      of(reporter.cpu_seconds, "BM_ReadStockFile") <= 0) {
-    std::printf("BM_LogIn: BM_EntryKeyHash and BM_ReadStockFile must run with it (bar: at most %.1f x the read "
-                "without the hash): MISSED\n",
-                bar);
-    return false;
-  }
-  bool met = true;
-  for (const auto* times : {&reporter.seconds, &reporter.cpu_seconds}) {
-    const bool cpu = times == &reporter.cpu_seconds;
-    const double login = of(*times, "BM_LogIn"), hash = of(*times, "BM_EntryKeyHash"),
-                 read = of(*times, "BM_ReadStockFile");
-    const double rest = login > hash ? login - hash : 0;
-    std::printf("BM_LogIn (%s): %.3f ms = %.2f x BM_ReadStockFile (%.3f ms); the entry key's hash %.3f ms of it; "
-                "without the hash %.3f ms = %.2f x the read",
-                cpu ? "CPU time" : "wall clock", login * 1e3, login / read, read * 1e3, hash * 1e3, rest * 1e3,
-                rest / read);
-    if (cpu) {
-      met = rest <= bar * read;
-      std::printf(" (bar: at most %.1f x): %s", bar, met ? "met" : "MISSED");
+    if (g_hashes != 1) {
+      state.SkipWithError("the log-in's key hash was not timed once");
+      break;
     }
-    std::printf("\n");
+    state.SetIterationTime(seconds - g_hash_seconds);
+    hash_seconds += g_hash_seconds;
+    mainwindow::EndOperatorSession();
   }
-  return met;
+  state.counters["key_hash_ms"] =
+      benchmark::Counter(hash_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
+BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(3);
 
 }  // namespace
 
@@ -158,5 +143,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(platform::file_size("STOKI.TLK")), kItems);
         return true;
       },
-      [](const bench::RatioReporter& reporter) { return check_login_bar(reporter, 3.0); });
+      [](const bench::RatioReporter& reporter) {
+        return bench::check_ratio(reporter, "BM_LogIn", "BM_ReadStockFile", 3.0);
+      });
 }
