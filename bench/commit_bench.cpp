@@ -44,7 +44,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "platform/files_seam.h"
 #include "support/no_sync_files.h"
 #include "support/register_month.h"

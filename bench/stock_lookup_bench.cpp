@@ -8,10 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
-#include "ratio_reporter.h"
+#include "support/data_generators.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -35,33 +34,19 @@ constexpr int32_t kItems = 100'000;
 constexpr int32_t kFirstDataRow = 3;
 const std::string kStock = "STOKI.TLK";
 
-std::string code_of(int32_t item) { return data::IntToStrZeroPad(item, 6); }
-std::string barcode_of(int32_t item) { return "380" + data::IntToStrZeroPad(int64_t{item} * 7919 % 1'000'000'000, 10); }
+std::string code_of(int32_t item) { return testing::generated_stock_code(item); }
+std::string barcode_of(int32_t item) { return testing::generated_stock_barcode(item); }
 
 // Writes STOKI.TLK with kItems items in code order (item i in record i + 2).
-void generate_stock_table() {
+bool generate_stock_table() {
   data::CreateDefinitionRegistries();
   data::CreateTableFromWidthStr2(kStock, "7,43,10,28,2,12,12,12");
-  data::BaseFObj t;
-  t.Open(kStock);
-  t.InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
-  for (int32_t i = 1; i <= kItems; ++i) {
-    t.FillBuffer(' ');
-    t.PutCell(1, code_of(i));
-    std::string name = "СТОКА "_cp + std::to_string(i);
-    name.resize(38, ' ');
-    t.PutCell(2, name + "А БР."_cp);
-    t.PutCell(3, "    1.00");
-    t.PutCell(4, barcode_of(i));
-    t.PutCell(5, "1");
-    t.PutCell(6, "01.01.2024");
-    t.WriteRecord(t.LastRecord + 1);
+  {
+    data::BaseFObj t;
+    t.Open(kStock);
+    t.InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
   }
-  t.Close();
-  // A stock table between edits: its last change lies in the past, so its
-  // index counts as settled (data/column_index.h).
-  const std::filesystem::path path = platform::to_system_path(kStock);
-  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+  return testing::append_generated_stock(1, kItems);
 }
 
 // The items looked up: the last thousand and a thousand spread over the table.
@@ -123,8 +108,10 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(dir.data())) return 2;
   const std::string old_dir = platform::current_dir_system();
   platform::set_current_dir_system(dir);
-  generate_stock_table();
-  data::PushTable(kStock);
+  if (!generate_stock_table() || !data::PushTable(kStock)) {
+    std::fprintf(stderr, "stock_lookup_bench: the stock table could not be generated\n");
+    return 2;
+  }
 
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

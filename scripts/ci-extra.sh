@@ -3,7 +3,9 @@
 #
 # 1. Builds bench/ (ORVEL_BENCH=ON) into build-bench/ and runs every benchmark
 #    program once; each prints its results, and one that ends with a non-zero
-#    status (stock_lookup_bench misses its bar) fails the script.
+#    status (a benchmark that misses its bar) fails the script. Without a
+#    display they run under Xvfb (xvfb-run), as start_bench measures the real
+#    window.
 # 2. When clang++ is there, builds the libFuzzer targets of fuzz/ into
 #    build-fuzz/ (clang, sanitizers, no tests) and runs each for
 #    ORVEL_FUZZ_SECONDS (20) seconds, all at once; a crash, a hang or a failed
@@ -28,9 +30,13 @@ echo "== Building the benchmarks in $bench_dir"
 cmake -S "$here" -B "$bench_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON \
       -DORVEL_TESTS=OFF >/dev/null
 cmake --build "$bench_dir" -j "$jobs" --target "${benches[@]}"
+with_display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  with_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
 for b in "${benches[@]}"; do
   echo "== $b"
-  if ! "$bench_dir/bench/$b" --benchmark_color=false; then
+  if ! "${with_display[@]}" "$bench_dir/bench/$b" --benchmark_color=false; then
     echo "!! $b failed" >&2
     status=1
   fi
@@ -83,11 +89,31 @@ write_seeds() {
       # The first byte chooses the builder: even the menu bar, odd a popup.
       seed "$t" menu-bar '\x00menu -\n\nmenu A (1)\nmenu B (1,1) X; 114\nmenu C (1,2,0)\nmenu D (1,2,1) Y; 88 , ALT\nmenu (1,2,2)\nmenu (1,3)\n'
       seed "$t" popup '\x01A (1) W; 67, CTRL\n- (2);\nB (3,0)\nC (3,1) X;\n:comment\n'
+    input_line_fuzz)
+      # Keys typed on the sale screen (a byte per key; see the target's head:
+      # after a key that opens a dialog, the bytes that answer it).
+      seed "$t" codes '4\r5\r3*6\r12\r2000000000046\r'
+      seed "$t" quantities '0.125*5\r2 4\r2.5*12\r3*\r'
+      seed "$t" steps '4\r6\r+\x14+-\x7f\x01-\x01'
+      seed "$t" new-quantity-and-value '5\rq\x0a2.5\r4\ra\x0a47.'
+      seed "$t" service-cash 'n\x13-10.005+q-\x01'
+      seed "$t" discount '4\r12\r\x03\x0d10\r\x03\x00'
+      seed "$t" stock-list '/\x02\x0d\xc2\xce\xc4\xc0\r+\r\x1b'
+      seed "$t" commands 'M12\rP3001\rK0\rK5\r4\r.\r'
       ;;
     vdisk_state_fuzz)
       # A state image (plain payload) of one table A.TLK: 3-byte records 0 and 1.
       seed "$t" one-table '\x40\x42\x0f\x00\x3e\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x05A.TLK\x00\x00\x00\x00\x06\x00\x00\x00      \x00\x00\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x05A.TLK\x01\x00\x00\x00'
       ;;
+  esac
+}
+
+# A target's run time limit per input: the input line's longest inputs (a
+# basket of 180 lines) take longer than a file reader's.
+input_timeout() {
+  case $1 in
+    input_line_fuzz) echo 30 ;;
+    *) echo 10 ;;
   esac
 }
 
@@ -99,7 +125,7 @@ pids=()
 for t in "${fuzzers[@]}"; do
   mkdir -p "$fuzz_dir/corpus/$t"
   [ -z "$(ls -A "$fuzz_dir/corpus/$t")" ] && write_seeds "$t"
-  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" -max_total_time="$fuzz_seconds" -timeout=10 \
+  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" -max_total_time="$fuzz_seconds" -timeout="$(input_timeout "$t")" \
       -print_final_stats=1 -artifact_prefix="$fuzz_dir/artifacts/$t-" >"$fuzz_dir/$t.log" 2>&1 &
   pids+=($!)
 done

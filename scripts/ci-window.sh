@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb with a data-directory key that names a missing
-# folder, answers its message box with xdotool, and checks that the program ended
-# with a non-zero status and touched nothing.
+# The real program's window under Xvfb, driven with xdotool; two checks:
+#
+# 1. A data-directory key that names a missing folder: the program's message
+#    box is answered, and the program must end with a non-zero status and
+#    touch nothing.
+# 2. A cashier's session on a demo data directory made by the seeding program
+#    (orvel_seed_demo, the cashier's key 1111), with the receipt emulator: the
+#    key typed on the password line and Enter; lines added by code, by
+#    quantity and code ("3*5") and by barcode, one more line added and removed
+#    again with "-"; "." on the empty line logs out; the window is asked to
+#    close as a window manager's close button does (x-close-window.c). What
+#    the program saved is read back after every step with orvel_inspect (the
+#    basket as the store's state file holds it, the month's event log), never
+#    taken from the keys sent: the basket's lines and total, the log-in,
+#    log-out and close events ("1", "2", "22"), the exit status 0 and the
+#    single-instance marker removed.
+#
+# Any mismatch fails the script with a message that says what was expected and
+# what was found; every wait has a time-out, so nothing hangs.
+#
+#   scripts/ci-window.sh [PROGRAM]     (build/orvel; orvel_seed_demo and
+#                                       orvel_inspect are taken from its folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$here/build/orvel}
+bin_dir=$(cd "$(dirname "$bin")" && pwd)
+bin=$bin_dir/$(basename "$bin")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# ---- 1. A missing data directory ----
 mkdir start
 cd start
 
@@ -62,8 +85,165 @@ if [ -z "$status" ] || [ "$status" = 0 ]; then echo "expected a non-zero exit st
 if [ -e "$work/missing-folder" ]; then echo "the missing folder was created"; ok=0; fi
 if [ -n "$(ls -A "$work/start")" ]; then echo "files were written in the start folder:"; ls -A "$work/start"; ok=0; fi
 if [ $ok = 1 ]; then
-  echo "window check: passed (exit status $status, title: $(cat "$work/result.title" 2>/dev/null))"
+  echo "window check (missing data directory): passed (exit status $status, title: $(cat "$work/result.title" 2>/dev/null))"
 else
-  echo "window check: FAILED"; cat "$work/result.out" 2>/dev/null || true
+  echo "window check (missing data directory): FAILED"; cat "$work/result.out" 2>/dev/null || true
+  exit 1
+fi
+
+# ---- 2. A cashier's session on the demo data set ----
+for tool in orvel_seed_demo orvel_inspect; do
+  if [ ! -x "$bin_dir/$tool" ]; then
+    echo "window check (cashier's session): FAILED: $bin_dir/$tool is missing (build it with the program)"
+    exit 1
+  fi
+done
+if ! cc -o "$work/x-close-window" "$here/scripts/x-close-window.c" -lX11; then
+  echo "window check (cashier's session): FAILED: scripts/x-close-window.c does not build (cc, Xlib)"
+  exit 1
+fi
+mkdir "$work/demo"
+if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo" >"$work/seed.log" 2>&1; then
+  echo "window check (cashier's session): FAILED: the demo data set could not be made:"; cat "$work/seed.log"
+  exit 1
+fi
+
+cat >"$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+# Runs under Xvfb: drives the program through the session and writes the
+# outcome into $result ("passed" or "FAILED: ..." and what was found).
+set -u
+bin=$1 inspect=$2 closer=$3 demo=$4 result=$5
+key=1111 operator=1
+pid="" win=""
+
+finish() {  # finish <outcome>: the outcome written, the program ended
+  echo "$1" >"$result"
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    sleep 1
+    kill -9 "$pid" 2>/dev/null
+  fi
+  exit 0
+}
+fail() {  # fail <what went wrong>: with the windows on the screen and the read-back
+  {
+    echo "-- windows on the screen:"
+    for w in $(timeout 5 xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      echo "   $w: $(timeout 5 xdotool getwindowname "$w" 2>/dev/null)"
+    done
+    echo "-- orvel_inspect:"
+    "$inspect" "$demo" "$operator" 2>&1 | sed 's/^/   /'
+  } >"$result.why"
+  finish "FAILED: $1"
+}
+x() { timeout 5 xdotool "$@" 2>/dev/null; }  # xdotool, never for longer than 5 s
+
+# wait_until <seconds> <command...>: true once the command succeeds; false after
+# the time or when the program has ended.
+wait_until() {
+  local tenths=$(($1 * 10)) i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The read-back of what the program saved; the items of a kind, without it.
+saved() { "$inspect" "$demo" "$operator" 2>/dev/null; }
+items() { saved | sed -n "s/^$1 | //p"; }
+# The basket as code|quantity|price|value lines.
+basket() { items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }'; }
+line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
+has_event() { items event | awk -F ' [|] ' -v code="$1" '$5 == code { found = 1 } END { exit !found }'; }
+
+main_window() {
+  win=$(x search --onlyvisible --name '^Orvel' | head -n 1)
+  [ -n "$win" ]
+}
+
+typed() {  # typed <text>: the text typed into the program's window, then Enter unless told
+  x windowfocus --sync "$win" || true
+  x type --delay 40 -- "$1" || fail "xdotool could not type \"$1\""
+  [ "${2:-}" = no-enter ] || x key Return || fail "xdotool could not press Enter"
+}
+
+# The EAN-13 of a 12-digit text.
+ean13() {
+  local t=$1 sum=0 i
+  for ((i = 0; i < 12; i++)); do sum=$((sum + ${t:i:1} * (i % 2 ? 3 : 1))); done
+  echo "$t$(((10 - sum % 10) % 10))"
+}
+
+"$bin" "P:$demo" >"$result.out" 2>&1 &
+pid=$!
+wait_until 20 main_window || fail "the main window did not appear within 20 s"
+sleep 0.5
+
+# The log-in.
+typed "$key"
+wait_until 15 has_event 1 || fail "no log-in (event 1) within 15 s of the cashier's key"
+wait_until 5 main_window || fail "the main window went away after the log-in"
+
+# Lines by code, by quantity and code, by barcode (the demo's in-store
+# barcodes are 200000, the six-digit code and the check digit).
+typed 4
+wait_until 10 line_count_is 1 || fail "code 4: the saved basket does not hold 1 line"
+typed "3*5"
+wait_until 10 line_count_is 2 || fail "3*5: the saved basket does not hold 2 lines"
+typed "$(ean13 200000000006)"
+wait_until 10 line_count_is 3 || fail "barcode $(ean13 200000000006): the saved basket does not hold 3 lines"
+typed 7
+wait_until 10 line_count_is 4 || fail "code 7: the saved basket does not hold 4 lines"
+# "-" on the current line, the one just added, removes it.
+typed - no-enter
+wait_until 10 line_count_is 3 || fail "\"-\" on line 4: the saved basket does not hold 3 lines"
+
+expected="000004|1|1.35|1.35
+000005|3|2.49|7.47
+000006|1|1.29|1.29"
+found=$(basket)
+[ "$found" = "$expected" ] || fail "the saved basket holds
+$found
+instead of
+$expected"
+[ "$(items total)" = "10.11" ] || fail "the saved total is \"$(items total)\", not 10.11"
+items document | grep -qE '^[0-9]{7}$' || fail "the saved document number is \"$(items document)\""
+items unp | grep -qE '^[0-9A-Z]{8}-0001-[0-9]{7}$' || fail "the saved УНП is \"$(items unp)\""
+
+# "." on the empty line logs out.
+typed . no-enter
+wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""
+
+# The window closed as by its close button: the full shut-down.
+"$closer" "$win" || fail "the close request could not be sent to window $win"
+for ((i = 0; i < 300; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program still runs 30 s after its window was asked to close"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status after its window was closed"
+last=$(items event | tail -n 1 | awk -F ' [|] ' '{ print $5 }')
+[ "$last" = 22 ] || fail "the event log's last event is \"$last\", not the close \"22\""
+[ -e "$demo/LASTPROCESSID.TXT" ] && fail "LASTPROCESSID.TXT is still there after the close"
+finish passed
+SESSION
+chmod +x "$work/session.sh"
+
+timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$bin" "$bin_dir/orvel_inspect" \
+  "$work/x-close-window" "$work/demo" "$work/session" || true
+outcome=$(cat "$work/session" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
+if [ "$outcome" = passed ]; then
+  echo "window check (cashier's session): passed (log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, log-out, close event 22)"
+else
+  echo "window check (cashier's session): $outcome"
+  cat "$work/session.why" 2>/dev/null || true
+  echo "-- the program's output:"; cat "$work/session.out" 2>/dev/null || true
   exit 1
 fi

@@ -634,5 +634,67 @@ TEST_F(SaleScreenTest, TheHelpLinesFollowTheInputState) {
                                                      " + Търси следващия ред който съдържа \"12\""_cp}));
 }
 
+
+// Amounts longer than the seven characters the basket writes them in keep
+// every digit: cut to seven, 10801.35 was 10801.3 in the basket against
+// 10801.35 in the working rows, and the sum check ended the program.
+TEST_F(SaleScreenTest, LongAmountsAndPricesKeepTheirCents) {
+  // The session's stock table is opened again after the item is added.
+  data::PopTable();
+  add_stock({{"999997", "ТЕЛЕВИЗОР"_cp, "Б"_cp, "БР"_cp, "12345.67"}});
+  log_in();
+  enter("8001*4");
+  enter("999997");
+  // A later line refreshes the prices of the lines from the stock table.
+  enter("4");
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "8001", "1.35", "10801.35", ""},
+                                        {"999997", "1", "12345.67", "12345.67", ""},
+                                        {"000004", "1", "1.35", "1.35", ""}}));
+  EXPECT_NEAR(CurrentDocument.Total, 23148.37, 1e-9);
+  EXPECT_EQ(data::TrimStr(Form1->SumPanel->Caption), "23148.37");
+  const auto rows = work_rows(3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][9], "10801.3500");
+  EXPECT_EQ(rows[1][9], "12345.6700");
+}
+
+// A quantity without a code is no code: every item with an empty last cell
+// matched it before, and "3*" sold three of the first of them.
+TEST_F(SaleScreenTest, AQuantityWithoutACodeSellsNothing) {
+  for (const char* text : {"3*", "3 *", "2.5*"}) {
+    SCOPED_TRACE(text);
+    const int32_t beeps = BeepCount;
+    enter(text);
+    EXPECT_EQ(lines(), std::vector<Line>{});
+    EXPECT_EQ(BeepCount, beeps + 1);
+    Form1->CodeEdit->SetText("");
+  }
+  EXPECT_TRUE(work_rows(3).empty());
+}
+
+// A service cash document is one amount in whole cents: the quantity keys
+// leave it, and neither they nor a refresh from the stock table turn its price
+// into the service item's (as "2 x 1.00 = 12" the line showed before).
+TEST_F(SaleScreenTest, AServiceCashLineKeepsItsOneAmount) {
+  expect_add_p("12.345");
+  type("n");
+  const std::vector<Line> cash = {{"000003", "1", "12.35", "12.35", ""}};
+  ASSERT_EQ(lines(), cash);
+  for (const char* key : {"+", "q", "я"}) {
+    SCOPED_TRACE(key);
+    type(platform::utf8_to_cp1251(key));
+    EXPECT_EQ(lines(), cash);
+    EXPECT_NEAR(CurrentDocument.Total, 12.35, 1e-9);
+  }
+  enter("K0");
+  const auto sums = work_rows(101);
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_EQ(sums[0][3], "12.35");
+  // "-" takes the line away.
+  type("-");
+  EXPECT_TRUE(lines().empty());
+  EXPECT_TRUE(work_rows(101).empty());
+}
+
 }  // namespace
 }  // namespace orvel::testing

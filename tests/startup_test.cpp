@@ -35,6 +35,7 @@
 #include "platform/ui/headless/headless.h"
 #include "support/ended_process.h"
 #include "support/program_fixture.h"
+#include "support/table_builder.h"
 #include "support/test_files.h"
 
 namespace orvel {
@@ -92,7 +93,7 @@ class StartupTest : public ::testing::Test {
   }
 
   static std::vector<std::vector<std::string>> rows(const std::string& table) {
-    return testing::disk_table_rows(table);
+    return data::testing::disk_table_rows(table);
   }
 
   static std::vector<std::string> entries(const fs::path& dir) {

@@ -29,35 +29,13 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/types.h"
+#include "console_backend.h"
 
 namespace orvel {
 namespace {
 
 const char* const kDefaultCashierKey = "1111";
 const char* const kCashierCode = "1";
-
-// Without a window the program's message boxes become lines on stderr.
-class ConsoleBackend : public platform::ui::Backend {
- public:
-  bool process_pending() override { return false; }
-  bool wait_for_event() override { return false; }
-  void run_modal(platform::ui::Form&) override {}
-  int screen_width() const override { return 1024; }
-  int screen_height() const override { return 768; }
-  int menu_bar_height() const override { return 0; }
-  // No form is ever made here, so nothing is ever painted.
-  std::unique_ptr<platform::ui::TCanvas> create_canvas(platform::ui::Control&) override { return nullptr; }
-  void invalidate(platform::ui::Control&) override {}
-  void repaint(platform::ui::Control&) override {}
-  int message_box(platform::ui::MessageBoxKind kind, const std::string&, const std::string& text) override {
-    std::fprintf(stderr, "orvel_seed_demo: %s\n", platform::cp1251_to_utf8(text).c_str());
-    return kind == platform::ui::MessageBoxKind::kYesNo ? platform::ui::mrNo : platform::ui::mrOk;
-  }
-  bool execute_save_dialog(platform::ui::SaveDialog&) override { return false; }
-  void popup_menu(platform::ui::PopupMenu&, int, int) override {}
-};
 
 int fail(const char* text) {
   std::fprintf(stderr, "orvel_seed_demo: %s\n", text);
@@ -205,6 +183,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
     return 2;
   }
-  orvel::platform::ui::install_backend(std::make_unique<orvel::ConsoleBackend>());
+  orvel::platform::ui::install_backend(std::make_unique<orvel::tools::ConsoleBackend>("orvel_seed_demo"));
   return orvel::seed(argv[1]);
 }

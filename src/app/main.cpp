@@ -1,12 +1,9 @@
 // The program entry: the application object, the main window, the message loop.
 #include <cstdio>
 
-#include "device/status_dialog.h"
-#include "documents/install_hooks.h"
-#include "mainwindow/main_form.h"
+#include "admin/program.h"
 #include "mainwindow/startup.h"
 #include "platform/process.h"
-#include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/fltk/fltk_backend.h"
 
@@ -17,15 +14,7 @@ int main(int argc, char** argv) {
     std::fputs("Orvel: no display (DISPLAY is not set or cannot be opened)\n", stderr);
     return 2;
   }
-  platform::ui::Application.Initialize();
-  // The title message boxes carry before the main window sets it again.
-  platform::ui::Application.Title = "Orvel - СУПТО"_cp;
-  // The documents layer serves the main window and the device layer through
-  // hooks, in place before the start-up runs.
-  documents::InstallDocumentHooks();
-  mainwindow::Form1 = new mainwindow::TForm1();
-  platform::ui::Application.MainForm = mainwindow::Form1;
-  device::CreateFPStateDlg();
+  admin::CreateProgram();
   platform::ui::Application.Run();
   return mainwindow::ProgramExitStatus();
 }

@@ -61,4 +61,9 @@ LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::strin
   return a;
 }
 
+double SoldPriceOfUnitPrice(double unitPrice, double rate) {
+  const double stored = RoundFloat(4, unitPrice);
+  return data::VatIncluded == 1 ? RoundFloat(4, stored * ((100 + rate) / 100)) : stored;
+}
+
 }  // namespace orvel::data

@@ -56,8 +56,15 @@ constexpr double kPaidTolerance = 0.003;
 
 using data::CurrentClient;
 
+// A number text right-aligned in 7 characters; a longer one is kept whole
+// (cut to 7, a value of 12345.67 would lose its cents, and the basket its
+// agreement with the registers).
+std::string right_aligned7(const std::string& text) {
+  return text.size() >= 7 ? text : std::string(7 - text.size(), ' ') + text;
+}
+
 // An amount with 2 decimals right-aligned in 7 characters.
-std::string amount7(double x) { return data::PadField(data::FloatToDecimalsStr(x, 2), 7, 1, " "); }
+std::string amount7(double x) { return right_aligned7(data::FloatToDecimalsStr(x, 2)); }
 
 bool whole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
 
@@ -82,9 +89,11 @@ std::string stock_cell(const std::string& record, int32_t col) {
   return text;
 }
 
-// Unit prices and barcodes of the lines from the stock table.
+// Unit prices and barcodes of the lines from the stock table. Not for an
+// invoice payment or a service cash document, whose line is the amount given
+// (the service item's price in the stock table is none of it).
 void refresh_line_prices(TSGrid& grid, int32_t lines) {
-  if (CurrentDocument.ServiceKind == 2) return;
+  if (CurrentDocument.ServiceKind == 2 || CurrentDocument.ServiceKind == 3) return;
   StockTableScope scope;
   if (!scope.ok()) return;
   for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
@@ -93,7 +102,7 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
     const double price = data::NumberOrZero(data::NthWord(stock_cell(record, kStockPriceColumn), 1));
     // The stock's price as it stands, with at least two decimals (a price of
     // 1.005 stays 1.005), right-aligned in 7 characters.
-    grid.SetCell(kColPrice, r, data::PadField(PriceText(price), 7, 1, " "));
+    grid.SetCell(kColPrice, r, right_aligned7(PriceText(price)));
     grid.SetCell(kColBarcode, r, data::TrimStr(stock_cell(record, BarcodeColumn)));
   }
 }
@@ -388,6 +397,11 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
   const int32_t line = CurrentLine();
   const double quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
   newQuantity = quantity;
+  // A service cash line is one amount: "+" leaves it, "-" removes it.
+  if (CurrentDocument.ServiceKind == 3) {
+    if (delta < 0) newQuantity = 0;
+    return;
+  }
   if (!whole(quantity)) {
     if (delta == -1) newQuantity = 0;
     return;
@@ -414,6 +428,8 @@ void EditLineQtyOrValue(int32_t& mode) {
   if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
   const int32_t line = CurrentLine();
   if (mode == 1) {
+    // A service cash line has no quantity but its one amount ("a" changes it).
+    if (doc.ServiceKind == 3) return;
     const double old_quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
     double quantity = old_quantity;
     if (!EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, quantity)) return;
@@ -438,6 +454,8 @@ void EditLineQtyOrValue(int32_t& mode) {
         return;
       }
     }
+    // A sum of cash is whole cents, as the register and the device keep it.
+    if (cash) amount = data::RoundFloat(2, amount);
     if (amount == 0) return;
     if (cash)
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);

@@ -89,21 +89,24 @@ void ServiceKindOfLine(const std::string& text, int32_t& kind);
 bool CheckServiceCodeLine(const std::string& lineText);
 
 // Recomputes the basket: unit prices and barcodes refreshed from the stock
-// table (not when totalText is "-" on entry, nor for an invoice payment), the
-// lines renumbered and their values, Total and DiscountTotal recomputed;
-// totalText := Total with 2 decimals in 7 characters, which SumPanel shows.
+// table (not when totalText is "-" on entry, nor for an invoice payment or a
+// service cash document), the lines renumbered and their values, Total and
+// DiscountTotal recomputed; totalText := Total with 2 decimals, right-aligned
+// in at least 7 characters (never cut), which SumPanel shows.
 // The grid is marked for reloading and its scroll bar updated.
 void RecalcSaleDocument(TSGrid& grid, std::string& totalText);
 
 // "+" and "-": a whole quantity of the current line stepped by delta (the old
 // line recorded as annulled, the discount dropped); newQuantity := the result,
 // 0 when the line is to be removed (stepped to 0, not whole with delta -1, or
-// a unit that does not fit).
+// a unit that does not fit). The line of a service cash document is its one
+// amount: its quantity stays, and delta -1 gives 0.
 void StepLineQuantity(int32_t delta, double& newQuantity);
 
-// mode 1 "q": a new quantity for the current line; mode 2 "a": a new value
-// with quantity 1 (for a service cash line any amount but 0). A cancelled
-// dialog sets mode to -1 and changes nothing.
+// mode 1 "q": a new quantity for the current line (not for a service cash
+// line); mode 2 "a": a new value with quantity 1 (for a service cash line any
+// amount but 0, in whole cents). A cancelled dialog sets mode to -1 and
+// changes nothing.
 void EditLineQtyOrValue(int32_t& mode);
 
 // "n": on an empty basket, a service cash in or out document: the line of

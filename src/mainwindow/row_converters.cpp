@@ -53,12 +53,9 @@ void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int3
   const std::string name = cell_of(table, record, 4);
   // Quantities keep three decimals.
   const double quantity = data::RoundFloat(3, data::NumberOrZero(cell_of(table, record, 5)));
-  const double stored_price = data::RoundFloat(4, data::NumberOrZero(cell_of(table, record, 6)));
   VatRate = data::NumberOrZero(cell_of(table, record, 8));
-  const double factor = (100 + VatRate) / 100;
-  const std::string price_text = data::VatIncluded == 1
-                                     ? PriceText(data::RoundFloat(4, stored_price * factor))
-                                     : PriceText(stored_price);
+  const std::string price_text =
+      PriceText(data::SoldPriceOfUnitPrice(data::NumberOrZero(cell_of(table, record, 6)), VatRate));
   const std::string discount = data::TrimStr(cell_of(table, record, 7));
   // The value as the basket computes it, so a rebuilt line shows what the
   // working row was written from.

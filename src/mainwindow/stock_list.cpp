@@ -63,6 +63,9 @@ StockTableScope::~StockTableScope() {
 }
 
 int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column) {
+  // An empty text is no key: it would match every item with an empty cell
+  // in the column ("3*" and Enter would sell the first of them).
+  if (data::TrimStr(value).empty()) return 0;
   StockTableScope scope;
   if (!scope.ok()) return 0;
   data::BaseFObj& table = *data::CurrentTable();

@@ -45,8 +45,9 @@ class StockTableScope {
 // "0" to CodeFieldWidth - 1 characters, found by binary search over the data
 // records. Any other column: the first record after startRow whose cell equals
 // the value, both trimmed and upper-cased. A record whose active cell is not
-// "1" counts as not found. Returns the record, or 0; when found, CurStockRow
-// (data/table_stack.h) := the record's text.
+// "1" counts as not found, and an empty (or blank) value finds nothing.
+// Returns the record, or 0; when found, CurStockRow (data/table_stack.h) :=
+// the record's text.
 int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column);
 
 // The record of a stock code by binary search over the data records of the

@@ -1,5 +1,6 @@
 #include "mainwindow/temp_message.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +83,33 @@ void TTempDlg::Timer1Timer() {
   end_when_terminating(*this);
 }
 
+namespace {
+
+// A message that is not wrapped is one line: the box widens to hold it whole
+// (at most the screen's width) instead of cutting it, and narrows back to its
+// own width for a shorter one; it stays centred on the screen.
+void fit_width_to_line(TTempDlg& box, bool wrap) {
+  constexpr int kBoxWidth = 420, kMargin = 16;
+  int width = kBoxWidth;
+  if (!wrap) {
+    box.Canvas->Font = box.MsgLabel->Font;
+    const int screen = ui::Application.ScreenWidth();
+    width = std::max(kBoxWidth, box.Canvas->TextWidth(box.MsgLabel->Caption) + 2 * kMargin + 8);
+    if (screen > 0) width = std::min(width, screen);
+  }
+  if (width == box.Width) return;
+  box.Width = width;
+  const int inner = width - 2 * kMargin;
+  box.HeadLabel->Width = inner;
+  box.MsgLabel->Width = inner;
+  box.ProgressBar1->Width = inner;
+  box.OkBtn->Left = (width - box.OkBtn->Width) / 2;
+  const int screen = ui::Application.ScreenWidth();
+  if (screen > 0) box.Left = std::max(0, (screen - width) / 2);
+}
+
+}  // namespace
+
 void ShowTempMessage(const std::string& head, const std::string& text, bool wrap, double seconds) {
   data::WriteStringToFile(kErrorTextFile, head + " - " + text);
 
@@ -96,6 +124,7 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
   box.MsgLabel->Invalidate();
   box.HeadLabel->Font.Size = NormalFontSize;
   box.MsgLabel->Font.Size = NormalFontSize;
+  fit_width_to_line(box, wrap);
 
   box.TicksAllowed = ticks_for(seconds);
   box.TicksElapsed = 0;

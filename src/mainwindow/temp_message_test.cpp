@@ -4,6 +4,7 @@
 
 #include "data/errors.h"
 #include "platform/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,21 @@ TEST_F(TempMessageTest, ShowsTheMessageAndWritesTheWholeLineToErrorTxt) {
   EXPECT_EQ(TempDlg->TicksAllowed, 20);
   EXPECT_EQ(TempDlg->ProgressBar1->Position(), 0);
   EXPECT_EQ(data::testing::read_file("ERROR.TXT"), "Грешка - a##b##c\r\n"_cp);
+}
+
+// A one-line message is never cut: the box grows to hold it (within the
+// screen) and goes back to its own width for a short one.
+TEST_F(TempMessageTest, AOneLineMessageWidensTheBoxToHoldItWhole) {
+  const std::string long_text(80, 'x');
+  ShowTempMessage("Грешка"_cp, long_text, false, 2);
+  ASSERT_NE(TempDlg, nullptr);
+  EXPECT_GE(TempDlg->MsgLabel->Width, TempDlg->Canvas->TextWidth(long_text));
+  EXPECT_LE(TempDlg->MsgLabel->Right(), TempDlg->Width);
+  EXPECT_LE(TempDlg->Width, platform::ui::Application.ScreenWidth());
+
+  ShowTempMessage("Грешка"_cp, "кратко"_cp, false, 2);
+  EXPECT_EQ(TempDlg->Width, 420);
+  EXPECT_EQ(TempDlg->MsgLabel->Width, 388);
 }
 
 TEST_F(TempMessageTest, HidesOnTheTickAfterItsTime) {

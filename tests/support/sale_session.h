@@ -2,32 +2,41 @@
 // targets): the whole program on the headless backend with a cashier on the
 // sale screen. The program starts in a data directory as its entry does (a new
 // data set made when the directory has none), the documents layer's hooks are
-// installed, stock items are added through the table code, and the logged-in
-// state is set as a log-in leaves it: operator 7 on the sale screen with
-// STOKI.TLK pushed and the window laid out.
+// installed, stock items are added through the table code, and a cashier
+// comes to the sale screen either by the real log-in (add_cashier,
+// log_in_by_key) or by the state a log-in leaves set directly
+// (log_in_cashier): operator 7 on the sale screen with STOKI.TLK pushed and
+// the window laid out.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/check_digits.h"
 #include "data/disk_table.h"
+#include "data/entry_key.h"
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "data/vdisk.h"
 #include "device/operations.h"
 #include "documents/install_hooks.h"
+#include "mainwindow/app_idle.h"
+#include "mainwindow/document.h"
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/stock_list.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
+#include "platform/ui/keys.h"
 
 namespace orvel::testing {
 
@@ -105,8 +114,9 @@ inline bool start_program(const std::string& dir) {
 }
 
 // The state a cashier's log-in leaves: operator 7 on the sale screen, the
-// stock table pushed for the session, the first idle moment passed. False
-// when the stock table cannot be pushed or the basket grid is missing.
+// stock table pushed for the session (once: a repeated call leaves it pushed),
+// the first idle moment passed. False when the stock table cannot be pushed
+// or the basket grid is missing.
 inline bool log_in_cashier() {
   using mainwindow::Form1;
   data::DocumentRec& doc = data::CurrentDocument;
@@ -118,7 +128,8 @@ inline bool log_in_cashier() {
   device::DocNumber = 41;
   device::UNPNumberText = "0000123";
   doc.UNP = "00000000-0007-0000124";
-  if (!data::PushTable("STOKI.TLK")) return false;
+  const data::BaseFObj* top = data::CurrentTable();
+  if ((!top || top->TableName != "STOKI.TLK") && !data::PushTable("STOKI.TLK")) return false;
   mainwindow::LoadStockList(*Form1->StockBox, false);
   mainwindow::HiddenEntryFlag = 1;
   mainwindow::BrowseF11Flag = 1;
@@ -127,6 +138,70 @@ inline bool log_in_cashier() {
   Form1->Show();
   Form1->CodeEdit->SetFocus();
   return Form1->FGrid != nullptr;
+}
+
+// The entry key of the cashier of add_cashier.
+inline const std::string kCashierKey = "5Q7";
+
+// A cashier who logs in for real: operator 7 of role 1 (the fiscal device's
+// operator 1) with the entry key, written into the running program's
+// operator tables (KASI_OPERATORI.TLK with the key's hash, OPERATORI.TLK) and
+// its operator slots loaded again. False when a table error is pending.
+inline bool add_cashier(const std::string& key = kCashierKey) {
+  const auto append = [](const std::string& table, const std::vector<std::pair<int32_t, std::string>>& cells) {
+    if (!data::VDiskOpenTable(table)) return false;
+    data::VTableObj& t = *data::CurrentVTable;
+    t.FillBuffer(' ');
+    for (const auto& [col, text] : cells) t.PutCell(col, text);
+    t.WriteRecord(t.LastRecord + 1);
+    data::VDiskPopCurrent();
+    return !data::ErrorPending();
+  };
+  const std::string name = "Иван Петров"_cp;
+  if (!append("KASI_OPERATORI.TLK", {{1, "7"}, {2, name}, {3, data::HashEntryKey(key)}, {4, "1"}, {7, "1"}}) ||
+      !append("OPERATORI.TLK", {{1, "7"}, {2, name}, {3, "1"}, {4, "0000"}, {5, "1"}, {9, "1"}}))
+    return false;
+  mainwindow::LoadActiveOperators();
+  return true;
+}
+
+// The cashier's log-in as typed: the key on the password line and Enter, the
+// program's first idle moment (which shows the input line) passed first. True
+// when operator 7 is then on the sale screen. typed, when given, gets what the
+// input line held before Enter.
+inline bool log_in_by_key(const std::string& key = kCashierKey, std::string* typed = nullptr) {
+  using mainwindow::Form1;
+  using platform::ui::Application;
+  Form1->Show();
+  if (mainwindow::HiddenEntryFlag == 0 && Application.OnIdle) {
+    bool done = true;
+    Application.OnIdle(done);
+  }
+  Form1->CodeEdit->SetText("");
+  platform::ui::headless::type_text(*Form1, key);
+  if (typed) *typed = Form1->CodeEdit->Text();
+  platform::ui::headless::press_key(*Form1, platform::ui::VK_RETURN);
+  return data::CurrentDocument.OperatorCode == 7 && data::CurrentDocument.ScreenMode == 1 && Form1->FGrid;
+}
+
+// The rows (records 1 on) of the logged-in operator's working table of a
+// register kind as the store holds it, each cell trimmed; none without the
+// table.
+inline std::vector<std::vector<std::string>> working_rows(data::RegisterKind kind) {
+  std::vector<std::vector<std::string>> out;
+  data::VTableObj* t = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(data::OperatorWorkFile(kind, data::CurrentDocument), t, index);
+  for (int32_t r = 1; t && r <= t->LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t->column_count(); ++c) {
+      std::string cell;
+      t->GetCell(r, c, cell);
+      row.push_back(data::TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 }  // namespace orvel::testing

@@ -452,6 +452,8 @@ std::vector<std::string> shown_messages() {
   return out;
 }
 
+void clear_shown_dialogs() { state().shown.clear(); }
+
 void set_screen_size(int width, int height) {
   state().screen_width = width;
   state().screen_height = height;

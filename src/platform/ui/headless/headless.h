@@ -106,6 +106,8 @@ struct ShownDialog {
 const std::vector<ShownDialog>& shown_dialogs();
 // The texts of the message and Yes/No boxes shown so far.
 std::vector<std::string> shown_messages();
+// Forgets the dialogs shown so far (a long run keeps the record small).
+void clear_shown_dialogs();
 
 // The primary screen's size (1024 x 768 until set).
 void set_screen_size(int width, int height);
