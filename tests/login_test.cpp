@@ -283,6 +283,7 @@ TEST_F(LoginTest, LoggingOutParksTheDocumentAndTheNextLoginRestoresIt) {
 
   mainwindow::EndOperatorSession();
   expect_password_state();
+  EXPECT_TRUE(form().EntryLabel->Visible);
   EXPECT_EQ(form().UserLabel->Caption, "");
   EXPECT_EQ(form().PrinterShape->Brush.Color, mainwindow::IndicatorIdleColor);
   EXPECT_EQ(mainwindow::BrowseF11Flag, 0);

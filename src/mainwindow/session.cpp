@@ -377,6 +377,8 @@ void EndOperatorSession() {
   }
   form.CodeEdit->PasswordChar = '*';
   InputState = 1;
+  // The password state shows its "Вход" again, as at the start.
+  form.EntryLabel->Show();
   form.UpdateDocumentLabels();
   if (current_table_is(kStockTable)) data::PopTable();
   BrowserViewId = 0;
