@@ -214,6 +214,44 @@ $expected"
 items document | grep -qE '^[0-9]{7}$' || fail "the saved document number is \"$(items document)\""
 items unp | grep -qE '^[0-9A-Z]{8}-0001-[0-9]{7}$' || fail "the saved УНП is \"$(items unp)\""
 
+# The sale finished on the receipt emulator: Enter on the empty line opens the
+# save dialog, its Enter prints the fiscal receipt ("Фискален Бон (Enter)") and
+# the Enter of the tape viewer ("Бон - емулация") commits it. The month's
+# registers then hold the document once, under the УНП the basket had, and the
+# working tables are empty.
+unp=$(items unp)
+window_named() { [ -n "$(x search --onlyvisible --name "$1" | head -n 1)" ]; }
+pressed() {  # pressed <key> <window name>: the key on the named window
+  local w
+  w=$(x search --onlyvisible --name "$2" | head -n 1)
+  [ -n "$w" ] || fail "no window \"$2\" for the key $1"
+  x windowfocus --sync "$w" || true
+  x key "$1" || fail "xdotool could not press $1 on \"$2\""
+}
+typed ""
+wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the empty line opened no save dialog within 10 s"
+pressed Return 'Печат и запис на документа'
+wait_until 15 window_named 'Бон - емулация' || fail "the fiscal receipt showed no tape viewer within 15 s"
+pressed Return 'Бон - емулация'
+rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }
+committed() { [ "$(rows_of 1)" -ge 1 ] && line_count_is 0; }
+wait_until 15 committed || fail "the receipt was not committed within 15 s (registers 1: $(rows_of 1) rows, basket: $(items line | wc -l) lines)"
+[ "$(rows_of 1)" = 1 ] || fail "register 1 holds $(rows_of 1) rows, not the one document"
+[ "$(rows_of 2)" = 1 ] || fail "register 2 holds $(rows_of 2) payment rows, not 1"
+[ "$(rows_of 3)" = 3 ] || fail "register 3 holds $(rows_of 3) item rows, not 3"
+sale=$(items row | awk -F ' [|] ' '$1 == 1')
+[ "$(echo "$sale" | awk -F ' [|] ' '{ print $2 }')" = "$unp" ] || fail "register 1's row is not under the УНП $unp: $sale"
+[ "$(echo "$sale" | awk -F ' [|] ' '{ print $12 }')" = 10.11 ] || fail "register 1's row does not hold the total 10.11: $sale"
+sold=$(items row | awk -F ' [|] ' '$1 == 3 { print $2 "|" $4 "|" $6 }')
+expected_sold="$unp|000004|1
+$unp|000005|3
+$unp|000006|1"
+[ "$sold" = "$expected_sold" ] || fail "register 3 holds
+$sold
+instead of
+$expected_sold"
+[ -e "$demo/PrinterState.txt" ] && fail "PrinterState.txt is still there after the commit"
+
 # "." on the empty line logs out.
 typed . no-enter
 wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""
@@ -240,7 +278,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$bin" "$
   "$work/x-close-window" "$work/demo" "$work/session" || true
 outcome=$(cat "$work/session" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
 if [ "$outcome" = passed ]; then
-  echo "window check (cashier's session): passed (log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, log-out, close event 22)"
+  echo "window check (cashier's session): passed (log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, log-out, close event 22)"
 else
   echo "window check (cashier's session): $outcome"
   cat "$work/session.why" 2>/dev/null || true

@@ -20,6 +20,10 @@
 //   log | <table name>
 //   event | <cell> | ...    one per row of the month's event log (this month by
 //                           the local clock unless YYMM is given), from record 3
+//   register | <kind> | <table name>
+//   row | <kind> | <cell> | ...
+//                           the same for the month's sales (1), payments (2)
+//                           and sold items (3) registers
 // Amounts have two decimals (more where the number has more).
 //
 // Exit status: 0 printed; 2 wrong use; 3 no data set there (the directory or
@@ -119,16 +123,17 @@ void print_document(int32_t code) {
   print({"unp", cell(sales[0], 1)});
 }
 
-// Records 3 on of the month's event log; none while the month has none.
-void print_event_log(const std::string& name) {
-  print({"log", name});
+// Records 3 on of a register of the month, each after the fields of lead;
+// none while the month has none.
+void print_register_rows(const std::string& name, const std::vector<std::string>& lead) {
   if (!platform::file_exists(name)) return;
   data::BaseFObj table;
   if (!table.Open(name) || !table.RequireHeader()) return;
   for (int32_t r = 3; r <= table.LastRecord && !data::ErrorPending(); ++r) {
-    std::vector<std::string> cells{"event"};
-    cells.resize(static_cast<std::size_t>(table.column_count()) + 1);
-    for (int32_t c = 1; c <= table.column_count(); ++c) table.GetCell(r, c, cells[static_cast<std::size_t>(c)]);
+    std::vector<std::string> cells = lead;
+    cells.resize(lead.size() + static_cast<std::size_t>(table.column_count()));
+    for (int32_t c = 1; c <= table.column_count(); ++c)
+      table.GetCell(r, c, cells[lead.size() + static_cast<std::size_t>(c) - 1]);
     print(cells);
   }
 }
@@ -141,6 +146,10 @@ int inspect(const std::string& dir, const std::string& operator_text, const std:
     return fail(kWrongUse, "the operator code must be a number from 1 to 999, not \"" + operator_text + "\"");
   const std::string log_name = month.empty() ? data::CurrentLogFileName() : data::RegisterFileName(month, 200);
   if (log_name.empty()) return fail(kWrongUse, "the month must be given as YYMM, not \"" + month + "\"");
+  const data::RegisterKind kinds[] = {1, 2, 3};
+  std::vector<std::string> register_names;
+  for (const data::RegisterKind kind : kinds)
+    register_names.push_back(month.empty() ? data::CurrentRegisterFileName(kind) : data::RegisterFileName(month, kind));
   if (!platform::set_current_dir_system(dir)) return fail(kNoDataSet, "no data directory " + dir);
   if (!platform::file_exists(data::kVDiskStateFile))
     return fail(kNoDataSet, "no data set in " + dir + " (no " + data::kVDiskStateFile + ")");
@@ -163,12 +172,24 @@ int inspect(const std::string& dir, const std::string& operator_text, const std:
     return fail(kDamaged, "the data set in " + dir + " is damaged: " + error_text("unreadable"));
   }
   try {
-    print_event_log(log_name);
+    print({"log", log_name});
+    print_register_rows(log_name, {"event"});
   } catch (const platform::ProcessExit&) {
     return fail(kDamaged, "the event log of " + dir + " is damaged: " + error_text("unreadable"));
   }
   if (data::ErrorPending())
     return fail(kDamaged, "the event log of " + dir + " cannot be read: " + error_text("unreadable"));
+  for (std::size_t k = 0; k < register_names.size(); ++k) {
+    const std::string kind = std::to_string(kinds[k]);
+    try {
+      print({"register", kind, register_names[k]});
+      print_register_rows(register_names[k], {"row", kind});
+    } catch (const platform::ProcessExit&) {
+      return fail(kDamaged, "register " + register_names[k] + " of " + dir + " is damaged: " + error_text("unreadable"));
+    }
+    if (data::ErrorPending())
+      return fail(kDamaged, "register " + register_names[k] + " of " + dir + " cannot be read: " + error_text("unreadable"));
+  }
   std::fwrite(g_output.data(), 1, g_output.size(), stdout);
   return std::fflush(stdout) == 0 ? kPrinted : fail(kDamaged, "the output could not be written");
 }
