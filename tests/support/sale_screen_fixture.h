@@ -54,6 +54,26 @@ using data::CurrentDocument;
 using mainwindow::Form1;
 using mainwindow::GridViewState;
 
+// The rows of an in-memory table (records 1 on), each cell trimmed; none
+// when it is not in the store.
+inline std::vector<std::vector<std::string>> store_rows(const std::string& name) {
+  std::vector<std::vector<std::string>> out;
+  data::VTableObj* t = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(name, t, index);
+  if (!t) return out;
+  for (int32_t r = 1; r <= t->LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t->column_count(); ++c) {
+      std::string cell;
+      t->GetCell(r, c, cell);
+      row.push_back(data::TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
 // A basket line as the grid holds it, trimmed.
 struct Line {
   std::string code, quantity, price, value, discount;
@@ -131,22 +151,7 @@ class SaleScreenTest : public ::testing::Test {
   // The rows of the operator's working table of a register kind (records 1 on),
   // each cell trimmed.
   static std::vector<std::vector<std::string>> work_rows(data::RegisterKind kind) {
-    std::vector<std::vector<std::string>> out;
-    const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
-    data::VTableObj* t = nullptr;
-    int32_t index = -1;
-    data::VDiskFind(name, t, index);
-    if (!t) return out;
-    for (int32_t r = 1; r <= t->LastRecord; ++r) {
-      std::vector<std::string> row;
-      for (int32_t c = 1; c <= t->column_count(); ++c) {
-        std::string cell;
-        t->GetCell(r, c, cell);
-        row.push_back(data::TrimStr(cell));
-      }
-      out.push_back(row);
-    }
-    return out;
+    return store_rows(data::OperatorWorkFile(kind, CurrentDocument));
   }
 
   // Back to an empty sale between cases.
