@@ -2,7 +2,8 @@
 // tables in the store's state file on disk hold the basket as the screen
 // showed it before the kill, or with the step under way done, never a torn or
 // mixed state; the state file loads, the annulled lines appended to the period
-// register are whole, and the program starts again on what the kill left.
+// register are whole, and the program starts again on what the kill left,
+// where the cashier's next log-in rebuilds that very basket.
 //
 // The program makes a data set with stock items and a cashier once; each run
 // is a child process (the whole program on the headless backend) on a copy of
@@ -202,7 +203,7 @@ class Cashier : public ProgramTest {
 
   // Makes the data set in the current directory of this (child) process: a
   // new one with the cashier and the stock items, the program closed again.
-  void prepare() {
+  void prepare(int) {
     try {
       make_data_set();
       add_operators({TestOperator{}});
@@ -217,18 +218,22 @@ class Cashier : public ProgramTest {
   }
 
   // The next start of the program on the data set in the current directory
-  // of this (child) process, a cashier's start: the waiting window offered
-  // for the registers lock of a process that is gone (the killed one held it)
-  // is answered by breaking it. Ends with kStarted, or kStartedAfterBreak
-  // when the lock was broken; any other status says what ended the start.
+  // of this (child) process, a cashier's start and log-in, reporting on fd
+  // the basket the log-in rebuilt: the waiting window offered for the
+  // registers lock of a process that is gone (the killed one held it) is
+  // answered by breaking it. Ends with kStarted, or kStartedAfterBreak when
+  // the lock was broken; any other status says what ended the start.
   static constexpr int kStarted = 0, kStartedAfterBreak = 10;
-  void next_start() {
+  void next_start(int fd) {
     static bool broken = false;
     break_gone_registers_lock_when_offered(broken);
     int status = kStarted;
     try {
       start();
-      if (data::ErrorPending() || data::TerminateFlag) status = 3;
+      if (data::ErrorPending() || data::TerminateFlag) ::_exit(3);
+      log_in();
+      if (data::ErrorPending() || data::TerminateFlag || data::CurrentDocument.ScreenMode != 1) ::_exit(6);
+      report(fd, "S " + encode(shown()));
     } catch (const platform::ProcessExit&) {
       status = 4;
     } catch (const std::exception&) {
@@ -251,11 +256,7 @@ class Cashier : public ProgramTest {
       start();
       if (data::ErrorPending() || ::testing::Test::HasFailure()) fail(fd, "the program did not start");
       report("R");
-      form().Show();
-      bool done = true;
-      platform::ui::Application.OnIdle(done);
-      headless::type_text(form(), TestOperator{}.key);
-      headless::press_key(form(), ui::VK_RETURN);
+      log_in();
       if (data::CurrentDocument.ScreenMode != 1) fail(fd, "the log-in did not open the sale screen");
       report("S " + encode(shown()));
       for (const Step& step : script) {
@@ -281,6 +282,15 @@ class Cashier : public ProgramTest {
   [[noreturn]] static void fail(int fd, const std::string& why) {
     report(fd, "X " + why);
     ::_exit(3);
+  }
+
+  // The cashier's key typed on the password line of the window made usable.
+  static void log_in() {
+    form().Show();
+    bool done = true;
+    platform::ui::Application.OnIdle(done);
+    headless::type_text(form(), TestOperator{}.key);
+    headless::press_key(form(), ui::VK_RETURN);
   }
 
   static Shown shown() {
@@ -348,14 +358,25 @@ class BasketCrashTest : public TempDirTest {
  protected:
   // Runs body (which never returns) in a child in dir; its exit status, or
   // -1 when it did not exit.
-  static int in_child(const std::filesystem::path& dir, void (Cashier::*body)()) {
+  // Runs body (which never returns) in a child in dir; its exit status, or
+  // -1 when it did not exit. output := what it reported.
+  static int in_child(const std::filesystem::path& dir, void (Cashier::*body)(int), std::string* output = nullptr) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return -1;
     std::cout.flush();
     const pid_t child = ::fork();
     if (child == 0) {
+      ::close(pipe_fds[0]);
       ::alarm(120);  // a child that never ends fails instead of hanging
       if (!platform::set_current_dir_system(dir.string())) ::_exit(2);
-      (Cashier().*body)();
+      (Cashier().*body)(pipe_fds[1]);
     }
+    ::close(pipe_fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(pipe_fds[0]);
+    if (output) *output = text;
     int status = -1;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -542,6 +563,21 @@ class BasketCrashTest : public TempDirTest {
     return "";
   }
 
+  // "" when the basket the log-in rebuilt shows the lines and the total of
+  // the basket on disk (the prices may be written differently), else what
+  // differs.
+  static std::string rebuilt_mismatch(const Shown& on_disk, const Shown& rebuilt) {
+    if (rebuilt.lines.size() != on_disk.lines.size()) return std::to_string(rebuilt.lines.size()) + " lines";
+    for (size_t i = 0; i < on_disk.lines.size(); ++i) {
+      const Line &a = on_disk.lines[i], &b = rebuilt.lines[i];
+      if (a.code != b.code || a.quantity != b.quantity ||
+          std::fabs(data::NumberOrZero(a.value) - data::NumberOrZero(b.value)) > 0.005)
+        return "line " + std::to_string(i + 1);
+    }
+    if (std::fabs(data::NumberOrZero(on_disk.total) - data::NumberOrZero(rebuilt.total)) > 0.005) return "the total";
+    return "";
+  }
+
   // This month's annulled lines of dir: the header, then whole records only,
   // each of a stock item the script sells.
   static std::string annulled_mismatch(const std::filesystem::path& dir) {
@@ -656,10 +692,18 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
           << (last > 0 && last <= script.size() ? "\nunder way: " + describe(script[last - 1]) : "");
       const std::string annulled = annulled_mismatch(dir);
       EXPECT_TRUE(annulled.empty()) << what << ": " << annulled;
-      // And the program itself starts on what the kill left.
-      const int next = in_child(dir, &Cashier::next_start);
+      // And the program itself starts on what the kill left, and the
+      // cashier's log-in rebuilds that basket.
+      std::string reported;
+      const int next = in_child(dir, &Cashier::next_start, &reported);
       EXPECT_TRUE(next == Cashier::kStarted || next == Cashier::kStartedAfterBreak)
           << what << ": the next start failed (" << next << ")";
+      const Shown on_disk = as_shown.empty() ? (last == 0 ? Shown{} : run.states[last - 1]) : whole.states[last];
+      const std::string rebuilt = reported.rfind("S ", 0) == 0
+                                      ? rebuilt_mismatch(on_disk, decode(reported.substr(2, reported.size() - 3)))
+                                      : "nothing reported";
+      EXPECT_TRUE(rebuilt.empty()) << what << ": the log-in after the kill rebuilt another basket (" << rebuilt
+                                   << ")\nrebuilt: " << reported;
       if (next == Cashier::kStartedAfterBreak) ++locks_broken;
       if (::testing::Test::HasFailure()) return;
 
