@@ -249,23 +249,21 @@ class Cashier : public ProgramTest {
   [[noreturn]] void run(const std::vector<Step>& script, int fd, long kill_at) {
     static KillingFileSystem fs(kill_at);
     static platform::FileSystemOverride use(fs);
-    const auto report = [fd](const std::string& what) {
-      Cashier::report(fd, what + " " + std::to_string(fs.changes()));
-    };
+    const auto say = [fd](const std::string& what) { Cashier::report(fd, what + " " + std::to_string(fs.changes())); };
     try {
       start();
       if (data::ErrorPending() || ::testing::Test::HasFailure()) fail(fd, "the program did not start");
-      report("R");
+      say("R");
       log_in();
       if (data::CurrentDocument.ScreenMode != 1) fail(fd, "the log-in did not open the sale screen");
-      report("S " + encode(shown()));
+      say("S " + encode(shown()));
       for (const Step& step : script) {
         perform(step);
         if (data::ErrorPending() || data::TerminateFlag || ::testing::Test::HasFailure())
           fail(fd, "step " + describe(step) + " ended in an error: " + data::LastErrorMessage);
-        report("S " + encode(shown()));
+        say("S " + encode(shown()));
       }
-      report("D");
+      say("D");
     } catch (const std::exception& e) {
       fail(fd, e.what());
     } catch (const platform::ProcessExit& e) {
