@@ -184,14 +184,13 @@ inline bool log_in_by_key(const std::string& key = kCashierKey, std::string* typ
   return data::CurrentDocument.OperatorCode == 7 && data::CurrentDocument.ScreenMode == 1 && Form1->FGrid;
 }
 
-// The rows (records 1 on) of the logged-in operator's working table of a
-// register kind as the store holds it, each cell trimmed; none without the
-// table.
-inline std::vector<std::vector<std::string>> working_rows(data::RegisterKind kind) {
+// The rows of an in-memory table (records 1 on), each cell trimmed; none
+// when it is not in the store.
+inline std::vector<std::vector<std::string>> store_rows(const std::string& name) {
   std::vector<std::vector<std::string>> out;
   data::VTableObj* t = nullptr;
   int32_t index = -1;
-  data::VDiskFind(data::OperatorWorkFile(kind, data::CurrentDocument), t, index);
+  data::VDiskFind(name, t, index);
   for (int32_t r = 1; t && r <= t->LastRecord; ++r) {
     std::vector<std::string> row;
     for (int32_t c = 1; c <= t->column_count(); ++c) {
@@ -202,6 +201,12 @@ inline std::vector<std::vector<std::string>> working_rows(data::RegisterKind kin
     out.push_back(row);
   }
   return out;
+}
+
+// The rows of the logged-in operator's working table of a register kind as
+// the store holds it; none without the table.
+inline std::vector<std::vector<std::string>> working_rows(data::RegisterKind kind) {
+  return store_rows(data::OperatorWorkFile(kind, data::CurrentDocument));
 }
 
 }  // namespace orvel::testing
