@@ -23,7 +23,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -40,6 +39,7 @@
 #include "data/errors.h"
 #include "data/registers.h"
 #include "data/strings.h"
+#include "data/table_file.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
 #include "mainwindow/main_form.h"
@@ -65,10 +65,14 @@ struct Step {
 
 std::string describe(const Step& s) {
   switch (s.kind) {
-    case Step::kEnter: return "\"" + s.text + "\" Enter";
-    case Step::kPlus: return "+";
-    case Step::kMinus: return "-";
-    case Step::kNewQuantity: return "q " + s.text;
+    case Step::kEnter:
+      return "\"" + s.text + "\" Enter";
+    case Step::kPlus:
+      return "+";
+    case Step::kMinus:
+      return "-";
+    case Step::kNewQuantity:
+      return "q " + s.text;
   }
   return "?";
 }
@@ -76,9 +80,8 @@ std::string describe(const Step& s) {
 // A script of steps from the generator: mostly lines added (by code, quantity
 // and code, barcode), with "+", "-" and new quantities among them.
 std::vector<Step> make_script(std::mt19937& rng, int steps) {
-  const std::vector<std::string> added = {"4",       "5",       "6",     "12",  "3*12",
-                                          "2 4",     "0.125*5", "10*6",  "7*4", barcode_of("000004"),
-                                          barcode_of("000012")};
+  const std::vector<std::string> added = {
+      "4", "5", "6", "12", "3*12", "2 4", "0.125*5", "10*6", "7*4", barcode_of("000004"), barcode_of("000012")};
   std::vector<Step> script;
   for (int i = 0; i < steps; ++i) {
     const int pick = std::uniform_int_distribution<int>(0, 9)(rng);
@@ -103,7 +106,8 @@ struct Shown {
 
 std::string encode(const Shown& s) {
   std::string out = s.total + "#";
-  for (const Line& l : s.lines) out += l.code + "|" + l.quantity + "|" + l.price + "|" + l.value + "|" + l.discount + ";";
+  for (const Line& l : s.lines)
+    out += l.code + "|" + l.quantity + "|" + l.price + "|" + l.value + "|" + l.discount + ";";
   return out;
 }
 
@@ -127,14 +131,63 @@ Shown decode(const std::string& text) {
   return s;
 }
 
-std::string describe(const Shown& s) {
-  std::ostringstream out;
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
   out << s.lines.size() << " lines, total " << s.total << ":";
   for (const Line& l : s.lines) out << " " << l;
-  return out.str();
+  return out;
 }
 
 // ---- The child: the cashier ----
+
+// The system's file system, counting the changes the program makes through it
+// (a file opened to be written, a write, a cut, a flush, a rename, a link, a
+// removal, a folder flush); the process kills itself with SIGKILL just before
+// change number kill_at (none when it is 0).
+class KillingFileSystem final : public platform::FileSystem {
+ public:
+  explicit KillingFileSystem(long kill_at) : kill_at_(kill_at) {}
+  long changes() const { return changes_; }
+
+  std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
+    if (mode != platform::OpenMode::kRead) change();
+    std::unique_ptr<platform::File> file = base_.open(path, mode);
+    return file ? std::make_unique<CountedFile>(std::move(file), *this) : nullptr;
+  }
+  bool rename(const std::string& from, const std::string& to) override { return change(), base_.rename(from, to); }
+  bool link(const std::string& from, const std::string& to) override { return change(), base_.link(from, to); }
+  bool remove(const std::string& path) override { return change(), base_.remove(path); }
+  bool sync_dir(const std::string& path) override { return change(), base_.sync_dir(path); }
+
+ private:
+  class CountedFile final : public platform::File {
+   public:
+    CountedFile(std::unique_ptr<platform::File> file, KillingFileSystem& fs) : file_(std::move(file)), fs_(fs) {}
+    int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
+      return file_->read_at(offset, buffer, count);
+    }
+    bool write_at(int64_t offset, const void* data, int64_t count) override {
+      return fs_.change(), file_->write_at(offset, data, count);
+    }
+    bool append(const void* data, int64_t count) override { return fs_.change(), file_->append(data, count); }
+    int64_t size() override { return file_->size(); }
+    bool truncate(int64_t size) override { return fs_.change(), file_->truncate(size); }
+    bool sync() override { return fs_.change(), file_->sync(); }
+    bool close() override { return file_->close(); }
+    void take_metadata_of(const std::string& path) override { file_->take_metadata_of(path); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    KillingFileSystem& fs_;
+  };
+
+  void change() {
+    if (++changes_ == kill_at_) ::raise(SIGKILL);
+  }
+
+  platform::FileSystem& base_ = platform::posix_file_system();
+  const long kill_at_;
+  long changes_ = 0;
+};
 
 class Cashier : public ProgramTest {
  public:
@@ -163,7 +216,7 @@ class Cashier : public ProgramTest {
     int status = 0;
     try {
       start();
-      if (data::ErrorPending() || data::TerminateFlag || ::testing::Test::HasFailure()) status = 3;
+      if (data::ErrorPending() || data::TerminateFlag) status = 3;
     } catch (const platform::ProcessExit&) {
       status = 4;
     } catch (const std::exception&) {
@@ -173,27 +226,33 @@ class Cashier : public ProgramTest {
   }
 
   // Starts the program on the data set in the current directory of this
-  // (child) process, logs in and runs the script, reporting on fd; never
-  // returns.
-  [[noreturn]] void run(const std::vector<Step>& script, int fd) {
+  // (child) process, logs in and runs the script, reporting on fd with the
+  // number of file-system changes so far; killed before change kill_at when
+  // it is not 0. Never returns.
+  [[noreturn]] void run(const std::vector<Step>& script, int fd, long kill_at) {
+    static KillingFileSystem fs(kill_at);
+    static platform::FileSystemOverride use(fs);
+    const auto report = [fd](const std::string& what) {
+      Cashier::report(fd, what + " " + std::to_string(fs.changes()));
+    };
     try {
       start();
       if (data::ErrorPending() || ::testing::Test::HasFailure()) fail(fd, "the program did not start");
-      report(fd, "R");
+      report("R");
       form().Show();
       bool done = true;
       platform::ui::Application.OnIdle(done);
       headless::type_text(form(), TestOperator{}.key);
       headless::press_key(form(), ui::VK_RETURN);
       if (data::CurrentDocument.ScreenMode != 1) fail(fd, "the log-in did not open the sale screen");
-      report(fd, "S " + encode(shown()));
+      report("S " + encode(shown()));
       for (const Step& step : script) {
         perform(step);
         if (data::ErrorPending() || data::TerminateFlag || ::testing::Test::HasFailure())
           fail(fd, "step " + describe(step) + " ended in an error: " + data::LastErrorMessage);
-        report(fd, "S " + encode(shown()));
+        report("S " + encode(shown()));
       }
-      report(fd, "D");
+      report("D");
     } catch (const std::exception& e) {
       fail(fd, e.what());
     } catch (const platform::ProcessExit& e) {
@@ -236,7 +295,8 @@ class Cashier : public ProgramTest {
         break;
       case Step::kMinus:
         if (data::CurrentDocument.LineCount == 1)
-          headless::expect_form("TAddPFrm", [](ui::Form& f) { headless::click(*dynamic_cast<TAddPFrm&>(f).CancelBtn); });
+          headless::expect_form("TAddPFrm",
+                                [](ui::Form& f) { headless::click(*dynamic_cast<TAddPFrm&>(f).CancelBtn); });
         headless::type_text(form(), "-");
         break;
       case Step::kNewQuantity:
@@ -258,8 +318,10 @@ class Cashier : public ProgramTest {
 // What a child run reported, and how it ended.
 struct ChildRun {
   std::vector<Shown> states;  // after the log-in, then after each step
+  std::vector<long> changes;  // the file-system changes made until each state
+  long changes_ready = 0, changes_done = 0;
   bool ready = false, done = false;
-  std::string failure;        // the child's "X" report
+  std::string failure;            // the child's "X" report
   Clock::duration login_time{};   // from the start of the log-in to the sale screen
   Clock::duration script_time{};  // from the start of the log-in to the end
   bool killed_after_end = false;
@@ -304,10 +366,18 @@ class BasketCrashTest : public TempDirTest {
     }
   }
 
-  // Runs the script in a child on a copy of the data set in dir; kills it
-  // delay after the start of its log-in, or once it reports the end when
-  // delay is negative.
-  ChildRun run_child(const std::vector<Step>& script, const std::filesystem::path& dir, Clock::duration delay) {
+  // Where a child is killed: delay after the start of its log-in (none when
+  // negative), or just before its file-system change number at_change (none
+  // when 0); without either, once it reports the end.
+  struct Kill {
+    Clock::duration delay = Clock::duration(-1);
+    long at_change = 0;
+  };
+
+  // Runs the script in a child on a copy of the data set in dir, killed as
+  // kill says.
+  ChildRun run_child(const std::vector<Step>& script, const std::filesystem::path& dir, const Kill& kill) {
+    const Clock::duration delay = kill.delay;
     ChildRun run;
     copy_template(dir);
     int pipe_fds[2];
@@ -320,7 +390,7 @@ class BasketCrashTest : public TempDirTest {
     if (child == 0) {
       ::close(pipe_fds[0]);
       if (!platform::set_current_dir_system(dir.string())) ::_exit(4);
-      Cashier().run(script, pipe_fds[1]);
+      Cashier().run(script, pipe_fds[1], kill.at_change);
     }
     ::close(pipe_fds[1]);
     std::string pending;
@@ -344,7 +414,7 @@ class BasketCrashTest : public TempDirTest {
         const std::string line = pending.substr(0, eol);
         pending.erase(0, eol + 1);
         take(run, line, started);
-        if (line == "R" && delay >= Clock::duration::zero()) deadline = started + delay;
+        if (line.rfind("R ", 0) == 0 && delay >= Clock::duration::zero()) deadline = started + delay;
       }
     }
     ::kill(child, SIGKILL);
@@ -352,35 +422,44 @@ class BasketCrashTest : public TempDirTest {
     ::waitpid(child, &status, 0);
     // What the child wrote before it died.
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) pending.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+      pending.append(buffer, static_cast<size_t>(n));
     ::close(pipe_fds[0]);
     // A report cut by the kill (no end of line) is no report.
     for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
       take(run, pending.substr(0, eol), started);
       pending.erase(0, eol + 1);
     }
-    if (run.done && delay >= Clock::duration::zero()) run.killed_after_end = true;
+    if (run.done && (delay >= Clock::duration::zero() || kill.at_change > 0)) run.killed_after_end = true;
     return run;
   }
 
   static void take(ChildRun& run, const std::string& line, Clock::time_point& started) {
-    if (line == "R") {
+    const size_t blank = line.rfind(' ');
+    const std::string what = line.substr(0, 2), text = line.substr(2, blank == std::string::npos ? 0 : blank - 2);
+    const long changes = blank == std::string::npos ? 0 : std::atol(line.c_str() + blank + 1);
+    if (what == "R ") {
       run.ready = true;
+      run.changes_ready = changes;
       started = Clock::now();
-    } else if (line == "D") {
+    } else if (what == "D ") {
       run.done = true;
+      run.changes_done = changes;
       run.script_time = Clock::now() - started;
-    } else if (line.rfind("S ", 0) == 0) {
+    } else if (what == "S ") {
       if (run.states.empty()) run.login_time = Clock::now() - started;
-      run.states.push_back(decode(line.substr(2)));
-    } else if (line.rfind("X ", 0) == 0) {
+      run.states.push_back(decode(text));
+      run.changes.push_back(changes);
+    } else if (what == "X ") {
       run.failure = line.substr(2);
     }
   }
 
   // The working table of operator 7 for the register kind, from the store as
   // loaded.
-  static Rows work_rows(data::RegisterKind kind) { return store_rows(data::OperatorWorkFile(kind, "U007", "N007", "F007")); }
+  static Rows work_rows(data::RegisterKind kind) {
+    return store_rows(data::OperatorWorkFile(kind, "U007", "N007", "F007"));
+  }
 
   // The working tables of the state file in dir, loaded as the next start
   // loads them; "" in loaded when the file does not load.
@@ -398,6 +477,13 @@ class BasketCrashTest : public TempDirTest {
       data::VDiskInit();
       disk.loaded = data::VDiskLoadState();
       if (!disk.loaded) disk.why = "no state file";
+      // The replaced file carries the store's attribute mask from the start.
+      if (disk.loaded && attributes_checkable() &&
+          platform::file_attributes(data::kVDiskStateFile) != data::ProtectedAttributes) {
+        disk.loaded = false;
+        disk.why =
+            "the state file has the attributes " + std::to_string(platform::file_attributes(data::kVDiskStateFile));
+      }
       disk.sales = work_rows(1);
       disk.payments = work_rows(2);
       disk.items = work_rows(3);
@@ -434,7 +520,8 @@ class BasketCrashTest : public TempDirTest {
       total += data::NumberOrZero(l.value);
     }
     if (std::fabs(total - data::NumberOrZero(shown.total)) > 0.005) return "the shown total is not its lines' sum";
-    if (disk.sales.size() != 1 || disk.sales[0][0] != disk.items[0][0] || std::fabs(number(disk.sales[0], 10) - total) > 0.005)
+    if (disk.sales.size() != 1 || disk.sales[0][0] != disk.items[0][0] ||
+        std::fabs(number(disk.sales[0], 10) - total) > 0.005)
       return "the sales row";
     if (disk.payments.size() != 1 || disk.payments[0][0] != disk.items[0][0] ||
         std::fabs(number(disk.payments[0], 4) - total) > 0.005)
@@ -449,27 +536,28 @@ class BasketCrashTest : public TempDirTest {
     platform::set_current_dir_system(dir.string());
     std::string why;
     const std::string name = data::CurrentRegisterFileName(5);
-    if (platform::file_exists(name)) try {
-      data::BaseFObj t;
-      const int64_t size = platform::file_size(data::DataFileName(name));
-      if (!t.Open(name))
-        why = "the annulled lines do not open";
-      else if (size % t.record_length() != 0)
-        why = "a torn record in the annulled lines (" + std::to_string(size) + " bytes)";
-      std::string separator;
-      if (why.empty() && t.LastRecord >= 2) t.GetRowText(2, separator);
-      if (why.empty() && (separator.empty() || separator.find_first_not_of('=') != std::string::npos))
-        why = "the annulled lines have no header (" + std::to_string(t.LastRecord + 1) + " records)";
-      for (int32_t r = 3; why.empty() && r <= t.LastRecord; ++r) {
-        std::string code;
-        t.GetCell(r, 3, code);
-        code = data::TrimStr(code);
-        if (code != "000004" && code != "000005" && code != "000006" && code != "000012")
-          why = "annulled row " + std::to_string(r) + " holds \"" + code + "\"";
+    // An empty data file counts as no table: the next append makes it anew.
+    if (data::TableExists(name)) try {
+        data::BaseFObj t;
+        const int64_t size = platform::file_size(data::DataFileName(name));
+        if (!t.Open(name))
+          why = "the annulled lines do not open";
+        else if (size % t.record_length() != 0)
+          why = "a torn record in the annulled lines (" + std::to_string(size) + " bytes)";
+        std::string separator;
+        if (why.empty() && t.LastRecord >= 2) t.GetRowText(2, separator);
+        if (why.empty() && (separator.empty() || separator.find_first_not_of('=') != std::string::npos))
+          why = "the annulled lines have no header (" + std::to_string(t.LastRecord + 1) + " records)";
+        for (int32_t r = 3; why.empty() && r <= t.LastRecord; ++r) {
+          std::string code;
+          t.GetCell(r, 3, code);
+          code = data::TrimStr(code);
+          if (code != "000004" && code != "000005" && code != "000006" && code != "000012")
+            why = "annulled row " + std::to_string(r) + " holds \"" + code + "\"";
+        }
+      } catch (const platform::ProcessExit&) {
+        why = "the annulled lines end the program: " + data::LastErrorMessage;
       }
-    } catch (const platform::ProcessExit&) {
-      why = "the annulled lines end the program: " + data::LastErrorMessage;
-    }
     data::LastErrorCode = 0;
     data::LastErrorMessage.clear();
     data::TerminateFlag = false;
@@ -480,6 +568,9 @@ class BasketCrashTest : public TempDirTest {
   std::filesystem::path template_;
 };
 
+// Half the kills come after a random delay, half just before a random one of
+// the file-system changes the run makes (which reaches the narrow moments
+// between two writes, and repeats exactly with the seed).
 TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
   const int kills = std::max(1, env_int("ORVEL_CRASH_RUNS", 20));
   const unsigned seed =
@@ -492,46 +583,58 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
   constexpr int kKillsPerScript = 6;
   constexpr int kSteps = 24;
 
-  int done = 0, after_end = 0, mid_change = 0, lines_checked = 0, run_number = 0;
+  int done = 0, at_changes = 0, after_end = 0, mid_step = 0, lines_checked = 0, run_number = 0;
   while (done < kills) {
     const std::vector<Step> script = make_script(rng, kSteps);
     // The same script without a kill: every state it passes through.
-    const ChildRun whole = run_child(script, dir_ + "/run" + std::to_string(run_number++), Clock::duration(-1));
+    const std::filesystem::path whole_dir = dir_ + "/run" + std::to_string(run_number++);
+    const ChildRun whole = run_child(script, whole_dir, Kill{});
     ASSERT_TRUE(whole.failure.empty()) << whole.failure;
     ASSERT_TRUE(whole.done);
     ASSERT_EQ(whole.states.size(), script.size() + 1);
-    std::filesystem::remove_all(dir_ + "/run" + std::to_string(run_number - 1));
+    std::filesystem::remove_all(whole_dir);
 
     for (int k = 0; k < kKillsPerScript && done < kills; ++k, ++done) {
-      // Most kills fall among the steps, one in eight in the log-in.
-      const bool in_login = std::uniform_int_distribution<int>(0, 7)(rng) == 0;
-      const auto from = in_login ? Clock::duration::zero() : whole.login_time;
-      const auto to = in_login ? whole.login_time : whole.script_time;
-      const auto delay =
-          from + std::chrono::duration_cast<Clock::duration>((to - from) * std::uniform_real_distribution<double>(0, 1)(rng));
+      Kill kill;
+      std::string what = "kill " + std::to_string(done + 1);
+      if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+        kill.at_change = std::uniform_int_distribution<long>(whole.changes_ready + 1, whole.changes_done)(rng);
+        what += " before file-system change " + std::to_string(kill.at_change) + " of " +
+                std::to_string(whole.changes_done);
+        ++at_changes;
+      } else {
+        // Most fall among the steps, one in eight in the log-in.
+        const bool in_login = std::uniform_int_distribution<int>(0, 7)(rng) == 0;
+        const auto from = in_login ? Clock::duration::zero() : whole.login_time;
+        const auto to = in_login ? whole.login_time : whole.script_time;
+        kill.delay = from + std::chrono::duration_cast<Clock::duration>(
+                                (to - from) * std::uniform_real_distribution<double>(0, 1)(rng));
+        what += " after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(kill.delay).count()) +
+                " us";
+      }
       const std::filesystem::path dir = dir_ + "/run" + std::to_string(run_number++);
-      const ChildRun run = run_child(script, dir, delay);
-      const std::string what = "kill " + std::to_string(done + 1) + " after " +
-                               std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-                               " us, " + std::to_string(run.states.size()) + " states reported";
+      const ChildRun run = run_child(script, dir, kill);
+      what += ", " + std::to_string(run.states.size()) + " states shown";
       ASSERT_TRUE(run.failure.empty()) << what << ": " << run.failure;
       ASSERT_TRUE(run.ready) << what;
-      // The killed run showed what the whole one did, as far as it came.
+      // The killed run showed what the whole one did, as far as it came, with
+      // the same file-system changes.
       ASSERT_LE(run.states.size(), whole.states.size()) << what;
-      for (size_t i = 0; i < run.states.size(); ++i)
+      for (size_t i = 0; i < run.states.size(); ++i) {
         ASSERT_EQ(run.states[i], whole.states[i]) << what << ", state " << i;
+        ASSERT_EQ(run.changes[i], whole.changes[i]) << what << ", state " << i;
+      }
 
       const OnDisk disk = load_state(dir);
       ASSERT_TRUE(disk.loaded) << what << ": " << disk.why;
       // The last state shown, or the one the step under way leads to.
       const size_t last = run.states.size();  // states shown: 0 .. last - 1
-      const std::string as_shown = last == 0 ? mismatch(Shown{}, disk) : mismatch(run.states[last - 1], disk);
-      std::string as_next = "none";
-      if (last < whole.states.size()) as_next = mismatch(whole.states[last], disk);
+      const std::string as_shown = mismatch(last == 0 ? Shown{} : run.states[last - 1], disk);
+      const std::string as_next = last < whole.states.size() ? mismatch(whole.states[last], disk) : "none";
       EXPECT_TRUE(as_shown.empty() || as_next.empty())
           << what << ": the working tables hold neither the basket shown (" << as_shown << ") nor the next one ("
-          << as_next << ")\nshown: " << (last == 0 ? "nothing" : describe(run.states[last - 1]))
-          << (last < script.size() + 1 && last > 0 ? "\nunder way: " + describe(script[last - 1]) : "");
+          << as_next << ")\nshown: " << (last == 0 ? Shown{} : run.states[last - 1])
+          << (last > 0 && last <= script.size() ? "\nunder way: " + describe(script[last - 1]) : "");
       const std::string annulled = annulled_mismatch(dir);
       EXPECT_TRUE(annulled.empty()) << what << ": " << annulled;
       // And the program itself starts on what the kill left.
@@ -539,12 +642,14 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
       if (::testing::Test::HasFailure()) return;
 
       if (run.killed_after_end) ++after_end;
-      if (!as_shown.empty()) ++mid_change;
-      if (last > 0) lines_checked += static_cast<int>((as_shown.empty() ? run.states[last - 1] : whole.states[last]).lines.size());
+      if (!as_shown.empty()) ++mid_step;
+      if (last > 0)
+        lines_checked += static_cast<int>((as_shown.empty() ? run.states[last - 1] : whole.states[last]).lines.size());
       std::filesystem::remove_all(dir);
     }
   }
-  std::cout << "crash test: " << done << " kills (" << after_end << " after the script's end, " << mid_change
+  std::cout << "crash test: " << done << " kills (" << at_changes << " at a file-system change, " << done - at_changes
+            << " after a delay; " << after_end << " after the script's end, " << mid_step
             << " with the step under way already on disk), " << lines_checked << " lines checked" << std::endl;
 }
 
