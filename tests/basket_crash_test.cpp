@@ -21,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -623,6 +624,12 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
       for (size_t i = 0; i < run.states.size(); ++i) {
         ASSERT_EQ(run.states[i], whole.states[i]) << what << ", state " << i;
         ASSERT_EQ(run.changes[i], whole.changes[i]) << what << ", state " << i;
+      }
+      // Killed at a change, it showed every state reached before that change.
+      if (kill.at_change > 0) {
+        const auto reached =
+            std::count_if(whole.changes.begin(), whole.changes.end(), [&](long c) { return c < kill.at_change; });
+        ASSERT_EQ(run.states.size(), static_cast<size_t>(reached)) << what;
       }
 
       const OnDisk disk = load_state(dir);
