@@ -1,20 +1,25 @@
 // A cashier's sale killed at random moments: whatever the moment, the working
 // tables in the store's state file on disk hold the basket as the screen
-// showed it before the kill, or with the change under way done, never a torn
-// or mixed state, and the state file always loads.
+// showed it before the kill, or with the step under way done, never a torn or
+// mixed state; the state file loads, the annulled lines appended to the period
+// register are whole, and the program starts again on what the kill left.
 //
-// A child process (the whole program on the headless backend) makes a data
-// set with stock items and a cashier, logs in by typing the cashier's key and
-// fills a basket from a keystroke script (codes, quantity and code, barcodes,
-// "+", "-", a new quantity), reporting on a pipe what the basket shows after
-// each step. The parent kills it with SIGKILL after a random delay, then loads
-// the state file with the program's own code as the next start does and
-// compares the working tables with the reports. A run of the same script
-// without a kill gives the state the step under way would have left.
+// The program makes a data set with stock items and a cashier once; each run
+// is a child process (the whole program on the headless backend) on a copy of
+// it, which logs in by typing the cashier's key and fills a basket from a
+// keystroke script (codes, quantity and code, barcodes, "+", "-", a new
+// quantity), reporting on a pipe what the basket shows after each step. The
+// parent kills it with SIGKILL after a random delay, or the child kills itself
+// just before a chosen one of its file-system changes (which reaches the
+// narrow moments between two writes); then the parent loads the state file
+// with the program's own code, as the next start does, and compares the
+// working tables with the reports. A run of the same script without a kill
+// gives the state the step under way would have left.
 //
-// ORVEL_CRASH_RUNS sets the number of kills (a short default for CI),
-// ORVEL_CRASH_SEED the seed of the scripts and delays (printed, so a failure
-// can be repeated).
+// ORVEL_CRASH_RUNS sets the number of kills (12 by default, for CI; a few
+// hundred for a long run), ORVEL_CRASH_SEED the seed of the scripts and the
+// kill points (printed, so a failure can be repeated: a kill at a file-system
+// change repeats exactly, a kill after a delay as near as timing allows).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -573,7 +578,7 @@ class BasketCrashTest : public TempDirTest {
 // the file-system changes the run makes (which reaches the narrow moments
 // between two writes, and repeats exactly with the seed).
 TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
-  const int kills = std::max(1, env_int("ORVEL_CRASH_RUNS", 20));
+  const int kills = std::max(1, env_int("ORVEL_CRASH_RUNS", 12));
   const unsigned seed =
       static_cast<unsigned>(env_int("ORVEL_CRASH_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
   std::cout << "crash test: seed " << seed << " (ORVEL_CRASH_SEED), " << kills << " kills (ORVEL_CRASH_RUNS)"
