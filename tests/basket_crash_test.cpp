@@ -48,6 +48,7 @@
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
+#include "mainwindow/busy_form.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -216,10 +217,15 @@ class Cashier : public ProgramTest {
   }
 
   // The next start of the program on the data set in the current directory
-  // of this (child) process: 0 when it comes up without an error or a box,
-  // else what ended it.
+  // of this (child) process, a cashier's start: the waiting window offered
+  // for the registers lock of a process that is gone (the killed one held it)
+  // is answered by breaking it. Ends with kStarted, or kStartedAfterBreak
+  // when the lock was broken; any other status says what ended the start.
+  static constexpr int kStarted = 0, kStartedAfterBreak = 10;
   void next_start() {
-    int status = 0;
+    static bool broken = false;
+    break_gone_lock_when_offered(broken);
+    int status = kStarted;
     try {
       start();
       if (data::ErrorPending() || data::TerminateFlag) status = 3;
@@ -228,7 +234,7 @@ class Cashier : public ProgramTest {
     } catch (const std::exception&) {
       status = 5;
     }
-    ::_exit(status);
+    ::_exit(status == kStarted && broken ? kStartedAfterBreak : status);
   }
 
   // Starts the program on the data set in the current directory of this
@@ -275,6 +281,17 @@ class Cashier : public ProgramTest {
   [[noreturn]] static void fail(int fd, const std::string& why) {
     report(fd, "X " + why);
     ::_exit(3);
+  }
+
+  static void break_gone_lock_when_offered(bool& broken) {
+    headless::post([&broken] {
+      mainwindow::TBusyForm* wait = mainwindow::BusyForm;
+      if (wait && wait->Visible && wait->BreakBtn->Visible) {
+        headless::click(*wait->BreakBtn);
+        broken = true;
+      }
+      break_gone_lock_when_offered(broken);
+    });
   }
 
   static Shown shown() {
@@ -346,6 +363,7 @@ class BasketCrashTest : public TempDirTest {
     std::cout.flush();
     const pid_t child = ::fork();
     if (child == 0) {
+      ::alarm(120);  // a child that never ends fails instead of hanging
       if (!platform::set_current_dir_system(dir.string())) ::_exit(2);
       (Cashier().*body)();
     }
@@ -589,7 +607,7 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
   constexpr int kKillsPerScript = 6;
   constexpr int kSteps = 24;
 
-  int done = 0, at_changes = 0, after_end = 0, mid_step = 0, lines_checked = 0, run_number = 0;
+  int done = 0, at_changes = 0, after_end = 0, mid_step = 0, lines_checked = 0, locks_broken = 0, run_number = 0;
   while (done < kills) {
     const std::vector<Step> script = make_script(rng, kSteps);
     // The same script without a kill: every state it passes through.
@@ -650,7 +668,10 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
       const std::string annulled = annulled_mismatch(dir);
       EXPECT_TRUE(annulled.empty()) << what << ": " << annulled;
       // And the program itself starts on what the kill left.
-      EXPECT_EQ(in_child(dir, &Cashier::next_start), 0) << what << ": the next start failed";
+      const int next = in_child(dir, &Cashier::next_start);
+      EXPECT_TRUE(next == Cashier::kStarted || next == Cashier::kStartedAfterBreak)
+          << what << ": the next start failed (" << next << ")";
+      if (next == Cashier::kStartedAfterBreak) ++locks_broken;
       if (::testing::Test::HasFailure()) return;
 
       if (run.killed_after_end) ++after_end;
@@ -662,7 +683,8 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
   }
   std::cout << "crash test: " << done << " kills (" << at_changes << " at a file-system change, " << done - at_changes
             << " after a delay; " << after_end << " after the script's end, " << mid_step
-            << " with the step under way already on disk), " << lines_checked << " lines checked" << std::endl;
+            << " with the step under way already on disk), " << lines_checked << " lines checked, " << locks_broken
+            << " next starts broke the registers lock the killed process held" << std::endl;
 }
 
 }  // namespace
