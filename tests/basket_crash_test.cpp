@@ -48,7 +48,6 @@
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
-#include "mainwindow/busy_form.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -56,6 +55,7 @@
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
 #include "support/program_fixture.h"
+#include "support/registers_wait.h"
 #include "support/sale_screen_fixture.h"
 
 namespace orvel::testing {
@@ -224,7 +224,7 @@ class Cashier : public ProgramTest {
   static constexpr int kStarted = 0, kStartedAfterBreak = 10;
   void next_start() {
     static bool broken = false;
-    break_gone_lock_when_offered(broken);
+    break_gone_registers_lock_when_offered(broken);
     int status = kStarted;
     try {
       start();
@@ -281,17 +281,6 @@ class Cashier : public ProgramTest {
   [[noreturn]] static void fail(int fd, const std::string& why) {
     report(fd, "X " + why);
     ::_exit(3);
-  }
-
-  static void break_gone_lock_when_offered(bool& broken) {
-    headless::post([&broken] {
-      mainwindow::TBusyForm* wait = mainwindow::BusyForm;
-      if (wait && wait->Visible && wait->BreakBtn->Visible) {
-        headless::click(*wait->BreakBtn);
-        broken = true;
-      }
-      break_gone_lock_when_offered(broken);
-    });
   }
 
   static Shown shown() {
