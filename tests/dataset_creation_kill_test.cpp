@@ -28,6 +28,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
+#include "support/registers_wait.h"
 
 namespace orvel {
 namespace {
@@ -69,6 +70,9 @@ void start_program(const fs::path& dir) {
   platform::set_command_line(static_cast<int>(argv.size()), argv.data());
   headless::clear_script();
   headless::expect_confirm("Внимание! Нов комплект"_cp, true);
+  // A creation killed while it held the registers lock leaves it behind.
+  static bool lock_broken = false;
+  testing::break_gone_registers_lock_when_offered(lock_broken);
   mainwindow::Form1 = new mainwindow::TForm1();
 }
 

@@ -79,6 +79,44 @@ inline std::string barcode_of(const std::string& code) {
   return twelve + data::Ean13CheckDigit(twelve);
 }
 
+// Appends the items to STOKI.TLK of the program's data set (the name field
+// carries the group letter and the unit at its end, as the program keeps it).
+inline void add_stock_items(const std::vector<StockItem>& items) {
+  ASSERT_TRUE(data::PushTable("STOKI.TLK"));
+  data::BaseFObj& t = *data::CurrentTable();
+  for (const StockItem& item : items) {
+    t.FillBuffer(' ');
+    t.PutCell(1, item.code);
+    t.PutCell(2, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
+    t.PutCell(3, data::PadField(item.price, 8, 1, " "));
+    t.PutCell(4, barcode_of(item.code));
+    t.PutCell(5, item.active);
+    t.WriteRecord(t.LastRecord + 1);
+  }
+  data::PopTable();
+  ASSERT_EQ(data::LastErrorCode, 0);
+}
+
+// The rows of an in-memory table (records 1 on), each cell trimmed; none
+// when it is not in the store.
+inline std::vector<std::vector<std::string>> store_rows(const std::string& name) {
+  std::vector<std::vector<std::string>> out;
+  data::VTableObj* t = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(name, t, index);
+  if (!t) return out;
+  for (int32_t r = 1; r <= t->LastRecord; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t->column_count(); ++c) {
+      std::string cell;
+      t->GetCell(r, c, cell);
+      row.push_back(data::TrimStr(cell));
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
 // A basket line as the grid holds it, trimmed.
 struct Line {
   std::string code, quantity, price, value, discount;
@@ -131,21 +169,7 @@ class SaleScreenTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  static void add_stock(const std::vector<StockItem>& items) {
-    ASSERT_TRUE(data::PushTable("STOKI.TLK"));
-    data::BaseFObj& t = *data::CurrentTable();
-    for (const StockItem& item : items) {
-      t.FillBuffer(' ');
-      t.PutCell(1, item.code);
-      t.PutCell(2, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
-      t.PutCell(3, data::PadField(item.price, 8, 1, " "));
-      t.PutCell(4, barcode_of(item.code));
-      t.PutCell(5, item.active);
-      t.WriteRecord(t.LastRecord + 1);
-    }
-    data::PopTable();
-    ASSERT_EQ(data::LastErrorCode, 0);
-  }
+  static void add_stock(const std::vector<StockItem>& items) { add_stock_items(items); }
 
   // The state a cashier's log-in leaves: operator 7 on the sale screen, the
   // stock table pushed for the session, the first idle moment passed.
@@ -176,22 +200,7 @@ class SaleScreenTest : public ::testing::Test {
   // The rows of the operator's working table of a register kind (records 1 on),
   // each cell trimmed.
   static std::vector<std::vector<std::string>> work_rows(data::RegisterKind kind) {
-    std::vector<std::vector<std::string>> out;
-    const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
-    data::VTableObj* t = nullptr;
-    int32_t index = -1;
-    data::VDiskFind(name, t, index);
-    if (!t) return out;
-    for (int32_t r = 1; r <= t->LastRecord; ++r) {
-      std::vector<std::string> row;
-      for (int32_t c = 1; c <= t->column_count(); ++c) {
-        std::string cell;
-        t->GetCell(r, c, cell);
-        row.push_back(data::TrimStr(cell));
-      }
-      out.push_back(row);
-    }
-    return out;
+    return store_rows(data::OperatorWorkFile(kind, CurrentDocument));
   }
 
   // Back to an empty sale between cases.
