@@ -66,6 +66,8 @@ enum class LeftAt {
   kPaid,            // paid, not closed; state "02"
   kClosedUnknown,   // closed on the device, the answer lost; state "02"
   kClosedRecorded,  // closed, the state "03" written; not committed
+  kCommitCut,       // closed, its commit begun (state "05", no kind done)
+                    // and cut before the counters were saved
   kCancelled,       // an annulment the device cancelled; state "01"
   kNeverOpened,     // the state "01" written, the device never reached
 };
@@ -88,6 +90,7 @@ const Scenario kScenarios[] = {
     {"Paid", LeftAt::kPaid, {"TEXT", "TEXT", "TEXT", "TEXT", "CLOSE"}, 1, 0, 0},
     {"ClosedUnknown", LeftAt::kClosedUnknown, {}, 1, 0, 0},
     {"ClosedRecorded", LeftAt::kClosedRecorded, {}, 1, 0, 0},
+    {"CommitCut", LeftAt::kCommitCut, {}, 1, 0, 0},
     {"Cancelled", LeftAt::kCancelled, {}, 0, 2, 0},
     {"NeverOpened", LeftAt::kNeverOpened, {}, 0, 0, 2},
 };
@@ -200,13 +203,28 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
       ASSERT_TRUE(WritePrinterState(2));
       DiscardWorkRegister5();
     }
-    if (left == LeftAt::kClosedUnknown || left == LeftAt::kClosedRecorded) {
+    if (left == LeftAt::kClosedUnknown || left == LeftAt::kClosedRecorded || left == LeftAt::kCommitCut) {
       device::closefiscalcheck(receipt, fiscal);
       ASSERT_FALSE(device::generalerror());
-      if (left == LeftAt::kClosedRecorded) {
+      if (left != LeftAt::kClosedUnknown) {
         doc.CloseDate = "19.12.2026";
         doc.CloseTime = "10:01:00";
         ASSERT_TRUE(WriteReceiptClosed(1, doc.UNP, doc.CloseDate, doc.CloseTime));
+      }
+      if (left == LeftAt::kCommitCut) {
+        DocumentState state;
+        std::string problem;
+        ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
+        state.Stage = DocumentStage::kCommitting;
+        state.Commit.Mode = 0;
+        state.Commit.Flag = 1;
+        state.Commit.Class = kCommitClassSale;
+        state.Commit.DocType = "1";
+        state.Commit.PaymentCode = 'P';
+        std::string unused;
+        data::GetDateTimeStrs(1, state.Commit.Period, unused);
+        state.Commit.NumberText = "0000001";
+        ASSERT_TRUE(WriteDocumentState(state));
       }
     }
     device::donefp();
@@ -289,9 +307,11 @@ TEST_P(LeftReceiptTest, IsSettledOnTheDeviceAndRegisteredOnce) {
     EXPECT_FALSE(data::VDiskContains(work_table(5)));
     EXPECT_EQ(CurrentDocument.LineCount, sc.lines);
     EXPECT_EQ(data::VDiskContains(work_table(3)), sc.lines > 0);
-    // The counters follow the device.
+    // The counters follow the device, and the next receipt never takes the
+    // УНП of this one.
     if (login == 1 && sc.sales > 0) {
       EXPECT_EQ(device::DocNumber, 1);
+      EXPECT_EQ(device::UNPNumberText, "0000001");
     }
   }
   // The finished receipt names the interrupted one and logs the event "35".

@@ -317,11 +317,10 @@ int32_t as_state_operator(const DocumentState& state, const std::function<int32_
 int32_t commit_state(const DocumentState& state) {
   rebuild_for_commit();
   if (state.Stage == DocumentStage::kClosed) take_receipt_type();
-  if (state.Stage != DocumentStage::kCommitting) {
-    // The counters follow the device.
-    if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
-    raise_unp_sequence(sequence_of(state.DeviceUNP));
-  }
+  // The counters follow the device, also for a commit that was cut before it
+  // saved them: the next receipt never takes this one's УНП.
+  if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
+  raise_unp_sequence(sequence_of(state.DeviceUNP));
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
   const bool annulled = state.Stage == DocumentStage::kCancelled ||
                         (state.Stage == DocumentStage::kCommitting && state.Commit.Mode == 5);
