@@ -56,6 +56,7 @@
 #include "platform/ui/keys.h"
 #include "support/program_fixture.h"
 #include "support/registers_wait.h"
+#include "support/crash_child.h"
 #include "support/sale_screen_fixture.h"
 
 namespace orvel::testing {
@@ -196,25 +197,10 @@ class KillingFileSystem final : public platform::FileSystem {
   long changes_ = 0;
 };
 
-class Cashier : public ProgramTest {
+class Cashier : public CrashChild {
  public:
-  void TestBody() override {}
-
-  // Makes the data set in the current directory of this (child) process: a
-  // new one with the cashier and the stock items, the program closed again.
-  void prepare() {
-    try {
-      make_data_set();
-      add_operators({TestOperator{}});
-      start();
-      add_stock_items(test_stock());
-      platform::ui::Application.MainForm = nullptr;
-      form().Close();
-    } catch (...) {
-      ::_exit(3);
-    }
-    ::_exit(data::ErrorPending() || ::testing::Test::HasFailure() ? 3 : 0);
-  }
+  // Makes the data set in the current directory of this (child) process.
+  void prepare() { make_cashier_data_set(); }
 
   // The next start of the program on the data set in the current directory
   // of this (child) process, a cashier's start: the waiting window offered
@@ -406,43 +392,20 @@ class BasketCrashTest : public TempDirTest {
       Cashier().run(script, pipe_fds[1], kill.at_change);
     }
     ::close(pipe_fds[1]);
-    std::string pending;
     Clock::time_point started{}, deadline = Clock::now() + std::chrono::seconds(60);
-    bool open = true;
-    while (open) {
-      const auto now = Clock::now();
-      if (now >= deadline || run.done || !run.failure.empty()) break;
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
-      timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-      pollfd p{pipe_fds[0], POLLIN, 0};
-      if (::ppoll(&p, 1, &wait, nullptr) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-      if (n <= 0) {
-        open = false;
-        break;
-      }
-      pending.append(buffer, static_cast<size_t>(n));
-      for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-        const std::string line = pending.substr(0, eol);
-        pending.erase(0, eol + 1);
-        take(run, line, started);
-        if (line.rfind("R ", 0) == 0 && delay >= Clock::duration::zero()) deadline = started + delay;
-      }
-    }
+    ChildReports reports(pipe_fds[0]);
+    reports.read([&] { return deadline; },
+                 [&](const std::string& line) {
+                   take(run, line, started);
+                   if (line.rfind("R ", 0) == 0 && delay >= Clock::duration::zero()) deadline = started + delay;
+                   return !run.done && run.failure.empty();
+                 });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     // What the child wrote before it died.
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-      pending.append(buffer, static_cast<size_t>(n));
+    reports.drain([&](const std::string& line) { take(run, line, started); });
     ::close(pipe_fds[0]);
-    // A report cut by the kill (no end of line) is no report.
-    for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-      take(run, pending.substr(0, eol), started);
-      pending.erase(0, eol + 1);
-    }
     if (run.done && (delay >= Clock::duration::zero() || kill.at_change > 0)) run.killed_after_end = true;
     return run;
   }

@@ -20,10 +20,8 @@
 // hundred for a long run), ORVEL_CRASH_SALE_FAMILY the device family ("DATECS
 // FP-2000" by default), ORVEL_CRASH_SEED the seed of the sales and the kill
 // moments (printed, so a failure can be repeated as near as timing allows).
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +63,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/crash_child.h"
 #include "support/device_simulator.h"
 #include "support/finish_fixture.h"
 #include "support/program_fixture.h"
@@ -119,28 +118,15 @@ struct DeviceSetup {
   std::string family, connection, port, baud, address, tcp_port;
 };
 
-class Cashier : public ProgramTest {
+class Cashier : public CrashChild {
  public:
-  void TestBody() override {}
-
-  // Makes the data set in the current directory of this (child) process: the
-  // cashier, the stock items, the workplace's device numbers.
+  // Makes the data set in the current directory of this (child) process, its
+  // workplace with the device's numbers.
   void prepare(const simulator::DeviceState& device) {
-    try {
-      make_data_set();
-      add_operators({TestOperator{}});
-      change_store([&] {
-        data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, device.serial_number);
-        data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 4, device.fiscal_memory_number);
-      });
-      start();
-      add_stock_items(test_stock());
-      platform::ui::Application.MainForm = nullptr;
-      form().Close();
-    } catch (...) {
-      ::_exit(3);
-    }
-    ::_exit(data::ErrorPending() || ::testing::Test::HasFailure() ? 3 : 0);
+    make_cashier_data_set([&] {
+      data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, device.serial_number);
+      data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 4, device.fiscal_memory_number);
+    });
   }
 
   // Starts the program, logs in and sells sales from first on, reporting on
@@ -420,27 +406,15 @@ class SaleCrashTest : public TempDirTest {
     const Clock::time_point started = Clock::now();
     const bool timed = kill.delay >= Clock::duration::zero();
     Clock::time_point deadline = timed && kill.in_login ? started + kill.delay : started + std::chrono::seconds(60);
-    std::string pending;
-    while (run.failure.empty() && !run.done) {
-      const auto now = Clock::now();
-      if (now >= deadline) break;
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
-      timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-      pollfd p{up[0], POLLIN, 0};
-      if (::ppoll(&p, 1, &wait, nullptr) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(up[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-        const std::string line = pending.substr(0, eol);
-        pending.erase(0, eol + 1);
-        const bool was_in = run.logged_in;
-        take(run, line, started, down[1]);
-        if (timed && !kill.in_login && !was_in && run.logged_in) deadline = Clock::now() + kill.delay;
-        if (stop_after > 0 && run.sales_ended >= stop_after) run.done = true;
-      }
-    }
+    ChildReports reports(up[0]);
+    reports.read([&] { return deadline; },
+                 [&](const std::string& line) {
+                   const bool was_in = run.logged_in;
+                   take(run, line, started, down[1]);
+                   if (timed && !kill.in_login && !was_in && run.logged_in) deadline = Clock::now() + kill.delay;
+                   if (stop_after > 0 && run.sales_ended >= stop_after) run.done = true;
+                   return run.failure.empty() && !run.done;
+                 });
     // A last start that ended its log-in ends by itself.
     if (!(only_log_in && run.done)) ::kill(child, SIGKILL);
     const int status = wait_child(child);
