@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "data/client_record.h"
+#include "data/dataset.h"
 #include "data/dates.h"
 #include "data/definitions.h"
 #include "data/errors.h"
@@ -30,6 +31,7 @@
 #include "documents/document_state_file.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/recovery.h"
+#include "documents/service_documents.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -406,6 +408,58 @@ TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   EXPECT_EQ(keyword(sim_.state().tape.back()), "SERVICE");
   EXPECT_EQ(device::DocNumber, sim_.state().document_number);
   EXPECT_EQ(CurrentDocument.DocNumber, device::DocNumber);
+}
+
+// A cash in left before its commit: the device made it and the state "03"
+// says so, or the crash came between the device and that state ("01" only):
+// it is committed once at the next log-in and not put back on the screen. One
+// the device never made stays on the screen, to be made again.
+TEST_P(RecoveryTest, ACashInLeftBeforeItsCommitIsCommittedOnceAndNotOfferedAgain) {
+  struct Case {
+    const char* what;
+    bool moved, told;
+    size_t rows;
+    int32_t lines;
+  };
+  data::ServiceCashItemCode = "000003";
+  size_t rows_before = 0;
+  int64_t cash_in_before = 0;
+  for (const Case& c : {Case{"the state written, the device untouched", false, false, 0, 1},
+                        Case{"moved, the state not told yet", true, false, 1, 0},
+                        Case{"moved and told", true, true, 1, 0}}) {
+    SCOPED_TRACE(c.what);
+    next_run();
+    data::DocumentRec& doc = CurrentDocument;
+    doc.DocType = "4";
+    doc.ServiceKind = 3;
+    set_line(1, "000003", "СЛУЖЕБНО"_cp, "1", "5");
+    basket.SetCell(5, 1, "5");
+    doc.Total = 5;
+    SaveDocumentToRegisters(basket);
+    if (c.moved) {
+      ASSERT_TRUE(CashInOut());
+      if (!c.told) {
+        DocumentState state;
+        std::string problem;
+        ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
+        state.Stage = DocumentStage::kStarted;
+        ASSERT_TRUE(WriteDocumentState(state));
+      }
+    } else {
+      doc.DocNumber = sim_.state().document_number + 1;
+      ASSERT_TRUE(WritePrinterState(1));
+    }
+
+    next_run();
+    recover();
+    EXPECT_FALSE(data::TerminateFlag);
+    EXPECT_EQ(register_rows(101).size() - rows_before, c.rows);
+    EXPECT_EQ(sim_.state().cash_in - cash_in_before, c.moved ? 500 : 0);
+    EXPECT_EQ(CurrentDocument.LineCount, c.lines);
+    EXPECT_FALSE(state_file_exists());
+    rows_before = register_rows(101).size();
+    cash_in_before = sim_.state().cash_in;
+  }
 }
 
 // A receipt open on the device that no state and no annulled lines name
