@@ -2,7 +2,8 @@
 // cashier's process sells one sale after another (cash with change, card,
 // combined parts, a service receipt followed by the fiscal one, cash in and
 // out, an annulment, a document only saved) and is killed with SIGKILL after a
-// random delay; the next process starts on what the kill left, logs in (the
+// random delay or just before a random one of its file-system changes; the
+// next process starts on what the kill left, logs in (the
 // recovery settles the device and any pending commit) and sells on. The
 // simulated device runs in this (parent) process, so its tape, its open
 // receipt and its numbers outlive every kill.
@@ -18,8 +19,9 @@
 //
 // ORVEL_CRASH_SALE_KILLS sets the number of kills (8 by default, for CI; a few
 // hundred for a long run), ORVEL_CRASH_SALE_FAMILY the device family ("DATECS
-// FP-2000" by default), ORVEL_CRASH_SEED the seed of the sales and the kill
-// moments (printed, so a failure can be repeated as near as timing allows).
+// FP-2000" by default), ORVEL_CRASH_SALE_TRANSPORT "serial" (the default) or
+// "tcp", ORVEL_CRASH_SEED the seed of the sales and the kill moments (printed,
+// so a failure can be repeated as near as timing allows).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,8 +133,13 @@ class Cashier : public CrashChild {
 
   // Starts the program, logs in and sells sales from first on, reporting on
   // out and waiting for the parent's word on in where the report asks for it;
-  // with only_log_in, ends after the log-in. Never returns.
-  [[noreturn]] void run(const DeviceSetup& device, unsigned seed, int first, bool only_log_in, int out, int in) {
+  // with only_log_in, ends after the log-in. Killed just before its
+  // file-system change kill_at when that is not 0. Never returns.
+  [[noreturn]] void run(const DeviceSetup& device, unsigned seed, int first, bool only_log_in, long kill_at, int out,
+                        int in) {
+    static KillingFileSystem fs(kill_at);
+    static platform::FileSystemOverride use(fs);
+    fs_ = &fs;
     out_ = out;
     in_ = in;
     static bool broken = false;
@@ -213,7 +220,7 @@ class Cashier : public CrashChild {
     checked(text);
     if (data::CurrentDocument.LineCount != 0) fail(text + ": the basket still holds lines");
     if (platform::file_exists(documents::kPrinterStateFile)) fail(text + ": a document state is left");
-    report(text);
+    report(text + " " + std::to_string(fs_->changes()));
   }
 
   static std::string total_text() { return data::FloatToDecimalsStr(data::CurrentDocument.Total, 2); }
@@ -314,6 +321,7 @@ class Cashier : public CrashChild {
   }
 
   int out_ = -1, in_ = -1;
+  const KillingFileSystem* fs_ = nullptr;
 };
 
 // ---- The parent ----
@@ -371,16 +379,19 @@ class SaleCrashTest : public TempDirTest {
     int rebuilt_lines = 0;
     int sales_ended = 0;
     int last_begun = -1;  // the last sale begun
+    long changes = 0;     // file-system changes until the last sale ended
     bool begun_after_attempt = false;
     std::string failure;
     Clock::duration login_time{}, run_time{};
   };
 
   // Where a child is killed: delay after its start (in_login) or after its
-  // log-in ended; none when delay is negative.
+  // log-in ended (none when delay is negative), or just before its
+  // file-system change number at_change (none when 0).
   struct Kill {
     bool in_login = false;
     Clock::duration delay = Clock::duration(-1);
+    long at_change = 0;
   };
 
   // Runs a child from sale first; killed as kill says or, when stop_after is
@@ -399,7 +410,7 @@ class SaleCrashTest : public TempDirTest {
       ::close(down[1]);
       ::alarm(60);  // a child that never ends fails instead of hanging
       if (!platform::set_current_dir_system(data_dir_.string())) ::_exit(2);
-      Cashier().run(device_, seed_, first, only_log_in, up[1], down[0]);
+      Cashier().run(device_, seed_, first, only_log_in, kill.at_change, up[1], down[0]);
     }
     ::close(up[1]);
     ::close(down[0]);
@@ -455,6 +466,8 @@ class SaleCrashTest : public TempDirTest {
       begun_after_attempt_ = false;
       say_go();
     } else if (what == "E") {
+      int sale = 0;
+      in >> sale >> run.changes;
       ++run.sales_ended;
       ++sales_ended_;
     } else if (what == "D") {
@@ -548,14 +561,16 @@ class SaleCrashTest : public TempDirTest {
 TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills) {
   const int kills = std::max(1, env_int("ORVEL_CRASH_SALE_KILLS", 8));
   const std::string family = env_text("ORVEL_CRASH_SALE_FAMILY", "DATECS FP-2000");
+  const bool tcp = env_text("ORVEL_CRASH_SALE_TRANSPORT", "serial") == "tcp";
   seed_ = static_cast<unsigned>(env_int("ORVEL_CRASH_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
   std::cout << "sale crash test: seed " << seed_ << " (ORVEL_CRASH_SEED), " << kills
-            << " kills (ORVEL_CRASH_SALE_KILLS), family " << family << " (ORVEL_CRASH_SALE_FAMILY)" << std::endl;
+            << " kills (ORVEL_CRASH_SALE_KILLS), family " << family << " (ORVEL_CRASH_SALE_FAMILY) over "
+            << (tcp ? "tcp" : "serial") << " (ORVEL_CRASH_SALE_TRANSPORT)" << std::endl;
   SCOPED_TRACE("ORVEL_CRASH_SEED=" + std::to_string(seed_));
   std::mt19937 rng(seed_);
 
   sim_ = std::make_unique<simulator::DeviceSimulator>(family);
-  ASSERT_TRUE(sim_->start(simulator::Transport::kSerial));
+  ASSERT_TRUE(sim_->start(tcp ? simulator::Transport::kTcp : simulator::Transport::kSerial));
   device_ = {family, data::ConnectionType, data::ComPortName, data::ComBaudRate, data::DeviceIpAddress,
              data::DeviceTcpPort};
   data_dir_ = dir_ + "/data";
@@ -580,17 +595,26 @@ TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills)
   next = first.last_begun + 1;
   const Clock::duration sale_time = (first.run_time - first.login_time) / first.sales_ended;
 
-  int killed_in_login = 0, locks_broken = 0, rebuilt = 0;
+  int killed_in_login = 0, locks_broken = 0, rebuilt = 0, at_changes = 0;
   for (int k = 0; k < kills; ++k) {
-    // One kill in four falls in the start and the log-in (the recovery), the
-    // others in the next three sales or so.
+    // Half the kills come just before one of the file-system changes of a
+    // start, a log-in and four sales (the narrow moments between two
+    // writes); of the others, one in four falls in the start and the log-in
+    // (the recovery), the rest in the next three sales or so.
     Kill kill;
-    kill.in_login = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
-    const double at = std::uniform_real_distribution<double>(0, 1)(rng);
-    kill.delay = std::chrono::duration_cast<Clock::duration>((kill.in_login ? first.login_time : 3 * sale_time) * at);
-    const std::string what = "kill " + std::to_string(k + 1) + (kill.in_login ? " after the start + " : " after the log-in + ") +
-                             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(kill.delay).count()) +
-                             " us, from sale " + std::to_string(next);
+    std::string what = "kill " + std::to_string(k + 1);
+    if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+      kill.at_change = std::uniform_int_distribution<long>(1, first.changes)(rng);
+      what += " before file-system change " + std::to_string(kill.at_change);
+      ++at_changes;
+    } else {
+      kill.in_login = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+      const double at = std::uniform_real_distribution<double>(0, 1)(rng);
+      kill.delay = std::chrono::duration_cast<Clock::duration>((kill.in_login ? first.login_time : 3 * sale_time) * at);
+      what += (kill.in_login ? " after the start + " : " after the log-in + ") +
+              std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(kill.delay).count()) + " us";
+    }
+    what += ", from sale " + std::to_string(next);
     const Session run = run_child(next, kill, 0, false);
     ASSERT_TRUE(run.failure.empty()) << what << ": " << run.failure;
     if (!run.logged_in) ++killed_in_login;
@@ -677,7 +701,8 @@ TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills)
 
   std::cout << "sale crash test: a log-in took " << std::chrono::duration_cast<std::chrono::milliseconds>(first.login_time).count()
             << " ms, a sale " << std::chrono::duration_cast<std::chrono::milliseconds>(sale_time).count() << " ms" << std::endl;
-  std::cout << "sale crash test: " << kills << " kills (" << killed_in_login << " before the log-in ended), "
+  std::cout << "sale crash test: " << kills << " kills (" << at_changes << " at a file-system change, "
+            << killed_in_login << " before the log-in ended), "
             << sales_ended_ << " sales ended, " << attempts_.size() << " tries at the device, " << closed
             << " receipts closed, " << cancelled << " cancelled, " << moved << " cash movements, " << saved_only
             << " saved-only documents, " << rebuilt << " sales rebuilt at a log-in, " << locks_broken
