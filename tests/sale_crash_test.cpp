@@ -367,6 +367,17 @@ class SaleCrashTest : public TempDirTest {
     (void)registered;
   }
 
+  // A child of this process: the simulator's thread is stopped while the
+  // process forks, so that no lock it may hold (the allocator's) is copied
+  // held into the child; the device's state stays as it is.
+  pid_t fork_child() {
+    std::cout.flush();
+    sim_->stop();
+    const pid_t child = ::fork();
+    if (child != 0) sim_->start(transport_);
+    return child;
+  }
+
   static int wait_child(pid_t child) {
     int status = -1;
     ::waitpid(child, &status, 0);
@@ -403,8 +414,7 @@ class SaleCrashTest : public TempDirTest {
       run.failure = "no pipe";
       return run;
     }
-    std::cout.flush();
-    const pid_t child = ::fork();
+    const pid_t child = fork_child();
     if (child == 0) {
       ::close(up[0]);
       ::close(down[1]);
@@ -553,6 +563,7 @@ class SaleCrashTest : public TempDirTest {
   DeviceSetup device_;
   unsigned seed_ = 0;
   std::unique_ptr<simulator::DeviceSimulator> sim_;
+  simulator::Transport transport_ = simulator::Transport::kSerial;
   std::vector<Attempt> attempts_;
   bool begun_after_attempt_ = false;
   int sales_ended_ = 0;
@@ -570,15 +581,15 @@ TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills)
   std::mt19937 rng(seed_);
 
   sim_ = std::make_unique<simulator::DeviceSimulator>(family);
-  ASSERT_TRUE(sim_->start(tcp ? simulator::Transport::kTcp : simulator::Transport::kSerial));
+  transport_ = tcp ? simulator::Transport::kTcp : simulator::Transport::kSerial;
+  ASSERT_TRUE(sim_->start(transport_));
   device_ = {family, data::ConnectionType, data::ComPortName, data::ComBaudRate, data::DeviceIpAddress,
              data::DeviceTcpPort};
   data_dir_ = dir_ + "/data";
   std::filesystem::create_directory(data_dir_);
   {
     const simulator::DeviceState device = sim_->state();
-    std::cout.flush();
-    const pid_t child = ::fork();
+    const pid_t child = fork_child();
     if (child == 0) {
       if (!platform::set_current_dir_system(data_dir_.string())) ::_exit(2);
       Cashier().prepare(device);
