@@ -89,6 +89,7 @@ write_seeds() {
       # The first byte chooses the builder: even the menu bar, odd a popup.
       seed "$t" menu-bar '\x00menu -\n\nmenu A (1)\nmenu B (1,1) X; 114\nmenu C (1,2,0)\nmenu D (1,2,1) Y; 88 , ALT\nmenu (1,2,2)\nmenu (1,3)\n'
       seed "$t" popup '\x01A (1) W; 67, CTRL\n- (2);\nB (3,0)\nC (3,1) X;\n:comment\n'
+      ;;
     input_line_fuzz)
       # Keys typed on the sale screen (a byte per key; see the target's head:
       # after a key that opens a dialog, the bytes that answer it).

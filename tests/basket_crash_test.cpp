@@ -55,6 +55,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/crash_child.h"
 #include "support/program_fixture.h"
 #include "support/registers_wait.h"
 #include "support/sale_screen_fixture.h"
@@ -146,56 +147,6 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
 }
 
 // ---- The child: the cashier ----
-
-// The system's file system, counting the changes the program makes through it
-// (a file opened to be written, a write, a cut, a flush, a rename, a link, a
-// removal, a folder flush); the process kills itself with SIGKILL just before
-// change number kill_at (none when it is 0).
-class KillingFileSystem final : public platform::FileSystem {
- public:
-  explicit KillingFileSystem(long kill_at) : kill_at_(kill_at) {}
-  long changes() const { return changes_; }
-
-  std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
-    if (mode != platform::OpenMode::kRead) change();
-    std::unique_ptr<platform::File> file = base_.open(path, mode);
-    return file ? std::make_unique<CountedFile>(std::move(file), *this) : nullptr;
-  }
-  bool rename(const std::string& from, const std::string& to) override { return change(), base_.rename(from, to); }
-  bool link(const std::string& from, const std::string& to) override { return change(), base_.link(from, to); }
-  bool remove(const std::string& path) override { return change(), base_.remove(path); }
-  bool sync_dir(const std::string& path) override { return change(), base_.sync_dir(path); }
-
- private:
-  class CountedFile final : public platform::File {
-   public:
-    CountedFile(std::unique_ptr<platform::File> file, KillingFileSystem& fs) : file_(std::move(file)), fs_(fs) {}
-    int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
-      return file_->read_at(offset, buffer, count);
-    }
-    bool write_at(int64_t offset, const void* data, int64_t count) override {
-      return fs_.change(), file_->write_at(offset, data, count);
-    }
-    bool append(const void* data, int64_t count) override { return fs_.change(), file_->append(data, count); }
-    int64_t size() override { return file_->size(); }
-    bool truncate(int64_t size) override { return fs_.change(), file_->truncate(size); }
-    bool sync() override { return fs_.change(), file_->sync(); }
-    bool close() override { return file_->close(); }
-    void take_metadata_of(const std::string& path) override { file_->take_metadata_of(path); }
-
-   private:
-    std::unique_ptr<platform::File> file_;
-    KillingFileSystem& fs_;
-  };
-
-  void change() {
-    if (++changes_ == kill_at_) ::raise(SIGKILL);
-  }
-
-  platform::FileSystem& base_ = platform::posix_file_system();
-  const long kill_at_;
-  long changes_ = 0;
-};
 
 class Cashier : public ProgramTest {
  public:

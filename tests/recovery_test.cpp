@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "data/client_record.h"
+#include "data/dataset.h"
 #include "data/dates.h"
 #include "data/definitions.h"
 #include "data/errors.h"
@@ -30,6 +31,7 @@
 #include "documents/document_state_file.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/recovery.h"
+#include "documents/service_documents.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -66,6 +68,8 @@ enum class LeftAt {
   kPaid,            // paid, not closed; state "02"
   kClosedUnknown,   // closed on the device, the answer lost; state "02"
   kClosedRecorded,  // closed, the state "03" written; not committed
+  kCommitCut,       // closed, its commit begun (state "05", no kind done)
+                    // and cut before the counters were saved
   kCancelled,       // an annulment the device cancelled; state "01"
   kNeverOpened,     // the state "01" written, the device never reached
 };
@@ -88,6 +92,7 @@ const Scenario kScenarios[] = {
     {"Paid", LeftAt::kPaid, {"TEXT", "TEXT", "TEXT", "TEXT", "CLOSE"}, 1, 0, 0},
     {"ClosedUnknown", LeftAt::kClosedUnknown, {}, 1, 0, 0},
     {"ClosedRecorded", LeftAt::kClosedRecorded, {}, 1, 0, 0},
+    {"CommitCut", LeftAt::kCommitCut, {}, 1, 0, 0},
     {"Cancelled", LeftAt::kCancelled, {}, 0, 2, 0},
     {"NeverOpened", LeftAt::kNeverOpened, {}, 0, 0, 2},
 };
@@ -200,13 +205,28 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
       ASSERT_TRUE(WritePrinterState(2));
       DiscardWorkRegister5();
     }
-    if (left == LeftAt::kClosedUnknown || left == LeftAt::kClosedRecorded) {
+    if (left == LeftAt::kClosedUnknown || left == LeftAt::kClosedRecorded || left == LeftAt::kCommitCut) {
       device::closefiscalcheck(receipt, fiscal);
       ASSERT_FALSE(device::generalerror());
-      if (left == LeftAt::kClosedRecorded) {
+      if (left != LeftAt::kClosedUnknown) {
         doc.CloseDate = "19.12.2026";
         doc.CloseTime = "10:01:00";
         ASSERT_TRUE(WriteReceiptClosed(1, doc.UNP, doc.CloseDate, doc.CloseTime));
+      }
+      if (left == LeftAt::kCommitCut) {
+        DocumentState state;
+        std::string problem;
+        ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
+        state.Stage = DocumentStage::kCommitting;
+        state.Commit.Mode = 0;
+        state.Commit.Flag = 1;
+        state.Commit.Class = kCommitClassSale;
+        state.Commit.DocType = "1";
+        state.Commit.PaymentCode = 'P';
+        std::string unused;
+        data::GetDateTimeStrs(1, state.Commit.Period, unused);
+        state.Commit.NumberText = "0000001";
+        ASSERT_TRUE(WriteDocumentState(state));
       }
     }
     device::donefp();
@@ -289,9 +309,11 @@ TEST_P(LeftReceiptTest, IsSettledOnTheDeviceAndRegisteredOnce) {
     EXPECT_FALSE(data::VDiskContains(work_table(5)));
     EXPECT_EQ(CurrentDocument.LineCount, sc.lines);
     EXPECT_EQ(data::VDiskContains(work_table(3)), sc.lines > 0);
-    // The counters follow the device.
+    // The counters follow the device, and the next receipt never takes the
+    // УНП of this one.
     if (login == 1 && sc.sales > 0) {
       EXPECT_EQ(device::DocNumber, 1);
+      EXPECT_EQ(device::UNPNumberText, "0000001");
     }
   }
   // The finished receipt names the interrupted one and logs the event "35".
@@ -386,6 +408,58 @@ TEST_P(RecoveryTest, AServiceReceiptLeftOpenIsClosed) {
   EXPECT_EQ(keyword(sim_.state().tape.back()), "SERVICE");
   EXPECT_EQ(device::DocNumber, sim_.state().document_number);
   EXPECT_EQ(CurrentDocument.DocNumber, device::DocNumber);
+}
+
+// A cash in left before its commit: the device made it and the state "03"
+// says so, or the crash came between the device and that state ("01" only):
+// it is committed once at the next log-in and not put back on the screen. One
+// the device never made stays on the screen, to be made again.
+TEST_P(RecoveryTest, ACashInLeftBeforeItsCommitIsCommittedOnceAndNotOfferedAgain) {
+  struct Case {
+    const char* what;
+    bool moved, told;
+    size_t rows;
+    int32_t lines;
+  };
+  data::ServiceCashItemCode = "000003";
+  size_t rows_before = 0;
+  int64_t cash_in_before = 0;
+  for (const Case& c : {Case{"the state written, the device untouched", false, false, 0, 1},
+                        Case{"moved, the state not told yet", true, false, 1, 0},
+                        Case{"moved and told", true, true, 1, 0}}) {
+    SCOPED_TRACE(c.what);
+    next_run();
+    data::DocumentRec& doc = CurrentDocument;
+    doc.DocType = "4";
+    doc.ServiceKind = 3;
+    set_line(1, "000003", "СЛУЖЕБНО"_cp, "1", "5");
+    basket.SetCell(5, 1, "5");
+    doc.Total = 5;
+    SaveDocumentToRegisters(basket);
+    if (c.moved) {
+      ASSERT_TRUE(CashInOut());
+      if (!c.told) {
+        DocumentState state;
+        std::string problem;
+        ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
+        state.Stage = DocumentStage::kStarted;
+        ASSERT_TRUE(WriteDocumentState(state));
+      }
+    } else {
+      doc.DocNumber = sim_.state().document_number + 1;
+      ASSERT_TRUE(WritePrinterState(1));
+    }
+
+    next_run();
+    recover();
+    EXPECT_FALSE(data::TerminateFlag);
+    EXPECT_EQ(register_rows(101).size() - rows_before, c.rows);
+    EXPECT_EQ(sim_.state().cash_in - cash_in_before, c.moved ? 500 : 0);
+    EXPECT_EQ(CurrentDocument.LineCount, c.lines);
+    EXPECT_FALSE(state_file_exists());
+    rows_before = register_rows(101).size();
+    cash_in_before = sim_.state().cash_in;
+  }
 }
 
 // A receipt open on the device that no state and no annulled lines name

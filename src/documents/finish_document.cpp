@@ -250,7 +250,7 @@ void FinishDocument(bool annul) {
       } else {
         reset_after_commit();
       }
-    } else if (receipt && ReceiptClosedOnDevice && data::EmulatorMode == 1) {
+    } else if (((receipt && ReceiptClosedOnDevice) || action == kActionServiceCash) && data::EmulatorMode == 1) {
       // The emulator's tape was not confirmed: no receipt exists anywhere.
       DiscardWorkRegister5();
       RemoveDocumentState();

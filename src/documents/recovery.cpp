@@ -280,10 +280,14 @@ void rebuild_for_commit() {
   }
 }
 
-// A sale receipt, or a storno when its sold items are keyed as one.
+// A service cash movement: a service sum and no sold items.
+bool cash_movement() { return work_table_in_store(kServiceSumsKind) && !work_table_in_store(kItemsKind); }
+
+// A sale receipt, a storno when its sold items are keyed as one, or a cash
+// movement.
 void take_receipt_type() {
   data::DocumentRec& doc = CurrentDocument;
-  doc.DocType = "1";
+  doc.DocType = cash_movement() ? "4" : "1";
   const std::string key = data::TrimStr(first_row_cell(kItemsKind, 11));
   if (!key.empty() && key.back() == '*') {
     doc.DocType = "6";
@@ -317,11 +321,10 @@ int32_t as_state_operator(const DocumentState& state, const std::function<int32_
 int32_t commit_state(const DocumentState& state) {
   rebuild_for_commit();
   if (state.Stage == DocumentStage::kClosed) take_receipt_type();
-  if (state.Stage != DocumentStage::kCommitting) {
-    // The counters follow the device.
-    if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
-    raise_unp_sequence(sequence_of(state.DeviceUNP));
-  }
+  // The counters follow the device, also for a commit that was cut before it
+  // saved them: the next receipt never takes this one's УНП.
+  if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
+  raise_unp_sequence(sequence_of(state.DeviceUNP));
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
   const bool annulled = state.Stage == DocumentStage::kCancelled ||
                         (state.Stage == DocumentStage::kCommitting && state.Commit.Mode == 5);
@@ -490,8 +493,10 @@ int32_t settle_without_receipt(const DocumentState& state) {
     if (data::EmulatorMode != 0) return drop_unmade();
     const int32_t last = device::getlastdocno();
     if (device::generalerror()) return kRecoveryUnsettled;
+    // A cash movement has no payment stage: made is done.
+    const bool done = state.Stage == DocumentStage::kPaid || cash_movement();
     if (last < state.DocNumber) return state.Stage == DocumentStage::kPaid ? kRecoveryUnsettled : drop_unmade();
-    if (state.Stage == DocumentStage::kPaid) return commit_closed(state);
+    if (done) return commit_closed(state);
     return work_table_in_store(kAnnulledKind) ? commit_cancelled(state) : drop_unmade();
   });
 }

@@ -9,7 +9,9 @@
 #include "device/operations.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
+#include "documents/document_state_file.h"
 #include "documents/receipt_sequence.h"
+#include "documents/work_registers.h"
 #include "mainwindow/device_checks.h"
 #include "mainwindow/grid.h"
 #include "platform/text.h"
@@ -104,18 +106,33 @@ bool CashInOut() {
   data::DocumentRec& doc = CurrentDocument;
   device::initfp();
   if (device::generalerror()) return false;
+  const int32_t last = device::getlastdocno();
+  if (device::generalerror()) {
+    device::donefp();
+    return false;
+  }
+  // The state names the number the movement is about to take.
+  doc.DocNumber = last + 1;
+  if (!WritePrinterState(1)) {
+    doc.DocNumber = last;
+    device::donefp();
+    return false;
+  }
   std::string reply;
   device::cachinput(reply, doc.Total);
   const bool failed = device::generalerror();
   const std::string kept = reply;
   ReadLastDocNumbers(3);
-  if (failed || device::generalerror()) {
-    device::donefp();
-    return false;
-  }
+  const bool answered = !device::generalerror();
   device::donefp();
+  if (!failed && answered && !kept.empty() && kept[0] == 'P') {
+    device::DocNumber = doc.DocNumber;
+    return WriteReceiptClosed(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
+  }
+  // Nothing moved when the device says so; otherwise the recovery asks it.
+  if (answered && doc.DocNumber == last) RemoveDocumentState();
+  if (failed || !answered) return false;
   device::DocNumber = doc.DocNumber;
-  if (!kept.empty() && kept[0] == 'P') return true;
   RefuseDocument("Неуспешно"_cp);
   return false;
 }

@@ -31,6 +31,13 @@ bool PrintServiceReceipt(const mainwindow::TSGrid& basket);
 // below 0 a withdrawal). True when the device accepted it (its reply begins
 // with "P"); a reply without it shows "Неуспешно". The document's DocNumber,
 // CloseDate and CloseTime follow the device.
+// Like a receipt, the movement is kept in the document state: "01" with the
+// number it is about to take before the device is touched (a failed write
+// stops it there), "03" with the device's number once the device accepted it,
+// so that a crash before the commit is committed once by the recovery, never
+// moved again. A movement the device refused, or that left its last number
+// where it was, removes the state; one whose outcome the device did not tell
+// leaves "01" to the recovery.
 bool CashInOut();
 
 // A document saved without printing: UseDeviceUNP := 1, a new УНП for every

@@ -203,6 +203,9 @@ struct DeviceState {
   int connections = 0;                      // TCP connections accepted
   uint64_t bytes_in = 0, bytes_out = 0;     // bytes read from and written to the line
   std::vector<std::string> tape;
+  // The УНП each fiscal receipt was opened with, by its document number (""
+  // when the opening named none).
+  std::map<int32_t, std::string> unps;
   // DATECS-style receipts: what the open receipt was paid with, its totals and
   // its department sales (moved into the day's figures when it closes).
   std::map<char, int64_t> receipt_payments;        // cents by payment letter ('P' cash), open receipt
@@ -227,10 +230,11 @@ inline bool any_receipt_open(const DeviceState& s) { return s.receipt_open || s.
 
 // Receipt bookkeeping shared by the families (sim_state.cpp); each writes its
 // tape line. open_fiscal_receipt is false (nothing changes) while a receipt
-// is open. record_sale returns the line's sum in cents; its discount is empty,
-// a signed percentage with "%" after it ("-10%") or a signed amount ("-2.00"),
-// and is shown on the tape line before the sum.
-bool open_fiscal_receipt(DeviceState& s);
+// is open; it keeps the receipt's УНП in unps. record_sale returns the line's
+// sum in cents; its discount is empty, a signed percentage with "%" after it
+// ("-10%") or a signed amount ("-2.00"), and is shown on the tape line before
+// the sum.
+bool open_fiscal_receipt(DeviceState& s, const std::string& unp = "");
 int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, double price, double quantity,
                     const std::string& discount = "");
 void cancel_receipt(DeviceState& s);

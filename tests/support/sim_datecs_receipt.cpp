@@ -292,7 +292,7 @@ void open_receipt(Command& c, Opening& o) {
     open_storno_receipt(s, o.code, o.number, source);
     c.reply = digits(s.document_number, 4) + "," + digits(s.storno_number + 1, 6);
   } else {
-    open_fiscal_receipt(s);
+    open_fiscal_receipt(s, o.unp);
     c.reply = digits(s.document_number, 4) + "," + digits(s.fiscal_receipt_number + 1, 6);
   }
   s.invoice = o.invoice;

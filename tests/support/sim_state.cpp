@@ -5,7 +5,7 @@
 
 namespace orvel::device::simulator {
 
-bool open_fiscal_receipt(DeviceState& s) {
+bool open_fiscal_receipt(DeviceState& s, const std::string& unp) {
   if (s.receipt_open || s.service_open) return false;
   s.receipt_open = true;
   s.invoice = false;
@@ -19,6 +19,7 @@ bool open_fiscal_receipt(DeviceState& s) {
   s.receipt_totals = 0;
   s.receipt_department_sums.clear();
   ++s.document_number;
+  s.unps[s.document_number] = unp;
   s.tape.push_back("OPEN " + std::to_string(s.document_number));
   return true;
 }

@@ -198,7 +198,7 @@ void open_receipt(DeviceState& s, const std::string& data, Answer& a) {
   const std::string& form = f[4];
   if (f.size() == 5 && form.rfind("2$", 0) == 0) {
     if (!unp_ok(form.substr(2))) return a.bad();
-    if (!open_fiscal_receipt(s)) a.deny();
+    if (!open_fiscal_receipt(s, form.substr(2))) a.deny();
     return;
   }
   if (form == "3") {
@@ -207,7 +207,7 @@ void open_receipt(DeviceState& s, const std::string& data, Answer& a) {
         f[10].size() != 26 || !unp_ok(trim(f[10].substr(2))))
       return a.bad();
     if (trim(f[8]).size() < 9 || any_receipt_open(s)) return a.deny();
-    open_fiscal_receipt(s);
+    open_fiscal_receipt(s, trim(f[10].substr(2)));
     keep_client(s, f[5], f[6], f[7], f[8], f[9]);
     return;
   }
