@@ -79,21 +79,21 @@ void make_payment_kinds() {
 }
 
 bool generate() {
-  testing::RegisterMonths spec;
-  spec.last_period = "2411";
-  spec.months = g_months;
-  spec.documents_per_day = 800;
-  spec.max_lines = 9;
-  spec.items = 5000;
-  spec.operators = 3;
-  spec.second_device_serial = "DT000002";
-  spec.card_every = 4;
-  spec.combined_every = 20;
-  spec.storno_every = 200;
-  spec.receipt_invoices = true;
-  spec.withdrawals = true;
+  testing::RegisterMonths wanted;
+  wanted.last_period = "2411";
+  wanted.months = g_months;
+  wanted.documents_per_day = 800;
+  wanted.max_lines = 9;
+  wanted.items = 5000;
+  wanted.operators = 3;
+  wanted.second_device_serial = "DT000002";
+  wanted.card_every = 4;
+  wanted.combined_every = 20;
+  wanted.storno_every = 200;
+  wanted.receipt_invoices = true;
+  wanted.withdrawals = true;
   testing::GeneratedRegisters out;
-  const bool ok = testing::generate_registers(spec, out);
+  const bool ok = testing::generate_registers(wanted, out);
   std::printf("generated %d months: %lld receipts, %lld item rows, %lld payment rows\n", g_months,
               static_cast<long long>(out.documents), static_cast<long long>(out.item_rows),
               static_cast<long long>(out.payment_rows));

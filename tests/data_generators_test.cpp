@@ -27,14 +27,14 @@ double number(const std::string& text) { return data::NumberOrZero(text); }
 
 TEST_F(GeneratorTest, MonthsOfRegistersAddUpDocumentByDocument) {
   data::CreateDefinitionRegistries();
-  RegisterMonths spec;
-  spec.last_period = "2402";  // January and February 2024: 31 + 29 days
-  spec.months = 2;
-  spec.documents_per_day = 3;
-  spec.max_lines = 4;
-  spec.items = 20;
+  RegisterMonths wanted;
+  wanted.last_period = "2402";  // January and February 2024: 31 + 29 days
+  wanted.months = 2;
+  wanted.documents_per_day = 3;
+  wanted.max_lines = 4;
+  wanted.items = 20;
   GeneratedRegisters out;
-  ASSERT_TRUE(generate_registers(spec, out));
+  ASSERT_TRUE(generate_registers(wanted, out));
   EXPECT_EQ(out.documents, 60 * 3);
 
   std::map<std::string, double> item_gross;

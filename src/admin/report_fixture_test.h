@@ -54,21 +54,21 @@ class ReportTest : public data::testing::TempDirTest {
   // devices, card, combined and cash payments, storno and annulled lines,
   // invoices of both kinds, service sums in and out.
   static orvel::testing::GeneratedRegisters generate(int32_t perDay = 4) {
-    orvel::testing::RegisterMonths spec;
-    spec.last_period = "2402";
-    spec.months = 2;
-    spec.documents_per_day = perDay;
-    spec.max_lines = 5;
-    spec.items = 30;
-    spec.operators = 3;
-    spec.second_device_serial = "DT000002";
-    spec.card_every = 5;
-    spec.combined_every = 7;
-    spec.storno_every = 6;
-    spec.receipt_invoices = true;
-    spec.withdrawals = true;
+    orvel::testing::RegisterMonths wanted;
+    wanted.last_period = "2402";
+    wanted.months = 2;
+    wanted.documents_per_day = perDay;
+    wanted.max_lines = 5;
+    wanted.items = 30;
+    wanted.operators = 3;
+    wanted.second_device_serial = "DT000002";
+    wanted.card_every = 5;
+    wanted.combined_every = 7;
+    wanted.storno_every = 6;
+    wanted.receipt_invoices = true;
+    wanted.withdrawals = true;
     orvel::testing::GeneratedRegisters out;
-    EXPECT_TRUE(orvel::testing::generate_registers(spec, out));
+    EXPECT_TRUE(orvel::testing::generate_registers(wanted, out));
     return out;
   }
 

@@ -73,7 +73,7 @@ TEST_F(WorkRegistersTest, LineAmountsRoundAsTheDeviceCharges) {
     int32_t vatIncluded;
     std::string quantity, price, discount;
     double value, discount_amount, gross, vat, net, unit_price;
-    std::string spec;
+    std::string discount_text;
   } cases[] = {
       {"2 x 1.235 at 20 %", 1, "2", "1.235", "", 2.47, 0, 2.47, 0.4117, 2.0583, 1.02917, ""},
       {"p10 on 33.335", 1, "1", "33.335", "p10", 33.335, 3.33, 30.01, 5.0008, 25.0092, 27.77917, "p10"},
@@ -96,7 +96,7 @@ TEST_F(WorkRegistersTest, LineAmountsRoundAsTheDeviceCharges) {
     EXPECT_DOUBLE_EQ(a.Vat, c.vat);
     EXPECT_NEAR(a.Net, c.net, 1e-9);
     EXPECT_DOUBLE_EQ(a.UnitPrice, c.unit_price);
-    EXPECT_EQ(a.DiscountSpec, c.spec);
+    EXPECT_EQ(a.DiscountSpec, c.discount_text);
     EXPECT_EQ(a.VatRateText, "20");
   }
   // The rate follows the document's tax group.

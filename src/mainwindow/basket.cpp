@@ -553,12 +553,12 @@ void EditLineDiscount() {
   DiscountBasePrice = data::RoundFloat(2, gross);
   const std::string item = data::TrimStr(grid->Cell(kColCode, line)) + " " + data::TrimStr(grid->Cell(kColName, line));
   if (AskDiscount(item, percent, amount)) {
-    std::string spec;
+    std::string discount_text;
     if (amount != 0)
-      spec = "a" + data::FloatToDecimalsStr(amount, 2);
+      discount_text = "a" + data::FloatToDecimalsStr(amount, 2);
     else if (percent != 0)
-      spec = "p" + data::FloatToStrTrimmed(data::RoundFloat(2, percent));
-    grid->SetCell(kColDiscount, line, ShortestDiscountSpec(data::ParseDiscountCell(spec, gross), gross));
+      discount_text = "p" + data::FloatToStrTrimmed(data::RoundFloat(2, percent));
+    grid->SetCell(kColDiscount, line, ShortestDiscountSpec(data::ParseDiscountCell(discount_text, gross), gross));
     std::string total_text;
     RecalcSaleDocument(*grid, total_text);
     SaveBasketToRegisters();

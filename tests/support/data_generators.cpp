@@ -152,24 +152,24 @@ bool append_generated_stock(int32_t first, int32_t count) {
   return !ec;
 }
 
-bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
+bool generate_registers(const RegisterMonths& wanted, GeneratedRegisters& out) {
   out = {};
-  if (spec.last_period.size() != 4 || spec.months < 1 || spec.items < 1 || spec.max_lines < 1 ||
-      spec.documents_per_day < 1)
+  if (wanted.last_period.size() != 4 || wanted.months < 1 || wanted.items < 1 || wanted.max_lines < 1 ||
+      wanted.documents_per_day < 1)
     return false;
   platform::make_dir(data::RegsDirName);
   SaleSettings settings;
-  const std::string op4 = IntToStrZeroPad(spec.operator_code, 4);
-  const std::string op_name = platform::utf8_to_cp1251(spec.operator_name);
+  const std::string op4 = IntToStrZeroPad(wanted.operator_code, 4);
+  const std::string op_name = platform::utf8_to_cp1251(wanted.operator_name);
   const std::string site = data::CutStr(data::SiteCode + " " + data::SiteName, 80);
   const std::string cash_client = "СЛУЖЕБЕН ВНОС"_cp;
   const std::string switch_on = data::EventText(data::kEventSwitchOn), login = data::EventText(data::kEventLogin),
                     logout = data::EventText(data::kEventLogout), switch_off = data::EventText(data::kEventSwitchOff);
-  int year = 2000 + data::StrToIntOrZero(spec.last_period.substr(0, 2));
-  int month = data::StrToIntOrZero(spec.last_period.substr(2, 2));
+  int year = 2000 + data::StrToIntOrZero(wanted.last_period.substr(0, 2));
+  int month = data::StrToIntOrZero(wanted.last_period.substr(2, 2));
   if (month < 1 || month > 12) return false;
   // Back to the first month.
-  for (int i = 1; i < spec.months; ++i)
+  for (int i = 1; i < wanted.months; ++i)
     if (--month == 0) {
       month = 12;
       --year;
@@ -177,7 +177,7 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
   // Sales and service documents share the device's document numbers.
   int64_t document = 0;
   int64_t invoice = 0;
-  for (int m = 0; m < spec.months; ++m) {
+  for (int m = 0; m < wanted.months; ++m) {
     const std::string period = two(year % 100) + two(month);
     RegisterFile sales(1, period), payments(2, period), items(3, period), storno(4, period), annulled(5, period),
         service(101, period), invoices(601, period), log(200, period);
@@ -193,24 +193,24 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
       event(8 * 3600 - 60, op4, op_name, data::kEventLogin, login);
       // The day's change fund.
       ++document;
-      service.row({spec.device_serial, IntToStrZeroPad(document, 7), op4, "100.00", "", cash_client, date,
+      service.row({wanted.device_serial, IntToStrZeroPad(document, 7), op4, "100.00", "", cash_client, date,
                    time_text(8 * 3600 - 30), ""});
       Sequence random(static_cast<uint64_t>(year) * 10000 + month * 100 + day);
-      for (int d = 0; d < spec.documents_per_day; ++d) {
-        const int seconds = 8 * 3600 + d * (12 * 3600 / spec.documents_per_day);
+      for (int d = 0; d < wanted.documents_per_day; ++d) {
+        const int seconds = 8 * 3600 + d * (12 * 3600 / wanted.documents_per_day);
         const std::string time = time_text(seconds);
         ++document;
         ++out.documents;
         const std::string number = IntToStrZeroPad(document, 7);
-        const std::string op = IntToStrZeroPad(spec.operator_code + document % std::max(1, spec.operators), 4);
+        const std::string op = IntToStrZeroPad(wanted.operator_code + document % std::max(1, wanted.operators), 4);
         const std::string& serial =
-            !spec.second_device_serial.empty() && document % 7 == 0 ? spec.second_device_serial : spec.device_serial;
+            !wanted.second_device_serial.empty() && document % 7 == 0 ? wanted.second_device_serial : wanted.device_serial;
         const std::string unp = serial + "-" + op + "-" + number;
         Sums sums;
-        const int lines = 1 + random.below(spec.max_lines);
+        const int lines = 1 + random.below(wanted.max_lines);
         std::vector<std::string> first_item;
         for (int l = 0; l < lines; ++l) {
-          const int32_t n = spec.first_item + random.below(spec.items);
+          const int32_t n = wanted.first_item + random.below(wanted.items);
           const std::string quantity = std::to_string(1 + random.below(3));
           const std::string discount = random.below(10) == 0 ? "p10" : "";
           const data::LineAmounts a = data::ComputeLineAmounts(quantity, generated_stock_price(n), discount);
@@ -250,22 +250,22 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
                         FloatToStrTrimmed(vat), letter, serial});
         };
         const double gross = data::RoundFloat(2, sums.gross);
-        if (spec.combined_every > 0 && document % spec.combined_every == 0 && gross >= 0.02) {
+        if (wanted.combined_every > 0 && document % wanted.combined_every == 0 && gross >= 0.02) {
           const double card = data::RoundFloat(2, gross / 2);
           pay(card, "D");
           pay(data::RoundFloat(2, gross - card), "P");
           ++out.combined_payments;
         } else {
-          pay(sums.gross, spec.card_every > 0 && document % spec.card_every == 0 ? "D" : "P");
+          pay(sums.gross, wanted.card_every > 0 && document % wanted.card_every == 0 ? "D" : "P");
         }
-        if (spec.storno_every > 0 && document % spec.storno_every == 0) {
+        if (wanted.storno_every > 0 && document % wanted.storno_every == 0) {
           std::vector<std::string> back = first_item;
           back.insert(back.end(), {date, time, date, time_text(seconds + 60), serial, op});
           storno.row(back);
         }
         if (random.below(50) == 0) {
           ++invoice;
-          const bool receipt = spec.receipt_invoices && invoice % 3 == 0;
+          const bool receipt = wanted.receipt_invoices && invoice % 3 == 0;
           invoices.row({receipt ? "Р."_cp + number : IntToStrZeroPad(invoice, 10), date, number, unp,
                         FloatToFixedStr(sums.gross), "P", "1", "КЛИЕНТ ООД"_cp, "",
                         receipt ? "Касов бон"_cp : "01 ф. брой"_cp});
@@ -273,9 +273,9 @@ bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out) {
         out.gross += sums.gross;
         out.vat += sums.vat;
       }
-      if (spec.withdrawals) {
+      if (wanted.withdrawals) {
         ++document;
-        service.row({spec.device_serial, IntToStrZeroPad(document, 7), op4, "-100.00", "", cash_client, date,
+        service.row({wanted.device_serial, IntToStrZeroPad(document, 7), op4, "-100.00", "", cash_client, date,
                      time_text(20 * 3600), ""});
       }
       event(20 * 3600 + 60, op4, op_name, data::kEventLogout, logout);

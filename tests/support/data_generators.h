@@ -97,6 +97,6 @@ struct GeneratedRegisters {
 // of sale number d is the serial of the device that sold it + "-" + the code
 // of the cashier who sold it as 4 digits + "-" + d as 7 digits. The VAT rate is that of the tax group "Б" at 20 %,
 // prices including VAT. False when a table error is pending afterwards.
-bool generate_registers(const RegisterMonths& spec, GeneratedRegisters& out);
+bool generate_registers(const RegisterMonths& wanted, GeneratedRegisters& out);
 
 }  // namespace orvel::testing
