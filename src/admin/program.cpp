@@ -1,5 +1,7 @@
 #include "admin/program.h"
 
+#include "admin/install_hooks.h"
+
 #include "device/status_dialog.h"
 #include "documents/install_hooks.h"
 #include "mainwindow/main_form.h"
@@ -12,9 +14,10 @@ void CreateProgram() {
   platform::ui::Application.Initialize();
   // The title message boxes carry before the main window sets it again.
   platform::ui::Application.Title = "Orvel - СУПТО"_cp;
-  // The documents layer serves the main window and the device layer through
-  // hooks, in place before the start-up runs.
+  // The documents layer and the administration serve the main window and the
+  // device layer through hooks, in place before the start-up runs.
   documents::InstallDocumentHooks();
+  InstallAdminHooks();
   mainwindow::Form1 = new mainwindow::TForm1();
   platform::ui::Application.MainForm = mainwindow::Form1;
   device::CreateFPStateDlg();

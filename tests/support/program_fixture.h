@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/install_hooks.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/entry_key.h"
@@ -76,6 +77,7 @@ class ProgramTest : public TempDirTest {
   void start(const std::vector<std::string>& params = {}) {
     set_command_line(params);
     documents::InstallDocumentHooks();
+    admin::InstallAdminHooks();
     mainwindow::Form1 = new mainwindow::TForm1();
     platform::ui::Application.MainForm = mainwindow::Form1;
   }

@@ -1,0 +1,17 @@
+// The administration's routines put into the hooks of the layers below.
+#pragma once
+
+namespace orvel::admin {
+
+// Every hook below at once; run before the main window is created.
+void InstallAdminHooks();
+
+// Each part's own hooks.
+void InstallBrowserHooks();         // browser.cpp
+void InstallBrowserCommandHooks();  // browser_commands.cpp
+void InstallEditControlHooks();     // browser_edit_controls.cpp
+void InstallRecordEditorHooks();    // record_editor.cpp
+void InstallCopyExportHooks();      // copy_export.cpp
+void InstallOperatorReportHooks();  // operator_reports.cpp
+
+}  // namespace orvel::admin
