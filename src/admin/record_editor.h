@@ -1,0 +1,20 @@
+// The record editor: the modal form that changes one cell of the browsed
+// table or adds a record to it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvel::admin {
+
+// Not 0: the editor writes what it accepted; 0: it only checks (a role that
+// may not edit). The browser sets it before each edit.
+extern uint8_t LineEditorExternalCall;
+
+// Edits the browsed table (data::BrowserTableName) at the record and column of
+// the view state: mode 1 the cell, mode 2 a new record. text is emptied; kind
+// is the table's view kind; changed receives whether the form changed
+// anything. True when the dialog ended with OK and the input was accepted.
+bool EditFileLine(std::string& text, int32_t kind, int32_t mode, int32_t& changed);
+
+}  // namespace orvel::admin
