@@ -301,18 +301,19 @@ TEST_F(BrowserCommandsTest, TheTableStatusLivesInTheStoreOnly) {
     int32_t index = -1;
     data::VDiskFind("TABLE_STATUS.TLK", table, index);
     ASSERT_NE(table, nullptr);
+    const int32_t last = table->LastRecord;  // every open of the table replaces its entry
     // Made again, it replaces itself in the store.
     if (run == 1) {
       EXPECT_EQ(data::VDiskTableCount(), tables);
     }
     tables = data::VDiskTableCount();
-    EXPECT_TRUE(same_block(SelectionRange, {3, 1, table->LastRecord, 1}));
+    EXPECT_TRUE(same_block(SelectionRange, {3, 1, last, 1}));
     EXPECT_FALSE(platform::file_exists("TABLE_STATUS.TLK"));
     EXPECT_FALSE(platform::file_exists("TABLE_STATUS.FMT"));
     EXPECT_FALSE(platform::file_exists(kScratch));
     // One row per table and register definition.
     bool stock = false;
-    for (int32_t r = 3; r <= table->LastRecord; ++r) stock = stock || store_cell("TABLE_STATUS.TLK", r, 2) == "STOKI.TLK";
+    for (int32_t r = 3; r <= last; ++r) stock = stock || store_cell("TABLE_STATUS.TLK", r, 2) == "STOKI.TLK";
     EXPECT_TRUE(stock);
   }
 }
