@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "admin/report_fixture_test.h"
 #include "admin/report_tables.h"
 #include "data/progress.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/strings.h"
 #include "data/table_stack.h"
 
 namespace orvel::admin::testing {
@@ -41,6 +44,27 @@ class ExtractTest : public ReportTest {
     ReportPeriod.PaymentFilter = platform::utf8_to_cp1251(payment);
   }
 };
+
+// The amounts are read by a short path for plain decimals; every text reads as
+// the table layer reads a number.
+TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
+  data::FMTObj layout;
+  ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "4,20"));
+  for (const char* text : {"12.34", "-0.5", "+7", "-0", "-0.00", "0.1", "007.10", "1.", ".5", "  3.25",
+                           "123456789012345", "1234567890.12345", "1234567890123456", "0.1234567890123456789",
+                           "99999999999999999999999", "1e3", "12,5", "-", "+", "", "5 6", "1.2.3"}) {
+    SCOPED_TRACE(text);
+    std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
+    put_record_cell(layout, record, 2, text);
+    double expected = 0;
+    int code = 0;
+    data::StrToFloatTrim(record_cell(layout, record, 2), expected, code);
+    if (code != 0) expected = 0;
+    const double actual = cell_number(layout, record, 2);
+    EXPECT_EQ(std::signbit(actual), std::signbit(expected));
+    EXPECT_EQ(actual, expected);
+  }
+}
 
 TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash) {
   Rows sales, items, payments;

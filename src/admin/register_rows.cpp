@@ -1,6 +1,7 @@
 #include "admin/register_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
@@ -40,20 +41,48 @@ std::string record_cell(const data::FMTObj& layout, std::string_view record, int
 }
 
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  std::string_view cell = record_cell_view(layout, record, col);
+  const std::size_t start = cell.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0.0;
+  cell.remove_prefix(start);
+  // The amounts of the registers are short decimals: digits, a point and
+  // digits, perhaps a sign. Up to 15 digits the digits make an exact integer
+  // and one division by an exact power of ten rounds as the full parse does;
+  // any other text takes the full parse.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = cell[0] == '-';
+  if (cell[0] == '-' || cell[0] == '+') ++i;
+  uint64_t digits = 0;  // wraps harmlessly past 19 digits: such texts take the full parse
+  int32_t count = 0, int_digits = 0, frac_digits = 0;
+  for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++int_digits) digits = digits * 10 + (cell[i] - '0');
+  bool point = false;
+  if (i < cell.size() && cell[i] == '.') {
+    point = true;
+    for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++frac_digits)
+      digits = digits * 10 + (cell[i] - '0');
+  }
+  if (i == cell.size() && int_digits > 0 && (!point || frac_digits > 0) && count <= 15) {
+    if (digits == 0) return 0.0;
+    const double x = static_cast<double>(digits) / kPowers[frac_digits];
+    return negative ? -x : x;
+  }
   double x = 0;
   int code = 0;
-  data::StrToFloatTrim(record_cell(layout, record, col), x, code);
+  data::StrToFloatTrim(std::string(cell), x, code);
   return code == 0 ? x : 0.0;
 }
 
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text) {
+void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
   if (col < 1 || col > layout.ColumnCount) return;
   if (record.size() < static_cast<std::size_t>(layout.RecordLength))
     record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
   const std::size_t width = layout.Columns[col].Width;
-  std::string cell = text.substr(0, width);
-  cell.resize(width, ' ');
-  record.replace(layout.Columns[col].Offset, width, cell);
+  const std::size_t n = std::min(width, text.size());
+  char* cell = record.data() + layout.Columns[col].Offset;
+  std::copy_n(text.data(), n, cell);
+  std::fill_n(cell + n, width - n, ' ');
 }
 
 void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
@@ -127,6 +156,11 @@ std::string_view PeriodRows::row(int32_t r) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
+  // Most reads fall in the block read last.
+  if (!chunks_.empty() && r >= front_first_ && r < front_first_ + front_rows_)
+    return std::string_view(chunks_.front().bytes)
+        .substr(static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
+                static_cast<std::size_t>(length_));
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
@@ -139,6 +173,8 @@ std::string_view PeriodRows::row(int32_t r) {
     chunks_.splice(chunks_.begin(), chunks_, it);
     it = chunks_.begin();
   }
+  front_first_ = 3 + static_cast<int32_t>(id) * per;
+  front_rows_ = static_cast<int32_t>(it->bytes.size() / static_cast<std::size_t>(length_));
   const std::size_t offset = static_cast<std::size_t>((r - 3) % per) * static_cast<std::size_t>(length_);
   if (offset + static_cast<std::size_t>(length_) > it->bytes.size()) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
@@ -148,8 +184,9 @@ std::string_view PeriodRows::row(int32_t r) {
 }
 
 int32_t PeriodRows::first_key_row(const std::string& key) {
-  const std::string wanted = data::UpperCaseStr(key);
-  if (auto it = first_rows_.find(wanted); it != first_rows_.end()) return it->second;
+  std::string wanted_scratch;
+  const std::string_view wanted = upper_key(key, wanted_scratch);
+  if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
     const std::string_view cell = cell_view(indexed_, 1);
@@ -157,13 +194,80 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;
     previous_.assign(cell);
-    const bool plain = std::none_of(previous_.begin(), previous_.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-    });
-    const auto [it, inserted] = first_rows_.try_emplace(plain ? previous_ : data::UpperCaseStr(previous_), indexed_);
-    if (inserted && it->first == wanted) return indexed_;
+    const std::string_view upper = upper_key(previous_, scratch_);
+    if (first_rows_.insert(upper, indexed_) && upper == wanted) return indexed_;
   }
   return 0;
+}
+
+// ---- FirstRowIndex ----
+
+uint64_t FirstRowIndex::hash_of(std::string_view key) {
+  // Eight bytes at a time, each word mixed in with a multiply and a shift.
+  uint64_t h = 0x9e3779b97f4a7c15ull * (key.size() + 1);
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, key.data() + i, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  if (i < key.size()) std::memcpy(&w, key.data() + i, key.size() - i);
+  h = (h ^ w) * 0x94d049bb133111ebull;
+  return h ^ (h >> 29);
+}
+
+std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.row == 0) return i;
+    if (s.hash == hash && s.length == key.size() && arena_.compare(s.offset, s.length, key) == 0) return i;
+  }
+}
+
+int32_t FirstRowIndex::find(std::string_view key) const {
+  if (slots_.empty()) return 0;
+  return slots_[slot_of(key, hash_of(key))].row;
+}
+
+bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const uint64_t hash = hash_of(key);
+  Slot& s = slots_[slot_of(key, hash)];
+  if (s.row != 0) return false;
+  s = Slot{hash, static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(key.size()), row};
+  arena_.append(key);
+  ++used_;
+  return true;
+}
+
+void FirstRowIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.row == 0) continue;
+    std::size_t i = static_cast<std::size_t>(s.hash) & mask;
+    while (slots_[i].row != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void FirstRowIndex::clear() {
+  slots_.clear();
+  arena_.clear();
+  used_ = 0;
+}
+
+std::string_view upper_key(std::string_view key, std::string& scratch) {
+  const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (plain) return key;
+  scratch = data::UpperCaseStr(std::string(key));
+  return scratch;
 }
 
 // ---- CopyTable ----
@@ -174,7 +278,19 @@ bool CopyTable::open(const std::string& name) {
   return table_.Open(name);
 }
 
+void CopyTable::open_unwritten(const data::FMTObj& layout) {
+  close();
+  total = 0;
+  layout_ = layout;
+  unwritten_ = true;
+  unwritten_rows_ = 2;
+}
+
 void CopyTable::append(std::string_view record) {
+  if (unwritten_) {
+    ++unwritten_rows_;
+    return;
+  }
   const std::size_t length = static_cast<std::size_t>(table_.record_length());
   const std::size_t n = std::min(length, record.size());
   pending_.append(record.data(), n);
@@ -194,6 +310,7 @@ void CopyTable::flush() {
 void CopyTable::close() {
   flush();
   table_.Close();
+  unwritten_ = false;
 }
 
 // ---- Block reads and the text export ----
@@ -210,10 +327,7 @@ void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::st
     data::FatalError(data::kErrFileRead, table.TableName);
     return;
   }
-  if (table.IsScrambled())
-    for (int32_t i = 0; i < count; ++i)
-      data::ScrambleBuffer(bytes.data() + static_cast<std::size_t>(i) * length, length, length, -1,
-                           static_cast<int64_t>(from) + i);
+  if (table.IsScrambled()) data::ScrambleBuffer(bytes.data(), length, want, -1, from);
 }
 
 void export_table_text(data::BaseFObj& table, const std::string& fileName) {

@@ -25,7 +25,7 @@ std::string_view record_cell_view(const data::FMTObj& layout, std::string_view r
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text);
+void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
 
 // The layout of a register kind from its widths text.
 void register_layout(data::RegisterKind kind, data::FMTObj& layout);
@@ -33,6 +33,38 @@ void register_layout(data::RegisterKind kind, data::FMTObj& layout);
 // The titles record and the "=" record of a register's report tables, made as
 // the in-memory store makes a register's header.
 void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule);
+
+// The first row of each key: an open-addressing table whose keys are kept in
+// one arena, so indexing a register's keys costs no allocation per key.
+class FirstRowIndex {
+ public:
+  // The row stored for key; 0 when none.
+  int32_t find(std::string_view key) const;
+  // Stores row for key unless the key has a row already; true when stored.
+  bool insert(std::string_view key, int32_t row);
+  void clear();
+  std::size_t size() const { return used_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    int32_t row = 0;  // 0: empty
+  };
+  static uint64_t hash_of(std::string_view key);
+  std::size_t slot_of(std::string_view key, uint64_t hash) const;
+  void grow();
+  std::vector<Slot> slots_;
+  std::string arena_;
+  std::size_t used_ = 0;
+};
+
+// The key of a row as the row filter's equality compares it: upper-cased
+// (Windows-1251). A key of ASCII capitals, digits and signs is its own upper
+// case, and is returned as a view of itself without a copy; otherwise the
+// upper-cased text goes to scratch.
+std::string_view upper_key(std::string_view key, std::string& scratch);
 
 // A register's rows over the report period: record 0 blank, records 1 and 2 the
 // register's titles and "=" row, then the data rows (3 ..) of each month file
@@ -80,10 +112,13 @@ class PeriodRows {
   std::string header_[3];
   std::vector<File> files_;
   std::list<Chunk> chunks_;  // most recent first
+  int32_t front_first_ = 0;  // the first row of the front chunk, and its rows
+  int32_t front_rows_ = 0;
   std::string current_;
-  std::unordered_map<std::string, int32_t> first_rows_;
+  FirstRowIndex first_rows_;
   int32_t indexed_ = 0;
   std::string previous_;
+  std::string scratch_;
 };
 
 // A REPORTS copy being filled: the table open, rows appended in blocks, the
@@ -97,20 +132,29 @@ class CopyTable {
 
   // Opens an existing table; false when it cannot be opened.
   bool open(const std::string& name);
-  bool is_open() const { return table_.IsOpen(); }
+  // A copy that the report deletes without reading it: rows are counted and
+  // summed as they are appended, never written, and no file is made.
+  void open_unwritten(const data::FMTObj& layout);
+  bool is_open() const { return table_.IsOpen() || unwritten_; }
+  bool unwritten() const { return unwritten_; }
   // Appends a plain record after the last row (written at the next flush).
   void append(std::string_view record);
   // Writes the rows appended so far.
   void flush();
   void close();
   // The rows so far, the appended ones included.
-  int32_t last() const { return table_.LastRecord + static_cast<int32_t>(pending_rows_); }
+  int32_t last() const {
+    return unwritten_ ? unwritten_rows_ : table_.LastRecord + static_cast<int32_t>(pending_rows_);
+  }
   data::BaseFObj& table() { flush(); return table_; }
-  const data::FMTObj& layout() const { return *table_.Format; }
+  const data::FMTObj& layout() const { return unwritten_ ? layout_ : *table_.Format; }
   double total = 0;
 
  private:
   data::BaseFObj table_;
+  bool unwritten_ = false;
+  data::FMTObj layout_;
+  int32_t unwritten_rows_ = 2;
   std::string pending_;
   std::size_t pending_rows_ = 0;
 };

@@ -279,16 +279,17 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
     if (!copy.Open(data::ReportCopyName(2))) return {};
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
+    std::string scratch;
     for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
       set.payment_unps.push_back(record_cell(layout, record, 1));
       set.payment_letters.push_back(record_cell(layout, record, 10));
-      if (r >= 1) set.first_payment_row.try_emplace(data::UpperCaseStr(set.payment_unps.back()), r);
+      if (r >= 1) set.first_payment_row.insert(upper_key(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
   }
-  const auto it = set.first_payment_row.find(data::UpperCaseStr(unp));
-  if (it == set.first_payment_row.end()) return {};
-  const int32_t hit = it->second;
+  std::string scratch;
+  const int32_t hit = set.first_payment_row.find(upper_key(unp, scratch));
+  if (hit == 0) return {};
   const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
   // The run of the hit's key, at most 10 rows before and after.
   auto key_at = [&](int32_t r) {
@@ -327,7 +328,14 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     ExtractSet set;
     for (RegisterKind kind : {1, 2, 3, 101, 601})
       if (!data::ErrorPending()) CollectRegisterMonths(set, kind);
-    for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101}) CopyRegisterHeader(set, kind);
+    // With keep 0 the copies are deleted at the end: only those the report
+    // reads (its rows, the payment letters, the browser's total row) are
+    // written.
+    const RegisterKind view = mainwindow::BrowserViewId;
+    for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101})
+      CopyRegisterHeader(set, kind,
+                         keep != 0 || kind == view || kind == report_source(code) || kind == code ||
+                             (code == 1 && kind == 2));
     CreatePaymentReport();
     ReportPaymentFilter = cross_payment_filter(code);
     ReportDate1 = ReportPeriod.FromDate;
