@@ -125,18 +125,20 @@ bool digits(std::string_view s) {
   return true;
 }
 
-// The date key of a cell: dd.mm.yyyy directly, any other text as
-// ReportDateKey reads it.
-std::string cell_date_key(std::string_view cell) {
+// The date key of a cell: dd.mm.yyyy directly (into buffer), any other text
+// as ReportDateKey reads it (into other).
+std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::string& other) {
   if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
       digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
-    std::string key(10, '.');
-    key.replace(0, 4, cell.substr(6, 4));
-    key.replace(5, 2, cell.substr(3, 2));
-    key.replace(8, 2, cell.substr(0, 2));
-    return key;
+    std::copy_n(cell.data() + 6, 4, buffer);
+    buffer[4] = '.';
+    std::copy_n(cell.data() + 3, 2, buffer + 5);
+    buffer[7] = '.';
+    std::copy_n(cell.data(), 2, buffer + 8);
+    return std::string_view(buffer, 10);
   }
-  return ReportDateKey(std::string(cell));
+  other = ReportDateKey(std::string(cell));
+  return other;
 }
 
 bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
@@ -148,7 +150,9 @@ bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
       return upper == data::UpperCaseStr(c.Text);
     }
     case 3: {
-      const std::string key = cell_date_key(cell);
+      char buffer[10];
+      std::string other;
+      const std::string_view key = cell_date_key(cell, buffer, other);
       const std::size_t blank = c.Text.find(' ');
       const std::string_view text(c.Text);
       const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
@@ -230,6 +234,22 @@ void CreatePaymentReport() {
   t.WriteRecord(2);
 }
 
+namespace {
+
+// A count cell as the table layer reads an integer (0 when it is none): up to
+// nine digits directly, any other text by the full parse.
+int32_t cell_count(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = record_cell_view(layout, record, col);
+  if (!cell.empty() && cell.size() <= 9 && digits(cell)) {
+    int32_t n = 0;
+    for (const char c : cell) n = n * 10 + (c - '0');
+    return n;
+  }
+  return data::StrToIntOrZero(std::string(cell));
+}
+
+}  // namespace
+
 bool PaymentSummary::open(const std::string& name) {
   open_ = false;
   rows_.clear();
@@ -273,24 +293,24 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
     double sum = amount;
     int32_t count = 1;
     if (found) {
-      name = record_cell(layout_, record, 2);
+      // The name stays as the row holds it.
       sum = cell_number(layout_, record, 3) + amount;
-      count = data::StrToIntOrZero(record_cell(layout_, record, 4)) + 1;
+      count = cell_count(layout_, record, 4) + 1;
     } else {
       int32_t row = 0;
       data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, row, name);
+      put_record_cell(layout_, record, 2, name);
     }
     put_record_cell(layout_, record, 1, letter);
-    put_record_cell(layout_, record, 2, name);
-    put_record_cell(layout_, record, 3, data::FloatToStrTrimmed(sum));
+    put_record_cell(layout_, record, 3, amount_text(sum));
     put_record_cell(layout_, record, 4, data::IntToShortStr(count));
     PaymentTotal += amount;
     return;
   }
   if (!found) put_record_cell(layout_, record, 1, key);
   const double sum = cell_number(layout_, record, 5) + amount;
-  put_record_cell(layout_, record, 5, data::FloatToStrTrimmed(sum));
-  put_record_cell(layout_, record, 6, data::IntToShortStr(data::StrToIntOrZero(record_cell(layout_, record, 6)) + 1));
+  put_record_cell(layout_, record, 5, amount_text(sum));
+  put_record_cell(layout_, record, 6, data::IntToShortStr(cell_count(layout_, record, 6) + 1));
   ServiceSumTotal = sum;
 }
 

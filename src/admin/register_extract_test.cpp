@@ -66,6 +66,30 @@ TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
   }
 }
 
+// The payment summary's sums are written by a short path; every amount reads
+// as the table layer writes a number: running sums of cents, ties of the
+// eighth decimal, tiny, huge and negative values.
+TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.0 / 512, 5e-9, -5e-9, 4.9999999e-9, 1e-12, 123456789.12345678,
+                                9999999999.99, 1e10, -1e10, 1e300, 0.1 + 0.2, 2.675, 1e-300};
+  double sum = 0;
+  uint64_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double cents = static_cast<double>((seed >> 33) % 100000) / 100.0;
+    sum += i % 7 == 0 ? -cents : cents;
+    values.push_back(sum);
+    values.push_back(static_cast<double>(seed >> 11) * 0x1p-53 * std::pow(10.0, static_cast<double>(i % 24) - 12));
+    values.push_back(static_cast<double>((seed >> 20) % 2000000001) / 1e8 - 10);
+  }
+  for (int k = 1; k < 4096; ++k)
+    for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
+  for (const double x : values) {
+    SCOPED_TRACE(x);
+    ASSERT_EQ(amount_text(x), data::FloatToStrTrimmed(x));
+  }
+}
+
 TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash) {
   Rows sales, items, payments;
   sale(sales, items, payments, "DT000001-0007-0000001", "1", "05.03.2024", "10", {{"P", "10"}});

@@ -1,6 +1,8 @@
 #include "admin/register_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "data/errors.h"
@@ -23,6 +25,20 @@ std::string trim_right_blanks(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
   s.erase(end == std::string::npos ? 0 : end + 1);
   return s;
+}
+
+// The plain records from .. from + count - 1 of an open table (all inside it)
+// into out; false, with the read error and the table name, when the read
+// fails.
+bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
+  const int32_t length = table.record_length();
+  const int64_t want = static_cast<int64_t>(count) * length;
+  if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, out, want) != want) {
+    data::FatalError(data::kErrFileRead, table.TableName);
+    return false;
+  }
+  if (table.IsScrambled()) data::ScrambleBuffer(out, length, want, -1, from);
+  return true;
 }
 
 }  // namespace
@@ -72,6 +88,45 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
   int code = 0;
   data::StrToFloatTrim(std::string(cell), x, code);
   return code == 0 ? x : 0.0;
+}
+
+std::string amount_text(double x) {
+  // |x| = mantissa * 2^-shift exactly; x * 10^8 rounded half to even, as the
+  // decimal conversion rounds the exact value, is then one integer division.
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 1e10)) return data::FloatToStrTrimmed(x);
+  if (magnitude == 0) return "0";
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return data::FloatToStrTrimmed(x);  // subnormal
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - biased;
+  if (shift <= 0 || shift > 100) return data::FloatToStrTrimmed(x);
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 100000000u;
+  auto q = static_cast<uint64_t>(scaled >> shift);
+  const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  if (q == 0) return "0";
+  // The digits from the last: the decimals without their trailing zeros, the
+  // point, the whole part, the sign.
+  char buffer[32];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  uint64_t decimals = q % 100000000u;
+  uint64_t whole = q / 100000000u;
+  if (decimals != 0) {
+    int width = 8;
+    while (decimals % 10 == 0) decimals /= 10, --width;
+    for (int i = 0; i < width; ++i, decimals /= 10) *--p = static_cast<char>('0' + decimals % 10);
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (x < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
@@ -134,18 +189,22 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t from = 3 + id * per;
   const int64_t to = std::min<int64_t>(from + per - 1, last_);
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>((to - from + 1) * length_));
-  std::string part;
+  bytes.assign(static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1) * length_), ' ');
+  std::size_t at = 0;
   for (int64_t r = from; r <= to && !data::ErrorPending();) {
     auto f = std::upper_bound(files_.begin(), files_.end(), r,
                               [](int64_t row, const File& file) { return row < file.first; });
     --f;
     const int32_t record = static_cast<int32_t>(r - f->first) + 3;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(to - r + 1, f->rows - (record - 3)));
-    read_table_rows(*f->table, record, n, part);
-    if (part.empty()) break;
-    bytes += part;
+    // The file may have been cut since it was added: what it no longer holds
+    // ends the block.
+    if (!f->table->IsOpen() || record + n - 1 > f->table->LastRecord ||
+        !read_rows_into(*f->table, record, n, bytes.data() + at)) {
+      bytes.resize(at);
+      break;
+    }
+    at += static_cast<std::size_t>(n) * static_cast<std::size_t>(length_);
     r += n;
   }
 }
@@ -184,6 +243,9 @@ std::string_view PeriodRows::row(int32_t r) {
 }
 
 int32_t PeriodRows::first_key_row(const std::string& key) {
+  // A document has a few rows: room for a key per four rows saves most of
+  // the growing.
+  if (indexed_ == 0) first_rows_.reserve(static_cast<std::size_t>(last_) / 4);
   std::string wanted_scratch;
   const std::string_view wanted = upper_key(key, wanted_scratch);
   if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
@@ -220,44 +282,56 @@ uint64_t FirstRowIndex::hash_of(std::string_view key) {
 
 std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<uint32_t>(hash >> 32);
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.row == 0) return i;
-    if (s.hash == hash && s.length == key.size() && arena_.compare(s.offset, s.length, key) == 0) return i;
+    if (s.key == 0 || (s.tag == tag && key_text(s.key - 1) == key)) return i;
   }
 }
 
 int32_t FirstRowIndex::find(std::string_view key) const {
   if (slots_.empty()) return 0;
-  return slots_[slot_of(key, hash_of(key))].row;
+  const Slot& s = slots_[slot_of(key, hash_of(key))];
+  return s.key == 0 ? 0 : rows_[s.key - 1];
 }
 
 bool FirstRowIndex::insert(std::string_view key, int32_t row) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
   const uint64_t hash = hash_of(key);
   Slot& s = slots_[slot_of(key, hash)];
-  if (s.row != 0) return false;
-  s = Slot{hash, static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(key.size()), row};
+  if (s.key != 0) return false;
   arena_.append(key);
+  ends_.push_back(static_cast<uint32_t>(arena_.size()));
+  rows_.push_back(row);
+  s = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(rows_.size())};
   ++used_;
   return true;
 }
 
-void FirstRowIndex::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.row == 0) continue;
-    std::size_t i = static_cast<std::size_t>(s.hash) & mask;
-    while (slots_[i].row != 0) i = (i + 1) & mask;
-    slots_[i] = s;
+void FirstRowIndex::reserve(std::size_t n) {
+  std::size_t size = 64;
+  while (size < n * 2) size *= 2;
+  if (size > slots_.size()) grow_to(size);
+}
+
+void FirstRowIndex::grow() { grow_to(std::max<std::size_t>(64, slots_.size() * 2)); }
+
+void FirstRowIndex::grow_to(std::size_t size) {
+  slots_.assign(size, Slot{});
+  const std::size_t mask = size - 1;
+  for (uint32_t k = 0; k < rows_.size(); ++k) {
+    const uint64_t hash = hash_of(key_text(k));
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (slots_[i].key != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{static_cast<uint32_t>(hash >> 32), k + 1};
   }
 }
 
 void FirstRowIndex::clear() {
   slots_.clear();
   arena_.clear();
+  ends_.clear();
+  rows_.clear();
   used_ = 0;
 }
 
@@ -321,13 +395,7 @@ void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::st
   if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) return;
   count = std::min(count, table.LastRecord - from + 1);
   bytes.resize(static_cast<std::size_t>(count) * length);
-  const int64_t want = static_cast<int64_t>(count) * length;
-  if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, bytes.data(), want) != want) {
-    bytes.clear();
-    data::FatalError(data::kErrFileRead, table.TableName);
-    return;
-  }
-  if (table.IsScrambled()) data::ScrambleBuffer(bytes.data(), length, want, -1, from);
+  if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
 }
 
 void export_table_text(data::BaseFObj& table, const std::string& fileName) {

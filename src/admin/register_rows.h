@@ -24,6 +24,9 @@ std::string record_cell(const data::FMTObj& layout, std::string_view record, int
 std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col);
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
+// data::FloatToStrTrimmed(x) (8 decimals, trailing zeros dropped), made
+// without the general decimal conversion for amounts below 10^10.
+std::string amount_text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
 void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
 
@@ -43,20 +46,29 @@ class FirstRowIndex {
   // Stores row for key unless the key has a row already; true when stored.
   bool insert(std::string_view key, int32_t row);
   void clear();
+  // Room for n keys without growing.
+  void reserve(std::size_t n);
   std::size_t size() const { return used_; }
 
  private:
+  // A slot holds the key's number + 1 (0: empty) and a part of its hash;
+  // the keys' texts and rows are kept by number.
   struct Slot {
-    uint64_t hash = 0;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    int32_t row = 0;  // 0: empty
+    uint32_t tag = 0;
+    uint32_t key = 0;
   };
   static uint64_t hash_of(std::string_view key);
   std::size_t slot_of(std::string_view key, uint64_t hash) const;
+  std::string_view key_text(uint32_t k) const {
+    const uint32_t from = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(arena_).substr(from, ends_[k] - from);
+  }
   void grow();
+  void grow_to(std::size_t size);
   std::vector<Slot> slots_;
   std::string arena_;
+  std::vector<uint32_t> ends_;
+  std::vector<int32_t> rows_;
   std::size_t used_ = 0;
 };
 
