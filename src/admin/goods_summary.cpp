@@ -18,23 +18,34 @@ namespace orvel::admin {
 
 namespace {
 
-// Records of one length held in one text: record i (from 0) at i * length.
+// Records of one length held in one text (record i, from 0, at i * length),
+// seen through an order: row i of the sorted table is record order[i - first]
+// for the sorted rows, record i for the others.
 struct FlatRecords {
   std::string bytes;
   std::size_t length = 0;
+  std::size_t first = 0;
+  std::vector<uint32_t> order;
   std::size_t count() const { return length == 0 ? 0 : bytes.size() / length; }
-  std::string_view row(std::size_t i) const { return std::string_view(bytes).substr(i * length, length); }
+  std::string_view record(std::size_t i) const { return std::string_view(bytes).substr(i * length, length); }
+  std::string_view row(std::size_t i) const {
+    const bool sorted = i >= first && i - first < order.size();
+    return record(sorted ? first + order[i - first] : i);
+  }
 };
 
-// Writes records (one text of whole records) at row at on, in blocks.
-void write_rows(data::BaseFObj& table, int32_t at, const std::string& records) {
+// Writes count rows, row i made by row_at(i), at row at on, in blocks.
+template <typename RowAt>
+void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_at) {
   const std::size_t length = static_cast<std::size_t>(table.record_length());
   if (length == 0) return;
   const std::size_t per = std::max<std::size_t>(1, (1u << 18) / length);
   std::string block;
-  for (std::size_t from = 0; from < records.size() && !data::ErrorPending(); from += per * length) {
-    block.assign(records, from, per * length);
-    const int32_t n = static_cast<int32_t>(block.size() / length);
+  for (std::size_t from = 0; from < count && !data::ErrorPending(); from += per) {
+    block.clear();
+    const std::size_t to = std::min(count, from + per);
+    for (std::size_t i = from; i < to; ++i) block.append(row_at(i));
+    const int32_t n = static_cast<int32_t>(to - from);
     table.WriteBlock(at, n, block);
     at += n;
   }
@@ -73,42 +84,56 @@ bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, i
     }
   }
   if (data::ErrorPending() || records.count() != static_cast<std::size_t>(table.LastRecord)) return false;
-  // Each row's key: the text's first bytes for a quick order, the text for
-  // ties, the number or the date for the other orders.
+  // Each row's key: the text's first bytes and length for a quick order, the
+  // text for ties, the number or the date for the other orders.
   struct Key {
     uint64_t prefix = 0;
+    uint32_t size = 0;
+    uint32_t index = 0;
+  };
+  struct ValueKey {
     double number = 0;
     int64_t date = 0;
     uint32_t index = 0;
   };
   const std::size_t first = static_cast<std::size_t>(fromRow - 1);
   const std::size_t n = static_cast<std::size_t>(toRow - fromRow + 1);
-  std::vector<Key> keys(n);
-  auto text_of = [&](uint32_t i) { return record_cell_view(layout, records.row(first + i), key); };
-  for (std::size_t i = 0; i < n; ++i) {
-    Key& k = keys[i];
-    k.index = static_cast<uint32_t>(i);
-    if (op == '<') {
-      k.number = cell_number(layout, records.row(first + i), key);
-    } else if (op == '/') {
-      int32_t day = 0, month = 0, year = 0;
-      data::ParseDateDMY(std::string(text_of(k.index).substr(0, 30)), day, month, year);
-      k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
-    } else {
-      k.prefix = text_prefix(text_of(k.index));
+  auto text_of = [&](uint32_t i) { return record_cell_view(layout, records.record(first + i), key); };
+  records.first = first;
+  records.order.resize(n);
+  if (op == '+') {
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view text = text_of(static_cast<uint32_t>(i));
+      keys[i] = Key{text_prefix(text), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(i)};
     }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      // Equal first bytes: texts of up to eight bytes differ only in length
+      // (the shorter one is the other's start).
+      if (a.size <= 8 && b.size <= 8) return a.size < b.size;
+      return text_of(a.index) < text_of(b.index);
+    });
+    for (std::size_t i = 0; i < n; ++i) records.order[i] = keys[i].index;
+  } else {
+    std::vector<ValueKey> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ValueKey& k = keys[i];
+      k.index = static_cast<uint32_t>(i);
+      if (op == '<') {
+        k.number = cell_number(layout, records.record(first + i), key);
+      } else {
+        int32_t day = 0, month = 0, year = 0;
+        data::ParseDateDMY(std::string(text_of(k.index).substr(0, 30)), day, month, year);
+        k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
+      }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const ValueKey& a, const ValueKey& b) {
+      return op == '<' ? a.number > b.number : a.date < b.date;
+    });
+    for (std::size_t i = 0; i < n; ++i) records.order[i] = keys[i].index;
   }
-  std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (op == '<') return a.number > b.number;
-    if (op == '/') return a.date < b.date;
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return text_of(a.index) < text_of(b.index);
-  });
-  std::string sorted;
-  sorted.reserve(n * records.length);
-  for (const Key& k : keys) sorted.append(records.row(first + k.index));
-  records.bytes.replace(first * records.length, sorted.size(), sorted);
-  write_rows(table, fromRow, sorted);
+  write_rows(table, fromRow, n, [&](std::size_t i) { return records.row(first + i); });
   data::ReportProgress("", "", 100);
   return !data::ErrorPending();
 }
@@ -191,7 +216,7 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
   data::BaseFObj t;
   if (!t.Open(name)) return false;
   t.TruncateAt(1);
-  write_rows(t, t.LastRecord + 1, out);
+  write_rows(t, t.LastRecord + 1, rows, [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
   return !data::ErrorPending();
 }
 
