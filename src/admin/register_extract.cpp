@@ -417,8 +417,7 @@ bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& reco
 
 // A row copied into a target: its amount summed, the payment summary fed, and
 // what the reports look up in the copy noted.
-void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record) {
-  CopyTable* target = set.target(kind);
+void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
   if (kind == 1 && set.join_receipts && set.target(601)) {
     std::string joined(record);
@@ -450,10 +449,11 @@ bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 
 void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
-  if (!source || !set.target(kind)) return;
+  CopyTable* target = set.target(kind);
+  if (!source || !target) return;
   for (int32_t r = 3; r <= source->last() && !stopped(); ++r) {
     const std::string_view record = source->row(r);
-    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, record);
+    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, target, record);
   }
 }
 
@@ -463,7 +463,8 @@ void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& la
 }
 
 void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, source.row(r));
+  CopyTable* target = set.target(kind);
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, target, source.row(r));
 }
 
 void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
@@ -547,13 +548,14 @@ void ExtractAllRegisters(ExtractSet& set) {
   KeyCells keys;
   std::vector<bool> matched;
   if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
+    CopyTable* target = set.target(2);
     matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
     for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
       const std::string_view record = payments->row(r);
       keys.add(record_cell_view(payments->layout(), record, 1));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
-      add_target_row(set, 2, record);
+      add_target_row(set, 2, target, record);
     }
   }
   const double d1 = target_total(set, 2) - target_total(set, 1);

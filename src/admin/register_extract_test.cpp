@@ -66,11 +66,11 @@ TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
   }
 }
 
-// The payment summary's sums are written by a short path; every amount reads
-// as the table layer writes a number: running sums of cents, ties of the
+// The payment summary's sums and the reports' amounts are written by a short
+// path; every amount reads as the table layer writes a number: running sums of cents, ties of the
 // eighth decimal, tiny, huge and negative values.
 TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
-  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.0 / 512, 5e-9, -5e-9, 4.9999999e-9, 1e-12, 123456789.12345678,
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.0 / 512, 5e-9, -5e-9, 0.125, 0.375, -0.625, 1.005, -0.004, 4.9999999e-9, 1e-12, 123456789.12345678,
                                 9999999999.99, 1e10, -1e10, 1e300, 0.1 + 0.2, 2.675, 1e-300};
   double sum = 0;
   uint64_t seed = 12345;
@@ -87,6 +87,8 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
   for (const double x : values) {
     SCOPED_TRACE(x);
     ASSERT_EQ(amount_text(x), data::FloatToStrTrimmed(x));
+    ASSERT_EQ(decimals2_text(x), data::FloatToDecimalsStr(x, 2));
+    ASSERT_EQ(decimals2_text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
   }
 }
 

@@ -43,15 +43,6 @@ bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* ou
 
 }  // namespace
 
-std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  if (col < 1 || col > layout.ColumnCount) return {};
-  const std::size_t offset = layout.Columns[col].Offset;
-  if (offset >= record.size()) return {};
-  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
-  const std::size_t end = cell.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : cell.substr(0, end + 1);
-}
-
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
   return std::string(record_cell_view(layout, record, col));
 }
@@ -90,43 +81,69 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
   return code == 0 ? x : 0.0;
 }
 
-std::string amount_text(double x) {
-  // |x| = mantissa * 2^-shift exactly; x * 10^8 rounded half to even, as the
-  // decimal conversion rounds the exact value, is then one integer division.
+namespace {
+
+// |x| * scale rounded half to even, as the decimal conversion rounds the
+// exact value: |x| = mantissa * 2^-shift exactly, so this is one integer
+// division. False for values the short path leaves to the full conversion
+// (not below 10^10, subnormal, not finite).
+bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
   const double magnitude = std::fabs(x);
-  if (!(magnitude < 1e10)) return data::FloatToStrTrimmed(x);
-  if (magnitude == 0) return "0";
+  if (!(magnitude < 1e10)) return false;
+  q = 0;
+  if (magnitude == 0) return true;
   const auto bits = std::bit_cast<uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0) return data::FloatToStrTrimmed(x);  // subnormal
+  if (biased == 0) return false;
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int shift = 1075 - biased;
-  if (shift <= 0 || shift > 100) return data::FloatToStrTrimmed(x);
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 100000000u;
-  auto q = static_cast<uint64_t>(scaled >> shift);
+  if (shift <= 0 || shift > 100) return false;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+  q = static_cast<uint64_t>(scaled >> shift);
   const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
   if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-  if (q == 0) return "0";
-  // The digits from the last: the decimals without their trailing zeros, the
-  // point, the whole part, the sign.
-  char buffer[32];
+  return true;
+}
+
+// The text of q / 10^decimals with a sign when negative: all decimals, or
+// without their trailing zeros (and the point when none is left).
+std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
+  char buffer[40];
   char* end = buffer + sizeof buffer;
   char* p = end;
-  uint64_t decimals = q % 100000000u;
-  uint64_t whole = q / 100000000u;
-  if (decimals != 0) {
-    int width = 8;
-    while (decimals % 10 == 0) decimals /= 10, --width;
-    for (int i = 0; i < width; ++i, decimals /= 10) *--p = static_cast<char>('0' + decimals % 10);
+  uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  uint64_t fraction = q % scale;
+  uint64_t whole = q / scale;
+  int width = decimals;
+  if (trim)
+    while (width > 0 && fraction % 10 == 0 && fraction != 0) fraction /= 10, --width;
+  if (trim && fraction == 0) width = 0;
+  if (width > 0) {
+    for (int i = 0; i < width; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
     *--p = '.';
   }
   do {
     *--p = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole != 0);
-  if (x < 0) *--p = '-';
+  if (negative) *--p = '-';
   return std::string(p, end);
+}
+
+}  // namespace
+
+std::string amount_text(double x) {
+  uint64_t q = 0;
+  if (!scaled_magnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
+  return scaled_text(q, 8, x < 0 && q != 0, true);
+}
+
+std::string decimals2_text(double x) {
+  uint64_t q = 0;
+  if (!scaled_magnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
+  return scaled_text(q, 2, x < 0 && q != 0, false);
 }
 
 void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
@@ -309,6 +326,9 @@ bool FirstRowIndex::insert(std::string_view key, int32_t row) {
 }
 
 void FirstRowIndex::reserve(std::size_t n) {
+  rows_.reserve(n);
+  ends_.reserve(n);
+  arena_.reserve(n * 24);
   std::size_t size = 64;
   while (size < n * 2) size *= 2;
   if (size > slots_.size()) grow_to(size);

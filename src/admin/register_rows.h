@@ -21,12 +21,22 @@ namespace orvel::admin {
 // empty for a column outside the layout.
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
 // The same as a view into the record.
-std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col);
+inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  if (col < 1 || col > layout.ColumnCount) return {};
+  const std::size_t offset = layout.Columns[col].Offset;
+  if (offset >= record.size()) return {};
+  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
+  std::size_t end = cell.size();
+  while (end > 0 && cell[end - 1] == ' ') --end;
+  return cell.substr(0, end);
+}
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
 // data::FloatToStrTrimmed(x) (8 decimals, trailing zeros dropped), made
 // without the general decimal conversion for amounts below 10^10.
 std::string amount_text(double x);
+// data::FloatToDecimalsStr(x, 2), made the same way.
+std::string decimals2_text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
 void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
 

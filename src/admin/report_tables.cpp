@@ -26,7 +26,7 @@ namespace {
 
 // x with two decimals, filled with blanks on the left to 8 characters.
 std::string amount8(double x) {
-  std::string s = data::FloatToDecimalsStr(x, 2);
+  std::string s = decimals2_text(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
 }
@@ -121,8 +121,8 @@ void write_viewer_head(data::BaseFObj& t, int32_t code) {
 std::string report_row(int32_t code, const data::FMTObj& source, const std::string& record, const data::FMTObj& out,
                        const PaymentLettersFn& letters, double& total) {
   std::string row(static_cast<std::size_t>(out.RecordLength), ' ');
-  auto cell = [&](int32_t col) { return record_cell(source, record, col); };
-  auto put = [&](int32_t col, const std::string& text) { put_record_cell(out, row, col, text); };
+  auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
+  auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = cell_number(source, record, from);
     put(to, amount8(x));
@@ -134,10 +134,13 @@ std::string report_row(int32_t code, const data::FMTObj& source, const std::stri
       put(2, cell(4));
       put(3, cell(5));
       amount(11, 4);
-      const std::string unp = cell(1);
+      const std::string unp(cell(1));
       std::string part = letters ? letters(unp) : std::string();
       if (part.size() < 4) part.resize(4, ' ');
-      put(5, part + data::CopyStr(unp, 10, 4) + " " + cell(6));
+      part += data::CopyStr(unp, 10, 4);
+      part += ' ';
+      part += cell(6);
+      put(5, part);
       put(6, cell(12));
       put(7, cell(17));
       put(8, cell(18));
