@@ -475,6 +475,7 @@ void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp)
   int32_t first = 0, last = 0;
   source_key_run(*source, hit, first, last);
   copy_rows(set, *source, kind, first, last);
+  source->passed_run(first, last);
 }
 
 double target_total(ExtractSet& set, RegisterKind kind) {

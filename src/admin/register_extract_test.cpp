@@ -156,6 +156,39 @@ TEST_F(ExtractTest, TheReceiptsReportShowsEveryPaymentLetterOfACombinedPayment) 
   EXPECT_EQ(rule, std::string(static_cast<std::size_t>(copy.record_length()), '='));
 }
 
+// The first row of a key is the one a scan from record 1 finds (upper-case
+// compare), in whatever order the keys are asked, whether a key's rows are
+// consecutive or come back later, and after runs the index was moved past.
+TEST_F(ExtractTest, TheFirstRowOfAKeyIsTheOneAScanFromTheStartFinds) {
+  const std::vector<std::string> keys = {"A", "A", "B", "A", "c", "C", "D", "D", "b", "E"};
+  Rows items;
+  for (const std::string& key : keys) items.push_back({key, "1", "000001", "X", "1", "1", "", "20", "0", "1"});
+  reg(3, "2403", items);
+  reg(3, "2404", {{"F", "1", "000001", "X", "1", "1", "", "20", "0", "1"}, items[0]});
+  auto expected = [&](const std::string& key) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (data::UpperCaseStr(keys[i]) == data::UpperCaseStr(key)) return static_cast<int32_t>(i) + 3;
+    return key == "F" ? static_cast<int32_t>(keys.size()) + 3 : 0;
+  };
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"D", "A", "b", "C", "E", "F", "Z"}, {"A", "B", "C", "D", "E", "F"}, {"F", "c", "a"}}) {
+    ASSERT_TRUE(run([&] {
+      PeriodRows rows(3);
+      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2403", 3)));
+      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2404", 3)));
+      for (const std::string& key : asked) {
+        SCOPED_TRACE(key);
+        const int32_t hit = rows.first_key_row(key);
+        EXPECT_EQ(hit, expected(key));
+        if (hit == 0) continue;
+        int32_t first = hit, last = hit;
+        FindKeyRun(rows.last(), rows.last(), [&](int32_t r) { return rows.cell_view(r, 1); }, last, first);
+        rows.passed_run(first, last);
+      }
+    }));
+  }
+}
+
 TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   struct Case {
     const char* serial;

@@ -241,8 +241,13 @@ std::string_view PeriodRows::row(int32_t r) {
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
   if (it == chunks_.end()) {
-    if (chunks_.size() >= kKeptChunks) chunks_.pop_back();
-    chunks_.push_front(Chunk{id, {}});
+    // The oldest block's buffer takes the new block: its memory is reused
+    // rather than given back and taken anew for every block.
+    if (chunks_.size() >= kKeptChunks)
+      chunks_.splice(chunks_.begin(), chunks_, std::prev(chunks_.end()));
+    else
+      chunks_.push_front(Chunk{});
+    chunks_.front().id = id;
     load_chunk(id, chunks_.front().bytes);
     it = chunks_.begin();
   } else if (it != chunks_.begin()) {

@@ -114,6 +114,11 @@ class PeriodRows {
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
   int32_t first_key_row(const std::string& key);
+  // Rows first .. last carry the key of row first, which the index reached
+  // last: the index goes on after them, as it would have passed them by.
+  void passed_run(int32_t first, int32_t last) {
+    if (first == indexed_ && last > indexed_ && last <= last_) indexed_ = last;
+  }
 
  private:
   struct File {
