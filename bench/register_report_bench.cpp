@@ -10,11 +10,17 @@
 //   - where SQLite is at hand, the month's payment summary and its sold items
 //     computed by SQLite from the same rows loaded into indexed tables
 //     beforehand (the queries' time only), shown beside them.
-// Each bar is printed as met or MISSED. The program ends with status 1 when a
-// report fails, and also when a bar is missed if ORVEL_BENCH_ENFORCE is 1 (the
-// month's and the login view's bars are not met yet: the month's reports copy
-// every row into the scrambled REPORTS copies, and a day's view still reads
-// the whole month's files).
+// Each bar is printed as met or MISSED, on the wall-clock times, with the
+// CPU times beside them (a loaded machine stretches the wall-clock times of
+// the reports more than the read's). The program ends with status 1 when a
+// report fails or the year's bar is missed, and also when another bar is
+// missed if ORVEL_BENCH_ENFORCE is 1. The others are not enforced yet: the
+// month's report 11 lies about at its bar (it must read nearly every byte the
+// read does, and follow every payment into its sold items); report 21 keeps
+// its copies and writes the sorted sold positions, the report table and its
+// text; and a day's view reads the whole month's files, because the rows of
+// a register are in the order they were written, which is not date order
+// once the clock was set back, so no row can be skipped without reading it.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -293,14 +299,16 @@ BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> seconds;
+  std::map<std::string, double> seconds, cpu_seconds;
   bool failed = false;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) failed = true;
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
         seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        cpu_seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -345,31 +353,45 @@ int main(int argc, char** argv) {
   int status = reporter.failed || !generated ? 1 : 0;
   const char* enforce_text = std::getenv("ORVEL_BENCH_ENFORCE");
   const bool enforce = enforce_text && std::string(enforce_text) == "1";
-  auto time_of = [&](const char* name) {
-    const auto it = reporter.seconds.find(name);
-    return it == reporter.seconds.end() ? -1.0 : it->second;
+  auto time_in = [&](const std::map<std::string, double>& times, const char* name) {
+    const auto it = times.find(name);
+    return it == times.end() ? -1.0 : it->second;
   };
-  auto bar = [&](const char* what, double ours, double base, double limit, const char* unit) {
+  auto time_of = [&](const char* name) { return time_in(reporter.seconds, name); };
+  auto cpu_of = [&](const char* name) { return time_in(reporter.cpu_seconds, name); };
+  // enforced: a miss ends with status 1 whatever ORVEL_BENCH_ENFORCE says.
+  auto bar = [&](const char* what, double ours, double base, double cpu_ours, double cpu_base, double limit,
+                 const char* unit, bool enforced) {
     if (ours < 0 || base <= 0) return;
     const double ratio = ours / base;
     const bool ok = ratio <= limit;
-    std::printf("%-44s %8.3f %s (bar: at most %g %s): %s\n", what, ratio, unit, limit, unit, ok ? "met" : "MISSED");
-    if (!ok && enforce) status = 1;
+    std::printf("%-44s %8.3f %s (cpu %.3f; bar: at most %g %s): %s\n", what, ratio, unit,
+                cpu_base > 0 ? cpu_ours / cpu_base : -1.0, limit, unit, ok ? "met" : "MISSED");
+    if (!ok && (enforce || enforced)) status = 1;
   };
-  const double read = time_of("BM_OneReadOfTheMonth");
-  const double month = time_of("BM_MonthSumsByPaymentKind");
-  bar("month's report 11 / one read of the month", month, read, 3, "x");
-  bar("month's report 21 and goods summary / one read", time_of("BM_MonthSoldPositionsWithGoodsSummary"), read, 3,
-      "x");
-  bar("year's report 11 / months x month's report 11", time_of("BM_YearSumsByPaymentKind"), month * g_months, 1.2,
-      "x");
-  bar("login view / month's report 11", time_of("BM_AdministratorLoginView") * 100, month, 2, "%");
-  std::printf("side by side, ms: report 11 of the month %.1f, one read %.1f", month * 1e3, read * 1e3);
+  const char* kRead = "BM_OneReadOfTheMonth";
+  const char* kMonth = "BM_MonthSumsByPaymentKind";
+  const char* kSold = "BM_MonthSoldPositionsWithGoodsSummary";
+  const char* kYear = "BM_YearSumsByPaymentKind";
+  const char* kLogin = "BM_AdministratorLoginView";
+  const double read = time_of(kRead), cpu_read = cpu_of(kRead);
+  const double month = time_of(kMonth), cpu_month = cpu_of(kMonth);
+  bar("month's report 11 / one read of the month", month, read, cpu_month, cpu_read, 3, "x", false);
+  bar("month's report 21 and goods summary / one read", time_of(kSold), read, cpu_of(kSold), cpu_read, 3, "x",
+      false);
+  bar("year's report 11 / months x month's report 11", time_of(kYear), month * g_months, cpu_of(kYear),
+      cpu_month * g_months, 1.2, "x", true);
+  bar("login view / month's report 11", time_of(kLogin) * 100, month, cpu_of(kLogin) * 100, cpu_month, 2, "%",
+      false);
+  std::printf("side by side, ms (cpu): report 11 of the month %.1f (%.1f), report 21 %.1f (%.1f), one read %.1f (%.1f)",
+              month * 1e3, cpu_month * 1e3, time_of(kSold) * 1e3, cpu_of(kSold) * 1e3, read * 1e3, cpu_read * 1e3);
 #ifdef ORVEL_BENCH_SQLITE
-  std::printf(", SQLite queries %.1f", time_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3);
+  std::printf(", SQLite queries %.1f (%.1f)", time_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3,
+              cpu_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3);
 #endif
-  std::printf("; year: report 11 %.1f, one read %.1f\n", time_of("BM_YearSumsByPaymentKind") * 1e3,
-              time_of("BM_OneReadOfTheYear") * 1e3);
+  std::printf("; login view %.1f (%.1f); year: report 11 %.1f (%.1f), one read %.1f (%.1f)\n", time_of(kLogin) * 1e3,
+              cpu_of(kLogin) * 1e3, time_of(kYear) * 1e3, cpu_of(kYear) * 1e3, time_of("BM_OneReadOfTheYear") * 1e3,
+              cpu_of("BM_OneReadOfTheYear") * 1e3);
   benchmark::Shutdown();
   return status;
 }

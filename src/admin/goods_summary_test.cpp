@@ -93,5 +93,20 @@ TEST_F(GoodsSummaryTest, APlainSortOrdersDatesByDayMonthAndYear) {
   EXPECT_EQ(order, "dbcae");
 }
 
+// Texts order byte by byte with a shorter text before the longer one it
+// starts, equal texts in their order, however long the common start is.
+TEST_F(GoodsSummaryTest, APlainSortOrdersTextsByteByByteAndKeepsTiesInOrder) {
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+      "NAMES.TLK", "20,4", "стока,н"_cp,
+      Rows{{"ЯБЪЛКИ ЧЕРВЕНИ"_cp, "a"}, {"ЯБЪЛКИ ЧЕРНИ"_cp, "b"}, {"ЯБЪЛКИ ЧЕР"_cp, "c"}, {"ЯБЪЛКИ"_cp, "d"},
+           {"ЯБ"_cp, "e"}, {"ЯБЪЛКИ ЧЕРВЕНИ"_cp, "f"}, {"", "g"}, {"ЯБЪЛКИ"_cp, "h"}, {"ЯБЪЛКИ ЧЕРВЕН"_cp, "i"},
+           {"Z", "j"}, {"ЯБЪЛКИ Ч"_cp, "k"}, {"ЯБЪЛКИ ЧЕРНИ"_cp, "l"}}));
+  std::string result;
+  ASSERT_TRUE(run([&] { ASSERT_TRUE(SortBrowserTable("NAMES.TLK", 0, false, 1, false, -1, 0, result)); }));
+  std::string order;
+  for (const auto& row : data::testing::disk_table_rows("NAMES.TLK")) order += row[1];
+  EXPECT_EQ(order, "gjedhkciafbl");
+}
+
 }  // namespace
 }  // namespace orvel::admin::testing

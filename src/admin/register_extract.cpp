@@ -125,18 +125,20 @@ bool digits(std::string_view s) {
   return true;
 }
 
-// The date key of a cell: dd.mm.yyyy directly, any other text as
-// ReportDateKey reads it.
-std::string cell_date_key(std::string_view cell) {
+// The date key of a cell: dd.mm.yyyy directly (into buffer), any other text
+// as ReportDateKey reads it (into other).
+std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::string& other) {
   if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
       digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
-    std::string key(10, '.');
-    key.replace(0, 4, cell.substr(6, 4));
-    key.replace(5, 2, cell.substr(3, 2));
-    key.replace(8, 2, cell.substr(0, 2));
-    return key;
+    std::copy_n(cell.data() + 6, 4, buffer);
+    buffer[4] = '.';
+    std::copy_n(cell.data() + 3, 2, buffer + 5);
+    buffer[7] = '.';
+    std::copy_n(cell.data(), 2, buffer + 8);
+    return std::string_view(buffer, 10);
   }
-  return ReportDateKey(std::string(cell));
+  other = ReportDateKey(std::string(cell));
+  return other;
 }
 
 bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
@@ -148,7 +150,9 @@ bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
       return upper == data::UpperCaseStr(c.Text);
     }
     case 3: {
-      const std::string key = cell_date_key(cell);
+      char buffer[10];
+      std::string other;
+      const std::string_view key = cell_date_key(cell, buffer, other);
       const std::size_t blank = c.Text.find(' ');
       const std::string_view text(c.Text);
       const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
@@ -230,6 +234,22 @@ void CreatePaymentReport() {
   t.WriteRecord(2);
 }
 
+namespace {
+
+// A count cell as the table layer reads an integer (0 when it is none): up to
+// nine digits directly, any other text by the full parse.
+int32_t cell_count(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = record_cell_view(layout, record, col);
+  if (!cell.empty() && cell.size() <= 9 && digits(cell)) {
+    int32_t n = 0;
+    for (const char c : cell) n = n * 10 + (c - '0');
+    return n;
+  }
+  return data::StrToIntOrZero(std::string(cell));
+}
+
+}  // namespace
+
 bool PaymentSummary::open(const std::string& name) {
   open_ = false;
   rows_.clear();
@@ -273,24 +293,24 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
     double sum = amount;
     int32_t count = 1;
     if (found) {
-      name = record_cell(layout_, record, 2);
+      // The name stays as the row holds it.
       sum = cell_number(layout_, record, 3) + amount;
-      count = data::StrToIntOrZero(record_cell(layout_, record, 4)) + 1;
+      count = cell_count(layout_, record, 4) + 1;
     } else {
       int32_t row = 0;
       data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, row, name);
+      put_record_cell(layout_, record, 2, name);
     }
     put_record_cell(layout_, record, 1, letter);
-    put_record_cell(layout_, record, 2, name);
-    put_record_cell(layout_, record, 3, data::FloatToStrTrimmed(sum));
+    put_record_cell(layout_, record, 3, amount_text(sum));
     put_record_cell(layout_, record, 4, data::IntToShortStr(count));
     PaymentTotal += amount;
     return;
   }
   if (!found) put_record_cell(layout_, record, 1, key);
   const double sum = cell_number(layout_, record, 5) + amount;
-  put_record_cell(layout_, record, 5, data::FloatToStrTrimmed(sum));
-  put_record_cell(layout_, record, 6, data::IntToShortStr(data::StrToIntOrZero(record_cell(layout_, record, 6)) + 1));
+  put_record_cell(layout_, record, 5, amount_text(sum));
+  put_record_cell(layout_, record, 6, data::IntToShortStr(cell_count(layout_, record, 6) + 1));
   ServiceSumTotal = sum;
 }
 
@@ -334,24 +354,39 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
   set.sources[kind] = std::move(rows);
 }
 
-void CopyRegisterHeader(ExtractSet& set, RegisterKind kind) {
+namespace {
+
+// A sale number as the invoices are joined by it: trimmed and upper-cased.
+std::string_view sale_key(std::string_view cell, std::string& scratch) {
+  const std::size_t first = cell.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return upper_key(cell.substr(first, data::kShortStringMax), scratch);
+}
+
+}  // namespace
+
+void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   const std::string name = data::ReportCopyName(kind);
   data::FMTObj layout;
   register_layout(kind, layout);
   layout.Flags = data::DefaultScrambled ? data::kFlagScrambled : 0;
-  if (!data::CreateTableFiles(layout, name)) return;
   auto copy = std::make_unique<CopyTable>();
-  if (!copy->open(name)) return;
   std::string titles, rule;
   register_header_records(kind, titles, rule);
-  copy->table().WriteRecordFrom(1, titles);
-  copy->table().WriteRecordFrom(2, rule);
+  if (written) {
+    if (!data::CreateTableFiles(layout, name)) return;
+    if (!copy->open(name)) return;
+    copy->table().WriteRecordFrom(1, titles);
+    copy->table().WriteRecordFrom(2, rule);
+  } else {
+    copy->open_unwritten(layout);
+  }
   if (kind == 601) {
     set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
     set.first_invoice_row.clear();
+    std::string scratch;
     for (int32_t r = 1; r <= 2; ++r)
-      set.first_invoice_row.emplace(
-          data::UpperCaseStr(data::TrimStr(record_cell(copy->layout(), set.invoice_rows[r], 3))), r);
+      set.first_invoice_row.insert(sale_key(record_cell_view(copy->layout(), set.invoice_rows[r], 3), scratch), r);
   }
   set.targets[kind] = std::move(copy);
 }
@@ -362,10 +397,11 @@ namespace {
 // number, date, client code and client of the first invoices-copy row of that
 // sale number); false when there is none.
 bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
-  const auto it = set.first_invoice_row.find(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 2))));
-  if (it == set.first_invoice_row.end()) return false;
+  std::string scratch;
+  const int32_t hit = set.first_invoice_row.find(sale_key(record_cell_view(layout, record, 2), scratch));
+  if (hit == 0) return false;
   const data::FMTObj& invoice_layout = set.target(601)->layout();
-  const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(it->second)];
+  const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
   std::string number = record_cell(invoice_layout, invoice, 1);
   std::string date = record_cell(invoice_layout, invoice, 2);
   if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
@@ -381,8 +417,7 @@ bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& reco
 
 // A row copied into a target: its amount summed, the payment summary fed, and
 // what the reports look up in the copy noted.
-void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record) {
-  CopyTable* target = set.target(kind);
+void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
   if (kind == 1 && set.join_receipts && set.target(601)) {
     std::string joined(record);
@@ -396,7 +431,8 @@ void add_target_row(ExtractSet& set, RegisterKind kind, std::string_view record)
   if (kind == 601) {
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
-    set.first_invoice_row.emplace(data::UpperCaseStr(data::TrimStr(record_cell(layout, record, 3))), row);
+    std::string scratch;
+    set.first_invoice_row.insert(sale_key(record_cell_view(layout, record, 3), scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
@@ -413,10 +449,11 @@ bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 
 void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
-  if (!source || !set.target(kind)) return;
+  CopyTable* target = set.target(kind);
+  if (!source || !target) return;
   for (int32_t r = 3; r <= source->last() && !stopped(); ++r) {
     const std::string_view record = source->row(r);
-    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, record);
+    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, target, record);
   }
 }
 
@@ -426,7 +463,8 @@ void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& la
 }
 
 void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, source.row(r));
+  CopyTable* target = set.target(kind);
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, target, source.row(r));
 }
 
 void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
@@ -437,6 +475,7 @@ void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp)
   int32_t first = 0, last = 0;
   source_key_run(*source, hit, first, last);
   copy_rows(set, *source, kind, first, last);
+  source->passed_run(first, last);
 }
 
 double target_total(ExtractSet& set, RegisterKind kind) {
@@ -451,17 +490,37 @@ void check_registers(double difference, const char* which) {
   if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
 }
 
+// The УНП cells of a register's rows, kept in one text while the rows are
+// read, so that later passes over the keys need not read the rows again.
+class KeyCells {
+ public:
+  void add(std::string_view key) {
+    text_.append(key);
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
+  }
+  // Row r's key, rows numbered from 0 as added.
+  std::string_view operator()(int32_t r) const {
+    if (r < 0 || static_cast<std::size_t>(r) >= ends_.size()) return {};
+    const uint32_t from = r == 0 ? 0 : ends_[static_cast<std::size_t>(r) - 1];
+    return std::string_view(text_).substr(from, ends_[static_cast<std::size_t>(r)] - from);
+  }
+  int32_t last() const { return static_cast<int32_t>(ends_.size()) - 1; }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> ends_;
+};
+
 // The goods extract over the payments matched before: keys holds the УНП cell
 // of every payments row, matched whether the row matched the payments filter.
-void goods_extract(ExtractSet& set, const std::vector<std::string>& keys, const std::vector<bool>& matched) {
+void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
-  const int32_t size = static_cast<int32_t>(keys.size()) - 1;
-  auto key_at = [&](int32_t r) -> const std::string& { return keys[static_cast<std::size_t>(r)]; };
+  const int32_t size = keys.last();
   for (int32_t r = 3; r <= size && !stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
-    const std::string unp = keys[static_cast<std::size_t>(r)];
+    const std::string unp(keys(r));
     int32_t first = r, last = r;
-    FindKeyRun(size, size, key_at, last, first);
+    FindKeyRun(size, size, [&keys](int32_t row) { return keys(row); }, last, first);
     r = last;
     copy_linked_run(set, 3, unp);
     ++documents;
@@ -487,21 +546,21 @@ void ExtractAllRegisters(ExtractSet& set) {
   // The payments: copied, and their УНП and matches kept for the goods
   // extract, whose payments filter is the same.
   BuildRegisterFilter(filter, 2, 3, 3, "", "");
-  std::vector<std::string> keys;
+  KeyCells keys;
   std::vector<bool> matched;
   if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
-    keys.assign(static_cast<std::size_t>(payments->last()) + 1, std::string());
-    matched.assign(keys.size(), false);
-    for (int32_t r = 1; r <= payments->last() && !stopped(); ++r) {
+    CopyTable* target = set.target(2);
+    matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
+    for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
       const std::string_view record = payments->row(r);
-      keys[static_cast<std::size_t>(r)] = record_cell(payments->layout(), record, 1);
+      keys.add(record_cell_view(payments->layout(), record, 1));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
-      add_target_row(set, 2, record);
+      add_target_row(set, 2, target, record);
     }
   }
   const double d1 = target_total(set, 2) - target_total(set, 1);
-  if (set.target(1) && set.target(1)->last() > 2 && !keys.empty()) goods_extract(set, keys, matched);
+  if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) goods_extract(set, keys, matched);
   const double d2 = target_total(set, 3) - target_total(set, 1);
   BuildRegisterFilter(filter, 101, 7, 3, "", "");
   copy_matching_rows(set, 101, filter);
@@ -561,7 +620,7 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
   // Rows copied while join_receipts was set were joined as they came. The
   // titles and the "=" row are no receipts: joined, the "=" row would take the
   // invoices' narrower rule cells and show gaps.
-  if (!receipts || !set.target(601) || set.join_receipts) return;
+  if (!receipts || !set.target(601) || set.join_receipts || receipts->unwritten()) return;
   data::BaseFObj& table = receipts->table();
   const data::FMTObj& layout = receipts->layout();
   const int32_t length = table.record_length();

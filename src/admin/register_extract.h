@@ -133,11 +133,11 @@ struct ExtractSet {
   // asks for the payment letters: the УНП cell and the letter cell.
   std::vector<std::string> payment_unps;
   std::vector<std::string> payment_letters;
-  std::unordered_map<std::string, int32_t> first_payment_row;  // УНП upper-cased
+  FirstRowIndex first_payment_row;  // УНП upper-cased
   // The invoices copy, records 0 .. last, and the first record of each sale
   // number (column 3 trimmed and upper-cased).
   std::vector<std::string> invoice_rows;
-  std::unordered_map<std::string, int32_t> first_invoice_row;
+  FirstRowIndex first_invoice_row;
   // Set once the invoices copy holds all its rows (before any receipts row is
   // copied): receipts rows are then joined with their invoice as they are
   // copied, and JoinInvoicesIntoReceipts has nothing left to do.
@@ -151,8 +151,9 @@ struct ExtractSet {
 void CollectRegisterMonths(ExtractSet& set, data::RegisterKind kind);
 // Creates the REPORTS copy of the register with its titles and "=" row and no
 // data rows (scrambled when DefaultScrambled is on), and opens it in
-// set.targets.
-void CopyRegisterHeader(ExtractSet& set, data::RegisterKind kind);
+// set.targets. Unless written, no file is made and the copy only counts and
+// sums its rows (for a copy that the report deletes unread).
+void CopyRegisterHeader(ExtractSet& set, data::RegisterKind kind, bool written = true);
 
 // The extracts (see the top of this header); each writes into set.targets.
 void ExtractAllRegisters(ExtractSet& set);
@@ -186,7 +187,22 @@ int32_t KeyRunEdge(int32_t lastRow, int32_t from, int32_t range, int direction, 
   const int32_t start = std::min(std::max(from, 3), lastRow);
   const int32_t lo = std::max(start - range, 3);
   const int32_t hi = std::min(start + range, lastRow);
-  const std::string key(key_at(start));
+  // The start's key is copied, as key_at may return a view that the next call
+  // replaces; a cell fits the buffer.
+  char buffer[256];
+  std::string longer;
+  std::string_view key;
+  {
+    const auto cell = key_at(start);
+    const std::string_view text(cell);
+    if (text.size() <= sizeof buffer) {
+      std::copy(text.begin(), text.end(), buffer);
+      key = std::string_view(buffer, text.size());
+    } else {
+      longer.assign(text);
+      key = longer;
+    }
+  }
   for (int32_t r = start;;) {
     if (key_at(r) != key) return r - direction;
     if (direction > 0 ? r < hi : r > lo)

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "admin/report_fixture_test.h"
 #include "admin/report_tables.h"
 #include "data/progress.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/strings.h"
 #include "data/table_stack.h"
 
 namespace orvel::admin::testing {
@@ -41,6 +44,53 @@ class ExtractTest : public ReportTest {
     ReportPeriod.PaymentFilter = platform::utf8_to_cp1251(payment);
   }
 };
+
+// The amounts are read by a short path for plain decimals; every text reads as
+// the table layer reads a number.
+TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
+  data::FMTObj layout;
+  ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "4,20"));
+  for (const char* text : {"12.34", "-0.5", "+7", "-0", "-0.00", "0.1", "007.10", "1.", ".5", "  3.25",
+                           "123456789012345", "1234567890.12345", "1234567890123456", "0.1234567890123456789",
+                           "99999999999999999999999", "1e3", "12,5", "-", "+", "", "5 6", "1.2.3"}) {
+    SCOPED_TRACE(text);
+    std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
+    put_record_cell(layout, record, 2, text);
+    double expected = 0;
+    int code = 0;
+    data::StrToFloatTrim(record_cell(layout, record, 2), expected, code);
+    if (code != 0) expected = 0;
+    const double actual = cell_number(layout, record, 2);
+    EXPECT_EQ(std::signbit(actual), std::signbit(expected));
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+// The payment summary's sums and the reports' amounts are written by a short
+// path; every amount reads as the table layer writes a number: running sums of cents, ties of the
+// eighth decimal, tiny, huge and negative values.
+TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.0 / 512, 5e-9, -5e-9, 0.125, 0.375, -0.625, 1.005, -0.004, 4.9999999e-9, 1e-12, 123456789.12345678,
+                                9999999999.99, 1e10, -1e10, 1e300, 0.1 + 0.2, 2.675, 1e-300};
+  double sum = 0;
+  uint64_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double cents = static_cast<double>((seed >> 33) % 100000) / 100.0;
+    sum += i % 7 == 0 ? -cents : cents;
+    values.push_back(sum);
+    values.push_back(static_cast<double>(seed >> 11) * 0x1p-53 * std::pow(10.0, static_cast<double>(i % 24) - 12));
+    values.push_back(static_cast<double>((seed >> 20) % 2000000001) / 1e8 - 10);
+  }
+  for (int k = 1; k < 4096; ++k)
+    for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
+  for (const double x : values) {
+    SCOPED_TRACE(x);
+    ASSERT_EQ(amount_text(x), data::FloatToStrTrimmed(x));
+    ASSERT_EQ(decimals2_text(x), data::FloatToDecimalsStr(x, 2));
+    ASSERT_EQ(decimals2_text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
+  }
+}
 
 TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash) {
   Rows sales, items, payments;
@@ -104,6 +154,39 @@ TEST_F(ExtractTest, TheReceiptsReportShowsEveryPaymentLetterOfACombinedPayment) 
   std::string rule;
   copy.GetRowText(2, rule);
   EXPECT_EQ(rule, std::string(static_cast<std::size_t>(copy.record_length()), '='));
+}
+
+// The first row of a key is the one a scan from record 1 finds (upper-case
+// compare), in whatever order the keys are asked, whether a key's rows are
+// consecutive or come back later, and after runs the index was moved past.
+TEST_F(ExtractTest, TheFirstRowOfAKeyIsTheOneAScanFromTheStartFinds) {
+  const std::vector<std::string> keys = {"A", "A", "B", "A", "c", "C", "D", "D", "b", "E"};
+  Rows items;
+  for (const std::string& key : keys) items.push_back({key, "1", "000001", "X", "1", "1", "", "20", "0", "1"});
+  reg(3, "2403", items);
+  reg(3, "2404", {{"F", "1", "000001", "X", "1", "1", "", "20", "0", "1"}, items[0]});
+  auto expected = [&](const std::string& key) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (data::UpperCaseStr(keys[i]) == data::UpperCaseStr(key)) return static_cast<int32_t>(i) + 3;
+    return key == "F" ? static_cast<int32_t>(keys.size()) + 3 : 0;
+  };
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"D", "A", "b", "C", "E", "F", "Z"}, {"A", "B", "C", "D", "E", "F"}, {"F", "c", "a"}}) {
+    ASSERT_TRUE(run([&] {
+      PeriodRows rows(3);
+      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2403", 3)));
+      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2404", 3)));
+      for (const std::string& key : asked) {
+        SCOPED_TRACE(key);
+        const int32_t hit = rows.first_key_row(key);
+        EXPECT_EQ(hit, expected(key));
+        if (hit == 0) continue;
+        int32_t first = hit, last = hit;
+        FindKeyRun(rows.last(), rows.last(), [&](int32_t r) { return rows.cell_view(r, 1); }, last, first);
+        rows.passed_run(first, last);
+      }
+    }));
+  }
 }
 
 TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {

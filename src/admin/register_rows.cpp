@@ -1,6 +1,9 @@
 #include "admin/register_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
@@ -24,36 +27,134 @@ std::string trim_right_blanks(std::string s) {
   return s;
 }
 
-}  // namespace
-
-std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  if (col < 1 || col > layout.ColumnCount) return {};
-  const std::size_t offset = layout.Columns[col].Offset;
-  if (offset >= record.size()) return {};
-  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
-  const std::size_t end = cell.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : cell.substr(0, end + 1);
+// The plain records from .. from + count - 1 of an open table (all inside it)
+// into out; false, with the read error and the table name, when the read
+// fails.
+bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
+  const int32_t length = table.record_length();
+  const int64_t want = static_cast<int64_t>(count) * length;
+  if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, out, want) != want) {
+    data::FatalError(data::kErrFileRead, table.TableName);
+    return false;
+  }
+  if (table.IsScrambled()) data::ScrambleBuffer(out, length, want, -1, from);
+  return true;
 }
+
+}  // namespace
 
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
   return std::string(record_cell_view(layout, record, col));
 }
 
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  std::string_view cell = record_cell_view(layout, record, col);
+  const std::size_t start = cell.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0.0;
+  cell.remove_prefix(start);
+  // The amounts of the registers are short decimals: digits, a point and
+  // digits, perhaps a sign. Up to 15 digits the digits make an exact integer
+  // and one division by an exact power of ten rounds as the full parse does;
+  // any other text takes the full parse.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = cell[0] == '-';
+  if (cell[0] == '-' || cell[0] == '+') ++i;
+  uint64_t digits = 0;  // wraps harmlessly past 19 digits: such texts take the full parse
+  int32_t count = 0, int_digits = 0, frac_digits = 0;
+  for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++int_digits) digits = digits * 10 + (cell[i] - '0');
+  bool point = false;
+  if (i < cell.size() && cell[i] == '.') {
+    point = true;
+    for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++frac_digits)
+      digits = digits * 10 + (cell[i] - '0');
+  }
+  if (i == cell.size() && int_digits > 0 && (!point || frac_digits > 0) && count <= 15) {
+    if (digits == 0) return 0.0;
+    const double x = static_cast<double>(digits) / kPowers[frac_digits];
+    return negative ? -x : x;
+  }
   double x = 0;
   int code = 0;
-  data::StrToFloatTrim(record_cell(layout, record, col), x, code);
+  data::StrToFloatTrim(std::string(cell), x, code);
   return code == 0 ? x : 0.0;
 }
 
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text) {
+namespace {
+
+// |x| * scale rounded half to even, as the decimal conversion rounds the
+// exact value: |x| = mantissa * 2^-shift exactly, so this is one integer
+// division. False for values the short path leaves to the full conversion
+// (not below 10^10, subnormal, not finite).
+bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 1e10)) return false;
+  q = 0;
+  if (magnitude == 0) return true;
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - biased;
+  if (shift <= 0 || shift > 100) return false;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+  q = static_cast<uint64_t>(scaled >> shift);
+  const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  return true;
+}
+
+// The text of q / 10^decimals with a sign when negative: all decimals, or
+// without their trailing zeros (and the point when none is left).
+std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
+  char buffer[40];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  uint64_t fraction = q % scale;
+  uint64_t whole = q / scale;
+  int width = decimals;
+  if (trim)
+    while (width > 0 && fraction % 10 == 0 && fraction != 0) fraction /= 10, --width;
+  if (trim && fraction == 0) width = 0;
+  if (width > 0) {
+    for (int i = 0; i < width; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) *--p = '-';
+  return std::string(p, end);
+}
+
+}  // namespace
+
+std::string amount_text(double x) {
+  uint64_t q = 0;
+  if (!scaled_magnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
+  return scaled_text(q, 8, x < 0 && q != 0, true);
+}
+
+std::string decimals2_text(double x) {
+  uint64_t q = 0;
+  if (!scaled_magnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
+  return scaled_text(q, 2, x < 0 && q != 0, false);
+}
+
+void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
   if (col < 1 || col > layout.ColumnCount) return;
   if (record.size() < static_cast<std::size_t>(layout.RecordLength))
     record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
   const std::size_t width = layout.Columns[col].Width;
-  std::string cell = text.substr(0, width);
-  cell.resize(width, ' ');
-  record.replace(layout.Columns[col].Offset, width, cell);
+  const std::size_t n = std::min(width, text.size());
+  char* cell = record.data() + layout.Columns[col].Offset;
+  std::copy_n(text.data(), n, cell);
+  std::fill_n(cell + n, width - n, ' ');
 }
 
 void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
@@ -105,18 +206,22 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t from = 3 + id * per;
   const int64_t to = std::min<int64_t>(from + per - 1, last_);
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>((to - from + 1) * length_));
-  std::string part;
+  bytes.assign(static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1) * length_), ' ');
+  std::size_t at = 0;
   for (int64_t r = from; r <= to && !data::ErrorPending();) {
     auto f = std::upper_bound(files_.begin(), files_.end(), r,
                               [](int64_t row, const File& file) { return row < file.first; });
     --f;
     const int32_t record = static_cast<int32_t>(r - f->first) + 3;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(to - r + 1, f->rows - (record - 3)));
-    read_table_rows(*f->table, record, n, part);
-    if (part.empty()) break;
-    bytes += part;
+    // The file may have been cut since it was added: what it no longer holds
+    // ends the block.
+    if (!f->table->IsOpen() || record + n - 1 > f->table->LastRecord ||
+        !read_rows_into(*f->table, record, n, bytes.data() + at)) {
+      bytes.resize(at);
+      break;
+    }
+    at += static_cast<std::size_t>(n) * static_cast<std::size_t>(length_);
     r += n;
   }
 }
@@ -127,18 +232,30 @@ std::string_view PeriodRows::row(int32_t r) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
+  // Most reads fall in the block read last.
+  if (!chunks_.empty() && r >= front_first_ && r < front_first_ + front_rows_)
+    return std::string_view(chunks_.front().bytes)
+        .substr(static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
+                static_cast<std::size_t>(length_));
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
   if (it == chunks_.end()) {
-    if (chunks_.size() >= kKeptChunks) chunks_.pop_back();
-    chunks_.push_front(Chunk{id, {}});
+    // The oldest block's buffer takes the new block: its memory is reused
+    // rather than given back and taken anew for every block.
+    if (chunks_.size() >= kKeptChunks)
+      chunks_.splice(chunks_.begin(), chunks_, std::prev(chunks_.end()));
+    else
+      chunks_.push_front(Chunk{});
+    chunks_.front().id = id;
     load_chunk(id, chunks_.front().bytes);
     it = chunks_.begin();
   } else if (it != chunks_.begin()) {
     chunks_.splice(chunks_.begin(), chunks_, it);
     it = chunks_.begin();
   }
+  front_first_ = 3 + static_cast<int32_t>(id) * per;
+  front_rows_ = static_cast<int32_t>(it->bytes.size() / static_cast<std::size_t>(length_));
   const std::size_t offset = static_cast<std::size_t>((r - 3) % per) * static_cast<std::size_t>(length_);
   if (offset + static_cast<std::size_t>(length_) > it->bytes.size()) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
@@ -148,8 +265,12 @@ std::string_view PeriodRows::row(int32_t r) {
 }
 
 int32_t PeriodRows::first_key_row(const std::string& key) {
-  const std::string wanted = data::UpperCaseStr(key);
-  if (auto it = first_rows_.find(wanted); it != first_rows_.end()) return it->second;
+  // A document has a few rows: room for a key per four rows saves most of
+  // the growing.
+  if (indexed_ == 0) first_rows_.reserve(static_cast<std::size_t>(last_) / 4);
+  std::string wanted_scratch;
+  const std::string_view wanted = upper_key(key, wanted_scratch);
+  if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
     const std::string_view cell = cell_view(indexed_, 1);
@@ -157,13 +278,95 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;
     previous_.assign(cell);
-    const bool plain = std::none_of(previous_.begin(), previous_.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-    });
-    const auto [it, inserted] = first_rows_.try_emplace(plain ? previous_ : data::UpperCaseStr(previous_), indexed_);
-    if (inserted && it->first == wanted) return indexed_;
+    const std::string_view upper = upper_key(previous_, scratch_);
+    if (first_rows_.insert(upper, indexed_) && upper == wanted) return indexed_;
   }
   return 0;
+}
+
+// ---- FirstRowIndex ----
+
+uint64_t FirstRowIndex::hash_of(std::string_view key) {
+  // Eight bytes at a time, each word mixed in with a multiply and a shift.
+  uint64_t h = 0x9e3779b97f4a7c15ull * (key.size() + 1);
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, key.data() + i, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  if (i < key.size()) std::memcpy(&w, key.data() + i, key.size() - i);
+  h = (h ^ w) * 0x94d049bb133111ebull;
+  return h ^ (h >> 29);
+}
+
+std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<uint32_t>(hash >> 32);
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.key == 0 || (s.tag == tag && key_text(s.key - 1) == key)) return i;
+  }
+}
+
+int32_t FirstRowIndex::find(std::string_view key) const {
+  if (slots_.empty()) return 0;
+  const Slot& s = slots_[slot_of(key, hash_of(key))];
+  return s.key == 0 ? 0 : rows_[s.key - 1];
+}
+
+bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const uint64_t hash = hash_of(key);
+  Slot& s = slots_[slot_of(key, hash)];
+  if (s.key != 0) return false;
+  arena_.append(key);
+  ends_.push_back(static_cast<uint32_t>(arena_.size()));
+  rows_.push_back(row);
+  s = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(rows_.size())};
+  ++used_;
+  return true;
+}
+
+void FirstRowIndex::reserve(std::size_t n) {
+  rows_.reserve(n);
+  ends_.reserve(n);
+  arena_.reserve(n * 24);
+  std::size_t size = 64;
+  while (size < n * 2) size *= 2;
+  if (size > slots_.size()) grow_to(size);
+}
+
+void FirstRowIndex::grow() { grow_to(std::max<std::size_t>(64, slots_.size() * 2)); }
+
+void FirstRowIndex::grow_to(std::size_t size) {
+  slots_.assign(size, Slot{});
+  const std::size_t mask = size - 1;
+  for (uint32_t k = 0; k < rows_.size(); ++k) {
+    const uint64_t hash = hash_of(key_text(k));
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (slots_[i].key != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{static_cast<uint32_t>(hash >> 32), k + 1};
+  }
+}
+
+void FirstRowIndex::clear() {
+  slots_.clear();
+  arena_.clear();
+  ends_.clear();
+  rows_.clear();
+  used_ = 0;
+}
+
+std::string_view upper_key(std::string_view key, std::string& scratch) {
+  const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (plain) return key;
+  scratch = data::UpperCaseStr(std::string(key));
+  return scratch;
 }
 
 // ---- CopyTable ----
@@ -174,7 +377,19 @@ bool CopyTable::open(const std::string& name) {
   return table_.Open(name);
 }
 
+void CopyTable::open_unwritten(const data::FMTObj& layout) {
+  close();
+  total = 0;
+  layout_ = layout;
+  unwritten_ = true;
+  unwritten_rows_ = 2;
+}
+
 void CopyTable::append(std::string_view record) {
+  if (unwritten_) {
+    ++unwritten_rows_;
+    return;
+  }
   const std::size_t length = static_cast<std::size_t>(table_.record_length());
   const std::size_t n = std::min(length, record.size());
   pending_.append(record.data(), n);
@@ -194,6 +409,7 @@ void CopyTable::flush() {
 void CopyTable::close() {
   flush();
   table_.Close();
+  unwritten_ = false;
 }
 
 // ---- Block reads and the text export ----
@@ -204,16 +420,7 @@ void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::st
   if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) return;
   count = std::min(count, table.LastRecord - from + 1);
   bytes.resize(static_cast<std::size_t>(count) * length);
-  const int64_t want = static_cast<int64_t>(count) * length;
-  if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, bytes.data(), want) != want) {
-    bytes.clear();
-    data::FatalError(data::kErrFileRead, table.TableName);
-    return;
-  }
-  if (table.IsScrambled())
-    for (int32_t i = 0; i < count; ++i)
-      data::ScrambleBuffer(bytes.data() + static_cast<std::size_t>(i) * length, length, length, -1,
-                           static_cast<int64_t>(from) + i);
+  if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
 }
 
 void export_table_text(data::BaseFObj& table, const std::string& fileName) {

@@ -21,11 +21,24 @@ namespace orvel::admin {
 // empty for a column outside the layout.
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
 // The same as a view into the record.
-std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col);
+inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  if (col < 1 || col > layout.ColumnCount) return {};
+  const std::size_t offset = layout.Columns[col].Offset;
+  if (offset >= record.size()) return {};
+  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
+  std::size_t end = cell.size();
+  while (end > 0 && cell[end - 1] == ' ') --end;
+  return cell.substr(0, end);
+}
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
+// data::FloatToStrTrimmed(x) (8 decimals, trailing zeros dropped), made
+// without the general decimal conversion for amounts below 10^10.
+std::string amount_text(double x);
+// data::FloatToDecimalsStr(x, 2), made the same way.
+std::string decimals2_text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, const std::string& text);
+void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
 
 // The layout of a register kind from its widths text.
 void register_layout(data::RegisterKind kind, data::FMTObj& layout);
@@ -33,6 +46,47 @@ void register_layout(data::RegisterKind kind, data::FMTObj& layout);
 // The titles record and the "=" record of a register's report tables, made as
 // the in-memory store makes a register's header.
 void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule);
+
+// The first row of each key: an open-addressing table whose keys are kept in
+// one arena, so indexing a register's keys costs no allocation per key.
+class FirstRowIndex {
+ public:
+  // The row stored for key; 0 when none.
+  int32_t find(std::string_view key) const;
+  // Stores row for key unless the key has a row already; true when stored.
+  bool insert(std::string_view key, int32_t row);
+  void clear();
+  // Room for n keys without growing.
+  void reserve(std::size_t n);
+  std::size_t size() const { return used_; }
+
+ private:
+  // A slot holds the key's number + 1 (0: empty) and a part of its hash;
+  // the keys' texts and rows are kept by number.
+  struct Slot {
+    uint32_t tag = 0;
+    uint32_t key = 0;
+  };
+  static uint64_t hash_of(std::string_view key);
+  std::size_t slot_of(std::string_view key, uint64_t hash) const;
+  std::string_view key_text(uint32_t k) const {
+    const uint32_t from = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(arena_).substr(from, ends_[k] - from);
+  }
+  void grow();
+  void grow_to(std::size_t size);
+  std::vector<Slot> slots_;
+  std::string arena_;
+  std::vector<uint32_t> ends_;
+  std::vector<int32_t> rows_;
+  std::size_t used_ = 0;
+};
+
+// The key of a row as the row filter's equality compares it: upper-cased
+// (Windows-1251). A key of ASCII capitals, digits and signs is its own upper
+// case, and is returned as a view of itself without a copy; otherwise the
+// upper-cased text goes to scratch.
+std::string_view upper_key(std::string_view key, std::string& scratch);
 
 // A register's rows over the report period: record 0 blank, records 1 and 2 the
 // register's titles and "=" row, then the data rows (3 ..) of each month file
@@ -60,6 +114,11 @@ class PeriodRows {
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
   int32_t first_key_row(const std::string& key);
+  // Rows first .. last carry the key of row first, which the index reached
+  // last: the index goes on after them, as it would have passed them by.
+  void passed_run(int32_t first, int32_t last) {
+    if (first == indexed_ && last > indexed_ && last <= last_) indexed_ = last;
+  }
 
  private:
   struct File {
@@ -80,10 +139,13 @@ class PeriodRows {
   std::string header_[3];
   std::vector<File> files_;
   std::list<Chunk> chunks_;  // most recent first
+  int32_t front_first_ = 0;  // the first row of the front chunk, and its rows
+  int32_t front_rows_ = 0;
   std::string current_;
-  std::unordered_map<std::string, int32_t> first_rows_;
+  FirstRowIndex first_rows_;
   int32_t indexed_ = 0;
   std::string previous_;
+  std::string scratch_;
 };
 
 // A REPORTS copy being filled: the table open, rows appended in blocks, the
@@ -97,20 +159,29 @@ class CopyTable {
 
   // Opens an existing table; false when it cannot be opened.
   bool open(const std::string& name);
-  bool is_open() const { return table_.IsOpen(); }
+  // A copy that the report deletes without reading it: rows are counted and
+  // summed as they are appended, never written, and no file is made.
+  void open_unwritten(const data::FMTObj& layout);
+  bool is_open() const { return table_.IsOpen() || unwritten_; }
+  bool unwritten() const { return unwritten_; }
   // Appends a plain record after the last row (written at the next flush).
   void append(std::string_view record);
   // Writes the rows appended so far.
   void flush();
   void close();
   // The rows so far, the appended ones included.
-  int32_t last() const { return table_.LastRecord + static_cast<int32_t>(pending_rows_); }
+  int32_t last() const {
+    return unwritten_ ? unwritten_rows_ : table_.LastRecord + static_cast<int32_t>(pending_rows_);
+  }
   data::BaseFObj& table() { flush(); return table_; }
-  const data::FMTObj& layout() const { return *table_.Format; }
+  const data::FMTObj& layout() const { return unwritten_ ? layout_ : *table_.Format; }
   double total = 0;
 
  private:
   data::BaseFObj table_;
+  bool unwritten_ = false;
+  data::FMTObj layout_;
+  int32_t unwritten_rows_ = 2;
   std::string pending_;
   std::size_t pending_rows_ = 0;
 };

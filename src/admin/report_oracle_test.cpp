@@ -394,6 +394,7 @@ struct Case {
   const char* op;        // ReportOperatorFilter
   const char* serial;    // ReportSerialFilter
   int32_t view;          // BrowserViewId
+  int32_t keep = 1;      // 0: the REPORTS copies are deleted when the report is done
 };
 
 class OracleTest : public ReportTest, public ::testing::WithParamInterface<Case> {};
@@ -414,7 +415,7 @@ TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
   };
   const bool cross = c.code == 1 || c.code == 2 || c.code == 11 || c.code == 21;
   setup();
-  ASSERT_TRUE(run([&] { cross ? plain_cross_report(c.code, 1) : plain_single_report(c.code, 1); }));
+  ASSERT_TRUE(run([&] { cross ? plain_cross_report(c.code, c.keep) : plain_single_report(c.code, c.keep); }));
   const auto expected = report_files();
   const double total = ReportTotal, total2 = ReportTotal2;
   const int32_t rows = ReportRowCount;
@@ -422,7 +423,7 @@ TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
   remove_report_files();
 
   setup();
-  ASSERT_TRUE(run([&] { cross ? BuildCrossRegisterReport(c.code, 1) : BuildRegisterExtract(c.code, 1); }));
+  ASSERT_TRUE(run([&] { cross ? BuildCrossRegisterReport(c.code, c.keep) : BuildRegisterExtract(c.code, c.keep); }));
   const auto actual = report_files();
   ASSERT_EQ(data::LastErrorCode, 0);
   // The period and the filters leave rows to compare.
@@ -462,6 +463,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{21, "01.02.2024", "29.02.2024", "ВСИЧКИ", "", "", "", 0},
         Case{21, "20.01.2024", "10.02.2024", "КАРТА", "D", "0002", "", 3},
         Case{21, "01.01.2024", "31.01.2024", "БРОЙ", "P", "", "DT000002", 0},
+        // Reports whose copies are deleted when they are done.
+        Case{1, "01.01.2024", "31.01.2024", "ВСИЧКИ", "", "", "", 0, 0},
+        Case{11, "01.01.2024", "29.02.2024", "", "", "", "", 0, 0},
+        Case{21, "01.02.2024", "29.02.2024", "КАРТА", "D", "", "", 0, 0},
         // The single registers, with the browser's payment filter set.
         Case{4, "01.01.2024", "29.02.2024", "КАРТА", "D", "", "", 0},
         Case{4, "01.02.2024", "10.02.2024", "", "", "0002", "", 4},

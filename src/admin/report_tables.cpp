@@ -26,7 +26,7 @@ namespace {
 
 // x with two decimals, filled with blanks on the left to 8 characters.
 std::string amount8(double x) {
-  std::string s = data::FloatToDecimalsStr(x, 2);
+  std::string s = decimals2_text(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
 }
@@ -121,8 +121,8 @@ void write_viewer_head(data::BaseFObj& t, int32_t code) {
 std::string report_row(int32_t code, const data::FMTObj& source, const std::string& record, const data::FMTObj& out,
                        const PaymentLettersFn& letters, double& total) {
   std::string row(static_cast<std::size_t>(out.RecordLength), ' ');
-  auto cell = [&](int32_t col) { return record_cell(source, record, col); };
-  auto put = [&](int32_t col, const std::string& text) { put_record_cell(out, row, col, text); };
+  auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
+  auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = cell_number(source, record, from);
     put(to, amount8(x));
@@ -134,10 +134,13 @@ std::string report_row(int32_t code, const data::FMTObj& source, const std::stri
       put(2, cell(4));
       put(3, cell(5));
       amount(11, 4);
-      const std::string unp = cell(1);
+      const std::string unp(cell(1));
       std::string part = letters ? letters(unp) : std::string();
       if (part.size() < 4) part.resize(4, ' ');
-      put(5, part + data::CopyStr(unp, 10, 4) + " " + cell(6));
+      part += data::CopyStr(unp, 10, 4);
+      part += ' ';
+      part += cell(6);
+      put(5, part);
       put(6, cell(12));
       put(7, cell(17));
       put(8, cell(18));
@@ -279,16 +282,17 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
     if (!copy.Open(data::ReportCopyName(2))) return {};
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
+    std::string scratch;
     for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
       set.payment_unps.push_back(record_cell(layout, record, 1));
       set.payment_letters.push_back(record_cell(layout, record, 10));
-      if (r >= 1) set.first_payment_row.try_emplace(data::UpperCaseStr(set.payment_unps.back()), r);
+      if (r >= 1) set.first_payment_row.insert(upper_key(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
   }
-  const auto it = set.first_payment_row.find(data::UpperCaseStr(unp));
-  if (it == set.first_payment_row.end()) return {};
-  const int32_t hit = it->second;
+  std::string scratch;
+  const int32_t hit = set.first_payment_row.find(upper_key(unp, scratch));
+  if (hit == 0) return {};
   const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
   // The run of the hit's key, at most 10 rows before and after.
   auto key_at = [&](int32_t r) {
@@ -327,7 +331,14 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     ExtractSet set;
     for (RegisterKind kind : {1, 2, 3, 101, 601})
       if (!data::ErrorPending()) CollectRegisterMonths(set, kind);
-    for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101}) CopyRegisterHeader(set, kind);
+    // With keep 0 the copies are deleted at the end: only those the report
+    // reads (its rows, the payment letters, the browser's total row) are
+    // written.
+    const RegisterKind view = mainwindow::BrowserViewId;
+    for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101})
+      CopyRegisterHeader(set, kind,
+                         keep != 0 || kind == view || kind == report_source(code) || kind == code ||
+                             (code == 1 && kind == 2));
     CreatePaymentReport();
     ReportPaymentFilter = cross_payment_filter(code);
     ReportDate1 = ReportPeriod.FromDate;

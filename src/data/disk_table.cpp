@@ -390,10 +390,9 @@ int32_t BaseFObj::ReadBlock(int32_t fromRow, int32_t count, int32_t& bytes, std:
     FatalError(kErrFileRead, TableName);
     return 0;
   }
-  if (IsScrambled())
-    for (int32_t i = 0; i < n; ++i)
-      ScrambleBuffer(block.data() + static_cast<std::size_t>(i) * length, length, length, -1,
-                     static_cast<int64_t>(fromRow) + i);
+  // The records of a block lie one after the other in the file, so the block
+  // is unscrambled as one run from the first record's position.
+  if (IsScrambled()) ScrambleBuffer(block.data(), length, want, -1, fromRow);
   return n;
 }
 
@@ -407,10 +406,7 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
   const int32_t length = record_length();
   const int32_t n = static_cast<int32_t>(std::min<std::size_t>(
       static_cast<std::size_t>(count), block.size() / static_cast<std::size_t>(length)));
-  if (IsScrambled())
-    for (int32_t i = 0; i < n; ++i)
-      ScrambleBuffer(block.data() + static_cast<std::size_t>(i) * length, length, length, +1,
-                     static_cast<int64_t>(atRow) + i);
+  if (IsScrambled()) ScrambleBuffer(block.data(), length, static_cast<int64_t>(n) * length, +1, atRow);
   if (!cut_tail_before(static_cast<int64_t>(atRow) + n)) return 0;
   const int64_t before = DataFile.File.size();
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),

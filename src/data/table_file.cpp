@@ -261,10 +261,19 @@ void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
   // Positions are taken modulo 256 before multiplying, so no product overflows.
   const uint64_t base = (static_cast<uint64_t>(recordLength) & 0xFF) *
                         (static_cast<uint64_t>(recordNumber) & 0xFF);
-  for (int64_t i = 0; i < count; ++i) {
-    const uint8_t k = ScrambleKey[(base + static_cast<uint64_t>(i)) & 0xFF];
-    const uint8_t b = static_cast<uint8_t>(buffer[i]);
-    buffer[i] = static_cast<char>(sign >= 0 ? static_cast<uint8_t>(b + k) : static_cast<uint8_t>(b - k));
+  // Byte i takes the key byte of (base + i) mod 256, so every run of 256
+  // bytes takes the same key bytes, rotated by base: one add per byte over
+  // the whole buffer, which the compiler vectorises.
+  uint8_t rotated[256];
+  for (uint32_t t = 0; t < 256; ++t) {
+    const uint8_t k = ScrambleKey[(base + t) & 0xFF];
+    rotated[t] = sign >= 0 ? k : static_cast<uint8_t>(-k);
+  }
+  auto* bytes = reinterpret_cast<uint8_t*>(buffer);
+  for (int64_t from = 0; from < count; from += 256) {
+    const int64_t n = std::min<int64_t>(256, count - from);
+    uint8_t* run = bytes + from;
+    for (int64_t t = 0; t < n; ++t) run[t] = static_cast<uint8_t>(run[t] + rotated[t]);
   }
 }
 

@@ -227,16 +227,19 @@ TEST(Scramble, KeyIsFrozen) {
 }
 
 TEST(Scramble, BytesUseTheKeyAtTheirFilePosition) {
-  for (int64_t record : {0, 1, 11, 1000000}) {
-    std::string plain(60, '\0');
+  // 60 bytes, and a block of 50 records of 24 bytes scrambled in one call,
+  // which runs over several rounds of the key.
+  for (const auto& [record, count] : std::vector<std::pair<int64_t, int64_t>>{
+           {0, 60}, {1, 60}, {11, 60}, {1000000, 60}, {3, 1200}, {1000001, 1200}}) {
+    std::string plain(static_cast<std::size_t>(count), '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + 200);
     std::string s = plain;
-    ScrambleBuffer(s.data(), 24, 60, +1, record);
+    ScrambleBuffer(s.data(), 24, count, +1, record);
     for (std::size_t i = 0; i < s.size(); ++i) {
       const uint8_t k = ScrambleKey[(record * 24 + static_cast<int64_t>(i)) % 256];
       EXPECT_EQ(static_cast<uint8_t>(s[i]), static_cast<uint8_t>(static_cast<uint8_t>(plain[i]) + k));
     }
-    ScrambleBuffer(s.data(), 24, 60, -1, record);
+    ScrambleBuffer(s.data(), 24, count, -1, record);
     EXPECT_EQ(s, plain);
   }
 }
