@@ -215,8 +215,13 @@ TEST_F(EditControlsTest, LockedOutRowsDisableTheBox) {
   log_in(auditor);
   for (const Case& c : auditor_cases) check(c);
 
-  // The only workplace stays locked even when it is not this one.
+  // This workplace's site stays locked whatever its first workplace.
   log_in(admin);
+  data::SiteCode = "0002";
+  show("TARGOVSKI_OBEKTI.TLK", 4, 1);
+  EXPECT_FALSE(form().CheckBoxActive->Enabled);
+
+  // The only workplace stays locked even when it is not this one.
   data::WorkplaceCode = "0009";
   show("RABOTNI_MESTA.TLK", 4, 1);
   EXPECT_TRUE(form().CheckBoxActive->Enabled);

@@ -173,11 +173,13 @@ void set_shown_cell(int32_t row, int32_t col, const std::string& text) {
 // Whether switching the row of the shown table (of the view kind) off would
 // lock the system out.
 bool row_locked_out(int32_t kind, int32_t row) {
+  if (kind != 2 && kind != 4 && kind != 6 && kind != 7 && kind != 11) return false;
   const int32_t own = CurrentDocument.OperatorCode;
   TableReader shown(data::BrowserTableName);
   const std::string code = shown.cell(row, 1);
   switch (kind) {
-    case 2: {  // the site of an active first workplace
+    case 2: {  // this workplace's site, and the site of an active first workplace
+      if (same_code(code, data::SiteCode)) return true;
       TableReader places("RABOTNI_MESTA.TLK");
       const int32_t active_col = data::TableKindOf(7).ActiveColumn;
       for (int32_t r = kFirstDataRow; r <= places.last_record(); ++r)

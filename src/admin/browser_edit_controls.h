@@ -6,8 +6,8 @@
 // any other sees the controls in dark red and is told why nothing changed.
 // Rows whose switching off would lock the system out keep the box disabled:
 // the logged-in operator, his entry key, his role and the administrator role,
-// this workplace and the only workplace, and a trading site whose first
-// workplace is active.
+// this workplace and the only workplace, this workplace's trading site and a
+// trading site whose first workplace is active.
 #pragma once
 
 #include <cstdint>
