@@ -1,6 +1,8 @@
 #include "data/errors.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "data/registers_lock.h"
 #include "data/strings.h"
@@ -21,7 +23,22 @@ bool error_texts_filled = false;
 
 const std::string kNoText;
 
+std::vector<std::string>& fatal_cleanup_files() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 }  // namespace
+
+void AddFatalCleanupFile(const std::string& name) {
+  auto& files = fatal_cleanup_files();
+  if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+}
+
+void RemoveFatalCleanupFile(const std::string& name) {
+  auto& files = fatal_cleanup_files();
+  files.erase(std::remove(files.begin(), files.end(), name), files.end());
+}
 
 // Only when it names this process: a copy that was refused start (or fails
 // early) must not remove the marker of the copy that is running.
@@ -91,6 +108,12 @@ void FatalError(int32_t code, const std::string& context) {
   message += context;
   LastErrorMessage = CutStr(message);
   TerminateFlag = true;
+  // A private working copy goes before anything else can fail.
+  try {
+    for (const std::string& name : fatal_cleanup_files()) platform::delete_file(name);
+    fatal_cleanup_files().clear();
+  } catch (...) {
+  }
   // Another workplace must not wait for registers this process no longer
   // writes, not even while the box is up.
   try {

@@ -73,10 +73,15 @@ void DeleteOwnProcessIdFile();
 // LastErrorCode is not 0.
 bool ErrorPending();
 
+// Files the fatal-error routine deletes first: a private working copy that a
+// routine writes for a moment and that must not outlive the run. The routine
+// adds its file while the copy exists and takes it off once the copy is gone.
+void AddFatalCleanupFile(const std::string& name);
+void RemoveFatalCleanupFile(const std::string& name);
 // For code <= 0 nothing happens and the call returns. Otherwise: LastErrorCode :=
 // code; LastErrorMessage := the code's text (or "error " and the code for a code
 // above 32), a blank and the context, cut to 255 characters; TerminateFlag :=
-// true; the registers lock is let go when this process holds it
+// true; the files added by AddFatalCleanupFile are deleted; the registers lock is let go when this process holds it
 // (data/registers_lock.h); the message is shown in a modal box;
 // "LASTPROCESSID.TXT" in the current directory is deleted when its first line
 // (trimmed) is this process's identifier, so a second copy that fails never

@@ -18,6 +18,7 @@ std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
 std::function<bool()> ClientDialogExecuteHook;
 std::function<void()> ShowBrowserGridHook;
 std::function<void()> OpenTableFromDiscHook;
+std::function<void(TForm1&)> AttachEditControlHandlersHook;
 std::function<void(int32_t, int32_t)> ShowReportHook;
 std::function<void(const std::string&)> OpenTableInBrowserHook;
 std::function<void(const std::string&, const std::string&)> TableCopyExportCommandHook;

@@ -14,6 +14,7 @@
 
 namespace orvel::mainwindow {
 
+class TForm1;
 class TSGrid;
 
 // Refreshes the main window's key-help lines; dialogs that change InputState
@@ -109,6 +110,10 @@ extern std::function<void()> ShowBrowserGridHook;
 // Opens a table file chosen on disk in the browser (F11 there, the menu's
 // LOAD).
 extern std::function<void()> OpenTableFromDiscHook;
+// Attaches the handlers of the browser's edit controls (CheckBoxActive,
+// ModiBtn, AddBtn) to the main window; run by its constructor once the
+// components exist, before the start-up. Empty: the controls have none.
+extern std::function<void(TForm1& form)> AttachEditControlHandlersHook;
 
 // ---- The commands of the menus that later parts build ----
 // The menu dispatcher (mainwindow/menu_commands.h) hands each of its words to

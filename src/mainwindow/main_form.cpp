@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "platform/text.h"
 
 namespace orvel::mainwindow {
@@ -29,6 +30,7 @@ TForm1::TForm1() {
   Form1 = this;
   CreateComponents();
   InstallSaleScreenHandlers();
+  if (AttachEditControlHandlersHook) AttachEditControlHandlersHook(*this);
   OnCloseQuery = [this](ui::Component*, bool& canClose) { FormCloseQuery(canClose); };
   FormCreate();
 }
