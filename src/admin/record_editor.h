@@ -11,6 +11,10 @@ namespace orvel::admin {
 // may not edit). The browser sets it before each edit.
 extern uint8_t LineEditorExternalCall;
 
+// Set when the last edit chose a new CSV separator for the rest of the run
+// (cleared at the start of every edit).
+extern uint8_t SeparatorChangedFlag;
+
 // Edits the browsed table (data::BrowserTableName) at the record and column of
 // the view state: mode 1 the cell, mode 2 a new record. text is emptied; kind
 // is the table's view kind; changed receives whether the form changed
