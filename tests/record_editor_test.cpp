@@ -269,6 +269,21 @@ TEST_F(RecordEditorTest, ConnectionTypeOpensWithItsStoredValue) {
   EXPECT_EQ(cell("PRINTER_SETTINGS.TLK", row, 2), "SERIAL");
 }
 
+TEST_F(RecordEditorTest, PrinterModelIsChosenFromTheListWithItsProtocol) {
+  const int32_t row = row_of("PRINTER_SETTINGS.TLK", 1, "PRINTER_MODEL");
+  std::string chosen, protocol;
+  EXPECT_TRUE(run("PRINTER_SETTINGS.TLK", 14, 1, row, 2, {[&](TEditLForm& f) {
+                    chosen = f.Combo1->Text();
+                    for (int i = 0; i < f.Combo1->Items.Count(); ++i)
+                      if (f.Combo1->Items[i] == "DATECS FP-650") headless::choose(*f.Combo1, i);
+                    protocol = f.Label3->Caption;
+                    headless::click(*f.OkBtn);
+                  }}));
+  EXPECT_EQ(chosen, data::PrinterModel);
+  EXPECT_EQ(protocol, "1 (DATECS FP-2000)");
+  EXPECT_EQ(cell("PRINTER_SETTINGS.TLK", row, 2), "DATECS FP-650");
+}
+
 TEST_F(RecordEditorTest, SeparatorChoiceStaysInForceOnlyForARoleThatMayEdit) {
   const int32_t row = row_of("TABLICA_NASTROIKI.TLK", 1, "CSV разделителен символ"_cp);
   auto choose_semicolon = [](TEditLForm& f) {

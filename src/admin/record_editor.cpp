@@ -494,10 +494,12 @@ void TEditLForm::Combo1Change() {
   switch (Editor.EditKind) {
     case kDeviceSettingsKind: {
       int32_t row = 0;
-      std::string type;
+      std::string type, family;
       data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 1, row, type);
-      std::string family;
-      if (row > 0) data::GetTableCell("PRINTER_LIST.TLK", row, 3, family);
+      if (row > 0) {
+        row = 0;
+        data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 3, row, family);
+      }
       Label3->Caption = row > 0 ? data::TrimStr(type) + " (" + data::TrimStr(family) + ")" : std::string();
       break;
     }

@@ -165,7 +165,8 @@ void SetUpWorkplace(TEditLForm& f) {
   level_with(*f.Label2, *f.Edit2);
   f.Label2->Left = f.Label1->Left;
   f.Label2->Show();
-  f.HelpBtn->SetBounds(f.Edit1->Right() + scaled(10), f.Edit1->Top + f.Edit1->Height / 2, scaled(200),
+  // A little wider than its design place, so that its caption fits.
+  f.HelpBtn->SetBounds(f.Edit1->Right() + scaled(10), f.Edit1->Top + f.Edit1->Height / 2, scaled(230),
                        f.HelpBtn->Height);
   f.HelpBtn->Caption = "Вземи ги от принтера"_cp;
   f.HelpBtn->Tag = kWorkplaces;
@@ -254,7 +255,7 @@ void SetUpStock(TEditLForm& f) {
     f.Label5->Caption = "Само цената и баркода подлежат на промяна"_cp;
   } else {
     f.Edit2->SetText("");
-    f.Label5->Caption = "Внимание! записът е необратим."_cp + "\r\n" + "Само цената и баркода подлежат на промяна"_cp;
+    f.Label5->Caption = "Внимание! записът е необратим."_cp + "\n" + "Само цената и баркода подлежат на промяна"_cp;
   }
   f.Edit2Change(f.Edit3);
   Editor.Bottom = f.Edit3;
