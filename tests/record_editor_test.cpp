@@ -17,6 +17,7 @@
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
+#include "mainwindow/device_checks.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/menu_commands.h"
 #include "platform/text.h"
@@ -308,6 +309,50 @@ TEST_F(RecordEditorTest, SeparatorChoiceStaysInForceOnlyForARoleThatMayEdit) {
   data::LoadSettings();
   EXPECT_FALSE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {store(), cancel()}));
   mainwindow::SessionCsvSeparator = "#9";
+}
+
+TEST_F(RecordEditorTest, TaxGroupChangeIsInForceAtOnceAndLeavesTheSeparatorAlone) {
+  const int32_t row = row_of("TABLICA_NASTROIKI.TLK", 1, "данъчна група /А..З/"_cp);
+  int32_t changed = -1;
+  EXPECT_TRUE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {[](TEditLForm& f) {
+                    for (int i = 0; i < f.Combo1->Items.Count(); ++i)
+                      if (f.Combo1->Items[i].starts_with("А"_cp)) headless::choose(*f.Combo1, i);
+                    headless::click(*f.OkBtn);
+                  }},
+                  {}, &changed));
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(data::DefaultTaxGroup, "А"_cp);
+  EXPECT_EQ(cell("TABLICA_NASTROIKI.TLK", row, 2), "А"_cp);
+  EXPECT_EQ(admin::SeparatorChangedFlag, 0);
+  EXPECT_EQ(mainwindow::SessionCsvSeparator, "#9");
+}
+
+TEST_F(RecordEditorTest, DeviceButtonFillsTheWorkplaceNumbersOrSaysWhyNot) {
+  std::string answer = "DT000777 02000777";
+  bool ok = true;
+  const auto installed = mainwindow::LineEditorLookupHook;
+  mainwindow::LineEditorLookupHook = [&](bool& answered, std::string& text) {
+    answered = ok;
+    text = answer;
+  };
+  std::string serial, memory;
+  auto press = [&](TEditLForm& f) {
+    headless::click(*f.HelpBtn);
+    serial = f.Edit1->Text();
+    memory = f.Edit2->Text();
+    headless::click(*f.CancelBtn);
+  };
+  EXPECT_FALSE(run("RABOTNI_MESTA.TLK", 7, 2, 3, 1, {press}));
+  EXPECT_EQ(serial, "DT000777");
+  EXPECT_EQ(memory, "02000777");
+  ok = false;
+  answer = "Принтерът не отговаря"_cp;
+  EXPECT_FALSE(run("RABOTNI_MESTA.TLK", 7, 2, 3, 1, {[&](TEditLForm& f) {
+                     headless::expect_message(answer);
+                     press(f);
+                   }}));
+  EXPECT_EQ(serial, "");
+  mainwindow::LineEditorLookupHook = installed;
 }
 
 TEST_F(RecordEditorTest, StockPriceCellNeedsTwoCharactersBeforeItCanBeStored) {

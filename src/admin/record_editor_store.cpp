@@ -77,10 +77,11 @@ bool barcode_taken(EditedTable& stock, const std::string& barcode, int32_t excep
   return !data::TrimStr(barcode).empty() && stock.find_equal(barcode, 4, except) > 0;
 }
 
-// The table written: the browsed one; the stock table when the sale screen
-// edits stock without a browsed table.
+// The table written: the browsed one; for stock always the stock table, since
+// the sale screen changes prices while the browser may name another table.
 std::string written_table(int32_t kind) {
-  return kind == kStock && data::BrowserTableName.empty() ? std::string("STOKI.TLK") : data::BrowserTableName;
+  const bool browsed_stock = data::UpperCaseStr(data::ExtractFileNameStr(data::BrowserTableName)) == "STOKI.TLK";
+  return kind == kStock && !browsed_stock ? std::string("STOKI.TLK") : data::BrowserTableName;
 }
 
 // Whether the role that edits may change what stays in force for the run.
