@@ -1,6 +1,7 @@
 // The record editor of the whole program on the headless backend: what each
 // table takes in a cell and in a new record, the refusal that comes back
 // ("Това съдържание не е валидно: " and its reason), and what is stored.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +248,17 @@ TEST_F(RecordEditorTest, EntryKeyIsNeverShownAndStaysHiddenForARoleThatMayNotEdi
                    }}));
   EXPECT_FALSE(checked_after);
   EXPECT_EQ(shown, "55");
+}
+
+TEST_F(RecordEditorTest, EntryKeyIsRefusedWithoutTheSaltFile) {
+  const int32_t row = row_of("KASI_OPERATORI.TLK", 1, "7");
+  const std::string before = cell("KASI_OPERATORI.TLK", row, 3);
+  ASSERT_EQ(std::remove(data::kEntryKeySaltFile.c_str()), 0);
+  data::ResetEntryKeySalt();
+  EXPECT_FALSE(run("KASI_OPERATORI.TLK", 11, 1, row, 3, {type_and_store("55"), cancel()},
+                   {"липсва файлът ENTRYKEY.SLT"_cp}));
+  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 3), before);
+  data::ResetEntryKeySalt();
 }
 
 TEST_F(RecordEditorTest, ConnectionTypeOpensWithItsStoredValue) {

@@ -28,6 +28,9 @@ using mainwindow::GridViewState;
 
 constexpr int32_t kCashierRole = 1;
 constexpr int32_t kMaxKeyDigits = 15;
+// A key cannot be stored without the data set's salt file (its hash would be
+// empty and match nothing, or every empty cell).
+const std::string kNoKeySalt = "липсва файлът "_cp + data::kEntryKeySaltFile + ", ключът не може да се запише"_cp;
 
 // Today's date, day.month.year.
 std::string today() { return data::NthWord(data::TodayStr(), 1); }
@@ -210,6 +213,10 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
         return;
       }
       r.text = data::HashEntryKey(r.text);
+      if (r.text.empty()) {
+        message = kNoKeySalt;
+        return;
+      }
       EditedTable keys(data::BrowserTableName);
       if (keys.find_equal(r.text, 3, row) > 0) message = "тази парола вече е заета, въведете друга"_cp;
       return;
@@ -343,6 +350,7 @@ void build_entry_key(TEditLForm& f, EditedTable& table, std::string& record, std
   if (!message.empty()) return;
   const std::string hash = data::HashEntryKey(key);
   if (key.empty()) message = "Празна парола не се приема"_cp;
+  else if (hash.empty()) message = kNoKeySalt;
   else if (table.find_equal(hash, 3) > 0) message = "тази парола вече е заета, въведете друга"_cp;
   if (!message.empty()) return;
   int32_t row = 0;
