@@ -88,6 +88,9 @@ TEST_F(RecordEditorWindowTest, EditorShowsPerTableInTheRealWindow) {
       {"RABOTNI_MESTA.TLK", 7, 2, 3, 1, "Работни места", "Вземи ги от принтера"},
       {"VIDOVE_PLASHTANIA.TLK", 1, 1, 3, 3, "Вид плащане", "Максимална сума (от 5 до 9999.99)"},
       {"PRINTER_SETTINGS.TLK", 14, 1, 10, 2, "Настройка за принтер", "Вид принтер"},
+      {"STOKI.TLK", 9, 2, 3, -1, "Редакция на запис", "Само цената и баркода подлежат на промяна"},
+      {"KASI_OPERATORI.TLK", 11, 1, 3, 3, "Въведете нов ключ (парола)", "Скрий символите"},
+      {"NASTROIKI_OPERATORI.TLK", 16, 1, 3, 2, "Настройки", "1 = ДА ; 0 = НЕ"},
   };
   const char* shots = std::getenv("ORVEL_EDITOR_SHOTS");
   int shot = 0;

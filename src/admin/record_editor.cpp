@@ -34,6 +34,8 @@ constexpr int kEditLeft = 240;
 constexpr int kEditTop = 50;
 constexpr int kWideEdit = 433;
 constexpr int kNarrowEdit = 305;
+// The width of a character of the bold dialog font, for a label sized to its text.
+constexpr int kCharWidth = 10;
 
 const ui::TFont kBoldFont{"Courier New", DialogFontSize, true};
 const ui::TFont kPlainFont{"Courier New", DialogFontSize, false};
@@ -183,7 +185,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       below(*f.HintLabel1, *f.HeadLabel, 10);
       below(*f.Edit1, *f.HintLabel1, 10);
       f.Label1->Caption = Editor.Setting.Key;
-      f.Label1->Width = scaled(8 * static_cast<int>(Editor.Setting.Key.size()) + 8);
+      f.Label1->Width = scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
       level_with(*f.Label1, *f.Edit1);
       f.Edit1->Left = f.Label1->Right() + scaled(10);
       f.Edit1->Width = scaled(50);

@@ -246,7 +246,7 @@ void SetUpStock(TEditLForm& f) {
   f.ValidShape2->Left = f.Edit3->Right() + scaled(10);
   level_with(*f.ValidShape2, *f.Edit3);
   f.ValidShape2->Show();
-  f.Label5->SetBounds(f.Label1->Left, f.Edit3->Bottom() + scaled(4), scaled(700), scaled(40));
+  f.Label5->SetBounds(f.Label1->Left, f.Edit3->Bottom() + scaled(4), scaled(700), scaled(20));
   f.Label5->Show();
   if (GridViewState.CurrentColumn == -1) {
     f.Edit1->ReadOnly = true;
@@ -254,8 +254,12 @@ void SetUpStock(TEditLForm& f) {
     f.Combo2->Enabled = false;
     f.Label5->Caption = "Само цената и баркода подлежат на промяна"_cp;
   } else {
+    // The warning and the note on two lines, each a label of its own.
     f.Edit2->SetText("");
-    f.Label5->Caption = "Внимание! записът е необратим."_cp + "\n" + "Само цената и баркода подлежат на промяна"_cp;
+    f.Label5->Caption = "Внимание! записът е необратим."_cp;
+    f.Label6->SetBounds(f.Label5->Left, f.Label5->Bottom(), f.Label5->Width, f.Label5->Height);
+    f.Label6->Caption = "Само цената и баркода подлежат на промяна"_cp;
+    f.Label6->Show();
   }
   f.Edit2Change(f.Edit3);
   Editor.Bottom = f.Edit3;
