@@ -219,6 +219,17 @@ TEST_F(RecordEditorTest, WithoutWritePermissionNothingIsStored) {
   EXPECT_TRUE(run("VIDOVE_PLASHTANIA.TLK", 1, 1, row, 3, {type_and_store("777")}, {}, &changed));
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(cell("VIDOVE_PLASHTANIA.TLK", row, 3), before);
+  // A new record is checked and accepted, but not added.
+  EXPECT_TRUE(run("TARGOVSKI_OBEKTI.TLK", 2, 2, 3, 1, {type_and_store("НОВ"_cp)}, {}, &changed));
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(row_of("TARGOVSKI_OBEKTI.TLK", 1, "0002"), 0);
+}
+
+TEST_F(RecordEditorTest, ClosingTheWindowAfterARefusalEndsTheEdit) {
+  const int32_t row = row_of("VIDOVE_PLASHTANIA.TLK", 2, "P");
+  EXPECT_FALSE(run("VIDOVE_PLASHTANIA.TLK", 1, 1, row, 3,
+                   {type_and_store("abc"), [](TEditLForm& f) { headless::close_window(f); }},
+                   {"Трябва да е цяло число 1..9999.99"_cp}));
 }
 
 TEST_F(RecordEditorTest, EntryKeyIsNeverShownAndStaysHiddenForARoleThatMayNotEdit) {
