@@ -1,0 +1,328 @@
+// The record editor's set-ups for a new record (and for the price change of an
+// existing stock item): the proposed code, the fields with their labels,
+// lengths and defaults, and the pick lists.
+#include <algorithm>
+#include <set>
+
+#include "admin/record_editor_form.h"
+#include "admin/record_editor_table.h"
+#include "data/document_record.h"
+#include "data/lookups.h"
+#include "data/settings.h"
+#include "data/table_stack.h"
+#include "data/strings.h"
+#include "mainwindow/grid.h"
+#include "platform/text.h"
+
+namespace orvel::admin {
+
+namespace {
+
+using mainwindow::GridViewState;
+
+constexpr int32_t kHighestFreeCode = 999;
+// The one-digit factory password of the devices' operators.
+const std::string kFactoryDevicePassword = "0";
+const std::string kDp150FactoryPassword = "8679";
+constexpr int32_t kCashierRole = 1;
+
+void place_below(ui::Control& control, const ui::Control& above) { control.Top = above.Bottom(); }
+void level_with(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
+
+// The combo in Edit1's place, Edit1 moved below it.
+void combo_over_edit1(TEditLForm& f, ui::ComboBox& combo) {
+  combo.Left = f.Edit1->Left;
+  combo.Top = f.Edit1->Top;
+  combo.Show();
+  place_below(*f.Edit1, combo);
+}
+
+// The first number from first up that column 1 of the table does not hold; 0
+// when every one up to 999 is taken.
+int32_t first_free_code(const std::string& table_name, int32_t first) {
+  EditedTable table(table_name);
+  std::set<int32_t> taken;
+  for (int32_t row = 3; row <= table.last_record(); ++row) taken.insert(data::StrToIntOrZero(table.cell(row, 1)));
+  for (int32_t code = first; code <= kHighestFreeCode; ++code)
+    if (!taken.contains(code)) return code;
+  return 0;
+}
+
+// An empty item first, the selection moved down with it (an empty current
+// value thus selects the empty item).
+void add_empty_first(ui::ComboBox& combo) {
+  combo.Items.Insert(0, "");
+  combo.ItemIndex = combo.ItemIndex < 0 ? 0 : combo.ItemIndex + 1;
+}
+
+}  // namespace
+
+void PlaceField(ui::Label& label, ui::Edit& edit, const ui::Edit& previous, ui::Shape* shape,
+                const std::string& caption) {
+  edit.Show();
+  edit.Top = previous.Bottom();
+  edit.Left = previous.Left;
+  label.Top = edit.Top + scaled(4);
+  label.Caption = caption;
+  label.Show();
+  if (shape) {
+    shape->Left = edit.Right() + scaled(5);
+    shape->Top = edit.Top + scaled(4);
+    shape->Show();
+  }
+}
+
+void SetUpSite(TEditLForm& f) {
+  Editor.NewRecordCode = first_free_code("TARGOVSKI_OBEKTI.TLK", 1);
+  const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
+  f.HeadLabel->Caption = "Нов търговски обект ("_cp + code + ")";
+  EditedTable table("TARGOVSKI_OBEKTI.TLK");
+  f.Label1->Caption = "Наименование:"_cp;
+  f.Label1->Top = f.Edit1->Top;
+  f.Edit1->MaxLength = std::min(20, table.width(2));
+  place_below(*f.Edit2, *f.Edit1);
+  f.Edit2->SetText("");
+  f.Edit2->MaxLength = std::min(30, table.width(3));
+  f.Edit2->Show();
+  f.Label2->Caption = "Описание/адрес:"_cp;
+  level_with(*f.Label2, *f.Edit2);
+  f.Label2->Show();
+  f.HintLabel1->Hide();
+  Editor.Bottom = f.Edit2;
+}
+
+void SetUpOperator(TEditLForm& f) {
+  Editor.NewRecordCode = first_free_code("OPERATORI.TLK", 101);
+  const std::string code = data::IntToStrS(Editor.NewRecordCode);
+  f.HeadLabel->Caption = "Добави ново име и роля (код "_cp + code + ")";
+  f.Caption = "Потребители (Оператори)"_cp;
+  fill_pick_list(*f.Combo1, "ROLI.TLK", 6, "12", "");
+  if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
+  combo_over_edit1(f, *f.Combo1);
+  f.HintLabel1->Caption = "Роля (от списъка):"_cp;
+  f.HintLabel1->Top = f.Combo1->Top;
+  f.HintLabel1->Left = f.HeadLabel->Left;
+  f.Edit1->MaxLength = 25;
+  f.Label1->Caption = "Име на потребителя:"_cp;
+  f.Label1->Top = f.Edit1->Top;
+
+  const int left = f.Edit1->Left + f.Edit1->Width / 3;
+  const int width = f.Edit1->Width / 3 * 2;
+  f.Edit2->SetBounds(left, f.Edit1->Bottom(), width, f.Edit1->Height);
+  f.Edit3->SetBounds(left, f.Edit2->Bottom(), width, f.Edit1->Height);
+  level_with(*f.Label2, *f.Edit2);
+  level_with(*f.Label3, *f.Edit3);
+  f.Label2->Width = f.Label3->Width = left - f.Label2->Left;
+  f.Edit3->Enabled = data::DevicePasswordsAllowed == 1;
+
+  const std::string& family = data::PrinterFamily;
+  int password_length = 8;
+  if (family == "DATECS DP-150") {
+    f.Label2->Caption = "Код в принтера [0003] 1..30:"_cp;
+    f.Label3->Caption = "Парола за принтера [8679]-8 цифри:"_cp;
+    f.Edit2->MaxLength = 4;  // room for the default "0003"
+    f.Edit2->SetText("0003");
+    f.Edit3->SetText(kDp150FactoryPassword);
+    password_length = 4;
+  } else {
+    f.Edit2->MaxLength = 2;
+    f.Label2->Caption = "Код в принтера [1] 1..8:"_cp;
+    const bool fp2000 = family == "DATECS FP-2000";
+    f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (fp2000 ? "]-8 цифри:"_cp : "]..9999:");
+    f.Edit2->SetText(fp2000 ? "1" : "");
+    f.Edit3->SetText(fp2000 ? kFactoryDevicePassword : "");
+  }
+  // No longer than the device takes and the password column holds; what is
+  // longer is refused when stored, never cut.
+  EditedTable operators("OPERATORI.TLK");
+  const int32_t column = operators.width(4);
+  f.Edit3->MaxLength = column > 0 ? std::min(password_length, column) : password_length;
+  for (ui::Control* c : {static_cast<ui::Control*>(f.Label2), static_cast<ui::Control*>(f.Edit2),
+                         static_cast<ui::Control*>(f.Label3), static_cast<ui::Control*>(f.Edit3)})
+    c->Show();
+  Editor.Bottom = f.Edit3;
+}
+
+void SetUpWorkplace(TEditLForm& f) {
+  Editor.NewRecordCode = first_free_code("RABOTNI_MESTA.TLK", 2);
+  const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
+  f.HeadLabel->Caption = "Ново работно място ("_cp + code + ")";
+  f.Caption = "Работни места"_cp;
+  fill_pick_list(*f.Combo1, "TARGOVSKI_OBEKTI.TLK", kTradingSites, "12", "");
+  if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
+  combo_over_edit1(f, *f.Combo1);
+  f.HintLabel1->Caption = "Търговски обект:"_cp;
+  f.HintLabel1->Top = f.Combo1->Top;
+  f.HintLabel1->Left = f.HeadLabel->Left;
+  f.Edit1->Width = scaled(100);
+  f.Edit1->MaxLength = 8;
+  f.Label1->Caption = "ФУ Сериен номер:"_cp;
+  f.Label1->Top = f.Edit1->Top;
+  f.Edit2->SetBounds(f.Edit1->Left, f.Edit1->Bottom(), f.Edit1->Width, f.Edit1->Height);
+  f.Edit2->MaxLength = 8;
+  f.Edit2->Show();
+  f.Label2->Caption = "Номер Фискален модул:"_cp;
+  level_with(*f.Label2, *f.Edit2);
+  f.Label2->Left = f.Label1->Left;
+  f.Label2->Show();
+  // A little wider than its design place, so that its caption fits.
+  f.HelpBtn->SetBounds(f.Edit1->Right() + scaled(10), f.Edit1->Top + f.Edit1->Height / 2, scaled(230),
+                       f.HelpBtn->Height);
+  f.HelpBtn->Caption = "Вземи ги от принтера"_cp;
+  f.HelpBtn->Tag = kWorkplaces;
+  f.HelpBtn->Show();
+  Editor.Bottom = f.Edit2;
+}
+
+void SetUpStock(TEditLForm& f) {
+  f.OkBtn->Enabled = false;
+  EditedTable stock("STOKI.TLK");
+  const int32_t name_width = stock.width(2);
+  std::string group, unit = "БР"_cp;
+  if (GridViewState.CurrentColumn == -1) {
+    const std::string record = stock.read(GridViewState.CurrentRow);
+    const std::string code = data::TrimStr(stock.get(record, 1));
+    std::string name = stock.get(record, 2);
+    f.HeadLabel->Caption = "Редакция на стока (код "_cp + code + ")";
+    Editor.NewRecordCode = data::StrToIntOrZero(code);
+    f.Edit1->MaxLength = name_width;
+    f.Edit1->SetText(name);
+    name.resize(static_cast<std::size_t>(std::max(name_width, 0)), ' ');
+    group = data::TrimStr(data::CopyStr(name, name_width - 4, 1));
+    unit = data::TrimStr(data::CopyStr(name, name_width - 2, 3));
+    f.Edit2->SetText(data::TrimStr(stock.get(record, 3)));
+    f.Edit3->SetText(stock.get(record, 4));
+  } else {
+    const int32_t last = stock.last_record();
+    const std::string last_code = last >= 3 ? data::TrimRightStr(stock.cell(last, 1)) : std::string();
+    Editor.NewCodeLength = last >= 3 ? static_cast<int32_t>(last_code.size()) : stock.width(1) - 1;
+    Editor.NewRecordCode = data::StrToIntOrZero(last_code) + 1;
+    const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, Editor.NewCodeLength);
+    f.HeadLabel->Caption = "Добави нова стока (код "_cp + code + ")";
+    if (data::CurrentDocument.ScreenMode == kCashierRole && data::AllowNewStock != 1) {
+      f.HeadLabel->Caption += " /забранен запис/"_cp;
+      f.HeadLabel->Font.Color = kForbiddenColor;
+    }
+    // The name keeps the last five characters of its cell for the group and
+    // the unit, so no more can be typed.
+    f.Edit1->MaxLength = std::max(name_width - 5, 1);
+  }
+  f.Label1->Caption = "Наименование:"_cp;
+  f.Label1->Top = f.Edit1->Top;
+  f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Bottom(), f.Combo1->Width, f.Combo1->Height);
+  f.Combo1->Show();
+  f.HintLabel1->Caption = "Група:"_cp;
+  f.HintLabel1->Top = f.Combo1->Top;
+  f.HintLabel1->Left = f.Label1->Left;
+  f.Combo2->SetBounds(f.Edit1->Left, f.Combo1->Bottom(), f.Combo2->Width, f.Combo2->Height);
+  f.Combo2->Show();
+  f.Label4->Caption = "Мярка:"_cp;
+  f.Label4->Top = f.Combo2->Top;
+  f.Label4->Left = f.Label1->Left;
+  f.Label4->Show();
+  f.Combo2->Items.Clear();
+  f.Combo2->ItemIndex = -1;
+  fill_pick_list(*f.Combo2, "NOM_MERKI.TLK", 12, "123", unit);
+  if (unit.empty()) f.Combo2->ItemIndex = -1;
+  add_empty_first(*f.Combo2);
+  f.Combo1->Items.Clear();
+  f.Combo1->ItemIndex = -1;
+  fill_pick_list(*f.Combo1, "NOM_GRUPI.TLK", 13, "12", group);
+  if (group.empty()) f.Combo1->ItemIndex = -1;
+  add_empty_first(*f.Combo1);
+
+  f.Edit2->SetBounds(f.Edit1->Left, f.Combo2->Bottom(), f.Edit1->Width / 3, f.Edit1->Height);
+  f.Edit2->MaxLength = 10;
+  f.Edit2->Show();
+  f.Label2->Caption = "Ед.цена:"_cp;
+  level_with(*f.Label2, *f.Edit2);
+  f.Label2->Show();
+  f.Edit3->SetBounds(f.Edit1->Left, f.Edit2->Bottom() + scaled(4), f.Edit1->Width / 5 * 3, f.Edit1->Height);
+  f.Edit3->MaxLength = 15;
+  f.Edit3->Show();
+  f.Label3->Caption = "Баркод:"_cp;
+  f.Label3->Top = f.Edit3->Top;
+  f.Label3->Show();
+  f.ValidShape2->Left = f.Edit3->Right() + scaled(10);
+  level_with(*f.ValidShape2, *f.Edit3);
+  f.ValidShape2->Show();
+  f.Label5->SetBounds(f.Label1->Left, f.Edit3->Bottom() + scaled(4), scaled(700), scaled(20));
+  f.Label5->Show();
+  if (GridViewState.CurrentColumn == -1) {
+    f.Edit1->ReadOnly = true;
+    f.Combo1->Enabled = false;
+    f.Combo2->Enabled = false;
+    f.Label5->Caption = "Само цената и баркода подлежат на промяна"_cp;
+  } else {
+    // The warning and the note on two lines, each a label of its own.
+    f.Edit2->SetText("");
+    f.Label5->Caption = "Внимание! записът е необратим."_cp;
+    f.Label6->SetBounds(f.Label5->Left, f.Label5->Bottom(), f.Label5->Width, f.Label5->Height);
+    f.Label6->Caption = "Само цената и баркода подлежат на промяна"_cp;
+    f.Label6->Show();
+  }
+  f.Edit2Change(f.Edit3);
+  Editor.Bottom = f.Edit3;
+}
+
+void SetUpClient(TEditLForm& f) {
+  EditedTable clients("KLIENTI.TLK");
+  if (Editor.EditMode == kCellMode) {
+    const int32_t row = GridViewState.CurrentRow;
+    f.HeadLabel->Caption = "Клиент:"_cp + data::TrimStr(clients.cell(row, 2)) + " (код:"_cp +
+                           data::TrimStr(clients.cell(row, 1)) + ")";
+    f.HintLabel1->Hide();
+    return;
+  }
+  const int32_t last = clients.last_record();
+  Editor.NewRecordCode = (last >= 3 ? data::StrToIntOrZero(clients.cell(last, 1)) : 0) + 1;
+  for (int n = 1; n <= 3; ++n) f.label(n)->Show();
+  f.HintLabel1->Hide();
+  f.Combo1->Hide();
+  f.HeadLabel->Caption = "Добави нов клиент - код: "_cp + data::IntToStrS(Editor.NewRecordCode);
+  f.Label1->Caption = "Име:"_cp;
+  level_with(*f.Label1, *f.Edit1);
+  struct Field {
+    const char* caption;
+    ui::Shape* TEditLForm::*shape;
+  };
+  const Field fields[] = {{"ДДС ИД:", &TEditLForm::ValidShape1}, {"ЕИК:", &TEditLForm::ValidShape2},
+                          {"ЕГН:", &TEditLForm::ValidShape3},    {"ГРАД:", nullptr},
+                          {"АДРЕС:", nullptr},                   {"МОЛ:", nullptr},
+                          {"ПОЛУЧАТЕЛ:", nullptr},               {"ТЕЛЕФОН:", nullptr},
+                          {"ВИД:", nullptr},                     {"БАРКОД:", &TEditLForm::ValidShape4}};
+  for (int n = 2; n <= 11; ++n) {
+    const Field& field = fields[n - 2];
+    PlaceField(*f.label(n), *f.edit(n), *f.edit(n - 1), field.shape ? f.*field.shape : nullptr,
+               platform::utf8_to_cp1251(field.caption));
+  }
+  f.OkBtn->Enabled = data::TrimStr(f.Edit1->Text()).size() > 1;
+  Editor.Bottom = f.Edit11;
+}
+
+void SetUpEntryKey(TEditLForm& f) {
+  f.HintLabel1->Caption = "Код на потребител:"_cp;
+  fill_pick_list(*f.Combo1, "OPERATORI.TLK", kOperators, "12", "");
+  for (int i = f.Combo1->Items.Count() - 1; i >= 0; --i) {
+    int32_t row = 0;
+    std::string text;
+    data::LookupCellAny(data::NthWord(f.Combo1->Items[i], 1), "KASI_OPERATORI.TLK", 1, 1, row, text);
+    if (row > 0) f.Combo1->Items.Delete(i);
+  }
+  f.Combo1->ItemIndex = f.Combo1->Items.Count() > 0 ? 0 : -1;
+  f.Label2->Caption.clear();
+  f.Combo1->Width = scaled(300);
+  combo_over_edit1(f, *f.Combo1);
+  f.HintLabel1->Top = f.Combo1->Top;
+  f.HintLabel1->Left = f.HeadLabel->Left;
+  f.HeadLabel->Caption = "Нов запис за вход на потребител"_cp;
+  f.Edit1->Width = f.Combo1->Width / 2;
+  f.Label1->Top = f.Edit1->Top;
+  f.Label2->Caption = "Парола:"_cp;
+  level_with(*f.Label2, *f.Edit1);
+  f.Label2->Show();
+  ShowOperatorRole(f.Combo1->Text(), *f.Label2, *f.Label3);
+  Editor.Bottom = f.Edit2;
+}
+
+}  // namespace orvel::admin

@@ -1,0 +1,132 @@
+#include "admin/record_editor_table.h"
+
+#include "data/disk_table.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+
+namespace orvel::admin {
+
+namespace {
+
+constexpr int32_t kFirstDataRow = 3;
+
+bool same_name(const std::string& a, const std::string& b) {
+  return data::UpperCaseStr(data::DataFileName(a)) == data::UpperCaseStr(data::DataFileName(b));
+}
+
+}  // namespace
+
+EditedTable::EditedTable(const std::string& name) {
+  if (name.empty()) return;
+  const bool on_disk = data::DataFilePresent(data::DataFileName(name)) || !data::TableOnVDisk(name);
+  if (on_disk) {
+    data::BaseFObj* current = data::CurrentTable();
+    if (current && same_name(current->TableName, name)) {
+      disk_ = current;
+    } else if (data::PushTable(name)) {
+      disk_ = data::CurrentTable();
+      pushed_ = true;
+    }
+    return;
+  }
+  if (data::CurrentVTable && same_name(data::CurrentVTable->Name, name)) {
+    store_ = data::CurrentVTable;
+  } else if (data::VDiskOpenTable(name)) {
+    store_ = data::CurrentVTable;
+    pushed_ = true;
+  }
+}
+
+EditedTable::~EditedTable() {
+  if (!pushed_) return;
+  if (disk_) data::PopTable();
+  if (store_) data::VDiskPopCurrent();
+}
+
+int32_t EditedTable::last_record() const {
+  if (disk_) return disk_->LastRecord;
+  return store_ ? store_->LastRecord : -1;
+}
+
+int32_t EditedTable::width(int32_t col) const {
+  const data::BaseFMTKit* format = disk_ ? static_cast<const data::BaseFMTKit*>(disk_->Format.get())
+                                         : store_ ? &store_->Format : nullptr;
+  if (!format || col < 1 || col > format->ColumnCount) return 0;
+  return format->Columns[col].Width;
+}
+
+std::string EditedTable::read(int32_t row) {
+  std::string record;
+  if (row < 0 || row > last_record()) return blank_record();
+  if (disk_) {
+    disk_->ReadRecordTo(row, record);
+  } else if (store_ && store_->ReadRecord(row)) {
+    record = store_->Buffer;
+  }
+  return record;
+}
+
+void EditedTable::write(int32_t row, const std::string& record) {
+  if (disk_) {
+    disk_->WriteRecordFrom(row, record);
+  } else if (store_) {
+    store_->Buffer = record;
+    store_->WriteRecord(row);
+  }
+}
+
+std::string EditedTable::blank_record() const {
+  const int32_t length = disk_ ? disk_->record_length() : store_ ? store_->record_length() : 0;
+  return std::string(static_cast<std::size_t>(length), ' ');
+}
+
+void EditedTable::put(std::string& record, int32_t col, const std::string& text) const {
+  if (disk_) {
+    disk_->PutCellTo(record, col, text);
+  } else if (store_) {
+    store_->Buffer = record;
+    store_->PutCell(col, text);
+    record = store_->Buffer;
+  }
+}
+
+std::string EditedTable::get(const std::string& record, int32_t col) const {
+  std::string text;
+  if (col < 1 || width(col) == 0) return text;
+  if (disk_) disk_->ExtractCell(record, col, text);
+  if (store_) store_->ExtractCell(record, col, text);
+  return text;
+}
+
+std::string EditedTable::cell(int32_t row, int32_t col) {
+  if (row < 0 || row > last_record() || width(col) == 0) return {};
+  return get(read(row), col);
+}
+
+void EditedTable::set_cell(int32_t row, int32_t col, const std::string& text) {
+  std::string record = read(row);
+  put(record, col, text);
+  write(row, record);
+}
+
+int32_t EditedTable::find(const std::string& value, int32_t col, int32_t except, bool exact) {
+  const std::string wanted = data::UpperCaseStr(data::TrimStr(value));
+  if (wanted.empty() || width(col) == 0) return 0;
+  for (int32_t row = kFirstDataRow; row <= last_record(); ++row) {
+    if (row == except) continue;
+    const std::string text = data::UpperCaseStr(data::TrimStr(cell(row, col)));
+    if (exact ? text == wanted : text.find(wanted) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+int32_t EditedTable::find_equal(const std::string& value, int32_t col, int32_t except) {
+  return find(value, col, except, true);
+}
+
+int32_t EditedTable::find_containing(const std::string& value, int32_t col) {
+  return find(value, col, 0, false);
+}
+
+}  // namespace orvel::admin

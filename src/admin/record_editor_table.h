@@ -1,0 +1,51 @@
+// The table the record editor reads and writes: the browsed table's disk file
+// when it is there (the browser writes an in-memory table to its file before an
+// edit), otherwise the table of the in-memory store of that name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvel::data {
+class BaseFObj;
+class VTableObj;
+}  // namespace orvel::data
+
+namespace orvel::admin {
+
+class EditedTable {
+ public:
+  // Opens the table unless it is already the current one (disk or store).
+  explicit EditedTable(const std::string& name);
+  ~EditedTable();
+  EditedTable(const EditedTable&) = delete;
+  EditedTable& operator=(const EditedTable&) = delete;
+
+  bool ok() const { return disk_ != nullptr || store_ != nullptr; }
+  int32_t last_record() const;
+  int32_t width(int32_t col) const;
+  // The cell without trailing blanks; empty outside the table.
+  std::string cell(int32_t row, int32_t col);
+  void set_cell(int32_t row, int32_t col, const std::string& text);
+  // A record of blanks; a cell put into a record (cut to its width, padded).
+  std::string blank_record() const;
+  void put(std::string& record, int32_t col, const std::string& text) const;
+  std::string get(const std::string& record, int32_t col) const;
+  std::string read(int32_t row);
+  // Writes record at row (last + 1 appends).
+  void write(int32_t row, const std::string& record);
+  // The first data record (from 3) other than except whose column col, trimmed
+  // and upper-cased, equals (or, contains) value trimmed and upper-cased; 0 when
+  // none or value is empty.
+  int32_t find_equal(const std::string& value, int32_t col, int32_t except = 0);
+  int32_t find_containing(const std::string& value, int32_t col);
+
+ private:
+  int32_t find(const std::string& value, int32_t col, int32_t except, bool exact);
+
+  data::BaseFObj* disk_ = nullptr;
+  data::VTableObj* store_ = nullptr;
+  bool pushed_ = false;
+};
+
+}  // namespace orvel::admin
