@@ -84,7 +84,7 @@ class EditControlsTest : public testing::ProgramTest {
 
   void TearDown() override {
     admin::RecordEditor = admin::EditFileLine;
-    admin::SeparatorChangedHook = nullptr;
+    admin::SeparatorChangedFlag = 0;
     testing::ProgramTest::TearDown();
   }
 
@@ -356,7 +356,7 @@ TEST_F(EditControlsTest, TheAuditorCanChangeNothing) {
   EXPECT_TRUE(form().CheckBoxActive->Checked());
   EXPECT_EQ(cell("OPERATORI.TLK", 5, 5), "1");
 
-  admin::SeparatorChangedHook = [] { return true; };
+  admin::SeparatorChangedFlag = 1;  // as the editor leaves it after a new separator
   for (ui::SpeedButton* button : {form().ModiBtn, form().AddBtn}) {
     SCOPED_TRACE(button == form().AddBtn ? "add" : "change");
     install_editor(EditorWrites::kNothing, "");

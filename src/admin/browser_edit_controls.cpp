@@ -34,7 +34,6 @@
 namespace orvel::admin {
 
 RecordEditorFn RecordEditor = EditFileLine;
-std::function<bool()> SeparatorChangedHook;
 
 namespace {
 
@@ -385,7 +384,7 @@ void ModiBtnClick(ui::Component* sender) {
   mainwindow::RunDialogHook();
 
   if (accepted && !may_write) {
-    show_role_refusal(!adding && SeparatorChangedHook && SeparatorChangedHook());
+    show_role_refusal(!adding && SeparatorChangedFlag != 0);
   } else if (accepted && adding) {
     mainwindow::ResetSelectionRange();
     GridViewRec view = GridViewState;

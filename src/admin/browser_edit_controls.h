@@ -59,8 +59,5 @@ void CheckBoxActiveClick(platform::ui::Component* sender);
 // The record editor the buttons call: EditFileLine unless replaced.
 using RecordEditorFn = std::function<bool(std::string& text, int32_t kind, int32_t mode, int32_t& changed)>;
 extern RecordEditorFn RecordEditor;
-// Whether the last edit chose a new CSV separator, which the refusal to a role
-// that may not edit then mentions; installed by the record editor. Empty: no.
-extern std::function<bool()> SeparatorChangedHook;
 
 }  // namespace orvel::admin
