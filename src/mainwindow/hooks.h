@@ -15,6 +15,7 @@
 namespace orvel::mainwindow {
 
 class TSGrid;
+class TForm1;
 
 // Refreshes the main window's key-help lines; dialogs that change InputState
 // run it after the change and again after restoring it (RefreshStateHelp, which
@@ -109,6 +110,17 @@ extern std::function<void()> ShowBrowserGridHook;
 // Opens a table file chosen on disk in the browser (F11 there, the menu's
 // LOAD).
 extern std::function<void()> OpenTableFromDiscHook;
+// Attaches the browser panel's own handlers (the paint box's painting, the
+// period button, the operator and payment lists) to the main window as it is
+// created. Empty: those controls do nothing.
+extern std::function<void(TForm1& form)> AttachBrowserHandlersHook;
+// The browser's first view at a log-in: the report period today .. today and
+// the register view of the sums by payment kind. Empty: the browser starts on
+// the table it was given.
+extern std::function<void()> BrowserLoginViewHook;
+// The browser's cursor or scroll position moved: its scroll bars, status bar
+// and edit controls follow. Empty: they stay as they are.
+extern std::function<void()> BrowserViewChangedHook;
 
 // ---- The commands of the menus that later parts build ----
 // The menu dispatcher (mainwindow/menu_commands.h) hands each of its words to
