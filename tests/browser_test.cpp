@@ -155,14 +155,22 @@ TEST_F(BrowserTest, AMasterTableOpensWithTheViewKindOfItsDescriptionRow) {
   }
 }
 
-TEST_F(BrowserTest, TheEntryKeysAreNeverPainted) {
+TEST_F(BrowserTest, TheEntryKeysAndTheDevicePasswordsAreNeverPainted) {
   mainwindow::ExecuteMenuCommand("LOADF_ENTRYKEYS");
-  const std::vector<std::string> texts = painted_texts();
+  std::vector<std::string> texts = painted_texts();
   const std::string stars(34, '*');
   EXPECT_GE(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(stars) != std::string::npos; }),
             3);
   for (const std::string& key : {data::HashEntryKey(data::InitialAdminKey()), data::HashEntryKey(cashier_.key)})
     for (const std::string& t : texts) EXPECT_EQ(t.find(data::TrimStr(key).substr(0, 12)), std::string::npos) << t;
+
+  // The operators' device passwords (column 4): the cashier's "0000" is never
+  // drawn, the column's title is.
+  mainwindow::ExecuteMenuCommand("LOADF_OPERATORS");
+  texts = painted_texts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return data::TrimStr(t) == "0000"; }),
+            0);
+  EXPECT_GE(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("****"); }), 1);
 }
 
 TEST_F(BrowserTest, ThePeriodButtonTakesTheDialogsDatesAndRebuildsTheView) {

@@ -8,6 +8,7 @@
 #include "admin/register_extract.h"
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
+#include "admin/secret_columns.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
 #include "data/definitions.h"
@@ -104,6 +105,17 @@ void reset_empty_view() {
   view.ViewKind = 0;
 }
 
+// The browser's row hook: the shown table's record, and the secret cells of
+// a data record (the operators' device passwords as well as the entry keys)
+// never painted.
+void load_browser_row(TSGrid& grid, int32_t screenRow) {
+  mainwindow::LoadGridRowHook(grid, screenRow);
+  if (static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1 <= 2) return;
+  for (int32_t c : SecretColumns(data::BrowserTableName))
+    if (c < grid.ColumnCount && grid.Cell(c, screenRow).find_first_not_of('*') != std::string::npos)
+      grid.SetCell(c, screenRow, std::string(static_cast<std::size_t>(std::max(1, grid.Widths[c])), '*'));
+}
+
 // Builds the browser's grid on the shown table (the view reset to record 1,
 // column 1); no grid when there is no table to show.
 void build_grid(TForm1& form) {
@@ -118,7 +130,7 @@ void build_grid(TForm1& form) {
   grid->Init(widths, form.ShowPBox->Width, form.ShowPBox->Height);
   grid->SetHeader("");
   grid->Canvas = form.ShowPBox->Canvas;
-  mainwindow::GridRowHook = mainwindow::LoadGridRowHook;
+  mainwindow::GridRowHook = load_browser_row;
   grid->Clear();
   form.FGrid = grid;
   mainwindow::ResetGridView();
@@ -500,14 +512,24 @@ void LayoutBrowserPanel(TForm1& form) {
 
   form.ShowPBox->Left = 0;
   ui::Button& dt = *form.DtBtn;
-  dt.SetBounds(form.ShowPBox->Left + s(10), s(5), s(330), s(32));
-  UpdatePeriodCaption();
   ui::ComboBox& op = *form.OpCombo;
   ui::ComboBox& pay = *form.PayCombo;
-  op.SetBounds(dt.Right() + s(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), s(250), op.Height);
-  pay.SetBounds(op.Right() + s(5), op.Top, s(220), pay.Height);
-  op.Font.Size = orvel::DialogFontSize;
-  pay.Font.Size = orvel::DialogFontSize;
+  // A window narrower than the row of the button, the two lists and the font
+  // bar shares the room out among the three, so the font bar stays inside.
+  const int32_t fixed = s(10) + 2 * s(5) + s(10) + form.ScrollBar2->Width + s(10) + form.FontLabel2->Width + s(4);
+  const int32_t wanted = s(330) + s(250) + s(220);
+  const double shrink =
+      panel.Width - fixed < wanted ? std::max(0.3, static_cast<double>(panel.Width - fixed) / wanted) : 1.0;
+  auto w = [shrink](int32_t width) { return static_cast<int32_t>(width * shrink); };
+  // Their texts shrink with them, so the period stays readable.
+  const int font_size = std::max(8, static_cast<int>(orvel::DialogFontSize * std::min(1.0, shrink * 1.5)));
+  dt.SetBounds(form.ShowPBox->Left + s(10), s(5), w(s(330)), s(32));
+  dt.Font.Size = font_size;
+  UpdatePeriodCaption();
+  op.SetBounds(dt.Right() + s(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), w(s(250)), op.Height);
+  pay.SetBounds(op.Right() + s(5), op.Top, w(s(220)), pay.Height);
+  op.Font.Size = font_size;
+  pay.Font.Size = font_size;
   form.ScrollBar2->Left = pay.Right() + s(10);
   form.ScrollBar2->Top = pay.Top + s(4);
   form.FontLabel2->Left = form.ScrollBar2->Right() + s(10);
@@ -576,7 +598,8 @@ void UpdateStatusBar() {
   const data::CellBlockRec& r = SelectionRange;
   if (r.fromRow > 0 && r.fromRow <= r.toRow && r.fromCol > 0 && r.fromCol <= r.toCol)
     table += " от-до: "_cp + IntToStrS(r.fromRow) + "-" + IntToStrS(r.toRow);
-  bar.Panels[2] = {table, s(500)};
+  // The name's panel leaves the counts their room in a narrow window.
+  bar.Panels[2] = {table, std::min(s(500), std::max(s(100), bar.Width - 2 * 90 - s(260)))};
   std::string counts = "C=" + IntToStrS(data::VDiskOpenCount()) + "/D=" + IntToStrS(data::VDiskTableCount()) +
                        "/F=" + IntToStrS(data::OpenTableCount);
   if (!data::TableInfoLine.empty()) counts += " PL=" + data::TableInfoLine;
