@@ -127,6 +127,36 @@ TEST_F(BrowserTest, TheLogInShowsTodaysSumsWithThePeriodTheFiltersAndTheStatusBa
             texts.end());
 }
 
+TEST_F(BrowserTest, EveryRegisterViewOfTheMenuOpensItsCopyWithItsTitlePage) {
+  struct Case {
+    const char* word;
+    int32_t kind;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"LOADR1", 1, "Издадени бонове"},   {"LOADR2", 2, "Плащания"},      {"LOADR3", 3, "Продадени позиции"},
+      {"LOADR4", 4, "Сторнирани бонове"}, {"LOADR5", 5, "Анулирани бонове"}, {"LOADR101", 101, "Служебни суми"},
+      {"LOADR200", 200, "Събития"},       {"LOADR300", 300, "Приключвания"},  {"LOADR301", 301, "Външни поръчки"},
+      {"LOADR601", 601, "Фактури"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    mainwindow::ExecuteMenuCommand(c.word);
+    EXPECT_EQ(mainwindow::BrowserViewId, c.kind);
+    EXPECT_EQ(data::BrowserTableName, data::ReportCopyName(c.kind));
+    EXPECT_EQ(data::LastErrorCode, 0);
+    EXPECT_EQ(data::OpenTableCount, 0);
+    const std::vector<std::string> texts = painted_texts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(platform::utf8_to_cp1251(c.title)) != std::string::npos; }),
+              texts.end());
+    // The range the sorts take leaves the two total lines of the registers
+    // below 300 out (the events have none).
+    const bool totals = c.kind < 300 && c.kind != 200;
+    EXPECT_EQ(mainwindow::SelectionRange.toRow, form().FGrid->RowCount - (totals ? 2 : 0));
+  }
+}
+
 TEST_F(BrowserTest, AMasterTableOpensWithTheViewKindOfItsDescriptionRow) {
   struct Case {
     const char* word;
