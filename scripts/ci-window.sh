@@ -15,6 +15,13 @@
 #    taken from the keys sent: the basket's lines and total, the log-in,
 #    log-out and close events ("1", "2", "22"), the exit status 0 and the
 #    single-instance marker removed.
+# 3. An administrator's session on a fresh demo data directory: the key 246
+#    typed on the password line; the log-in's view of today's sums must have
+#    built its REPORTS copy; the menu bar opened with F10 and "Регистри" ->
+#    "Продажби" chosen by the arrow keys and Enter must build the receipts
+#    view's copy again (it is removed first, so only the menu command can
+#    bring it back); Alt+X ends the program with status 0, the close event
+#    "22" last in the event log and the single-instance marker removed.
 #
 # Any mismatch fails the script with a message that says what was expected and
 # what was found; every wait has a time-out, so nothing hangs.
@@ -108,15 +115,10 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo" >"$wo
   exit 1
 fi
 
-cat >"$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-# Runs under Xvfb: drives the program through the session and writes the
-# outcome into $result ("passed" or "FAILED: ..." and what was found).
-set -u
-bin=$1 inspect=$2 closer=$3 demo=$4 result=$5
-key=1111 operator=1
-pid="" win=""
-
+# The helpers both window sessions source: the outcome, xdotool with a time-out,
+# waits for conditions and the read-back of what the program saved. The
+# session sets bin, inspect, demo, result, operator, pid and win.
+cat >"$work/helpers.sh" <<'HELPERS'
 finish() {  # finish <outcome>: the outcome written, the program ended
   echo "$1" >"$result"
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -132,6 +134,7 @@ fail() {  # fail <what went wrong>: with the windows on the screen and the read-
     for w in $(timeout 5 xdotool search --onlyvisible --name '.' 2>/dev/null); do
       echo "   $w: $(timeout 5 xdotool getwindowname "$w" 2>/dev/null)"
     done
+    declare -F why_more >/dev/null && why_more
     echo "-- orvel_inspect:"
     "$inspect" "$demo" "$operator" 2>&1 | sed 's/^/   /'
   } >"$result.why"
@@ -155,9 +158,7 @@ wait_until() {
 # The read-back of what the program saved; the items of a kind, without it.
 saved() { "$inspect" "$demo" "$operator" 2>/dev/null; }
 items() { saved | sed -n "s/^$1 | //p"; }
-# The basket as code|quantity|price|value lines.
-basket() { items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }'; }
-line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
+# has_event <code>: the month's event log holds an event of the code.
 has_event() { items event | awk -F ' [|] ' -v code="$1" '$5 == code { found = 1 } END { exit !found }'; }
 
 main_window() {
@@ -170,6 +171,42 @@ typed() {  # typed <text>: the text typed into the program's window, then Enter 
   x type --delay 40 -- "$1" || fail "xdotool could not type \"$1\""
   [ "${2:-}" = no-enter ] || x key Return || fail "xdotool could not press Enter"
 }
+
+# ended_cleanly <what ended it>: the program ends within 30 s with status 0,
+# the close event "22" last in the event log and the single-instance marker
+# removed.
+ended_cleanly() {
+  local i status last
+  for ((i = 0; i < 300; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program still runs 30 s after $1"
+  wait "$pid"
+  status=$?
+  pid=""
+  [ "$status" = 0 ] || fail "the program ended with status $status after $1"
+  last=$(items event | tail -n 1 | awk -F ' [|] ' '{ print $5 }')
+  [ "$last" = 22 ] || fail "the event log's last event is \"$last\", not the close \"22\""
+  [ -e "$demo/LASTPROCESSID.TXT" ] && fail "LASTPROCESSID.TXT is still there after $1"
+  return 0
+}
+HELPERS
+
+cat >"$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+# Runs under Xvfb: drives the program through the session and writes the
+# outcome into $result ("passed" or "FAILED: ..." and what was found).
+set -u
+bin=$1 inspect=$2 closer=$3 demo=$4 result=$5
+key=1111 operator=1
+pid="" win=""
+
+. "$(dirname "$0")/helpers.sh"
+
+# The basket as code|quantity|price|value lines.
+basket() { items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }'; }
+line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
 
 # The EAN-13 of a 12-digit text.
 ean13() {
@@ -258,18 +295,7 @@ wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""
 
 # The window closed as by its close button: the full shut-down.
 "$closer" "$win" || fail "the close request could not be sent to window $win"
-for ((i = 0; i < 300; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs 30 s after its window was asked to close"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" = 0 ] || fail "the program ended with status $status after its window was closed"
-last=$(items event | tail -n 1 | awk -F ' [|] ' '{ print $5 }')
-[ "$last" = 22 ] || fail "the event log's last event is \"$last\", not the close \"22\""
-[ -e "$demo/LASTPROCESSID.TXT" ] && fail "LASTPROCESSID.TXT is still there after the close"
+ended_cleanly "its window was asked to close"
 finish passed
 SESSION
 chmod +x "$work/session.sh"
@@ -283,5 +309,76 @@ else
   echo "window check (cashier's session): $outcome"
   cat "$work/session.why" 2>/dev/null || true
   echo "-- the program's output:"; cat "$work/session.out" 2>/dev/null || true
+  exit 1
+fi
+
+# ---- 3. An administrator's session on a fresh demo data set ----
+mkdir "$work/demo2"
+if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo2" >"$work/seed2.log" 2>&1; then
+  echo "window check (administrator's session): FAILED: the demo data set could not be made:"; cat "$work/seed2.log"
+  exit 1
+fi
+
+cat >"$work/admin.sh" <<'ADMIN'
+#!/usr/bin/env bash
+# Runs under Xvfb: the administrator's log-in, one register view from the menu
+# bar by keyboard and Alt+X; writes the outcome into $result.
+set -u
+bin=$1 inspect=$2 demo=$3 result=$4
+key=246 operator=101
+pid="" win=""
+
+. "$(dirname "$0")/helpers.sh"
+why_more() {
+  echo "-- REPORTS:"
+  ls -l "$demo/REPORTS" 2>&1 | sed 's/^/   /'
+}
+copy_built() { [ -s "$demo/REPORTS/$1.TLK" ] && [ -s "$demo/REPORTS/$1.FMT" ]; }
+
+"$bin" "P:$demo" >"$result.out" 2>&1 &
+pid=$!
+wait_until 20 main_window || fail "the main window did not appear within 20 s"
+sleep 0.5
+
+typed "$key"
+wait_until 15 has_event 1 || fail "no log-in (event 1) within 15 s of the administrator's key"
+# The log-in shows today's sums by payment kind, built into its REPORTS copy.
+wait_until 15 copy_built PAYMENT_REPORT || fail "the log-in built no view of today's sums (REPORTS/PAYMENT_REPORT) within 15 s"
+wait_until 5 main_window || fail "the main window went away after the log-in"
+
+# The receipts view from the menu bar by keyboard. Its copy is removed first
+# (the log-in's build made one), so only the menu command brings it back. The
+# menu is a window of its own that takes a moment to open: each try waits for
+# the copy, and closes whatever is left open before the next one.
+rm -f "$demo/REPORTS/R18_1.TLK" "$demo/REPORTS/R18_1.FMT"
+shown=0
+for attempt in 1 2 3; do
+  x windowfocus --sync "$win" || true
+  x key F10 || fail "xdotool could not press F10"
+  sleep 1
+  x key Down Down Return || fail "xdotool could not choose from the menu"
+  if wait_until 15 copy_built R18_1; then shown=1; break; fi
+  x key Escape Escape || true
+done
+[ $shown = 1 ] || fail "F10, Down, Down, Enter (\"Регистри\" -> \"Продажби\") built no receipts view (REPORTS/R18_1) in 3 tries"
+wait_until 5 main_window || fail "the main window went away after the receipts view"
+
+# Alt+X ends the program through its full shut-down.
+x windowfocus --sync "$win" || true
+x key alt+x || fail "xdotool could not press Alt+X"
+ended_cleanly "Alt+X"
+finish passed
+ADMIN
+chmod +x "$work/admin.sh"
+
+timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/admin.sh" "$bin" "$bin_dir/orvel_inspect" "$work/demo2" \
+  "$work/admin" || true
+outcome=$(cat "$work/admin" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
+if [ "$outcome" = passed ]; then
+  echo "window check (administrator's session): passed (log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, Alt+X, close event 22)"
+else
+  echo "window check (administrator's session): $outcome"
+  cat "$work/admin.why" 2>/dev/null || true
+  echo "-- the program's output:"; cat "$work/admin.out" 2>/dev/null || true
   exit 1
 fi

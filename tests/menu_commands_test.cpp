@@ -306,6 +306,7 @@ TEST_F(BrowserMenuTest, ARightClickOnACellShowsTheCellMenu) {
   data::CreateTableFromWidthStr(layout, "10,10,10");
   data::WidthArray widths{};
   layout.GetWidths(widths);
+  form().FreeSaleGrid();  // the log-in's own grid of today's view
   form().FGrid = new mainwindow::TSGrid();
   mainwindow::TSGrid& grid = *form().FGrid;
   grid.Init(widths, 600, 300);

@@ -114,6 +114,17 @@ extern std::function<void()> OpenTableFromDiscHook;
 // ModiBtn, AddBtn) to the main window; run by its constructor once the
 // components exist, before the start-up. Empty: the controls have none.
 extern std::function<void(TForm1& form)> AttachEditControlHandlersHook;
+// Attaches the browser panel's own handlers (the paint box's painting, the
+// period button, the operator and payment lists) to the main window as it is
+// created. Empty: those controls do nothing.
+extern std::function<void(TForm1& form)> AttachBrowserHandlersHook;
+// The browser's first view at a log-in: the report period today .. today and
+// the register view of the sums by payment kind. Empty: the browser starts on
+// the table it was given.
+extern std::function<void()> BrowserLoginViewHook;
+// The browser's cursor or scroll position moved: its scroll bars, status bar
+// and edit controls follow. Empty: they stay as they are.
+extern std::function<void()> BrowserViewChangedHook;
 
 // ---- The commands of the menus that later parts build ----
 // The menu dispatcher (mainwindow/menu_commands.h) hands each of its words to

@@ -2,6 +2,7 @@
 // the grid's cursor keys, the button bar and the short commands.
 #include "mainwindow/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -201,6 +202,9 @@ void TForm1::InstallSaleScreenHandlers() {
     ShowPBoxMouseDown(button, shift, x, y);
   };
   GridScrollBar->OnChange = [this](ui::Component*) { GridScrollBarScroll(); };
+  VScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
+  HScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
+  OnMouseWheel = [this](ui::Component*, ui::TShiftState, int delta, int, int) { FormMouseWheel(delta); };
   ScrollBar1->OnChange = [this](ui::Component* sender) { ScrollBar12Change(sender); };
   ScrollBar2->OnChange = [this](ui::Component* sender) { ScrollBar12Change(sender); };
 
@@ -214,6 +218,31 @@ void TForm1::InstallSaleScreenHandlers() {
       Form1->FGrid->RowCount = 0;
     }
   };
+  if (AttachBrowserHandlersHook) AttachBrowserHandlersHook(*this);
+}
+
+void TForm1::FormMouseWheel(int delta) {
+  if (delta == 0 || !FGrid) return;
+  const int step = delta < 0 ? 1 : -1;
+  TSGrid& grid = *FGrid;
+  GridViewRec& view = GridViewState;
+  auto scroll = [&](ui::ScrollBar& bar) {
+    const int position = std::clamp(bar.Position() + step, bar.Min, std::max(bar.Min, bar.Max));
+    bar.SetPositionQuietly(position);
+    view.TopRow = std::max(1, position);
+  };
+  if (ShowPanel->Visible) {
+    scroll(*VScrollBar);
+    grid.ClampDataCell(view.CurrentRow, view.CurrentColumn);
+    grid.CurrentScreenRow = view.CurrentRow - view.TopRow + 1;
+    ShowPBox->Invalidate();
+  } else if (GridBox->Visible) {
+    view.CurrentRow = view.TopRow + grid.CurrentScreenRow - 1;
+    scroll(*GridScrollBar);
+    grid.ClampDataCell(view.CurrentRow, view.CurrentColumn);
+    grid.CurrentScreenRow = view.CurrentRow - view.TopRow + 1;
+    RepaintBasket();
+  }
 }
 
 // ---- The input line ----

@@ -427,14 +427,37 @@ void TForm1::RefreshGridView(int32_t screenRow, int32_t column) {
   if (!FGrid) return;
   TSGrid& grid = *FGrid;
   if (grid.RowCount < 1) return;
-  grid.MoveRow(screenRow);
-  grid.MoveColumn(column);
   if (CurrentDocument.ScreenMode == 1) {
+    grid.MoveRow(screenRow);
+    grid.MoveColumn(column);
     UpdateBasketScrollBar();
     RepaintBasket();
-  } else {
-    ShowPBox->Invalidate();
+    return;
   }
+  // The browser: the cursor never stands on the rows held at the top.
+  const GridViewRec& view = GridViewState;
+  if (static_cast<int64_t>(view.TopRow) + screenRow - 1 < view.FixedRows + 1)
+    screenRow = view.FixedRows - view.TopRow + 2;
+  grid.MoveRow(screenRow);
+  if (ShowPanel->Visible) grid.MoveColumn(column);
+  ShowPBox->Invalidate();
+  if (BrowserViewChangedHook) BrowserViewChangedHook();
+}
+
+void TForm1::VScrollBarScroll(ui::Component* sender) {
+  if (!FGrid) return;
+  TSGrid& grid = *FGrid;
+  GridViewRec& view = GridViewState;
+  if (sender == HScrollBar) {
+    view.LeftColumn = std::max(1, HScrollBar->Position());
+    grid.SetFirstColumn(view.LeftColumn);
+    grid.ClampDataCell(view.CurrentRow, view.CurrentColumn);
+  } else {
+    view.TopRow = std::max(1, VScrollBar->Position());
+    grid.ClampDataCell(view.CurrentRow, view.CurrentColumn);
+    grid.CurrentScreenRow = view.CurrentRow - view.TopRow + 1;
+  }
+  if (IsBrowserMode(CurrentDocument.ScreenMode)) ShowPBox->Invalidate();
 }
 
 void TForm1::GridScrollBarScroll() {

@@ -162,6 +162,12 @@ class TForm1 : public ui::Form {
   void RefreshGridView(int32_t screenRow, int32_t column);
   // The basket's scroll bar moved: the top row follows it.
   void GridScrollBarScroll();
+  // The browser's scroll bars moved: VScrollBar sets the top row, HScrollBar
+  // the first column; the cursor is kept inside the table.
+  void VScrollBarScroll(ui::Component* sender);
+  // One line per wheel event, whatever its size: the browser's grid or the
+  // basket scrolls by one within its scroll bar's range.
+  void FormMouseWheel(int delta);
 
   // ---- Labels and key-help lines (labels.cpp) ----
   // The document, part, payment and client labels, then the button bar.

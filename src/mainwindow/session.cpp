@@ -241,6 +241,7 @@ void start_browser() {
   BuildBrowserMenus();
   if (!form.FGrid) {
     BrowserViewMode = 1;
+    if (BrowserLoginViewHook) BrowserLoginViewHook();
     form.ShowGridForMode();
   }
   const DocumentRec& doc = CurrentDocument;

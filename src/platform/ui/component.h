@@ -23,6 +23,10 @@ using TKeyPressEvent = std::function<void(Component* sender, char& key)>;
 using TMouseEvent =
     std::function<void(Component* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TCloseQueryEvent = std::function<void(Component* sender, bool& can_close)>;
+// The mouse wheel turned: delta is positive away from the user (up), negative
+// towards the user (down), 120 for one notch; (x, y) the pointer in the form's
+// client area.
+using TMouseWheelEvent = std::function<void(Component* sender, TShiftState shift, int delta, int x, int y)>;
 
 // The backend's own object for a component (a widget, a timer registration). The
 // component owns it and destroys it before it goes itself.

@@ -43,6 +43,9 @@ class Form : public Control {
   TNotifyEvent OnResize;
   TNotifyEvent OnPaint;   // after the background is filled with Color
   TCloseQueryEvent OnCloseQuery;
+  // The wheel turned over the form where no control of it scrolls by itself
+  // (a list box, a scroll bar).
+  TMouseWheelEvent OnMouseWheel;
 
   int ClientWidth() const override;
   int ClientHeight() const override;

@@ -1,4 +1,5 @@
-// SaveDialog: the system's "save as" dialog.
+// SaveDialog: the system's "save as" dialog, or, with OpenExisting, its
+// "open" dialog.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ class SaveDialog : public Component {
   // Added to a chosen name without an extension ("txt", no dot).
   std::string DefaultExt;
   std::string Title;
+  // The dialog chooses an existing file to open instead of a name to save as.
+  bool OpenExisting = false;
   // Shows the dialog modally; true when the user chose a file (FileName is then
   // its path), false when cancelled (FileName unchanged).
   bool Execute();

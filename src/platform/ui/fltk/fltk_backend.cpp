@@ -611,7 +611,7 @@ class FltkBackend : public Backend {
   bool execute_save_dialog(SaveDialog& dialog) override {
     sync();
     Fl_Native_File_Chooser chooser;
-    chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+    chooser.type(dialog.OpenExisting ? Fl_Native_File_Chooser::BROWSE_FILE : Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
     std::string title = cp1251_to_utf8(dialog.Title);
     chooser.title(title.c_str());
     std::string filter = fltk_filter(dialog.Filter);
@@ -627,7 +627,8 @@ class FltkBackend : public Backend {
     if (name.empty()) return false;
     size_t base = name.rfind('/');
     std::string leaf = base == std::string::npos ? name : name.substr(base + 1);
-    if (!dialog.DefaultExt.empty() && leaf.find('.') == std::string::npos) name += "." + dialog.DefaultExt;
+    if (!dialog.OpenExisting && !dialog.DefaultExt.empty() && leaf.find('.') == std::string::npos)
+      name += "." + dialog.DefaultExt;
     dialog.FileName = utf8_to_cp1251(name);
     return true;
   }

@@ -343,6 +343,13 @@ int FormWindow::handle(int event) {
       if (Fl_Double_Window::handle(event)) return 1;
       route_mouse_down(*this, *this);
       return 1;
+    case FL_MOUSEWHEEL: {
+      if (Fl_Double_Window::handle(event)) return 1;
+      auto* form = static_cast<Form*>(control);
+      if (!form || !form->OnMouseWheel || Fl::event_dy() == 0) return 1;
+      form->OnMouseWheel(form, event_shift(), -120 * Fl::event_dy(), Fl::event_x(), Fl::event_y() - menu_height);
+      return 1;
+    }
     default: return Fl_Double_Window::handle(event);
   }
 }

@@ -496,6 +496,11 @@ void move_scroll_bar(ScrollBar& bar, int position) {
   if (Application.DeliversInput(bar)) bar.user_moved(position);
 }
 
+void mouse_wheel(Form& form, int delta, int x, int y) {
+  if (form.Showing() && form.OnMouseWheel && Application.DeliversInput(form))
+    form.OnMouseWheel(&form, 0, delta, x, y);
+}
+
 void focus(Control& control) {
   if (control.CanFocus() && Application.DeliversInput(control)) deliver_focus(control);
 }

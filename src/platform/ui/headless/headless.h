@@ -137,6 +137,9 @@ void mouse_down(Control& control, TMouseButton button, TShiftState shift, int x,
 // The user chose a combo box item; moved a scroll bar; moved the focus.
 void choose(ComboBox& combo, int index);
 void move_scroll_bar(ScrollBar& bar, int position);
+// The wheel turned over the form: delta 120 a notch away from the user (up),
+// -120 towards the user (down); the form's OnMouseWheel gets it.
+void mouse_wheel(Form& form, int delta, int x = 0, int y = 0);
 void focus(Control& control);
 // The user resized the window (OnResize) or pressed its close button
 // (Application.UserClose).
