@@ -175,27 +175,27 @@ TMenuSellDlg::TMenuSellDlg() {
   FReportBox->SetBounds(16, 32, 545, 313);
   FReportBox->Font.Bold = true;
   ui::Control* box = FReportBox;
-  OperLabel = make_label(box, 16, 30, 118, 22);
-  PaymentLabel = make_label(box, 232, 30, 156, 22);
+  OperLabel = make_label(box, 16, 30, 124, 22);
+  PaymentLabel = make_label(box, 240, 30, 168, 22);
   PaymentLabel->Font.Size = 12;
   FReportShort = make_button(box, 16, 144, 160, 34, "Бонове");
   FRepF1 = make_button(box, 16, 184, 338, 34, "Суми по вид плащание");
-  LEDat1Label = make_label(box, 16, 68, 72, 22);
-  LEDat1 = make_edit(box, 88, 64, 112, 28, kDateLength);
-  LEDat2Label = make_label(box, 232, 68, 72, 22);
-  LEDat2 = make_edit(box, 304, 64, 112, 28, kDateLength);
+  LEDat1Label = make_label(box, 16, 68, 80, 22);
+  LEDat1 = make_edit(box, 96, 64, 112, 28, kDateLength);
+  LEDat2Label = make_label(box, 240, 68, 80, 22);
+  LEDat2 = make_edit(box, 320, 64, 112, 28, kDateLength);
   PAYCombo = new ui::ComboBox(box);
-  PAYCombo->SetBounds(390, 26, 140, 28);
+  PAYCombo->SetBounds(410, 26, 120, 28);
   PAYCombo->Font.Bold = true;
   OperCombo = new ui::ComboBox(box);
-  OperCombo->SetBounds(136, 26, 80, 28);
+  OperCombo->SetBounds(142, 26, 80, 28);
   OperCombo->Font.Bold = true;
   DayBtn = make_button(box, 16, 102, 100, 32, "Днес");
   MonthBtn = make_button(box, 124, 102, 100, 32, "Месец");
   UpDown1 = new UpDown(box);
-  UpDown1->SetBounds(200, 64, 18, 28);
+  UpDown1->SetBounds(208, 64, 18, 28);
   UpDown2 = new UpDown(box);
-  UpDown2->SetBounds(416, 64, 18, 28);
+  UpDown2->SetBounds(432, 64, 18, 28);
   FRepStorno = make_button(box, 184, 144, 170, 34, "Сторнирани");
   FRepAnul = make_button(box, 362, 144, 168, 34, "Анулирани");
   Panel1 = new ui::Panel(box);
@@ -207,7 +207,7 @@ TMenuSellDlg::TMenuSellDlg() {
   BySumBtn = make_button(Panel1, 284, 42, 110, 34, "По сума");
   ByCodeBtn = make_button(Panel1, 398, 42, 110, 34, "По код");
   FReportInv = make_button(box, 362, 184, 168, 34, "Фактури");
-  LEChecksLabel = make_label(box, 232, 110, 250, 20);
+  LEChecksLabel = make_label(box, 232, 110, 248, 20);
   LEChecksLabel->Alignment = ui::TAlignment::taRightJustify;
   LEChecks = make_edit(box, 484, 106, 46, 24, kDaysLength);
   PReportBox = new GroupBox(this);
@@ -328,7 +328,9 @@ void TMenuSellDlg::ReportZeroBtnClick(ui::Component* sender) {
     ReportCode = kMenuDevicePeriod;
   }
 
-  if (CommandLineTD == 0 && (DeviceReportFailed || device::generalerror())) device::ShowFPStateDlg();
+  // Only a button that spoke to the device can have met an error: the
+  // TREMOL flags are not cleared above and may still tell of an earlier one.
+  if (CommandLineTD == 0 && DeviceReportFailed) device::ShowFPStateDlg();
 }
 
 void TMenuSellDlg::UpDown1ChangingEx(ui::Component* sender, int direction) {

@@ -80,6 +80,12 @@ std::string report_caption(int32_t code) {
   }
 }
 
+// The device commands that name an operator (TREMOL) name the logged-in one.
+void use_logged_in_device_operator() {
+  device::DeviceOperatorCodeText = data::IntToStrS(data::CurrentDocument.DeviceOperatorCode);
+  device::DeviceOperatorPassword = data::CurrentDocument.DevicePassword;
+}
+
 void load_report_lines(ui::ListBox& list) {
   list.Items.Clear();
   platform::TextFileReader reader;
@@ -160,6 +166,7 @@ void TtilkwReportFrm::PrintBtnClick() {
 void TtilkwReportFrm::PrintServiceReceipt() {
   PrintBtn->Enabled = false;
   CancelBtn->Enabled = false;
+  use_logged_in_device_operator();
   // Every bracket opened here is closed again, also when the device reports
   // an error, so that the link is free for the next action.
   device::initfp();
@@ -190,10 +197,8 @@ void TtilkwReportFrm::PrintServiceReceipt() {
 }
 
 void TtilkwReportFrm::ShowDeviceSums() {
-  const data::DocumentRec& doc = data::CurrentDocument;
   device::DeviceSums.fill(0);
-  device::DeviceOperatorCodeText = data::IntToStrS(doc.DeviceOperatorCode);
-  device::DeviceOperatorPassword = doc.DevicePassword;
+  use_logged_in_device_operator();
   std::string cash = "няма сведения"_cp;
   device::FPReadCashAmount(cash);
   // Sums of a device that did not answer would read as zeros: the device's
