@@ -154,7 +154,7 @@ TEST_P(OperatorReportsDeviceTest, TheReceiptListIsPrintedAsAServiceReceipt) {
 
 // A device that refuses, from the start or from the service receipt's
 // opening on: the print stops and its bracket is closed; a closure the device
-// did not make shows the device's status and is not logged.
+// did not make, and sums it did not give, show the device's status instead.
 TEST_P(OperatorReportsDeviceTest, ADeviceErrorLeavesNoBracketOpen) {
   simulator::Faults refusing;
   refusing.not_run = 1000;
@@ -197,6 +197,16 @@ TEST_P(OperatorReportsDeviceTest, ADeviceErrorLeavesNoBracketOpen) {
   star();
   EXPECT_EQ(sim_.state().daily_closures, 0);
   EXPECT_EQ(events("100"), 0);
+
+  // Sums the device did not give are not shown as zeros: its status is.
+  from_menu([](TMenuSellDlg& f) { headless::click(*f.FRepF1); });
+  in_viewer([](TtilkwReportFrm& f) { headless::click(*f.PrintBtn); });
+  for (int i = 0; tremol() && i < 2; ++i) headless::expect_message("");
+  headless::expect_form("TFPStateDlg", [](ui::Form& form) { form.ModalResult = ui::mrOk; });
+  leave_menu();
+  headless::clear_shown_dialogs();
+  star();
+  for (const std::string& m : headless::shown_messages()) EXPECT_EQ(m.find("Суми прочетени"_cp), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, OperatorReportsDeviceTest,
