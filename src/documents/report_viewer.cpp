@@ -4,15 +4,19 @@
 
 #include "data/disk_table.h"
 #include "data/document_record.h"
+#include "data/lookups.h"
 #include "data/progress.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "device/operations.h"
+#include "device/receipt_commands.h"
+#include "device/status_dialog.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/font_sizes.h"
 
 namespace orvel::documents {
@@ -53,6 +57,34 @@ struct ViewerGlobals {
     ReportRowCallback = callback;
   }
 };
+
+// The longest message a message box takes.
+constexpr std::size_t kMessageLength = 255;
+// The invoice report's two heading and two closing lines carry no invoice.
+constexpr int32_t kInvoiceHeadLines = 2;
+constexpr int32_t kInvoiceTailLines = 2;
+
+bool goods_report(int32_t code) { return code >= kReportGoodsFirst && code <= kReportGoodsLast; }
+
+// The caption of the viewer for a register report; empty: the form's own.
+std::string report_caption(int32_t code) {
+  switch (code) {
+    case kReportReceipts: return "Списък бонове"_cp;
+    // The goods reports are summaries of the sold positions.
+    case kReportSoldPositions: return "Продадени позиции"_cp;
+    case kReportPaymentSums: return "Суми по вид плащане"_cp;
+    case kReportStorno: return "Сторнирани бонове"_cp;
+    case kReportAnnulled: return "Анулирани бонове"_cp;
+    case kReportInvoices: return "Фактури"_cp;
+    default: return goods_report(code) ? "Продадени позиции"_cp : std::string();
+  }
+}
+
+// The device commands that name an operator (TREMOL) name the logged-in one.
+void use_logged_in_device_operator() {
+  device::DeviceOperatorCodeText = data::IntToStrS(data::CurrentDocument.DeviceOperatorCode);
+  device::DeviceOperatorPassword = data::CurrentDocument.DevicePassword;
+}
 
 void load_report_lines(ui::ListBox& list) {
   list.Items.Clear();
@@ -116,9 +148,89 @@ void TtilkwReportFrm::FormResize() {
 void TtilkwReportFrm::PrintBtnClick() {
   ViewerPrintedFlag = 1;
   // The emulator's tape needs nothing more: the flag is the answer. The
-  // register reports add their own actions here (the receipt list printed as
-  // a service receipt, the day's sums read from the device, the chosen
-  // invoice re-created through ReportRowCallback).
+  // viewer closes after the click (the button's OK result) for every code.
+  switch (ViewerReportCode) {
+    case kReportReceipts:
+    case kReportPayments: PrintServiceReceipt(); break;
+    case kReportInvoices: {
+      const int32_t i = rBox->ItemIndex;
+      if (ReportRowCallback && i >= 0 && i < rBox->Items.Count())
+        ReportRowCallback(data::NthWord(rBox->Items[i], 1));
+      break;
+    }
+    case kReportPaymentSums: ShowDeviceSums(); break;
+    default: break;
+  }
+}
+
+void TtilkwReportFrm::PrintServiceReceipt() {
+  PrintBtn->Enabled = false;
+  CancelBtn->Enabled = false;
+  use_logged_in_device_operator();
+  // Every bracket opened here is closed again, also when the device reports
+  // an error, so that the link is free for the next action.
+  device::initfp();
+  if (device::generalerror()) {
+    device::donefp();
+    return;
+  }
+  uint8_t status = 0;
+  device::opennonfidcalcheck(device::ReceiptCounter, status);
+  if (device::generalerror()) {
+    device::donefp();
+    return;
+  }
+  device::waitlines(6);
+  const data::DocumentRec& doc = data::CurrentDocument;
+  const std::string header = "Каса "_cp + " " + data::IntToStrS(data::CashRegisterNumber) + " " + "Оператор"_cp +
+                             " " + doc.OperatorName + " " + data::IntToStrS(doc.OperatorCode);
+  device::printnonfiscaltext(header);
+  device::waitlines(1);
+  // A device that stops answering gets no more lines, each of which would
+  // wait for its time-out; the receipt is closed all the same.
+  for (int32_t i = 0; i < rBox->Items.Count() && !device::generalerror(); ++i) {
+    device::printnonfiscaltext(rBox->Items[i]);
+    device::waitlines(1);
+  }
+  device::closenonfiscalcheck(device::ReceiptCounter);
+  device::donefp();
+}
+
+void TtilkwReportFrm::ShowDeviceSums() {
+  device::DeviceSums.fill(0);
+  use_logged_in_device_operator();
+  std::string cash = "няма сведения"_cp;
+  device::FPReadCashAmount(cash);
+  // Sums of a device that did not answer would read as zeros: the device's
+  // status is shown instead.
+  if (device::generalerror()) {
+    device::ShowFPStateDlg();
+    return;
+  }
+  device::initfp();
+  std::string departments;
+  device::FPReadDepartments(departments);
+  device::donefp();
+
+  const std::string crlf = "\r\n";
+  std::string text = "Суми прочетени от фискалния принтер"_cp + crlf;
+  text += (data::PrinterFamily == "TREMOL" ? "за оператора"_cp : "за всички оператори"_cp) + crlf;
+  text += "след последното приключване"_cp + crlf + crlf;
+  const std::string labels[] = {"БРОЙ"_cp, "КРЕДИТ"_cp, "КАРТА"_cp, "ЧЕК"_cp, "pay1"};
+  for (std::size_t k = 0; k < std::size(labels); ++k) {
+    std::string label = labels[k];
+    if (label.size() < 7) label.resize(7, ' ');
+    text += label + data::FloatToStrTrimmed(device::DeviceSums[k]) + crlf;
+  }
+  if (data::FiscalMemoryRecordCount > 0) {
+    text += "--------" + crlf;
+    for (int32_t i = 1; i <= data::FiscalMemoryRecordCount && i <= data::kMaxDepartmentRecords; ++i) {
+      const data::DepartmentRec& d = data::DepartmentRecords[static_cast<std::size_t>(i)];
+      text += d.Name + " " + data::FloatToFixedStr(d.Amount) + crlf;
+    }
+  }
+  text += crlf + "Налични: "_cp + cash;
+  ui::ShowMessage(text.substr(0, kMessageLength));
 }
 
 void TtilkwReportFrm::FormKeyDown(uint16_t& key, ui::TShiftState) {
@@ -133,9 +245,21 @@ void TtilkwReportFrm::FormCloseQuery(bool& canClose) {
 }
 
 void TtilkwReportFrm::UpdatePrintButton() {
-  // Only the invoice report limits the lines its button acts on; it comes with
-  // the register reports.
-  PrintBtn->Enabled = true;
+  switch (ViewerReportCode) {
+    case kReportEmulatorTape:
+    case kReportReceipts:
+    case kReportPayments:
+    case kReportPaymentSums: PrintBtn->Enabled = true; break;
+    case kReportInvoices: {
+      const int32_t i = rBox->ItemIndex;
+      PrintBtn->Enabled = ReportRowCallback && rBox->Visible && i >= kInvoiceHeadLines &&
+                          i < rBox->Items.Count() - kInvoiceTailLines;
+      break;
+    }
+    // The other reports have nothing for the button to do: it stays off
+    // rather than close the viewer as if it had printed.
+    default: PrintBtn->Enabled = false; break;
+  }
 }
 
 void ShowReportForm(int32_t code, bool& printed) {
@@ -152,35 +276,61 @@ void ShowReportForm(int32_t code, bool& printed) {
   if (code == kReportEmulatorTape) {
     ReportTableName = kTapeTable;
     data::CreateTableFromWidthStr2(ReportTableName, kTapeWidths);
-  } else if (BuildReportHook) {
-    BuildReportHook(code);
+  } else {
+    if (goods_report(code))
+      ReportTableName = mainwindow::TempTable2Path;
+    else if (BuildReportHook)
+      BuildReportHook(code);
     data::ReportProgress("", "", 100);  // closes the progress window
   }
 
   auto viewer = std::make_unique<TtilkwReportFrm>();
+  TtilkwReportFrm& v = *viewer;
   ReportForm = viewer.get();
-  if (code == kReportEmulatorTape && data::EmulatorMode == 1) viewer->Caption = "Бон - емулация"_cp;
-  if (code != kReportEmulatorTape) viewer->PrintBtn->Enabled = false;
-  viewer->HeadLabel->Caption.clear();
+  if (code == kReportEmulatorTape && data::EmulatorMode == 1) v.Caption = "Бон - емулация"_cp;
+  if (code != kReportEmulatorTape) {
+    v.PrintBtn->Enabled = false;
+    if (const std::string caption = report_caption(code); !caption.empty()) v.Caption = caption;
+  }
+  v.HeadLabel->Caption.clear();
 
   if (!ReportTableName.empty() && data::TableExists(ReportTableName)) {
-    load_report_lines(*viewer->rBox);
+    load_report_lines(*v.rBox);
     device::FPResetEmulatorTape();
-    viewer->rBox->Color = kListColor;
-    viewer->rBox->Font.Size = NormalFontSize;
-    viewer->HeadLabel->Font.Size = SmallFontSize;
-    if (code == kReportEmulatorTape) viewer->PrintBtn->Caption = "ОК"_cp;
+    v.rBox->Color = kListColor;
+    v.rBox->Font.Size = NormalFontSize;
+    v.HeadLabel->Font.Size = SmallFontSize;
+    if (code == kReportEmulatorTape) v.PrintBtn->Caption = "ОК"_cp;
+    if (code == kReportPaymentSums) {
+      v.Width = data::ScaleSize(760);
+      v.Left = data::ScaleSize(100);
+      v.PrintBtn->Enabled = true;
+      v.PrintBtn->Caption = "От принтера"_cp;
+      v.PrintBtn->Visible = true;
+    }
+    if (code == kReportInvoices) v.PrintBtn->Caption = "Покажи"_cp;
+    if (code == kReportSoldPositions || goods_report(code) || code == kReportInvoices) {
+      v.Width = data::ScaleSize(870);
+      v.Left = data::ScaleSize(60);
+      v.rBox->Font.Size = NormalFontSize - 1;
+      v.PrintBtn->Visible = true;
+      v.PrintBtn->Enabled = false;
+    }
     mainwindow::InputState = kReportViewerState;
     mainwindow::RunDialogHook();
-    const int32_t lines = viewer->rBox->Items.Count();
+    if (code == kReportReceipts || code == kReportStorno || code == kReportAnnulled) {
+      v.Width = data::ScaleSize(1000);
+      v.Left = data::ScaleSize(12);
+    }
+    const int32_t lines = v.rBox->Items.Count();
     if (code == LastReportCode && LastSelectedIndex >= 0 && LastSelectedIndex < lines) {
-      viewer->rBox->ItemIndex = LastSelectedIndex;
-      viewer->rBox->scroll_into_view();
+      v.rBox->ItemIndex = LastSelectedIndex;
+      v.rBox->scroll_into_view();
     } else {
       LastSelectedIndex = -1;
     }
     LastReportCode = code;
-    viewer->ShowModal();
+    v.ShowModal();
     mainwindow::InputState = saved_state;
     mainwindow::RunDialogHook();
   }

@@ -2,8 +2,10 @@
 // that the report engine or the receipt emulator wrote) in a modal list, with
 // a button that acts on the report. Finishing a document shows the emulated
 // receipt tape in it (code 3), where the button decides whether the document
-// counts as printed; the operator's report menu shows the register reports.
-// Texts are Windows-1251.
+// counts as printed; the operator's report menu shows the register reports,
+// where the button prints the receipt list on the fiscal device as a service
+// receipt, reads the day's sums by payment kind from the device, or hands the
+// chosen invoice to ReportRowCallback. Texts are Windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,18 @@ namespace orvel::documents {
 namespace ui = platform::ui;
 
 // The report codes the viewer knows.
-inline constexpr int32_t kReportEmulatorTape = 3;
+inline constexpr int32_t kReportReceipts = 1;      // "Списък бонове", printed as a service receipt
+inline constexpr int32_t kReportPayments = 2;      // printed as a service receipt
+inline constexpr int32_t kReportEmulatorTape = 3;  // the emulated receipt tape
+inline constexpr int32_t kReportStorno = 4;
+inline constexpr int32_t kReportAnnulled = 5;
+inline constexpr int32_t kReportPaymentSums = 11;  // the button reads the sums from the device
+inline constexpr int32_t kReportSoldPositions = 21;
+// The goods sold by name, quantity, sum and code: the summary table
+// (mainwindow::TempTable2Path) its caller made, with its text.
+inline constexpr int32_t kReportGoodsFirst = 501;
+inline constexpr int32_t kReportGoodsLast = 504;
+inline constexpr int32_t kReportInvoices = 601;    // the button hands the line to ReportRowCallback
 
 // The table of the report being shown; the viewer deletes its files when it
 // closes. Empty for a report that has nothing to show.
@@ -40,9 +53,9 @@ extern std::function<void(const std::string& word)> ReportRowCallback;
 extern int32_t LastSelectedIndex;
 extern int32_t LastReportCode;
 
-// Builds the report of a code other than the emulator's tape (the register
-// reports and extracts: ReportTableName and "REPORT_.TXT"), installed by the
-// reports. Empty: such a code shows nothing.
+// Builds the register report of a code (1, 2, 4, 5, 11, 21, 601: the
+// report table into ReportTableName and its text "REPORT_.TXT"), installed by
+// the reports. Empty, or for another code: nothing is built and nothing shown.
 extern std::function<void(int32_t code)> BuildReportHook;
 
 class TtilkwReportFrm : public ui::Form {
@@ -59,12 +72,19 @@ class TtilkwReportFrm : public ui::Form {
   void FormKeyDown(uint16_t& key, ui::TShiftState shift);
   void rBoxClick();
   void FormCloseQuery(bool& canClose);
-  // PrintBtn enabled for the line chosen.
+  // PrintBtn enabled where it acts: the tape, the receipt list (once a line is
+  // chosen), the sums, and the invoice report (with a ReportRowCallback) on
+  // a line between its two heading and two closing lines.
   void UpdatePrintButton();
 
  private:
   // The list and the buttons follow the window's size.
   void FormResize();
+  // The lines of the list as a service receipt on the fiscal device.
+  void PrintServiceReceipt();
+  // The day's sums by payment kind, the departments and the cash, read from
+  // the fiscal device and shown in a message.
+  void ShowDeviceSums();
 };
 
 // Builds the report of code and shows it, when there is something to show,
@@ -72,9 +92,12 @@ class TtilkwReportFrm : public ui::Form {
 // and "REPORT_.TXT" are deleted afterwards, whatever was shown. Nobody with a
 // device operator logged in (CurrentDocument.DeviceOperatorCode <= 0):
 // nothing is built or shown and printed is left as it was. Code 3 shows the
-// emulator's tape ("Бон - емулация" in emulator mode, the button "ОК"). The
-// viewer's globals are put back afterwards (LastSelectedIndex and
-// LastReportCode excepted), and so is InputState (14 while the viewer shows).
+// emulator's tape ("Бон - емулация" in emulator mode, the button "ОК"); the
+// register codes are built by BuildReportHook, the goods reports 501 .. 504
+// show the goods summary table. A code with nothing to show (the device's own
+// reports) shows nothing. The viewer's globals are put back afterwards
+// (LastSelectedIndex and LastReportCode excepted), and so is InputState (14
+// while the viewer shows).
 void ShowReportForm(int32_t code, bool& printed);
 
 }  // namespace orvel::documents

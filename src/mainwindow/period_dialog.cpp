@@ -19,30 +19,6 @@ constexpr int32_t kLastYear = 9999;
 constexpr int kBoundaryToday = 1;
 constexpr int kBoundaryMonth = 2;
 
-// A date the dialog takes: day, month and year of digits only, separated by
-// points, a valid date with a year that dd.mm.yyyy can hold.
-bool usable_date(const std::string& text) {
-  const std::string t = data::TrimStr(text);
-  if (std::count(t.begin(), t.end(), '.') != 2) return false;
-  for (int i = 1; i <= 3; ++i) {
-    const std::string part = data::NthField(t, i, '.');
-    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
-  }
-  if (!data::IsValidDateStr(t)) return false;
-  int32_t day = 0, month = 0, year = 0;
-  data::ParseDateDMY(t, day, month, year);
-  return year <= kLastYear;
-}
-
-// A valid date as dd.mm.yyyy; any other text as it stands.
-std::string normalised(const std::string& text) {
-  const std::string t = data::CutStr(text);
-  if (!usable_date(t)) return t;
-  int32_t day = 0, month = 0, year = 0;
-  data::ParseDateDMY(t, day, month, year);
-  return data::IntToStrZeroPad(day, 2) + "." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
-}
-
 // A labelled date edit: the label ends 3 pixels left of the edit.
 void make_date_field(ui::Form* form, int top, ui::Label*& label, ui::Edit*& edit) {
   label = new ui::Label(form);
@@ -64,6 +40,34 @@ ui::Button* make_button(ui::Form* form, int left, int top, int width) {
 }
 
 }  // namespace
+
+bool IsPeriodDate(const std::string& text) {
+  const std::string t = data::TrimStr(text);
+  if (std::count(t.begin(), t.end(), '.') != 2) return false;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string part = data::NthField(t, i, '.');
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+  }
+  if (!data::IsValidDateStr(t)) return false;
+  int32_t day = 0, month = 0, year = 0;
+  data::ParseDateDMY(t, day, month, year);
+  return year <= kLastYear;
+}
+
+bool IsValidPeriod(const std::string& date1, const std::string& date2) {
+  const std::string d1 = data::CutStr(date1);
+  const std::string d2 = data::CutStr(date2);
+  if (!IsPeriodDate(d1) || !IsPeriodDate(d2)) return false;
+  return data::DateToSortable(d2) >= data::DateToSortable(d1);
+}
+
+std::string NormalisedPeriodDate(const std::string& text) {
+  const std::string t = data::CutStr(text);
+  if (!IsPeriodDate(t)) return t;
+  int32_t day = 0, month = 0, year = 0;
+  data::ParseDateDMY(t, day, month, year);
+  return data::IntToStrZeroPad(day, 2) + "." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
+}
 
 TRepSDlg::TRepSDlg() {
   Name = "RepSDlg";
@@ -125,16 +129,11 @@ void SetUpRepDialog(TRepSDlg& form, const std::string& date1, const std::string&
   form.OkBtn->Enabled = ValidateRepDialog(form);
 }
 
-bool ValidateRepDialog(const TRepSDlg& form) {
-  const std::string d1 = data::CutStr(form.LE_Date1->Text());
-  const std::string d2 = data::CutStr(form.LE_Date2->Text());
-  if (!usable_date(d1) || !usable_date(d2)) return false;
-  return data::DateToSortable(d2) >= data::DateToSortable(d1);
-}
+bool ValidateRepDialog(const TRepSDlg& form) { return IsValidPeriod(form.LE_Date1->Text(), form.LE_Date2->Text()); }
 
 void ReadRepDialog(const TRepSDlg& form, std::string& date1, std::string& date2) {
-  date1 = normalised(form.LE_Date1->Text());
-  date2 = normalised(form.LE_Date2->Text());
+  date1 = NormalisedPeriodDate(form.LE_Date1->Text());
+  date2 = NormalisedPeriodDate(form.LE_Date2->Text());
 }
 
 bool PeriodDialog(std::string& date1, std::string& date2) {

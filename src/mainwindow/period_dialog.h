@@ -11,6 +11,18 @@ namespace orvel::mainwindow {
 
 namespace ui = platform::ui;
 
+// A date a report period takes: day, month and year of digits only,
+// separated by points, a valid date (data::IsValidDateStr) with a year that
+// dd.mm.yyyy can hold.
+bool IsPeriodDate(const std::string& text);
+// Both texts (each cut to 255 characters) are such dates and the second is
+// not before the first; the dates are compared as numbers, so "1.3.2024" is
+// 01.03.2024.
+bool IsValidPeriod(const std::string& date1, const std::string& date2);
+// A period date as dd.mm.yyyy ("1.3.2024" gives "01.03.2024"); a text that is
+// no such date is returned as it stands (cut to 255 characters).
+std::string NormalisedPeriodDate(const std::string& text);
+
 class TRepSDlg : public ui::Form {
  public:
   TRepSDlg();
@@ -35,12 +47,9 @@ class TRepSDlg : public ui::Form {
 // The texts and fonts of the dialog, the two dates into the edits, OkBtn
 // enabled as ValidateRepDialog says.
 void SetUpRepDialog(TRepSDlg& form, const std::string& date1, const std::string& date2);
-// Both edits (each cut to 255 characters) hold valid dates (data::IsValidDateStr,
-// year at most 9999) and the second is not before the first; the dates are
-// compared as numbers, so "1.3.2024" is 01.03.2024.
+// The two edits make a period (IsValidPeriod).
 bool ValidateRepDialog(const TRepSDlg& form);
-// The two dates of the edits, each written as dd.mm.yyyy ("1.3.2024" gives
-// "01.03.2024"); a text that is no valid date is copied as it stands.
+// The two dates of the edits, each as NormalisedPeriodDate gives it.
 void ReadRepDialog(const TRepSDlg& form, std::string& date1, std::string& date2);
 
 // Asks for a period, starting from date1 and date2 (DialogHook runs before

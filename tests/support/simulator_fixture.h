@@ -52,26 +52,33 @@ inline std::vector<SimulatorCase> simulator_cases(
 
 // The fixture for a test parameter that names a family and a transport
 // (family_of, transport_of).
+// The device settings of a run against the simulated device of family: the
+// families registered, no emulator, no call log, the tax group "А", the short
+// test time-out and an interactive run.
+inline void use_simulated_device(const std::string& family) {
+  static const bool registered = [] {
+    RegisterAllFamilies();
+    return true;
+  }();
+  (void)registered;
+  data::PrinterFamily = family;
+  data::EmulatorMode = 0;
+  data::LogDeviceCommands = 0;
+  data::DefaultTaxGroup = "А"_cp;
+  data::DeviceTimeout = 300;
+  OrderFileRunHook = [] { return false; };
+}
+
 template <class Param>
 class SimulatorTestOf : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
-    static const bool registered = [] {
-      RegisterAllFamilies();
-      return true;
-    }();
-    (void)registered;
     family_ = family_of(this->GetParam());
-    data::PrinterFamily = family_;
-    data::EmulatorMode = 0;
-    data::LogDeviceCommands = 0;
-    data::DefaultTaxGroup = "А"_cp;
-    data::DeviceTimeout = 300;
+    use_simulated_device(family_);
     DeviceOperatorCodeText = "1";
     DeviceOperatorPassword = "0000";
     DeviceOperatorName = "ОПЕРАТОР"_cp;
     InitFPDepth = 0;
-    OrderFileRunHook = [] { return false; };
     ASSERT_TRUE(sim_.start(transport_of(this->GetParam())));
   }
   void TearDown() override {
