@@ -1,7 +1,10 @@
 #include "mainwindow/basket.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "data/client_record.h"
@@ -181,6 +184,42 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
   }
   // The record of the last line found, as after the searches themselves.
   if (last_found) data::CurStockRow = last_found->record;
+}
+
+// The last computation of each basket row with what it was made from: the
+// row's quantity, price and discount cells, the document's VAT rate and the
+// VatIncluded setting. A recomputation of the basket after a change of one
+// line computes again only the rows where one of them changed.
+struct RowComputation {
+  bool made = false;
+  std::string quantity, price, discount_cell;
+  double rate = 0;
+  int32_t vat_included = 0;
+  std::string value_text;  // the line's amount as column 5 shows it
+  double value = 0;        // that text's number, which Total sums
+  double discount = 0;
+};
+std::array<RowComputation, kMaxBasketLines + 1> row_computations;
+
+const RowComputation& compute_row(const TSGrid& grid, int32_t row, double rate) {
+  RowComputation& c = row_computations[static_cast<std::size_t>(row)];
+  const std::string& quantity = grid.Cell(kColQuantity, row);
+  const std::string& price = grid.Cell(kColPrice, row);
+  const std::string& discount_cell = grid.Cell(kColDiscount, row);
+  if (c.made && c.quantity == quantity && c.price == price && c.discount_cell == discount_cell &&
+      std::bit_cast<uint64_t>(c.rate) == std::bit_cast<uint64_t>(rate) && c.vat_included == data::VatIncluded)
+    return c;
+  const data::LineAmounts a = data::ComputeLineAmounts(quantity, price, discount_cell);
+  c.made = true;
+  c.quantity = quantity;
+  c.price = price;
+  c.discount_cell = discount_cell;
+  c.rate = rate;
+  c.vat_included = data::VatIncluded;
+  c.value_text = amount7(a.Gross);
+  c.value = data::NumberOrZero(c.value_text);
+  c.discount = a.Discount;
+  return c;
 }
 
 // The check of a line's service kind against the basket. A new line (newLine)
@@ -434,16 +473,23 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
 
   for (int32_t r = 1; r <= lines; ++r) grid.SetCell(0, r, data::IntToStrS(r));
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
+  // The rate the lines' computation reads, read once.
+  std::optional<double> rate;
   double total = 0;
   double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
     if (recompute && !blank(grid.Cell(kColCode, r)) && !blank(grid.Cell(kColQuantity, r))) {
-      const data::LineAmounts a =
-          data::ComputeLineAmounts(grid.Cell(kColQuantity, r), grid.Cell(kColPrice, r), grid.Cell(kColDiscount, r));
-      grid.SetCell(kColValue, r, amount7(a.Gross));
-      discount += a.Discount;
+      if (!rate) {
+        std::string rate_text;
+        rate = data::DocumentVatRate(rate_text);
+      }
+      const RowComputation& c = compute_row(grid, r, *rate);
+      grid.SetCell(kColValue, r, c.value_text);
+      discount += c.discount;
+      total += c.value;
+    } else {
+      total += data::NumberOrZero(grid.Cell(kColValue, r));
     }
-    total += data::NumberOrZero(grid.Cell(kColValue, r));
   }
   doc.Total = total;
   if (recompute)
