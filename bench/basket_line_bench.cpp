@@ -8,7 +8,10 @@
 //
 // The whole program runs on the headless backend with a cashier logged in, on
 // a new data set made by the program in a temporary data directory with 1,000
-// generated stock items.
+// generated stock items. The rounds of additions and of saves are interleaved
+// in a random order and each side counts with its best round, so that a
+// moment when the disk is slow to flush (both sides flush the store) weighs on
+// both alike.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -40,6 +43,9 @@ namespace headless = platform::ui::headless;
 // The generated stock items follow the three service items of a new data set.
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 1000;
+// The rounds of each side, interleaved with the other's; a side's time is
+// that of its best round.
+constexpr int kRounds = 5;
 
 // Enter on the code of a generated item (the code entry adds its line).
 void enter_item(int32_t n) {
@@ -67,7 +73,7 @@ void BM_SaveStore(benchmark::State& state) {
   if (data::ErrorPending()) state.SkipWithError("the save failed");
   state.counters["state_bytes"] = static_cast<double>(platform::file_size(data::kVDiskStateFile));
 }
-BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
 
 void BM_Add180thLine(benchmark::State& state) {
   for (auto _ : state) {
@@ -81,7 +87,7 @@ void BM_Add180thLine(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
 
 }  // namespace
 
@@ -98,5 +104,6 @@ int main(int argc, char** argv) {
       },
       [](const bench::RatioReporter& reporter) {
         return bench::check_ratio(reporter, "BM_Add180thLine", "BM_SaveStore", 2.0);
-      });
+      },
+      true);
 }

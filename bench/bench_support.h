@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -75,18 +76,43 @@ inline bool check_ratio(const RatioReporter& reporter, const std::string& name, 
   return met;
 }
 
+// benchmark::Initialize with the repetitions of the benchmarks run in a random
+// interleaved order (unless the command line says otherwise): the two sides of
+// a bar, each given several repetitions, are then measured in turns under the
+// same load of the machine, instead of one side's runs all before the other's.
+// With the least of its repetitions kept (RatioReporter), each side is taken
+// at its least disturbed round.
+inline void initialize_interleaved(int* argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  // What the library left unparsed goes back into argv (never more than it
+  // had: the flag added is always taken).
+  count = std::min(count, *argc);
+  for (int i = 0; i < count; ++i) argv[i] = args[static_cast<std::size_t>(i)];
+  *argc = count;
+}
+
 // The main function of a benchmark of the whole program on the headless
 // backend: in a new temporary data directory (made current, removed at the
 // end), setup builds the state measured (false: it failed, and what says
 // what was to be set up); then the benchmarks run and check tells whether
 // their bars are met. The exit status: 0 every bar met, 1 one missed (or a
 // benchmark failed, or the program ended), 2 the setup failed. The fatal-error
-// routine throws here.
+// routine throws here. With interleave, the repetitions of the benchmarks run
+// interleaved (initialize_interleaved).
 inline int run_program_benchmarks(int argc, char** argv, const char* name, const char* what,
                                   const std::function<bool(const std::string& dir)>& setup,
-                                  const std::function<bool(const RatioReporter&)>& check) {
+                                  const std::function<bool(const RatioReporter&)>& check,
+                                  bool interleave = false) {
   namespace headless = platform::ui::headless;
-  benchmark::Initialize(&argc, argv);
+  if (interleave)
+    initialize_interleaved(&argc, argv);
+  else
+    benchmark::Initialize(&argc, argv);
   headless::install();
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
 

@@ -20,7 +20,9 @@
 // The whole program runs on the headless backend, on a new data set made by
 // the program in a temporary data directory with 100,000 generated stock
 // items. Between log-ins (outside the time measured) the cashier logs out
-// again.
+// again. The rounds of log-ins and of reads are interleaved in a random order
+// and each side counts with its best round, so that a moment of load on a busy
+// machine weighs on both sides alike.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -48,6 +50,9 @@ using namespace orvel;
 // The generated stock items follow the three service items of a new data set.
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 100'000;
+// The rounds of each side, interleaved with the other's; a side's time is
+// that of its best round.
+constexpr int kRounds = 6;
 
 using Clock = std::chrono::steady_clock;
 
@@ -102,7 +107,7 @@ void BM_ReadStockFile(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
 
 void BM_LogIn(benchmark::State& state) {
   double hash_seconds = 0;
@@ -127,7 +132,7 @@ void BM_LogIn(benchmark::State& state) {
   state.counters["key_hash_ms"] =
       benchmark::Counter(hash_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(kRounds);
 
 }  // namespace
 
@@ -145,5 +150,6 @@ int main(int argc, char** argv) {
       },
       [](const bench::RatioReporter& reporter) {
         return bench::check_ratio(reporter, "BM_LogIn", "BM_ReadStockFile", 3.0);
-      });
+      },
+      true);
 }

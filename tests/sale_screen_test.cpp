@@ -1,17 +1,23 @@
 // The cashier's input language and the basket rules on the whole program
 // (headless backend): keystrokes typed into the input line and the lines, the
 // totals and the working register tables they leave.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "data/disk_table.h"
 #include "data/event_log.h"
 #include "data/line_amounts.h"
 #include "mainwindow/add_p_frm.h"
 #include "mainwindow/dis_dlg.h"
 #include "mainwindow/labels.h"
+#include "mainwindow/stock_list.h"
 #include "mainwindow/temp_message.h"
 #include "support/sale_screen_fixture.h"
 #include "support/table_builder.h"
@@ -656,6 +662,45 @@ TEST_F(SaleScreenTest, LongAmountsAndPricesKeepTheirCents) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][9], "10801.3500");
   EXPECT_EQ(rows[1][9], "12345.6700");
+}
+
+// The lines take the stock table's price at every change of the basket, also
+// when the table changes during the sale: just written, or after it had stood
+// unchanged for a long time (when what was read of it before is kept).
+TEST_F(SaleScreenTest, APriceChangedInTheStockTableShowsAtTheNextChange) {
+  const auto set_price = [](const char* price) {
+    data::BaseFObj stock;
+    ASSERT_TRUE(stock.Open("STOKI.TLK"));
+    const int32_t row = mainwindow::FindStockCodeRecord("4");
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(stock.SetCell(row, mainwindow::kStockPriceColumn, price));
+    stock.Close();
+  };
+  // The table's last change seconds ago.
+  const auto age_stock_table = [](time_t seconds) {
+    const timespec then[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "STOKI.TLK", then, 0), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(age_stock_table(600));
+  enter("4");
+  enter("12");
+  ASSERT_NO_FATAL_FAILURE(set_price("2.00"));
+  enter("2*4");
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "2.00", "2.00", ""},
+                                        {"000012", "1", "2.49", "2.49", ""},
+                                        {"000004", "2", "2.00", "4.00", ""}}));
+  ASSERT_NO_FATAL_FAILURE(age_stock_table(300));
+  enter("12");
+  ASSERT_NO_FATAL_FAILURE(set_price("1.10"));
+  type("+");
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.10", "1.10", ""},
+                                        {"000012", "1", "2.49", "2.49", ""},
+                                        {"000004", "2", "1.10", "2.20", ""},
+                                        {"000012", "2", "2.49", "4.98", ""}}));
+  EXPECT_NEAR(CurrentDocument.Total, 10.77, 1e-9);
+  const auto rows = work_rows(3);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2][9], "2.2000");
 }
 
 // A quantity without a code is no code: every item with an empty last cell

@@ -19,28 +19,6 @@ namespace orvel::data {
 
 namespace {
 
-// The data file as it stood when an index was built. The change time is left
-// out on purpose: the table layer rewrites the attribute mask (an extended
-// attribute) at every open and close, which moves it without any change of
-// the records.
-struct FileStamp {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = -1;
-  int64_t mtime_ns = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-bool stamp_of(const std::string& name, FileStamp& stamp) {
-  struct stat st {};
-  if (::stat(platform::to_system_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  stamp.device = static_cast<uint64_t>(st.st_dev);
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.size = static_cast<int64_t>(st.st_size);
-  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  return true;
-}
-
 int64_t now_ns() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
@@ -114,7 +92,7 @@ bool build(ColumnIndex& ix, const std::string& name) {
   ix.cells.clear();
   ix.rows.clear();
   FileStamp before;
-  if (!stamp_of(name, before)) return false;
+  if (!FileStampOf(name, before)) return false;
   platform::RecordFile file;
   if (!file.open_read_only(name)) return false;
   const int64_t size = file.size();
@@ -151,9 +129,9 @@ bool build(ColumnIndex& ix, const std::string& name) {
   file.close();
 
   FileStamp after;
-  const bool unchanged = stamp_of(name, after) && after == before;
+  const bool unchanged = FileStampOf(name, after) && after == before;
   ix.stamp = after;
-  ix.settled = unchanged && now_ns() - after.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;
+  ix.settled = unchanged && FileStampSettled(after);
   return true;
 }
 
@@ -172,7 +150,7 @@ ColumnIndex* index_for(BaseFObj& table, int32_t col) {
 
   if (ix) {
     FileStamp now;
-    if (!stamp_of(name, now)) return nullptr;
+    if (!FileStampOf(name, now)) return nullptr;
     if (!ix->settled || !(now == ix->stamp)) {
       if (!build(*ix, name)) return nullptr;
     }
@@ -216,6 +194,20 @@ bool column_ok(BaseFObj& table, int32_t col) {
 }
 
 }  // namespace
+
+bool FileStampOf(const std::string& name, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(platform::to_system_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool FileStampSettled(const FileStamp& stamp) {
+  return now_ns() - stamp.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;
+}
 
 int32_t ScanFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,
                     KeyCompare compare) {

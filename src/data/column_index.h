@@ -36,6 +36,27 @@ enum class KeyCompare : uint8_t {
 // change without its modification time showing it.
 inline constexpr int kIndexSettleSeconds = 2;
 
+// A data file as it stands: its identity, size and modification time, by
+// which an index (or any other copy of what a table held) notices a change.
+// The change time is left out on purpose: the table layer rewrites the
+// attribute mask (an extended attribute) at every open and close, which moves
+// it without any change of the records.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file name; false when there is none.
+bool FileStampOf(const std::string& name, FileStamp& stamp);
+
+// Whether the file of the stamp had settled: its last change at least
+// kIndexSettleSeconds before now, so that any later change shows in its stamp.
+// What was read from a file that had not settled may be used once only.
+bool FileStampSettled(const FileStamp& stamp);
+
 // The first record from first to the last record of the open disk table
 // whose cell in column col matches value; 0 when none matches (and while an
 // error is pending). Record 0, always blank, is never searched: a first below

@@ -1,6 +1,9 @@
 #include "data/line_amounts.h"
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "data/document_record.h"
 #include "data/lookups.h"
@@ -21,9 +24,16 @@ bool GroupVatRate(int32_t groupCode, double& rate) {
   return true;
 }
 
-double DocumentVatRate(std::string& rateText) {
+namespace {
+double document_vat_rate() {
   double rate = 0;
   if (!GroupVatRate(CurrentDocument.GroupCode, rate)) rate = 0;
+  return rate;
+}
+}  // namespace
+
+double DocumentVatRate(std::string& rateText) {
+  const double rate = document_vat_rate();
   rateText = FloatToStrTrimmed(rate);
   return rate;
 }
@@ -37,10 +47,38 @@ double ParseDiscountCell(const std::string& discountCell, double value) {
   return 0;
 }
 
-LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
-                               const std::string& discountCell) {
+namespace {
+
+// What a line's amounts are computed from (the rate by its bits, which also
+// tell its text).
+struct LineInputs {
+  std::string quantity, price, discount;
+  uint64_t rate_bits = 0;
+  int32_t vat_included = 0;
+  bool operator==(const LineInputs&) const = default;
+};
+
+struct LineInputsHash {
+  std::size_t operator()(const LineInputs& k) const {
+    std::size_t h = std::hash<std::string>{}(k.quantity);
+    for (std::size_t x : {std::hash<std::string>{}(k.price), std::hash<std::string>{}(k.discount),
+                          std::hash<uint64_t>{}(k.rate_bits), std::hash<int32_t>{}(k.vat_included)})
+      h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+// The amounts of the lines computed lately, by their inputs: the basket and
+// its working register rows, rebuilt whole after every change of a line,
+// compute again only the lines whose cells (or the rate) changed. Emptied when
+// it outgrows a few baskets.
+constexpr std::size_t kRememberedLines = 1024;
+std::unordered_map<LineInputs, LineAmounts, LineInputsHash> remembered_lines;
+
+LineAmounts compute_line(const std::string& quantityText, const std::string& priceText,
+                         const std::string& discountCell, double rate, const std::string& rateText) {
   LineAmounts a;
-  const double rate = DocumentVatRate(a.VatRateText);
+  a.VatRateText = rateText;
   a.Quantity = RoundFloat(3, data::NumberOrZero(quantityText));
   a.Price = RoundFloat(4, data::NumberOrZero(priceText));
   a.Value = RoundFloat(4, a.Quantity * a.Price);
@@ -58,6 +96,19 @@ LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::strin
   }
   a.Net = a.Gross - a.Vat;
   if (a.Discount != 0) a.DiscountSpec = data::TrimStr(discountCell);
+  return a;
+}
+
+}  // namespace
+
+LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
+                               const std::string& discountCell) {
+  const double rate = document_vat_rate();
+  LineInputs inputs{quantityText, priceText, discountCell, std::bit_cast<uint64_t>(rate), data::VatIncluded};
+  if (const auto it = remembered_lines.find(inputs); it != remembered_lines.end()) return it->second;
+  const LineAmounts a = compute_line(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
+  if (remembered_lines.size() >= kRememberedLines) remembered_lines.clear();
+  remembered_lines.emplace(std::move(inputs), a);
   return a;
 }
 

@@ -1,9 +1,14 @@
 #include "mainwindow/basket.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 #include "data/client_record.h"
+#include "data/column_index.h"
 #include "data/dataset.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
@@ -66,6 +71,9 @@ std::string right_aligned7(const std::string& text) {
 // An amount with 2 decimals right-aligned in 7 characters.
 std::string amount7(double x) { return right_aligned7(data::FloatToDecimalsStr(x, 2)); }
 
+// Whether the text is empty or blanks only (empty when trimmed).
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 bool whole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
 
 bool doc_type_is(const char* type) { return CurrentDocument.DocType == type; }
@@ -89,6 +97,55 @@ std::string stock_cell(const std::string& record, int32_t col) {
   return text;
 }
 
+// What the stock table gave for a line's code (FindStockRow in column 1):
+// whether an active record was found, its text and the cells the line takes.
+struct StockReading {
+  bool found = false;
+  std::string record, price, barcode;
+};
+
+// The readings of the basket's codes, kept from one refresh to the next while
+// the stock table stands as it was read: the same data file, unchanged, with
+// the same layout and code width. A refresh after every change of the basket
+// then reads only the codes it has not read yet instead of searching the
+// table for every line. Readings of a file that had not settled (its last
+// change too recent for a later one to show in its stamp) serve one refresh
+// only. They are dropped when they outgrow a few baskets.
+constexpr std::size_t kKeptReadings = 4 * kMaxBasketLines;
+struct StockReadings {
+  data::FileStamp stamp;
+  data::BaseFMTKit layout;
+  int32_t last_record = -1;
+  int32_t code_width = 0;
+  bool settled = false;
+  std::unordered_map<std::string, StockReading> by_code;
+
+  // Whether the readings are of the table as it stands (stamped now).
+  bool hold_for(const data::FileStamp& now, const data::BaseFObj& table) const {
+    const data::FMTObj& f = *table.Format;
+    return settled && stamp == now && last_record == table.LastRecord && code_width == data::CodeFieldWidth &&
+           layout.RecordLength == f.RecordLength && layout.ColumnCount == f.ColumnCount && layout.Flags == f.Flags &&
+           std::equal(layout.Columns.begin(), layout.Columns.end(), f.Columns.begin(),
+                      [](const data::ColumnRec& a, const data::ColumnRec& b) {
+                        return a.Width == b.Width && a.Offset == b.Offset;
+                      });
+  }
+};
+StockReadings stock_readings;
+
+StockReading read_stock(const std::string& code) {
+  StockReading reading;
+  if (FindStockRow(0, code, 1) == 0) return reading;
+  reading.found = true;
+  reading.record = data::CurStockRow;
+  const double price = data::NumberOrZero(data::NthWord(stock_cell(reading.record, kStockPriceColumn), 1));
+  // The stock's price as it stands, with at least two decimals (a price of
+  // 1.005 stays 1.005), right-aligned in 7 characters.
+  reading.price = right_aligned7(PriceText(price));
+  reading.barcode = data::TrimStr(stock_cell(reading.record, BarcodeColumn));
+  return reading;
+}
+
 // Unit prices and barcodes of the lines from the stock table. Not for an
 // invoice payment or a service cash document, whose line is the amount given
 // (the service item's price in the stock table is none of it).
@@ -96,15 +153,73 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
   if (CurrentDocument.ServiceKind == 2 || CurrentDocument.ServiceKind == 3) return;
   StockTableScope scope;
   if (!scope.ok()) return;
-  for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
-    if (FindStockRow(0, data::TrimStr(grid.Cell(kColCode, r)), 1) == 0) continue;
-    const std::string record = data::CurStockRow;
-    const double price = data::NumberOrZero(data::NthWord(stock_cell(record, kStockPriceColumn), 1));
-    // The stock's price as it stands, with at least two decimals (a price of
-    // 1.005 stays 1.005), right-aligned in 7 characters.
-    grid.SetCell(kColPrice, r, right_aligned7(PriceText(price)));
-    grid.SetCell(kColBarcode, r, data::TrimStr(stock_cell(record, BarcodeColumn)));
+  const data::BaseFObj& table = *data::CurrentTable();
+  data::FileStamp now;
+  const bool stamped = data::FileStampOf(table.TableName, now);
+  StockReadings& known = stock_readings;
+  if (!stamped || !known.hold_for(now, table) || known.by_code.size() > kKeptReadings) {
+    known.by_code.clear();
+    known.stamp = now;
+    known.layout.AssignLayout(*table.Format);
+    known.layout.Flags = table.Format->Flags;
+    known.last_record = table.LastRecord;
+    known.code_width = data::CodeFieldWidth;
+    known.settled = stamped && data::FileStampSettled(now);
   }
+  const StockReading* last_found = nullptr;
+  for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
+    const std::string code = data::TrimStr(grid.Cell(kColCode, r));
+    auto it = known.by_code.find(code);
+    if (it == known.by_code.end()) {
+      StockReading reading = read_stock(code);
+      // A search cut short by an error is no reading.
+      if (data::ErrorPending()) break;
+      it = known.by_code.emplace(code, std::move(reading)).first;
+    }
+    const StockReading& reading = it->second;
+    if (!reading.found) continue;
+    last_found = &reading;
+    grid.SetCell(kColPrice, r, reading.price);
+    grid.SetCell(kColBarcode, r, reading.barcode);
+  }
+  // The record of the last line found, as after the searches themselves.
+  if (last_found) data::CurStockRow = last_found->record;
+}
+
+// The last computation of each basket row with what it was made from: the
+// row's quantity, price and discount cells, the document's VAT rate and the
+// VatIncluded setting. A recomputation of the basket after a change of one
+// line computes again only the rows where one of them changed.
+struct RowComputation {
+  bool made = false;
+  std::string quantity, price, discount_cell;
+  double rate = 0;
+  int32_t vat_included = 0;
+  std::string value_text;  // the line's amount as column 5 shows it
+  double value = 0;        // that text's number, which Total sums
+  double discount = 0;
+};
+std::array<RowComputation, kMaxBasketLines + 1> row_computations;
+
+const RowComputation& compute_row(const TSGrid& grid, int32_t row, double rate) {
+  RowComputation& c = row_computations[static_cast<std::size_t>(row)];
+  const std::string& quantity = grid.Cell(kColQuantity, row);
+  const std::string& price = grid.Cell(kColPrice, row);
+  const std::string& discount_cell = grid.Cell(kColDiscount, row);
+  if (c.made && c.quantity == quantity && c.price == price && c.discount_cell == discount_cell &&
+      std::bit_cast<uint64_t>(c.rate) == std::bit_cast<uint64_t>(rate) && c.vat_included == data::VatIncluded)
+    return c;
+  const data::LineAmounts a = data::ComputeLineAmounts(quantity, price, discount_cell);
+  c.made = true;
+  c.quantity = quantity;
+  c.price = price;
+  c.discount_cell = discount_cell;
+  c.rate = rate;
+  c.vat_included = data::VatIncluded;
+  c.value_text = amount7(a.Gross);
+  c.value = data::NumberOrZero(c.value_text);
+  c.discount = a.Discount;
+  return c;
 }
 
 // The check of a line's service kind against the basket. A new line (newLine)
@@ -177,8 +292,16 @@ bool check_service_line(const std::string& lineText, bool newLine) {
 }
 
 // The first six characters of a line against a service item code.
+// The first six characters of a text, blank-padded to six: the head of a
+// line that is compared with the service item codes.
+std::string code_head(const std::string& text) {
+  std::string head = text.substr(0, 6);
+  head.resize(6, ' ');
+  return head;
+}
+
 bool starts_with_code(const std::string& head, const std::string& code) {
-  return !data::TrimStr(code).empty() && head == data::PadField(code, 6, 2, " ").substr(0, 6);
+  return !blank(code) && head == code_head(code);
 }
 
 }  // namespace
@@ -329,7 +452,7 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
 
 void ServiceKindOfLine(const std::string& text, int32_t& kind) {
   kind = 0;
-  const std::string head = data::PadField(text, 6, 2, " ").substr(0, 6);
+  const std::string head = code_head(text);
   if (starts_with_code(head, AdvanceItemCode))
     kind = 1;
   else if (starts_with_code(head, data::PaymentItemCode))
@@ -348,31 +471,31 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   const bool editable = IsNonFiscalDocument();
   if (lines > 0 && editable && totalText != "-") refresh_line_prices(grid, lines);
 
+  for (int32_t r = 1; r <= lines; ++r) grid.SetCell(0, r, data::IntToStrS(r));
+  const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
+  // The rate the lines' computation reads, read once.
+  std::optional<double> rate;
   double total = 0;
+  double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
-    grid.SetCell(0, r, data::IntToStrS(r));
-    total += data::NumberOrZero(grid.Cell(kColValue, r));
+    if (recompute && !blank(grid.Cell(kColCode, r)) && !blank(grid.Cell(kColQuantity, r))) {
+      if (!rate) {
+        std::string rate_text;
+        rate = data::DocumentVatRate(rate_text);
+      }
+      const RowComputation& c = compute_row(grid, r, *rate);
+      grid.SetCell(kColValue, r, c.value_text);
+      discount += c.discount;
+      total += c.value;
+    } else {
+      total += data::NumberOrZero(grid.Cell(kColValue, r));
+    }
   }
   doc.Total = total;
-  if (editable || doc.StornoDocNumber != 0) {
-    if (doc.ServiceKind != 3) {
-      total = 0;
-      double discount = 0;
-      for (int32_t r = 1; r <= lines; ++r) {
-        if (!data::TrimStr(grid.Cell(kColCode, r)).empty() && !data::TrimStr(grid.Cell(kColQuantity, r)).empty()) {
-          const data::LineAmounts a =
-              data::ComputeLineAmounts(grid.Cell(kColQuantity, r), grid.Cell(kColPrice, r), grid.Cell(kColDiscount, r));
-          grid.SetCell(kColValue, r, amount7(a.Gross));
-          discount += a.Discount;
-        }
-        total += data::NumberOrZero(grid.Cell(kColValue, r));
-      }
-      doc.Total = total;
-      doc.DiscountTotal = discount;
-    }
-  } else {
+  if (recompute)
+    doc.DiscountTotal = discount;
+  else if (!editable && doc.StornoDocNumber == 0)
     doc.DiscountTotal = 0;
-  }
   totalText = amount7(doc.Total);
   if (Form1) Form1->SumPanel->Caption = totalText;
   if (editable) {
