@@ -543,6 +543,13 @@ class FltkBackend : public Backend {
 
   void beep() override { fl_beep(); }
 
+  // Both buffers: the clipboard (Ctrl+V) and the selection (the middle button).
+  void set_clipboard_text(const std::string& text) override {
+    const int length = static_cast<int>(text.size());
+    Fl::copy(text.c_str(), length, 1);
+    Fl::copy(text.c_str(), length, 0);
+  }
+
   std::unique_ptr<TCanvas> create_canvas(Control& control) override {
     return std::make_unique<FlCanvas>(control);
   }

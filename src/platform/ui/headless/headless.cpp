@@ -51,6 +51,7 @@ struct State {
   int screen_width = 1024;
   int screen_height = 768;
   std::optional<UnscriptedAnswers> unscripted;
+  std::string clipboard;
 };
 
 State& state() {
@@ -281,6 +282,8 @@ class HeadlessBackend : public Backend {
 
   void popup_menu(PopupMenu& menu, int, int) override { show_menu(*menu.Items, ""); }
 
+  void set_clipboard_text(const std::string& text) override { state().clipboard = text; }
+
   void open_menu_bar(Form& form) override {
     if (form.Menu) show_menu(*form.Menu->Items, "menu bar");
   }
@@ -425,6 +428,8 @@ void expect_save_dialog(std::optional<std::string> file_name) {
 void expect_popup_choice(std::string caption_part) {
   expect(ShownDialog::Kind::kPopupMenu, std::move(caption_part));
 }
+
+const std::string& clipboard_text() { return state().clipboard; }
 
 size_t pending_expectations() { return state().script.size(); }
 

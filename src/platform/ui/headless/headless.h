@@ -109,6 +109,10 @@ std::vector<std::string> shown_messages();
 // Forgets the dialogs shown so far (a long run keeps the record small).
 void clear_shown_dialogs();
 
+// What the program last put on the clipboard, as other programs read it
+// (UTF-8); empty until then.
+const std::string& clipboard_text();
+
 // The primary screen's size (1024 x 768 until set).
 void set_screen_size(int width, int height);
 
