@@ -170,6 +170,10 @@ TEST_F(CopyExportTest, TheCellCopyAndThePartWithoutASelection) {
   EXPECT_EQ(clipboard(), "1.20 ");
   headless::expect_message("Нямя сведение за тази таблица"_cp);
   run("EXPORTCONTAINS");
+
+  // A text that would pass 149 million characters is not built.
+  headless::expect_message("Твърде голям текст - повече от 150 мб"_cp);
+  EXPECT_FALSE(admin::BuildTableText(kTable, {1, 1, 2'000'000'000, 3}, false, false));
 }
 
 TEST_F(CopyExportTest, StopInTheProgressWindowDeliversNothing) {
@@ -305,6 +309,20 @@ TEST_F(CopyExportTest, TheAccountingSetIsTheWholePeriodWithoutFilters) {
   EXPECT_EQ(admin::ReportPeriod.PaymentFilter, "КАРТА"_cp);
   EXPECT_EQ(mainwindow::BrowserViewId, 1);
   // The folder is the default of the next whole-set export.
+  headless::expect_form("TAddPFrm", [](ui::Form& f) {
+    auto& d = dynamic_cast<mainwindow::TAddPFrm&>(f);
+    EXPECT_EQ(d.Edit1->Text(), "acc");
+    headless::click(*d.CancelBtn);
+  });
+  run("EXPORTALLTABLES1");
+
+  // A folder that is not there exports nothing.
+  answer_folder("nowhere");
+  headless::expect_message("Няма такава директория (nowhere)"_cp);
+  run("EXPORTREGCOMPLECT");
+  answer_folder("nowhere\\");
+  headless::expect_message("Няма такава пътека: nowhere"_cp);
+  run("EXPORTALLTABLES1");
   EXPECT_EQ(admin::CsvExportDir, "acc");
 }
 
