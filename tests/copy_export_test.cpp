@@ -23,6 +23,7 @@
 #include "data/progress.h"
 #include "data/settings.h"
 #include "data/strings.h"
+#include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
 #include "mainwindow/grid.h"
@@ -174,6 +175,33 @@ TEST_F(CopyExportTest, TheCellCopyAndThePartWithoutASelection) {
   // A text that would pass 149 million characters is not built.
   headless::expect_message("Твърде голям текст - повече от 150 мб"_cp);
   EXPECT_FALSE(admin::BuildTableText(kTable, {1, 1, 2'000'000'000, 3}, false, false));
+}
+
+// The table the browser holds open is read as it stands, and stays open.
+TEST_F(CopyExportTest, TheTableTheBrowserHoldsOpenIsReadAsItStands) {
+  start_as(data::InitialAdminKey());
+  make_small_table();
+  browse(kTable);
+  ASSERT_TRUE(data::PushTable(kTable));
+  data::BaseFObj* shown = data::CurrentTable();
+  const int32_t open_tables = data::OpenTableCount;
+  run("COPYALLTABLE");
+  EXPECT_TRUE(clipboard().ends_with("\r\n3\tмляко,1\t0.5 "_cp));
+  EXPECT_EQ(data::CurrentTable(), shown);
+  EXPECT_EQ(data::OpenTableCount, open_tables);
+  data::PopTable();
+
+  // A change of the in-memory working copy that is not written back yet.
+  browse("OPIS.TLK");
+  ASSERT_TRUE(data::VDiskOpenTable("OPIS.TLK"));
+  data::VTableObj* working = data::CurrentVTable;
+  ASSERT_TRUE(working->SetCell(3, 3, "НЕЗАПИСАНО"_cp));
+  mainwindow::GridViewState.CurrentRow = 3;
+  mainwindow::GridViewState.CurrentColumn = 3;
+  run("COPYCELL");
+  EXPECT_EQ(clipboard(), "НЕЗАПИСАНО "_cp);
+  EXPECT_EQ(data::CurrentVTable, working);
+  data::VDiskPopCurrent();
 }
 
 TEST_F(CopyExportTest, StopInTheProgressWindowDeliversNothing) {

@@ -69,21 +69,34 @@ class SourceTable {
   // went stale never ends the program.
   SourceTable(const std::string& name, bool inMemory) : file_(data::DataFileName(name)) {
     if (data::ErrorPending()) return;
+    // The current table (the one the browser holds open) is read as it
+    // stands, with what its working copy holds; any other is opened here.
     if (inMemory) {
-      if (!data::VDiskContains(file_) && !data::TableExists(file_)) return;
-      if (!data::VDiskOpenTable(file_)) return;
-      memory_ = data::CurrentVTable;
+      if (data::CurrentVTable && data::CurrentVTable->Name == file_) {
+        memory_ = data::CurrentVTable;
+      } else {
+        if (!data::VDiskContains(file_) && !data::TableExists(file_)) return;
+        if (!data::VDiskOpenTable(file_)) return;
+        memory_ = data::CurrentVTable;
+        opened_ = true;
+      }
       layout_.AssignLayout(memory_->Format);
       last_ = memory_->LastRecord;
     } else {
-      if (!data::TableExists(file_) || !data::PushTable(file_)) return;
-      disk_ = data::CurrentTable();
+      if (data::CurrentTable() && data::CurrentTable()->IsOpen() && data::CurrentTable()->TableName == file_) {
+        disk_ = data::CurrentTable();
+      } else {
+        if (!data::TableExists(file_) || !data::PushTable(file_)) return;
+        disk_ = data::CurrentTable();
+        opened_ = true;
+      }
       layout_.AssignLayout(*disk_->Format);
       last_ = disk_->LastRecord;
     }
     secrets_ = SecretColumns(file_);
   }
   ~SourceTable() {
+    if (!opened_) return;
     if (memory_) data::VDiskPopCurrent();
     if (disk_) data::PopTable();
   }
@@ -111,11 +124,15 @@ class SourceTable {
       });
       return;
     }
-    for (int32_t row = std::max(from, 0); row <= to && memory_ && !data::ErrorPending(); ++row) {
-      if (!memory_->ReadRecord(row)) return;
+    if (!memory_) return;
+    // Read around the table's buffer, which its holder may be using.
+    const std::string kept = memory_->Buffer;
+    for (int32_t row = std::max(from, 0); row <= to && !data::ErrorPending(); ++row) {
+      if (!memory_->ReadRecord(row)) break;
       std::string record = memory_->Buffer;
-      if (!masked(row, record)) return;
+      if (!masked(row, record)) break;
     }
+    memory_->Buffer = kept;
   }
 
  private:
@@ -125,6 +142,7 @@ class SourceTable {
   std::vector<int32_t> secrets_;
   data::VTableObj* memory_ = nullptr;
   data::BaseFObj* disk_ = nullptr;
+  bool opened_ = false;  // opened here, closed by the destructor
 };
 
 // How a text's cells are joined: a separator, or the fixed-width form.
