@@ -381,18 +381,25 @@ TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
   int file = 0;
   for (const std::string table : {"KASI_OPERATORI.TLK", "OPERATORI.TLK"}) {
     browse(table);
-    data::VTableObj* t = nullptr;
-    int32_t index = -1;
-    data::VDiskFind(table, t, index);
-    ASSERT_NE(t, nullptr);
-    for (int32_t col = 1; col <= t->column_count(); ++col)
-      for (int32_t row = 1; row <= t->LastRecord; ++row) {
+    // The store replaces its entry when a working copy is written back: the
+    // size is taken once.
+    int32_t columns = 0, last = 0;
+    {
+      data::VTableObj* t = nullptr;
+      int32_t index = -1;
+      data::VDiskFind(table, t, index);
+      ASSERT_NE(t, nullptr);
+      columns = t->column_count();
+      last = t->LastRecord;
+    }
+    for (int32_t col = 1; col <= columns; ++col)
+      for (int32_t row = 1; row <= last; ++row) {
         mainwindow::GridViewState.CurrentRow = row;
         mainwindow::GridViewState.CurrentColumn = col;
         run("COPYCELL");
         outputs.push_back(clipboard());
       }
-    mainwindow::SelectionRange = {1, 1, t->LastRecord, t->column_count()};
+    mainwindow::SelectionRange = {1, 1, last, columns};
     for (const std::string word : {"COPYALLTABLE", "COPYCONTAINS"})
       for (const std::string separator : {"#9", "F"}) {
         run(word, separator);
