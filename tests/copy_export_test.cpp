@@ -136,10 +136,14 @@ TEST_F(CopyExportTest, TextsOfASmallTableAreExactForEverySeparator) {
 
   // The block of rows 3 to 4 and columns 2 to 3.
   mainwindow::SelectionRange = {3, 2, 4, 3};
-  // A name without an extension gets one.
-  headless::expect_save_dialog("part");
-  run("EXPORTCONTAINS", ";");
-  EXPECT_EQ(testing::read_file("part.TXT"), "Хляб;1.20\r\n"_cp + quoted + ";3 \r\n");
+  // A name without an extension gets that of the chosen filter, if any.
+  const std::string part = "Хляб;1.20\r\n"_cp + quoted + ";3 \r\n";
+  for (const auto& [filter, file] : std::vector<std::pair<int, std::string>>{{1, "part.TXT"}, {2, "part.CSV"}, {3, "part"}}) {
+    headless::expect_save_dialog("part", filter);
+    run("EXPORTCONTAINS", ";");
+    EXPECT_EQ(testing::read_file(file), part) << file;
+    platform::delete_file(file);
+  }
   run("COPYCONTAINS", ";");
   EXPECT_EQ(clipboard(), "Хляб\t1.20\r\n"_cp + quoted + "\t3 ");
 

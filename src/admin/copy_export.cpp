@@ -235,9 +235,15 @@ void focus_input_line() {
   if (mainwindow::Form1 && mainwindow::Form1->CodeEdit) mainwindow::Form1->CodeEdit->SetFocus();
 }
 
-// The save dialog of the main form; the chosen name (at most 255 characters)
-// or nothing when cancelled.
-std::optional<std::string> ask_file_name(const std::string& filter, const std::string& proposal) {
+// A file chosen in the save dialog: its name (at most 255 characters) and the
+// filter chosen with it (from 1).
+struct ChosenFile {
+  std::string name;
+  int filter = 1;
+};
+
+// The save dialog of the main form; nothing when cancelled.
+std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::string& proposal) {
   if (!mainwindow::Form1 || !mainwindow::Form1->SaveDialog1) return std::nullopt;
   platform::ui::SaveDialog& dialog = *mainwindow::Form1->SaveDialog1;
   dialog.Filter = filter;
@@ -246,7 +252,7 @@ std::optional<std::string> ask_file_name(const std::string& filter, const std::s
   if (!dialog.Execute()) return std::nullopt;
   std::string name = data::CutStr(data::TrimStr(dialog.FileName));
   if (name.empty()) return std::nullopt;
-  return name;
+  return ChosenFile{std::move(name), dialog.FilterIndex};
 }
 
 // Writes the lines of rows 1 .. last of the table as a CSV file; on a write
@@ -476,8 +482,14 @@ std::optional<std::string> BuildTableText(const std::string& table, const data::
 void CopyTextToClipboard(const std::string& text) { platform::ui::CopyToClipboard(text); }
 
 void SaveTextAs(const std::string& text) {
-  if (const std::optional<std::string> name = ask_file_name(kTextFilter, "")) {
-    data::WriteStringToFile(with_default_ext(*name, "TXT"), text);
+  if (const std::optional<ChosenFile> file = ask_file_name(kTextFilter, "")) {
+    // The text filter and the CSV filter give a name their extension; any
+    // other keeps the name as typed.
+    const std::string name =
+        file->filter == 1 ? with_default_ext(file->name, "TXT")
+        : file->filter == 2 ? with_default_ext(file->name, "CSV")
+                            : file->name;
+    data::WriteStringToFile(name, text);
   }
   focus_input_line();
 }
@@ -490,9 +502,9 @@ void SaveTableCopyAs(const std::string& table) {
   }
   const bool in_memory = data::TableOnVDisk(table);
   const std::string start = platform::from_system_path(platform::to_system_path(platform::current_dir())) + "/";
-  const std::optional<std::string> name = ask_file_name(kTableFilter, start);
-  if (name) {
-    const std::string target = with_default_ext(*name, "TLK");
+  const std::optional<ChosenFile> file = ask_file_name(kTableFilter, start);
+  if (file) {
+    const std::string target = with_default_ext(file->name, "TLK");
     if (data::FullPathUpper(data::DataFileName(table)) == data::FullPathUpper(target)) {
       platform::ui::ShowMessage(kOntoItself);
     } else if (reserved_target(target)) {

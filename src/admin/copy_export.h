@@ -58,8 +58,8 @@ std::optional<std::string> BuildTableText(const std::string& table, const data::
 // Puts the text on the clipboard (platform/ui/clipboard.h).
 void CopyTextToClipboard(const std::string& text);
 // Asks for a file in the main form's save dialog and writes the text and a
-// line end into it; a name without an extension gets ".TXT". The focus
-// returns to the input line.
+// line end into it; a name without an extension gets ".TXT" under the text
+// filter and ".CSV" under the CSV filter. The focus returns to the input line.
 void SaveTextAs(const std::string& text);
 // Copies the table (its in-memory content when it lives there) into a table
 // file pair the user names in the save dialog (".TLK" added to a name without

@@ -17,6 +17,8 @@ class SaveDialog : public Component {
   // Added to a chosen name without an extension ("txt", no dot).
   std::string DefaultExt;
   std::string Title;
+  // The pair of Filter the user chose, from 1; set when a file was chosen.
+  int FilterIndex = 1;
   // Shows the dialog modally; true when the user chose a file (FileName is then
   // its path), false when cancelled (FileName unchanged).
   bool Execute();

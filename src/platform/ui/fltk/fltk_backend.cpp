@@ -632,6 +632,7 @@ class FltkBackend : public Backend {
     if (chooser.show() != 0 || !chooser.filename()) return false;
     std::string name = chooser.filename();
     if (name.empty()) return false;
+    dialog.FilterIndex = filter.empty() ? 1 : chooser.filter_value() + 1;
     size_t base = name.rfind('/');
     std::string leaf = base == std::string::npos ? name : name.substr(base + 1);
     if (!dialog.DefaultExt.empty() && leaf.find('.') == std::string::npos) name += "." + dialog.DefaultExt;

@@ -36,6 +36,7 @@ struct Expectation {
   bool yes = false;
   std::function<void(Form&)> action;
   std::optional<std::string> file_name;
+  int filter_index = 1;
 };
 
 // The script and the record live apart from the backend object, so they outlast a
@@ -277,6 +278,7 @@ class HeadlessBackend : public Backend {
         "save dialog " + quoted(dialog.Title));
     if (!e.file_name) return false;
     dialog.FileName = *e.file_name;
+    dialog.FilterIndex = e.filter_index;
     return true;
   }
 
@@ -421,8 +423,10 @@ void expect_form(std::string form_key, std::function<void(Form&)> action) {
   expect(ShownDialog::Kind::kForm, std::move(form_key)).action = std::move(action);
 }
 
-void expect_save_dialog(std::optional<std::string> file_name) {
-  expect(ShownDialog::Kind::kSaveDialog, "").file_name = std::move(file_name);
+void expect_save_dialog(std::optional<std::string> file_name, int filter_index) {
+  Expectation& e = expect(ShownDialog::Kind::kSaveDialog, "");
+  e.file_name = std::move(file_name);
+  e.filter_index = filter_index;
 }
 
 void expect_popup_choice(std::string caption_part) {

@@ -65,6 +65,10 @@ TEST(DialogScript, SaveDialogIsAnsweredOrCancelled) {
   EXPECT_EQ(dialog.FileName, "old.txt");
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "/tmp/out.csv");
+  EXPECT_EQ(dialog.FilterIndex, 1);
+  hl::expect_save_dialog("/tmp/out", 2);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FilterIndex, 2);
 }
 
 // Other programs read the clipboard in UTF-8; a zero byte ends the text.
