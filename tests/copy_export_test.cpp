@@ -179,6 +179,9 @@ TEST_F(CopyExportTest, TheCellCopyAndThePartWithoutASelection) {
   // A text that would pass 149 million characters is not built.
   headless::expect_message("Твърде голям текст - повече от 150 мб"_cp);
   EXPECT_FALSE(admin::BuildTableText(kTable, {1, 1, 2'000'000'000, 3}, false, false));
+  // A block reaching beyond the table ends with the table's last cell.
+  EXPECT_EQ(admin::BuildTableText(kTable, {4, 2, 99, 9}, false, false),
+            "\"a;b \"\"c\"\"\r\nd\"\t3\r\nмляко,1\t0.5 "_cp);
 }
 
 // The table the browser holds open is read as it stands, and stays open.

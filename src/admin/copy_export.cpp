@@ -187,14 +187,20 @@ void append_piece(std::string& text, const TextForm& form, std::string cell, int
   text += follow;
 }
 
-std::optional<std::string> build_text(SourceTable& source, const data::CellBlockRec& block, const TextForm& form) {
+std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
   const int64_t rows = int64_t{block.toRow} - block.fromRow + 1;
   const int64_t estimate =
       (int64_t{source.layout().RecordLength} + 2 * int64_t{source.layout().ColumnCount} + 2) * rows;
-  if (rows <= 0 || estimate > kTextLimit) {
-    if (rows > 0) platform::ui::ShowMessage(kTooLarge);
+  if (rows > 0 && estimate > kTextLimit) {
+    platform::ui::ShowMessage(kTooLarge);
     return std::nullopt;
   }
+  // The block within the table, so that its last row ends the text.
+  block.fromRow = std::max(block.fromRow, 0);
+  block.fromCol = std::max(block.fromCol, 1);
+  block.toRow = std::min(block.toRow, source.last());
+  block.toCol = std::min(block.toCol, source.layout().ColumnCount);
+  if (block.fromRow > block.toRow || block.fromCol > block.toCol) return std::nullopt;
   data::CancelFlag = 0;
   std::string text;
   text.reserve(static_cast<std::size_t>(estimate));

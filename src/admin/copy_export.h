@@ -47,7 +47,8 @@ void TableCopyExportCommand(const std::string& word, const std::string& destinat
 // The text of a block of the table (rows and columns from 1; record 1 is the
 // titles and 2 the "=" rule), read from the in-memory store or from its disk
 // table: cells without their trailing blanks, the separator between the cells
-// of a row, CR LF between rows and one blank at the end. With csvSeparators
+// of a row, CR LF between rows and one blank at the end (a block reaching
+// beyond the table is taken within it). With csvSeparators
 // the setting's ";" or "," separates, else TAB; "F" gives the fixed-width form.
 // Every row that is a multiple of 20 reports its progress ("Копиране"); when
 // the user stops it ("Стоп"), or the text would pass 149 million characters
