@@ -202,11 +202,23 @@ bool needs_quotes(const std::string& cell, char separator) {
   return cell.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string::npos;
 }
 
-// Appends a cell to a line of at most kShortStringMax characters. A cell that
-// must be quoted and does not fit whole is cut inside its quotes (never between
-// the two quotes of a doubled one) and still closed. False when the line is full.
-bool append_cell(std::string& line, const std::string& cell, char separator) {
-  const std::size_t max = kShortStringMax;
+std::string export_line(const BaseFObj& table, const std::string& record, char separator) {
+  std::string line, cell;
+  for (int32_t c = 1; c <= table.column_count(); ++c) {
+    if (c > 1) {
+      line += separator;
+      if (line.size() >= kShortStringMax) break;
+    }
+    table.ExtractCell(record, c, cell);
+    if (!AppendExportCell(line, cell, separator)) break;
+  }
+  return line;
+}
+
+}  // namespace
+
+bool AppendExportCell(std::string& line, const std::string& cell, char separator, std::size_t max) {
+  if (line.size() >= max) return false;
   if (!needs_quotes(cell, separator)) {
     line += cell.substr(0, max - line.size());
     return line.size() < max;
@@ -224,21 +236,6 @@ bool append_cell(std::string& line, const std::string& cell, char separator) {
   line += '"';
   return line.size() < max;
 }
-
-std::string export_line(const BaseFObj& table, const std::string& record, char separator) {
-  std::string line, cell;
-  for (int32_t c = 1; c <= table.column_count(); ++c) {
-    if (c > 1) {
-      line += separator;
-      if (line.size() >= kShortStringMax) break;
-    }
-    table.ExtractCell(record, c, cell);
-    if (!append_cell(line, cell, separator)) break;
-  }
-  return line;
-}
-
-}  // namespace
 
 // ---- Blocks of cells ----
 

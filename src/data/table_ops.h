@@ -10,10 +10,12 @@
 // and reports false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "data/disk_table.h"
+#include "data/strings.h"
 #include "data/table_file.h"
 
 namespace orvel::data {
@@ -120,6 +122,14 @@ bool ExtractColumnsToTable(int32_t col1, int32_t col2, int32_t col3, int32_t col
 bool ImportTextToTable(BaseFObj& table, const std::string& fileName, const std::string& separator);
 
 // ---- On a given open table ----
+
+// Appends a cell to an export line of at most max characters: as it stands,
+// or, when it holds the separator, a double quote, CR or LF, in double quotes
+// with its quotes doubled. A cell that does not fit whole is cut (a quoted one
+// inside its quotes, never between the two quotes of a doubled one, and still
+// closed). False when the line is full.
+bool AppendExportCell(std::string& line, const std::string& cell, char separator,
+                      std::size_t max = kShortStringMax);
 
 // Writes rows 1 .. last of table to the text file fileName (created anew), one
 // line per row: the cells without trailing blanks joined by separator, the line

@@ -55,6 +55,8 @@ class Backend {
   virtual void open_menu_bar(Form&) {}
   // The system's default sound, the program's refusal of a key; silent by default.
   virtual void beep() {}
+  // Puts a UTF-8 plain text on the system clipboard; nowhere by default.
+  virtual void set_clipboard_text(const std::string&) {}
 };
 
 // Installs the backend (replacing the one before; controls that exist keep what

@@ -20,6 +20,8 @@ class SaveDialog : public Component {
   std::string Title;
   // The dialog chooses an existing file to open instead of a name to save as.
   bool OpenExisting = false;
+  // The pair of Filter the user chose, from 1; set when a file was chosen.
+  int FilterIndex = 1;
   // Shows the dialog modally; true when the user chose a file (FileName is then
   // its path), false when cancelled (FileName unchanged).
   bool Execute();

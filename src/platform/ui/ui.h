@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/component.h"
 #include "platform/ui/control.h"
 #include "platform/ui/controls.h"

@@ -543,6 +543,13 @@ class FltkBackend : public Backend {
 
   void beep() override { fl_beep(); }
 
+  // Both buffers: the clipboard (Ctrl+V) and the selection (the middle button).
+  void set_clipboard_text(const std::string& text) override {
+    const int length = static_cast<int>(text.size());
+    Fl::copy(text.c_str(), length, 1);
+    Fl::copy(text.c_str(), length, 0);
+  }
+
   std::unique_ptr<TCanvas> create_canvas(Control& control) override {
     return std::make_unique<FlCanvas>(control);
   }
@@ -625,6 +632,7 @@ class FltkBackend : public Backend {
     if (chooser.show() != 0 || !chooser.filename()) return false;
     std::string name = chooser.filename();
     if (name.empty()) return false;
+    dialog.FilterIndex = filter.empty() ? 1 : chooser.filter_value() + 1;
     size_t base = name.rfind('/');
     std::string leaf = base == std::string::npos ? name : name.substr(base + 1);
     if (!dialog.OpenExisting && !dialog.DefaultExt.empty() && leaf.find('.') == std::string::npos)

@@ -21,6 +21,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fltk/fltk_widgets.h"
@@ -337,6 +338,31 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
 
 // A separator line shows under the item before it, also when that item is a
 // submenu.
+// Other programs paste a copied text in UTF-8, from the clipboard and from the
+// selection alike.
+TEST(FltkBackend, TheClipboardOffersTheTextInUtf8) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(fltk::install());
+  struct Receiver : Fl_Widget {
+    std::string text;
+    Receiver() : Fl_Widget(0, 0, 1, 1) {}
+    void draw() override {}
+    int handle(int event) override {
+      if (event != FL_PASTE) return 0;
+      text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+      return 1;
+    }
+  };
+  CopyToClipboard("Хляб\t1.20 "_cp);
+  for (int source : {1, 0}) {
+    Receiver receiver;
+    Fl::paste(receiver, source, Fl::clipboard_plain_text);
+    for (int i = 0; i < 50 && receiver.text.empty(); ++i) Fl::wait(0.02);
+    EXPECT_EQ(receiver.text, "Хляб\t1.20 ") << source;
+  }
+}
+
 TEST(FltkMenus, ALineUnderASubmenuMarksTheSubmenu) {
   MainMenu menu(nullptr);
   menu.Items->Add("A");

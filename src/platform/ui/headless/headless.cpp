@@ -36,6 +36,7 @@ struct Expectation {
   bool yes = false;
   std::function<void(Form&)> action;
   std::optional<std::string> file_name;
+  int filter_index = 1;
 };
 
 // The script and the record live apart from the backend object, so they outlast a
@@ -51,6 +52,7 @@ struct State {
   int screen_width = 1024;
   int screen_height = 768;
   std::optional<UnscriptedAnswers> unscripted;
+  std::string clipboard;
 };
 
 State& state() {
@@ -276,10 +278,13 @@ class HeadlessBackend : public Backend {
         "save dialog " + quoted(dialog.Title));
     if (!e.file_name) return false;
     dialog.FileName = *e.file_name;
+    dialog.FilterIndex = e.filter_index;
     return true;
   }
 
   void popup_menu(PopupMenu& menu, int, int) override { show_menu(*menu.Items, ""); }
+
+  void set_clipboard_text(const std::string& text) override { state().clipboard = text; }
 
   void open_menu_bar(Form& form) override {
     if (form.Menu) show_menu(*form.Menu->Items, "menu bar");
@@ -418,13 +423,17 @@ void expect_form(std::string form_key, std::function<void(Form&)> action) {
   expect(ShownDialog::Kind::kForm, std::move(form_key)).action = std::move(action);
 }
 
-void expect_save_dialog(std::optional<std::string> file_name) {
-  expect(ShownDialog::Kind::kSaveDialog, "").file_name = std::move(file_name);
+void expect_save_dialog(std::optional<std::string> file_name, int filter_index) {
+  Expectation& e = expect(ShownDialog::Kind::kSaveDialog, "");
+  e.file_name = std::move(file_name);
+  e.filter_index = filter_index;
 }
 
 void expect_popup_choice(std::string caption_part) {
   expect(ShownDialog::Kind::kPopupMenu, std::move(caption_part));
 }
+
+const std::string& clipboard_text() { return state().clipboard; }
 
 size_t pending_expectations() { return state().script.size(); }
 

@@ -56,9 +56,10 @@ void expect_confirm(std::string text_part, bool yes);
 // the form's OnCloseQuery refuses, the form stays and the next expectation must be
 // another action for it.
 void expect_form(std::string form_key, std::function<void(Form&)> action);
-// The save dialog: answered with the file name (FileName set, Execute true) or,
-// with nullopt, cancelled.
-void expect_save_dialog(std::optional<std::string> file_name);
+// The save dialog: answered with the file name (FileName set, Execute true)
+// chosen under the filter of that index (FilterIndex, from 1) or, with
+// nullopt, cancelled.
+void expect_save_dialog(std::optional<std::string> file_name, int filter_index = 1);
 
 // A popup menu, or a form's menu bar opened by the keyboard (F10; recorded as
 // a popup menu with the caption "menu bar"): its first enabled item (at any
@@ -108,6 +109,10 @@ const std::vector<ShownDialog>& shown_dialogs();
 std::vector<std::string> shown_messages();
 // Forgets the dialogs shown so far (a long run keeps the record small).
 void clear_shown_dialogs();
+
+// What the program last put on the clipboard, as other programs read it
+// (UTF-8); empty until then.
+const std::string& clipboard_text();
 
 // The primary screen's size (1024 x 768 until set).
 void set_screen_size(int width, int height);

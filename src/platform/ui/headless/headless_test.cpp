@@ -7,6 +7,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
@@ -64,6 +65,19 @@ TEST(DialogScript, SaveDialogIsAnsweredOrCancelled) {
   EXPECT_EQ(dialog.FileName, "old.txt");
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "/tmp/out.csv");
+  EXPECT_EQ(dialog.FilterIndex, 1);
+  hl::expect_save_dialog("/tmp/out", 2);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FilterIndex, 2);
+}
+
+// Other programs read the clipboard in UTF-8; a zero byte ends the text.
+TEST(Clipboard, HoldsTheLastTextInUtf8) {
+  hl::install();
+  EXPECT_EQ(hl::clipboard_text(), "");
+  CopyToClipboard("стар"_cp);
+  CopyToClipboard("Хляб\t12 "_cp + std::string(1, '\0') + "скрито"_cp);
+  EXPECT_EQ(hl::clipboard_text(), "Хляб\t12 ");
 }
 
 TEST(DialogScript, UnscriptedDialogsAreAnsweredOnceTheScriptIsEmpty) {
