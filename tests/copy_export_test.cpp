@@ -338,7 +338,9 @@ TEST_F(CopyExportTest, TheAccountingSetIsTheWholePeriodWithoutFilters) {
   EXPECT_TRUE(platform::file_exists("acc/KLIENTI.CSV"));
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(testing::read_file("acc/R18_" + std::to_string(k) + ".CSV").find(" реда"_cp), std::string::npos);
-  EXPECT_FALSE(platform::file_exists("REPORTS/R18_1.TLK"));
+  // The view the browser showed is built again from its own filters.
+  EXPECT_TRUE(platform::file_exists("REPORTS/R18_1.TLK"));
+  EXPECT_EQ(data::BrowserTableName, "REPORTS\\R18_1.TLK");
   EXPECT_EQ(admin::ReportPaymentFilter, "D");
   EXPECT_EQ(admin::ReportSerialFilter, "XX999999");
   EXPECT_EQ(admin::ReportPeriod.PaymentFilter, "КАРТА"_cp);
