@@ -198,6 +198,16 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
   }
 }
 
+// Return in the field stores what was typed, as "Запис" does.
+TEST_F(RecordEditorTest, ReturnInTheFieldStoresTheCell) {
+  const int32_t row = row_of("STOKI.TLK", 1, "000016");
+  EXPECT_TRUE(run("STOKI.TLK", 9, 1, row, 3, {[](TEditLForm& f) {
+                    f.Edit1->SetText("7.25");
+                    headless::press_key(*f.Edit1, platform::ui::VK_RETURN);
+                  }}));
+  EXPECT_EQ(cell("STOKI.TLK", row, 3), "7.25");
+}
+
 TEST_F(RecordEditorTest, EmptyCellToZeroIsNoChangeAndOneToZeroOneIsOne) {
   const int32_t row = row_of("NASTROIKI_OPERATORI.TLK", 1, "Разрешени отстъпки"_cp);
   ASSERT_TRUE(data::VDiskSetCell("NASTROIKI_OPERATORI.TLK", row, 2, ""));

@@ -272,7 +272,8 @@ TEditLForm::TEditLForm() {
   HeadLabel = make_label(kBoldFont);
   OkBtn = new ui::Button(this);
   OkBtn->ModalResult = ui::mrOk;
-  OkBtn->Default = false;
+  // Return stores what was typed, as in the program's other dialogs.
+  OkBtn->Default = true;
   CancelBtn = new ui::Button(this);
   CancelBtn->ModalResult = ui::mrCancel;
   CancelBtn->Cancel = true;

@@ -173,7 +173,8 @@ void TForm1::CreateComponents() {
   ModiBtn = place(new ui::SpeedButton(ShowPanel), 120, 40, 90, 24);
   ModiBtn->Caption = "Промени"_cp;
   ModiBtn->Visible = false;
-  AddBtn = place(new ui::SpeedButton(ShowPanel), 214, 40, 90, 24);
+  // Wide enough for the caption it shows, "Добави нов запис".
+  AddBtn = place(new ui::SpeedButton(ShowPanel), 214, 40, 150, 24);
   AddBtn->Caption = "Добави"_cp;
   AddBtn->Visible = false;
   ShowPBox = place(new ui::PaintBox(ShowPanel), 0, 68, 1003, 548);
