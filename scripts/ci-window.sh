@@ -22,6 +22,18 @@
 #    view's copy again (it is removed first, so only the menu command can
 #    bring it back); Alt+X ends the program with status 0, the close event
 #    "22" last in the event log and the single-instance marker removed.
+# 4. An administrator sets up a new cashier from the window, and the cashier
+#    sells: on a fresh demo data directory the administrator (246) opens
+#    "Номенклатури" -> "Оператори" from the menu bar, presses "Добави нов
+#    запис" and saves a cashier (role 1) by name; opens "Настройки" ->
+#    "Входни ключове" and saves the key 5555 for him; opens "Номенклатури" ->
+#    "Стоки" and saves a new item with its group and price; Alt+X. Each save
+#    must leave its "34" event naming the table in the event log. The program
+#    is started again, the new cashier logs in with 5555, sells the new item
+#    by its code on the receipt emulator, and registers 1 to 3 must hold that
+#    one document under his УНП; "." logs him out and the window is closed.
+#    With ORVEL_WINDOW_SHOTS set to a folder, the editor of each table and the
+#    sale are saved there as PNG screenshots (xwd and convert).
 #
 # Any mismatch fails the script with a message that says what was expected and
 # what was found; every wait has a time-out, so nothing hangs.
@@ -115,7 +127,7 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo" >"$wo
   exit 1
 fi
 
-# The helpers both window sessions source: the outcome, xdotool with a time-out,
+# The helpers every window session sources: the outcome, xdotool with a time-out,
 # waits for conditions and the read-back of what the program saved. The
 # session sets bin, inspect, demo, result, operator, pid and win.
 cat >"$work/helpers.sh" <<'HELPERS'
@@ -191,7 +203,65 @@ ended_cleanly() {
   [ -e "$demo/LASTPROCESSID.TXT" ] && fail "LASTPROCESSID.TXT is still there after $1"
   return 0
 }
+
+# The basket's line count; the count of rows of a register (1, 2 or 3).
+line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
+rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }
+window_named() { [ -n "$(x search --onlyvisible --name "$1" | head -n 1)" ]; }
+pressed() {  # pressed <key> <window name>: the key on the named window
+  local w
+  w=$(x search --onlyvisible --name "$2" | head -n 1)
+  [ -n "$w" ] || fail "no window \"$2\" for the key $1"
+  x windowfocus --sync "$w" || true
+  x key "$1" || fail "xdotool could not press $1 on \"$2\""
+}
+
+# sell_receipt <item rows> <total>: the basket finished on the receipt
+# emulator: Enter on the empty line opens the save dialog, its Enter prints
+# the fiscal receipt ("Фискален Бон (Enter)") and the Enter of the tape viewer
+# ("Бон - емулация") commits it. The month's registers must then hold the
+# document once, under the УНП the basket had ($unp), with the total and that
+# many item rows, and the working tables must be empty; $sold receives
+# register 3's rows as УНП|code|quantity lines. at_tape_viewer, when the
+# session defines it, runs while the viewer is shown.
+sell_receipt() {
+  local sale
+  unp=$(items unp)
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the empty line opened no save dialog within 10 s"
+  pressed Return 'Печат и запис на документа'
+  wait_until 15 window_named 'Бон - емулация' || fail "the fiscal receipt showed no tape viewer within 15 s"
+  if declare -F at_tape_viewer >/dev/null; then at_tape_viewer; fi
+  pressed Return 'Бон - емулация'
+  committed() { [ "$(rows_of 1)" -ge 1 ] && line_count_is 0; }
+  wait_until 15 committed || fail "the receipt was not committed within 15 s (registers 1: $(rows_of 1) rows, basket: $(items line | wc -l) lines)"
+  [ "$(rows_of 1)" = 1 ] || fail "register 1 holds $(rows_of 1) rows, not the one document"
+  [ "$(rows_of 2)" = 1 ] || fail "register 2 holds $(rows_of 2) payment rows, not 1"
+  [ "$(rows_of 3)" = "$1" ] || fail "register 3 holds $(rows_of 3) item rows, not $1"
+  sale=$(items row | awk -F ' [|] ' '$1 == 1')
+  [ "$(echo "$sale" | awk -F ' [|] ' '{ print $2 }')" = "$unp" ] || fail "register 1's row is not under the УНП $unp: $sale"
+  [ "$(echo "$sale" | awk -F ' [|] ' '{ print $12 }')" = "$2" ] || fail "register 1's row does not hold the total $2: $sale"
+  sold=$(items row | awk -F ' [|] ' '$1 == 3 { print $2 "|" $4 "|" $6 }')
+}
 HELPERS
+
+# run_session <what> <what it checked> <session> <arguments...>: the session
+# script $work/<session>.sh under Xvfb, its outcome from $work/<session>; on a
+# failure what it found and the program's output, and the script fails.
+run_session() {
+  local what=$1 checked=$2 name=$3 outcome
+  shift 3
+  timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/$name.sh" "$@" || true
+  outcome=$(cat "$work/$name" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
+  if [ "$outcome" = passed ]; then
+    echo "window check ($what): passed ($checked)"
+  else
+    echo "window check ($what): $outcome"
+    cat "$work/$name.why" 2>/dev/null || true
+    echo "-- the program's output:"; cat "$work/$name".out* 2>/dev/null || true
+    exit 1
+  fi
+}
 
 cat >"$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
@@ -206,7 +276,6 @@ pid="" win=""
 
 # The basket as code|quantity|price|value lines.
 basket() { items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }'; }
-line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
 
 # The EAN-13 of a 12-digit text.
 ean13() {
@@ -251,35 +320,8 @@ $expected"
 items document | grep -qE '^[0-9]{7}$' || fail "the saved document number is \"$(items document)\""
 items unp | grep -qE '^[0-9A-Z]{8}-0001-[0-9]{7}$' || fail "the saved УНП is \"$(items unp)\""
 
-# The sale finished on the receipt emulator: Enter on the empty line opens the
-# save dialog, its Enter prints the fiscal receipt ("Фискален Бон (Enter)") and
-# the Enter of the tape viewer ("Бон - емулация") commits it. The month's
-# registers then hold the document once, under the УНП the basket had, and the
-# working tables are empty.
-unp=$(items unp)
-window_named() { [ -n "$(x search --onlyvisible --name "$1" | head -n 1)" ]; }
-pressed() {  # pressed <key> <window name>: the key on the named window
-  local w
-  w=$(x search --onlyvisible --name "$2" | head -n 1)
-  [ -n "$w" ] || fail "no window \"$2\" for the key $1"
-  x windowfocus --sync "$w" || true
-  x key "$1" || fail "xdotool could not press $1 on \"$2\""
-}
-typed ""
-wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the empty line opened no save dialog within 10 s"
-pressed Return 'Печат и запис на документа'
-wait_until 15 window_named 'Бон - емулация' || fail "the fiscal receipt showed no tape viewer within 15 s"
-pressed Return 'Бон - емулация'
-rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }
-committed() { [ "$(rows_of 1)" -ge 1 ] && line_count_is 0; }
-wait_until 15 committed || fail "the receipt was not committed within 15 s (registers 1: $(rows_of 1) rows, basket: $(items line | wc -l) lines)"
-[ "$(rows_of 1)" = 1 ] || fail "register 1 holds $(rows_of 1) rows, not the one document"
-[ "$(rows_of 2)" = 1 ] || fail "register 2 holds $(rows_of 2) payment rows, not 1"
-[ "$(rows_of 3)" = 3 ] || fail "register 3 holds $(rows_of 3) item rows, not 3"
-sale=$(items row | awk -F ' [|] ' '$1 == 1')
-[ "$(echo "$sale" | awk -F ' [|] ' '{ print $2 }')" = "$unp" ] || fail "register 1's row is not under the УНП $unp: $sale"
-[ "$(echo "$sale" | awk -F ' [|] ' '{ print $12 }')" = 10.11 ] || fail "register 1's row does not hold the total 10.11: $sale"
-sold=$(items row | awk -F ' [|] ' '$1 == 3 { print $2 "|" $4 "|" $6 }')
+# The sale finished on the receipt emulator, into registers 1 to 3.
+sell_receipt 3 10.11
 expected_sold="$unp|000004|1
 $unp|000005|3
 $unp|000006|1"
@@ -300,17 +342,8 @@ finish passed
 SESSION
 chmod +x "$work/session.sh"
 
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$bin" "$bin_dir/orvel_inspect" \
-  "$work/x-close-window" "$work/demo" "$work/session" || true
-outcome=$(cat "$work/session" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
-if [ "$outcome" = passed ]; then
-  echo "window check (cashier's session): passed (log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, log-out, close event 22)"
-else
-  echo "window check (cashier's session): $outcome"
-  cat "$work/session.why" 2>/dev/null || true
-  echo "-- the program's output:"; cat "$work/session.out" 2>/dev/null || true
-  exit 1
-fi
+run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, log-out, close event 22" \
+  session "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo" "$work/session"
 
 # ---- 3. An administrator's session on a fresh demo data set ----
 mkdir "$work/demo2"
@@ -371,14 +404,166 @@ finish passed
 ADMIN
 chmod +x "$work/admin.sh"
 
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/admin.sh" "$bin" "$bin_dir/orvel_inspect" "$work/demo2" \
-  "$work/admin" || true
-outcome=$(cat "$work/admin" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
-if [ "$outcome" = passed ]; then
-  echo "window check (administrator's session): passed (log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, Alt+X, close event 22)"
-else
-  echo "window check (administrator's session): $outcome"
-  cat "$work/admin.why" 2>/dev/null || true
-  echo "-- the program's output:"; cat "$work/admin.out" 2>/dev/null || true
+run_session "administrator's session" "log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, Alt+X, close event 22" \
+  admin "$bin" "$bin_dir/orvel_inspect" "$work/demo2" "$work/admin"
+
+# ---- 4. A cashier set up from the window by the administrator, then his sale ----
+mkdir "$work/demo3"
+if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo3" >"$work/seed3.log" 2>&1; then
+  echo "window check (new cashier's sale): FAILED: the demo data set could not be made:"; cat "$work/seed3.log"
   exit 1
 fi
+
+cat >"$work/setup.sh" <<'SETUP'
+#!/usr/bin/env bash
+# Runs under Xvfb: the administrator adds a cashier, his entry key and a stock
+# item through the record editor; the program is started again and the new
+# cashier sells the item. Writes the outcome into $result.
+set -u
+bin=$1 inspect=$2 closer=$3 demo=$4 result=$5 shots=${6:-}
+operator=101
+pid="" win=""
+
+. "$(dirname "$0")/helpers.sh"
+
+# The "Добави нов запис" button of the browser panel, in the main window's
+# coordinates on the 1280x1024 screen (its place while the header row is the
+# current one, as it is when a table has just been opened).
+add_x=372 add_y=79
+# The new records: the cashier's code is the first free one from 101 up (the
+# demo's administrator holds 101), the stock item's the one after the demo's
+# last (000026).
+cashier=102 cashier_key=5555 cashier_name="TEST KASIER" item=000027 item_name="TEST STOKA" price=3.33
+
+shot() {  # shot <name>: the screen into $shots/<name>.png when shots are asked for
+  [ -n "$shots" ] || return 0
+  xwd -root -display "$DISPLAY" 2>/dev/null | convert xwd:- "png:$shots/$1.png" 2>/dev/null || true
+}
+named() { x search --onlyvisible --name "$1" | head -n 1; }
+# added <table>: the event log holds the "34" (a record added) of the table.
+added() { items event | awk -F ' [|] ' -v t="$1" '$5 == 34 && $7 == t { found = 1 } END { exit !found }'; }
+# event_of <code> <operator>: the event log holds the operator's event of the code.
+event_of() { items event | awk -F ' [|] ' -v c="$1" -v o="$2" '$5 == c && $3 == o { found = 1 } END { exit !found }'; }
+
+# open_editor <dialog name pattern> <keys after F10...>: the table chosen from the
+# menu bar, its "Добави нов запис" pressed; true once the record editor of
+# that name is on the screen. Each of three tries closes whatever is left
+# open before the next.
+open_editor() {
+  local name=$1 attempt k
+  shift
+  for attempt in 1 2 3; do
+    x windowfocus --sync "$win" || true
+    x key F10 || fail "xdotool could not press F10"
+    sleep 1
+    # One key at a time: a menu opened by Right takes a moment to appear, and
+    # keys sent before it is there are lost.
+    for k in "$@"; do
+      x key "$k" || fail "xdotool could not choose from the menu"
+      if [ "$k" = Right ]; then sleep 1; else sleep 0.3; fi
+    done
+    x key Return || fail "xdotool could not choose from the menu"
+    # The table is loaded by the menu command; the click is queued behind it.
+    sleep 1
+    x mousemove --window "$win" "$add_x" "$add_y" click 1 || fail "xdotool could not click \"Добави нов запис\""
+    if wait_until 15 window_named "$name"; then
+      dialog=$(named "$name")
+      return 0
+    fi
+    shot "i15_missed_$attempt"
+    x key Escape Escape || true
+  done
+  return 1
+}
+# save_dialog: "Запис", the bottom left button of the editor.
+save_dialog() {
+  local HEIGHT WIDTH X Y SCREEN WINDOW
+  eval "$(x getwindowgeometry --shell "$dialog")" || fail "no geometry of the editor $dialog"
+  x mousemove --window "$dialog" 60 $((HEIGHT - 25)) click 1 || fail "xdotool could not click \"Запис\""
+}
+into_dialog() {  # into_dialog <text>: typed into the editor's focused field
+  x windowfocus --sync "$dialog" || true
+  x type --delay 40 -- "$1" || fail "xdotool could not type \"$1\" into the editor"
+}
+field_click() { x mousemove --window "$dialog" "$1" "$2" click 1 || fail "xdotool could not click the editor at $1,$2"; }
+gone() { ! window_named "$1"; }
+
+"$bin" "P:$demo" >"$result.out" 2>&1 &
+pid=$!
+wait_until 20 main_window || fail "the main window did not appear within 20 s"
+sleep 0.5
+typed 246
+wait_until 15 event_of 1 0101 || fail "no log-in (event 1) of the administrator within 15 s of his key"
+# The log-in's view of today's sums is built before the menu bar is used.
+wait_until 15 eval '[ -s "$demo/REPORTS/PAYMENT_REPORT.TLK" ]' ||
+  fail "the log-in built no view of today's sums (REPORTS/PAYMENT_REPORT) within 15 s"
+wait_until 5 main_window || fail "the main window went away after the log-in"
+
+# The cashier: "Номенклатури" -> "Оператори"; the role list starts at "1
+# оператор" and the name field has the focus.
+open_editor '^Потребители [(]Оператори[)]$' Right Down Down Down Down Down ||
+  fail "\"Номенклатури\" -> \"Оператори\" and \"Добави нов запис\" opened no operator editor in 3 tries"
+into_dialog "$cashier_name"
+shot i15_operatori
+save_dialog
+wait_until 15 added OPERATORI || fail "the new operator was not saved (no event 34 for OPERATORI) within 15 s"
+wait_until 10 gone '^Потребители [(]Оператори[)]$' || fail "the operator editor is still open after its record was saved"
+
+# His entry key: "Настройки" -> "Входни ключове"; the operator list holds only
+# those without a key (the new cashier alone), the key field has the focus.
+open_editor '^Нов запис$' Right Right Down Down Down ||
+  fail "\"Настройки\" -> \"Входни ключове\" and \"Добави нов запис\" opened no editor in 3 tries"
+into_dialog "$cashier_key"
+shot i15_kasi_operatori
+save_dialog
+wait_until 15 added KASI_OPERATORI || fail "the entry key was not saved (no event 34 for KASI_OPERATORI) within 15 s"
+wait_until 10 gone '^Нов запис$' || fail "the entry-key editor is still open after its record was saved"
+
+# The stock item: "Номенклатури" -> "Стоки"; name (focused), group "Б" from
+# its list, price.
+open_editor '^Нов запис$' Right Down Down Down Down Down Down Down ||
+  fail "\"Номенклатури\" -> \"Стоки\" and \"Добави нов запис\" opened no editor in 3 tries"
+into_dialog "$item_name"
+field_click 423 106
+sleep 1
+x key Down Down Return || fail "xdotool could not choose the group"
+sleep 0.5
+field_click 390 166
+into_dialog "$price"
+shot i15_stoki
+save_dialog
+wait_until 15 added STOKI || fail "the stock item was not saved (no event 34 for STOKI) within 15 s"
+wait_until 10 gone '^Нов запис$' || fail "the stock editor is still open after its record was saved"
+
+x windowfocus --sync "$win" || true
+x key alt+x || fail "xdotool could not press Alt+X"
+ended_cleanly "the administrator's Alt+X"
+
+# The new cashier's sale.
+operator=$cashier
+"$bin" "P:$demo" >"$result.out2" 2>&1 &
+pid=$!
+wait_until 20 main_window || fail "the main window did not appear again within 20 s"
+sleep 0.5
+typed "$cashier_key"
+wait_until 15 event_of 1 0$cashier || fail "no log-in (event 1) of operator $cashier within 15 s of the key $cashier_key"
+wait_until 5 main_window || fail "the main window went away after the cashier's log-in"
+typed "$item"
+wait_until 10 line_count_is 1 || fail "code $item: the saved basket does not hold 1 line"
+found=$(items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }')
+[ "$found" = "$item|1|$price|$price" ] || fail "the saved basket holds \"$found\", not \"$item|1|$price|$price\""
+[[ $(items unp) == *-0$cashier-* ]] || fail "the saved УНП \"$(items unp)\" is not of operator $cashier"
+at_tape_viewer() { shot i15_sale; }
+sell_receipt 1 "$price"
+[ "$sold" = "$unp|$item|1" ] || fail "register 3 holds \"$sold\" instead of \"$unp|$item|1\""
+
+typed . no-enter
+wait_until 10 event_of 2 0$cashier || fail "no log-out (event 2) of operator $cashier within 10 s of \".\""
+"$closer" "$win" || fail "the close request could not be sent to window $win"
+ended_cleanly "its window was asked to close"
+finish passed
+SETUP
+chmod +x "$work/setup.sh"
+
+run_session "new cashier's sale" "the administrator added operator 102, his key and stock item 000027 in the record editor, Alt+X; the cashier logged in with 5555 and sold the item into registers 1 to 3, log-out, close event 22" \
+  setup "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo3" "$work/setup" "${ORVEL_WINDOW_SHOTS:-}"
