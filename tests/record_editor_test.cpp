@@ -542,8 +542,10 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
 
 TEST_F(RecordEditorTest, NewEntryKeyOnlyForOperatorsWithoutOneAndStoredHashed) {
   std::vector<std::string> items;
+  bool hidden = true;
   auto key = [&](const std::string& typed) {
-    return [&items, typed](TEditLForm& f) {
+    return [&items, &hidden, typed](TEditLForm& f) {
+      hidden = hidden && f.CheckBox1->Checked() && f.Edit1->PasswordChar == '*';
       items.clear();
       for (int i = 0; i < f.Combo1->Items.Count(); ++i) items.push_back(data::NthWord(f.Combo1->Items[i], 1));
       f.Edit1->SetText(typed);
@@ -555,6 +557,7 @@ TEST_F(RecordEditorTest, NewEntryKeyOnlyForOperatorsWithoutOneAndStoredHashed) {
                   {"Трябва да е цяло число до 15 цифри"_cp, "Трябва да е цяло число до 15 цифри"_cp,
                    "тази парола вече е заета, въведете друга"_cp}));
   EXPECT_EQ(items, std::vector<std::string>{"8"});
+  EXPECT_TRUE(hidden);  // the new key is typed hidden
   const int32_t row = row_of("KASI_OPERATORI.TLK", 1, "8");
   ASSERT_GT(row, 2);
   EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 2), "ОПЕРАТОР 2"_cp);

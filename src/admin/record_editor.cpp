@@ -583,7 +583,7 @@ bool EditFileLine(std::string& text, int32_t kind, int32_t mode, int32_t& change
   auto form = std::make_unique<TEditLForm>();
   Editor.DefaultShapeColor = form->ValidShape1->Brush.Color;
   SetUpForTable(*form, kind);
-  if (mode == kRecordMode) form->CheckBox1->SetChecked(false);
+  // A new key is hidden as it is typed too; the box shows it on request.
   Editor.EditDone = 1;
   int result = ui::mrNone;
   do {
