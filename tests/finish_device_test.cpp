@@ -55,17 +55,7 @@ class FinishDeviceTestOf : public SaleScreenTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     SaleScreenTest::SetUp();
-    static const bool registered = [] {
-      device::RegisterAllFamilies();
-      return true;
-    }();
-    (void)registered;
-    data::EmulatorMode = 0;
-    data::PrinterFamily = family_;
-    data::LogDeviceCommands = 0;
-    data::DefaultTaxGroup = "А"_cp;
-    data::DeviceTimeout = 300;
-    device::OrderFileRunHook = [] { return false; };
+    device::use_simulated_device(family_);
     CurrentDocument.DeviceOperatorCode = 1;
     CurrentDocument.DevicePassword = "0000";
     device::DeviceOperatorName = "ОПЕРАТОР"_cp;

@@ -232,6 +232,7 @@ void AttachBrowserHandlers(TForm1& form) {
   form.DtBtn->OnClick = [&form](ui::Component*) { DtBtnClick(form); };
   form.OpCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
   form.PayCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
+  AttachEditControlHandlers(form);
 }
 
 // The login's first view: today's sums by payment kind.
@@ -605,14 +606,6 @@ void UpdateStatusBar() {
   if (!data::TableInfoLine.empty()) counts += " PL=" + data::TableInfoLine;
   bar.Panels[3] = {counts, bar.Panels[3].Width};
   bar.Invalidate();
-}
-
-int32_t FindOperatorIndex(int32_t code) { return mainwindow::FindOperatorIndex(code); }
-
-std::string OperatorNameByCode(const std::string& codeText) {
-  std::string name;
-  mainwindow::OperatorNameByCode(codeText, name);
-  return name;
 }
 
 void InstallBrowserHooks() {

@@ -66,9 +66,4 @@ void OpenTableFromDisc();
 // all, and a data file that holds at least its first two records.
 bool IsReadableTable(const std::string& name);
 
-// The slot of the active operator of the code in OperatorSessions, 0 when none.
-int32_t FindOperatorIndex(int32_t code);
-// The name of the active operator of the code text, "" when none.
-std::string OperatorNameByCode(const std::string& codeText);
-
 }  // namespace orvel::admin

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "admin/browser.h"
-#include "admin/install_hooks.h"
 #include "admin/record_editor.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
@@ -453,12 +452,10 @@ void CheckBoxActiveClick(ui::Component* sender) {
   focus_input_line();
 }
 
-void InstallEditControlHooks() {
-  mainwindow::AttachEditControlHandlersHook = [](mainwindow::TForm1& form) {
-    form.CheckBoxActive->OnClick = [](ui::Component* sender) { CheckBoxActiveClick(sender); };
-    form.ModiBtn->OnClick = [](ui::Component* sender) { ModiBtnClick(sender); };
-    form.AddBtn->OnClick = [](ui::Component* sender) { ModiBtnClick(sender); };
-  };
+void AttachEditControlHandlers(mainwindow::TForm1& form) {
+  form.CheckBoxActive->OnClick = [](ui::Component* sender) { CheckBoxActiveClick(sender); };
+  form.ModiBtn->OnClick = [](ui::Component* sender) { ModiBtnClick(sender); };
+  form.AddBtn->OnClick = [](ui::Component* sender) { ModiBtnClick(sender); };
 }
 
 }  // namespace orvel::admin

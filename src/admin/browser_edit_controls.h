@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "mainwindow/main_form.h"
 #include "platform/ui/component.h"
 #include "platform/ui/types.h"
 
@@ -55,6 +56,9 @@ void ModiBtnClick(platform::ui::Component* sender);
 // gets the box back as it was and the refusal; a row that is locked out keeps
 // its flag.
 void CheckBoxActiveClick(platform::ui::Component* sender);
+// Attaches the two click handlers to the main window's edit controls; the
+// browser's own handlers are attached with them.
+void AttachEditControlHandlers(mainwindow::TForm1& form);
 
 // The record editor the buttons call: EditFileLine unless replaced.
 using RecordEditorFn = std::function<bool(std::string& text, int32_t kind, int32_t mode, int32_t& changed)>;

@@ -5,7 +5,6 @@ namespace orvel::admin {
 void InstallAdminHooks() {
   InstallBrowserHooks();
   InstallBrowserCommandHooks();
-  InstallEditControlHooks();
   InstallRecordEditorHooks();
   InstallCopyExportHooks();
   InstallOperatorReportHooks();

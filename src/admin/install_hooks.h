@@ -9,7 +9,6 @@ void InstallAdminHooks();
 // Each part's own hooks.
 void InstallBrowserHooks();         // browser.cpp
 void InstallBrowserCommandHooks();  // browser_commands.cpp
-void InstallEditControlHooks();     // browser_edit_controls.cpp
 void InstallRecordEditorHooks();    // record_editor.cpp
 void InstallCopyExportHooks();      // copy_export.cpp
 void InstallOperatorReportHooks();  // operator_reports.cpp

@@ -16,13 +16,15 @@
 #include <string>
 
 #include "data/registers.h"
+#include "documents/report_viewer.h"
 
 namespace orvel::admin {
 
 struct ExtractSet;
 
-// The text of the file the viewer reports are written to, in the data directory.
-inline const std::string kReportTextFile = "REPORT_.TXT";
+// The file the viewer's reports are written to, in the data directory: the
+// viewer's own name for it.
+using documents::kReportTextFile;
 
 // One register (kinds 4, 5, 101, 200, 601) for the period into its REPORTS
 // copy, then its report. keep 0 deletes the copy afterwards. The payment

@@ -18,7 +18,6 @@ std::function<void(const std::string& codeText)> ChangeStockPriceOrCreateHook;
 std::function<bool()> ClientDialogExecuteHook;
 std::function<void()> ShowBrowserGridHook;
 std::function<void()> OpenTableFromDiscHook;
-std::function<void(TForm1&)> AttachEditControlHandlersHook;
 std::function<void(TForm1&)> AttachBrowserHandlersHook;
 std::function<void()> BrowserLoginViewHook;
 std::function<void()> BrowserViewChangedHook;

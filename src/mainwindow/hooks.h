@@ -110,13 +110,10 @@ extern std::function<void()> ShowBrowserGridHook;
 // Opens a table file chosen on disk in the browser (F11 there, the menu's
 // LOAD).
 extern std::function<void()> OpenTableFromDiscHook;
-// Attaches the handlers of the browser's edit controls (CheckBoxActive,
-// ModiBtn, AddBtn) to the main window; run by its constructor once the
-// components exist, before the start-up. Empty: the controls have none.
-extern std::function<void(TForm1& form)> AttachEditControlHandlersHook;
-// Attaches the browser panel's own handlers (the paint box's painting, the
-// period button, the operator and payment lists) to the main window as it is
-// created. Empty: those controls do nothing.
+// Attaches the browser panel's handlers (the paint box's painting, the period
+// button, the operator and payment lists, the edit controls CheckBoxActive,
+// ModiBtn and AddBtn) to the main window as it is created, before the
+// start-up. Empty: those controls do nothing.
 extern std::function<void(TForm1& form)> AttachBrowserHandlersHook;
 // The browser's first view at a log-in: the report period today .. today and
 // the register view of the sums by payment kind. Empty: the browser starts on

@@ -30,7 +30,6 @@ TForm1::TForm1() {
   Form1 = this;
   CreateComponents();
   InstallSaleScreenHandlers();
-  if (AttachEditControlHandlersHook) AttachEditControlHandlersHook(*this);
   OnCloseQuery = [this](ui::Component*, bool& canClose) { FormCloseQuery(canClose); };
   FormCreate();
 }
