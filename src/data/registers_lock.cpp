@@ -95,12 +95,16 @@ bool parse_lock_text(const std::string& bytes, RegistersLockOwner& owner) {
   return pid_seen && utc_seen;
 }
 
-// Removes the lock file when it names this process, and flushes the folder.
+// Removes the lock file when it names this process. The removal is not
+// flushed to the disk: a power cut that brings the file back leaves a lock
+// whose owner is gone, which the next taking finds stale and breaks (asking
+// the operator in an interactive run, as after a power cut during the hold),
+// and no register row depends on the lock's file once it is let go.
 void remove_own_lock_file() {
   RegistersLockOwner owner;
   std::string bytes;
   if (ReadRegistersLockFile(owner, bytes) != LockFileState::kRead || !OwnerIsThisProcess(owner)) return;
-  if (platform::delete_file(RegistersLockFileName())) platform::sync_dir(RegsDirName);
+  platform::delete_file(RegistersLockFileName());
 }
 
 enum class Attempt { kCreated, kBusy, kFailed };
@@ -108,17 +112,22 @@ enum class Attempt { kCreated, kBusy, kFailed };
 // One exclusive create of the lock file with this process as its owner: the
 // whole content is written and flushed first and then given the lock's name
 // in one step that fails when the name exists (platform::write_file_exclusive:
-// a link, or O_CREAT|O_EXCL where the file system has no links), and the
-// folder is flushed. So nobody ever finds the lock half-written, and a stop in
-// the middle of the taking leaves no lock that names nobody.
+// a link, or O_CREAT|O_EXCL where the file system has no links). So nobody
+// ever finds the lock half-written, not even after a power cut, and a stop in
+// the middle of the taking leaves no lock that names nobody. The folder is not
+// flushed after the link: a power cut during the hold ends the holder, so a
+// lock that it took away again is the lock that was to be let go, and one that
+// it left names an owner who is gone (stale, broken at the next taking).
 Attempt try_create(const std::string& name, const RegistersLockOwner& owner) {
   const std::string text = lock_text(owner);
-  bool created = platform::write_file_exclusive(name, text);
-  if (!created && errno == ENOENT && platform::make_dir(RegsDirName)) created = platform::write_file_exclusive(name, text);
+  constexpr platform::Durability kLockDurability = platform::Durability::kWholeIfKept;
+  bool created = platform::write_file_exclusive(name, text, kLockDurability);
+  if (!created && errno == ENOENT && platform::make_dir(RegsDirName))
+    created = platform::write_file_exclusive(name, text, kLockDurability);
   if (created) return Attempt::kCreated;
   if (errno == EEXIST) return Attempt::kBusy;
-  // Only the folder's flush may have failed, with the lock taken: it is ours
-  // alone to remove.
+  // A failure after the lock got its name (the fallback create's write) may
+  // leave it taken: it is ours alone to remove.
   RegistersLockOwner there;
   std::string bytes;
   if (ReadRegistersLockFile(there, bytes) == LockFileState::kRead && OwnerIsThisProcess(there))

@@ -246,7 +246,7 @@ TEST_F(RegistersLockTest, TheFatalErrorRoutineLetsTheLockGo) {
 
 TEST_F(RegistersLockTest, ALockThatCannotBeWrittenIsTheFatalErrorAndLeavesNothing) {
   using Op = platform::FaultInjectingFileSystem::Op;
-  for (Op op : {Op::kCreate, Op::kWrite, Op::kSync, Op::kSyncDir}) {
+  for (Op op : {Op::kCreate, Op::kWrite, Op::kSync}) {
     SCOPED_TRACE(static_cast<int>(op));
     platform::FaultInjectingFileSystem faults;
     platform::FileSystemOverride use(faults);

@@ -24,7 +24,7 @@ void stackobj::Init(int32_t capacity, int32_t itemSize) {
   Capacity = capacity > 0 ? capacity : 0;
   ItemSize = itemSize > 0 ? itemSize : 0;
   ByteSize = Capacity * ItemSize;
-  Data.assign(static_cast<std::size_t>(ByteSize), 0);
+  Data.clear();
   Top = -1;
   Empty = true;
   Full = false;
@@ -38,6 +38,8 @@ void stackobj::Push(const void* item) {
     return;
   }
   ++Top;
+  const std::size_t end = static_cast<std::size_t>(Top + 1) * ItemSize;
+  if (Data.size() < end) Data.resize(end);
   std::memcpy(Data.data() + static_cast<std::size_t>(Top) * ItemSize, item, ItemSize);
   Empty = false;
   Full = Top == Capacity - 1;
@@ -125,7 +127,7 @@ constexpr std::size_t kImageHeader = 8;
 
 void streamobj::Init(int32_t capacity) {
   Capacity = capacity > 0 ? capacity : 0;
-  Data.assign(static_cast<std::size_t>(Capacity), '\0');
+  Data.clear();
   Position = 0;
   Length = 0;
 }
@@ -144,6 +146,8 @@ void streamobj::Write(const void* buffer, int32_t n) {
     FatalError(kErrStreamOverflow, "");
     return;
   }
+  const std::size_t end = static_cast<std::size_t>(Position) + static_cast<std::size_t>(n);
+  if (end > Data.size()) Data.resize(end);
   std::memcpy(Data.data() + Position, buffer, static_cast<std::size_t>(n));
   Position += n;
   if (Position > Length) Length = Position;
@@ -160,15 +164,16 @@ void streamobj::Read(void* buffer, int32_t n) {
   Position += n;
 }
 
-int32_t streamobj::SaveLoad(const std::string& fileName, int mode) {
+int32_t streamobj::SaveLoad(const std::string& fileName, int mode, platform::Durability durability) {
   if (ErrorPending()) return LastErrorCode;
   if (mode == 2) {
     std::string image;
     image.reserve(kImageHeader + static_cast<std::size_t>(Position));
     put_int32(image, Capacity);
     put_int32(image, Position);
-    image.append(Data, 0, static_cast<std::size_t>(Position));
-    if (!platform::write_file_atomic(fileName, image)) {
+    image.append(Data, 0, std::min(Data.size(), static_cast<std::size_t>(Position)));
+    image.resize(kImageHeader + static_cast<std::size_t>(Position), '\0');
+    if (!platform::write_file_atomic(fileName, image, durability)) {
       FatalError(kErrWriteFile, fileName);
       return kErrWriteFile;
     }
@@ -181,7 +186,7 @@ int32_t streamobj::SaveLoad(const std::string& fileName, int mode) {
       ok = stored_capacity == Capacity && length >= 0 && length < Capacity &&
            image.size() == kImageHeader + static_cast<std::size_t>(length);
       if (ok) {
-        std::memcpy(Data.data(), image.data() + kImageHeader, static_cast<std::size_t>(length));
+        Data.assign(image, kImageHeader, static_cast<std::size_t>(length));
         Length = length;
         Position = 0;
       }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace orvel::data {
 
 // ---- Fixed-capacity stack ----
@@ -29,8 +31,9 @@ class stackobj {
   bool Empty = true;
   bool Full = false;
 
-  // Sizes, zero-filled data, top -1, empty, not full. A negative capacity or
-  // item size counts as 0.
+  // Sizes, top -1, empty, not full. A negative capacity or item size counts
+  // as 0. Data grows with the items pushed (it holds at least Count() items):
+  // a stack of a large capacity costs only what it holds.
   void Init(int32_t capacity, int32_t itemSize);
   // Copies one item onto the top. Full: error 15 ("Stack over"), empty context.
   void Push(const void* item);
@@ -58,6 +61,11 @@ void FreeStack(std::unique_ptr<stackobj>& s);
 // (the end of what was written, or the payload of a loaded image). A stream
 // holds at most Capacity - 1 bytes.
 //
+// Data holds the block only as far as it was written or loaded (at least
+// Length bytes); the rest reads as zeros, as in a zero-filled block. So a
+// stream of a large capacity costs only what it holds: the store's state of a
+// few kilobytes never fills or copies its whole bound at each save and load.
+//
 // File image (little-endian): int32 capacity, int32 used length n, then n bytes.
 class streamobj {
  public:
@@ -66,7 +74,7 @@ class streamobj {
   int32_t Length = 0;
   int32_t Capacity = 0;
 
-  // Takes a zero-filled block; position and length 0.
+  // An empty block of the capacity; position and length 0.
   void Init(int32_t capacity);
   // Gives the block back; position, length and capacity 0.
   void Done();
@@ -81,8 +89,8 @@ class streamobj {
 
   // Mode 2 writes the file image: the used length is the position, and the file
   // is replaced whole (temporary file beside it, flushed, renamed over it, the
-  // folder flushed), so it holds the old or the new image after a crash; a
-  // failure is error 13 with the file name. Mode 1 reads it back: the stored
+  // folder flushed, as durability says), so it holds the old or the new image
+  // after a crash; a failure is error 13 with the file name. Mode 1 reads it back: the stored
   // capacity must be this stream's, the stored length 0 .. capacity - 1 and the
   // file exactly 8 + length bytes, else (or when it cannot be read) error 4 with
   // the file name and the stream is unchanged; on success Length is the stored
@@ -90,7 +98,8 @@ class streamobj {
   // gets the protected attribute set when DefaultProtected is on, else the
   // normal set. Returns 0 on success, else the error code (also for another
   // mode: 0, nothing done).
-  int32_t SaveLoad(const std::string& fileName, int mode);
+  int32_t SaveLoad(const std::string& fileName, int mode,
+                   platform::Durability durability = platform::Durability::kDurable);
 };
 
 // ---- Text files ----

@@ -972,7 +972,7 @@ bool keep_from_state(const VTableObj& t) {
 
 }  // namespace
 
-void VDiskSaveState(const std::string& fileName) {
+void VDiskSaveState(const std::string& fileName, platform::Durability durability) {
   if (ErrorPending()) return;
   ensure_store();
   // Only the topmost entry of each name: the one every lookup finds.
@@ -993,7 +993,7 @@ void VDiskSaveState(const std::string& fileName) {
   }
   if (ErrorPending()) return;
   if (DefaultScrambled) ScrambleBuffer(s.Data.data(), 0, s.Position, 1, 0);
-  s.SaveLoad(fileName, 2);
+  s.SaveLoad(fileName, 2, durability);
   if (ErrorPending()) return;
   if (ControlRecordFlag == 1) VDiskFlushAll(WorkDirName);
 }

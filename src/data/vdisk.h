@@ -336,8 +336,10 @@ void VDiskExportText(const VTableObj& table, const std::string& fileName, char s
 // name. The file is replaced whole (temporary file, flush, rename, folder
 // flush): after a crash it holds the old or the new state. It gets the
 // protected set when DefaultProtected is on, else the normal set. Then, when
-// ControlRecordFlag is 1, VDiskFlushAll(WorkDirName).
-void VDiskSaveState(const std::string& fileName);
+// ControlRecordFlag is 1, VDiskFlushAll(WorkDirName). A copy that is never
+// read back may be written without the flushes (durability).
+void VDiskSaveState(const std::string& fileName,
+                    platform::Durability durability = platform::Durability::kDurable);
 // Reads "DStack.set" when it exists (false, nothing done, when not) and adds
 // its tables to the directory in order, except: names holding "REPORTS\R18",
 // period registers (a register definition is a prefix of the name), tables

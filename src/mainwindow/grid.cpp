@@ -45,7 +45,7 @@ int32_t font_points_for_grid_size() {
 }  // namespace
 
 TSGrid::TSGrid()
-    : cells_(static_cast<std::size_t>(kGridPageColumns) * kGridPageRows),
+    : columns_(static_cast<std::size_t>(kGridPageColumns)),
       text_font_size_(font_points_for_grid_size()) {}
 
 void TSGrid::Init(const data::WidthArray& widths, int32_t width, int32_t height) {
@@ -102,7 +102,8 @@ void TSGrid::apply_font() {
 }
 
 void TSGrid::Clear() {
-  for (auto& cell : cells_) cell.clear();
+  for (auto& column : columns_)
+    for (auto& cell : column) cell.clear();
   SetColumnTitles();
   ReloadFlag = 1;
 }
@@ -124,13 +125,18 @@ void TSGrid::SetHeader(const std::string& text) { header_ = data::CutStr(text); 
 const std::string& TSGrid::Cell(int32_t col, int32_t row) const {
   static const std::string kEmpty;
   if (col < 0 || col >= kGridPageColumns || row < 0 || row >= kGridPageRows) return kEmpty;
-  return cells_[static_cast<std::size_t>(col) * kGridPageRows + static_cast<std::size_t>(row)];
+  const std::vector<std::string>& column = columns_[static_cast<std::size_t>(col)];
+  return column.empty() ? kEmpty : column[static_cast<std::size_t>(row)];
 }
 
 void TSGrid::SetCell(int32_t col, int32_t row, const std::string& text) {
   if (col < 0 || col >= kGridPageColumns || row < 0 || row >= kGridPageRows) return;
-  cells_[static_cast<std::size_t>(col) * kGridPageRows + static_cast<std::size_t>(row)] =
-      text.substr(0, kGridCellMax);
+  std::vector<std::string>& column = columns_[static_cast<std::size_t>(col)];
+  if (column.empty()) {
+    if (text.empty()) return;  // the cell reads empty already
+    column.resize(static_cast<std::size_t>(kGridPageRows));
+  }
+  column[static_cast<std::size_t>(row)] = text.substr(0, kGridCellMax);
 }
 
 int32_t TSGrid::CellWidth(int32_t c) const {

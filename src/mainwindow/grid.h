@@ -199,8 +199,10 @@ class TSGrid {
   void apply_font();
   void compute_visible_rows();
 
-  // cells_[c * kGridPageRows + r]; on the heap, the page is large.
-  std::vector<std::string> cells_;
+  // columns_[c][r]; a column's kGridPageRows cells are made when a text first
+  // goes into it, so a grid of a few columns (the basket's) costs only those,
+  // not the whole page, to make, clear and free.
+  std::vector<std::vector<std::string>> columns_;
   std::string header_;
   int32_t text_font_size_;
 };

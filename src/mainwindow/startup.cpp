@@ -244,10 +244,14 @@ StepResult check_data_set(StartState& s) {
 }
 
 // The register folder keeps the image of the store as it stood at the start.
+// The image is replaced whole but not flushed to the disk: nothing ever reads
+// it back, and the store's own state file, from which it was loaded, is
+// flushed at each of its saves; so a power cut that took the newest image
+// away (or left it short) costs nothing, and the start waits for no disk.
 StepResult keep_start_image(StartState&) {
   data::VDiskCloseTable("UF_SAMPLE.TLK");
   data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
-  data::VDiskSaveState(data::RegsDirName + "\\ZDSTACK.DOU");
+  data::VDiskSaveState(data::RegsDirName + "\\ZDSTACK.DOU", platform::Durability::kCacheOnly);
   return go_on();
 }
 

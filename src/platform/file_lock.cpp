@@ -67,7 +67,10 @@ FileLock::Result FileLock::lock(const std::string& name) {
 
 bool FileLock::rewrite(const std::string& bytes) {
   if (fd_ < 0) return false;
-  if (::ftruncate(fd_, 0) != 0) return false;
+  // Written over the old content and then cut to its length, never emptied
+  // first: emptying a file and writing it again makes the file system push
+  // it to the disk when it is closed, and the next start's emptying would
+  // then wait for that write.
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   off_t at = 0;
@@ -81,7 +84,13 @@ bool FileLock::rewrite(const std::string& bytes) {
     at += n;
     left -= static_cast<std::size_t>(n);
   }
-  return ::fsync(fd_) == 0;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return false;
+  if (st.st_size > at && ::ftruncate(fd_, at) != 0) return false;
+  // No fsync: every reader sees the bytes at once through the system's cache,
+  // and only a crash of the whole system could lose them, which also lets the
+  // lock go; the next holder writes its own content over whatever was left.
+  return true;
 }
 
 void FileLock::release() {

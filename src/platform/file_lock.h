@@ -36,8 +36,10 @@ class FileLock {
 
   bool held() const { return fd_ >= 0; }
 
-  // Replaces the locked file's content with bytes and flushes it to the
-  // storage device. False when nothing is held or the write fails.
+  // Replaces the locked file's content with bytes. False when nothing is held
+  // or the write fails. The content is not flushed to the storage device: the
+  // lock itself is what guards, and it lives only as long as its open file, so
+  // what the file holds after a crash of the system matters to nobody.
   bool rewrite(const std::string& bytes);
 
   // Closes the file, which lets the lock go. Nothing when none is held.

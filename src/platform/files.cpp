@@ -340,10 +340,11 @@ std::unique_ptr<File> create_temp_beside(FileSystem& fs, const std::string& path
   return nullptr;
 }
 
-// Writes the bytes from the start of a new file and flushes them; the file is
-// closed in every case.
-bool write_and_sync(File& file, const std::string& bytes) {
-  bool ok = file.write_at(0, bytes.data(), static_cast<int64_t>(bytes.size())) && file.sync();
+// Writes the bytes from the start of a new file and, unless durability says
+// nothing is flushed, flushes them; the file is closed in every case.
+bool write_and_sync(File& file, const std::string& bytes, Durability durability) {
+  bool ok = file.write_at(0, bytes.data(), static_cast<int64_t>(bytes.size())) &&
+            (durability == Durability::kCacheOnly || file.sync());
   const int saved = errno;
   if (!file.close()) return false;
   errno = saved;
@@ -360,28 +361,34 @@ void remove_keeping_errno(FileSystem& fs, const std::string& path) {
 // replacement the file first takes the permission bits and mask of the one at
 // path. On a failure nothing is left behind (errno says why).
 bool write_temp_beside(FileSystem& fs, const std::string& path, const std::string& bytes, bool replacing,
-                       std::string& temp) {
+                       Durability durability, std::string& temp) {
   std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
   if (!file) return false;
   if (replacing) file->take_metadata_of(path);
-  if (write_and_sync(*file, bytes)) return true;
+  if (write_and_sync(*file, bytes, durability)) return true;
   remove_keeping_errno(fs, temp);
   return false;
 }
 
+// The folder's entry of a file just written, flushed when durability asks.
+bool sync_entry(FileSystem& fs, const std::string& path, Durability durability) {
+  return durability != Durability::kDurable || fs.sync_dir(parent_of(path));
+}
+
 }  // namespace
 
-bool write_file_exclusive(const std::string& name, const std::string& bytes) {
+bool write_file_exclusive(const std::string& name, const std::string& bytes, Durability durability) {
   std::string path, temp;
   FileSystem& fs = file_system();
-  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, false, temp)) return false;
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, false, durability, temp))
+    return false;
   bool linked = fs.link(temp, path);
   int saved = errno;
   fs.remove(temp);
   if (!linked && saved != EEXIST) {
     // A file system without links: one exclusive create, written at once.
     if (std::unique_ptr<File> out = fs.open(path, OpenMode::kCreateNew)) {
-      linked = write_and_sync(*out, bytes);
+      linked = write_and_sync(*out, bytes, durability);
       saved = errno;
       if (!linked) fs.remove(path);
     } else {
@@ -392,19 +399,20 @@ bool write_file_exclusive(const std::string& name, const std::string& bytes) {
     errno = saved;
     return false;
   }
-  return fs.sync_dir(parent_of(path));
+  return sync_entry(fs, path, durability);
 }
 
-bool write_file_atomic(const std::string& name, const std::string& bytes) {
+bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability) {
   std::string path, temp;
   FileSystem& fs = file_system();
-  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, true, temp)) return false;
+  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, true, durability, temp))
+    return false;
   // A folder of that name refuses the rename (EISDIR) and stays as it was.
   if (!fs.rename(temp, path)) {
     remove_keeping_errno(fs, temp);
     return false;
   }
-  return fs.sync_dir(parent_of(path));
+  return sync_entry(fs, path, durability);
 }
 
 int atomic_temp_owner(const std::string& name) {
@@ -434,6 +442,11 @@ int remove_stale_atomic_temps(const std::string& folder, bool recursive) {
   const int dfd = ::dirfd(dir);
   while (dirent* d = ::readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    // Only the names of temporary files, and folders to look into, are looked
+    // at more closely: a data folder holds many other files.
+    const int owner = atomic_temp_owner(d->d_name);
+    const bool may_be_folder = d->d_type == DT_DIR || d->d_type == DT_UNKNOWN;
+    if (owner <= 0 && !(recursive && may_be_folder)) continue;
     struct stat st;
     if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
@@ -441,7 +454,6 @@ int remove_stale_atomic_temps(const std::string& folder, bool recursive) {
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
-    const int owner = atomic_temp_owner(d->d_name);
     if (owner <= 0 || owner == current_process_id() || is_process_alive(owner)) continue;
     if (::unlinkat(dfd, d->d_name, 0) == 0) ++removed;
   }

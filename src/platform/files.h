@@ -115,18 +115,33 @@ bool rename_file(const std::string& from, const std::string& to);      // replac
 bool make_dir(const std::string& name);          // true also when it exists already
 bool remove_dir(const std::string& name);        // an empty folder
 bool read_whole_file(const std::string& name, std::string& bytes);  // bytes emptied first
+// How far a whole-file write below is flushed to the storage device, which is
+// what decides what a crash of the whole system (a power cut) leaves; a crash
+// of the process alone never loses a write that returned.
+enum class Durability {
+  // The bytes, then the folder's entry: the file survives as written.
+  kDurable,
+  // The bytes only: the file may be gone again (or its old self back), but
+  // whoever finds it finds it whole.
+  kWholeIfKept,
+  // Nothing: for files nobody reads back after such a crash.
+  kCacheOnly,
+};
 // Writes bytes to a temporary file beside name, flushes it, renames it over name
-// and flushes the folder, so name holds the old or the new bytes after a crash.
-// The new file keeps the old one's permission bits and attribute mask. On failure
-// name is untouched and the temporary file removed (except when only the final
-// folder flush failed: name then holds the new bytes, and the result is false).
-bool write_file_atomic(const std::string& name, const std::string& bytes);
+// and flushes the folder, so name holds the old or the new bytes after a crash
+// (durability says which of the flushes are done). The new file keeps the old
+// one's permission bits and attribute mask. On failure name is untouched and the
+// temporary file removed (except when only the final folder flush failed: name
+// then holds the new bytes, and the result is false).
+bool write_file_atomic(const std::string& name, const std::string& bytes,
+                       Durability durability = Durability::kDurable);
 // Creates name with bytes only when no file of that name exists, all at once:
 // the bytes go to a temporary file beside it (named as write_file_atomic's),
 // flushed, which is then linked to name (refused when name exists) and the
-// folder flushed. Whoever finds name finds it whole. false when name exists
-// (errno EEXIST) or on a failure (nothing left behind).
-bool write_file_exclusive(const std::string& name, const std::string& bytes);
+// folder flushed (durability as above). Whoever finds name finds it whole.
+// false when name exists (errno EEXIST) or on a failure (nothing left behind).
+bool write_file_exclusive(const std::string& name, const std::string& bytes,
+                          Durability durability = Durability::kDurable);
 // The temporary file of write_file_atomic is named NAME + ".~" + the writer's
 // process id + "." + a counter ("DStack.set.~4711.0"). The process id in such a
 // name (its last component); -1 for any other name.

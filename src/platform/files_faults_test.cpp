@@ -128,17 +128,21 @@ TEST_F(FaultFilesTest, FaultsFailTheChosenOperationOnly) {
 }
 
 // A replacement stopped at any step and followed by a power cut leaves the old
-// bytes or the new ones, the new ones whenever the write said it was done,
-// and no temporary file; an exclusive creation leaves the file whole or none.
+// bytes or the new ones, the new ones whenever a durable write said it was
+// done, and no temporary file; an exclusive creation leaves the file whole or
+// none. A write flushed less never leaves anything but the two either.
 TEST_F(FaultFilesTest, WholeFileWritesSurviveAPowerCutAtEveryStep) {
   struct Case {
     const char* what;
     const char* before;  // nullptr: no file before
-    bool (*write)(const std::string&, const std::string&);
+    bool (*write)(const std::string&, const std::string&, Durability);
+    Durability durability;
   } cases[] = {
-      {"atomic over an old file", "old bytes", write_file_atomic},
-      {"atomic as a new file", nullptr, write_file_atomic},
-      {"exclusive", nullptr, write_file_exclusive},
+      {"atomic over an old file", "old bytes", write_file_atomic, Durability::kDurable},
+      {"atomic as a new file", nullptr, write_file_atomic, Durability::kDurable},
+      {"exclusive", nullptr, write_file_exclusive, Durability::kDurable},
+      {"exclusive, the bytes flushed only", nullptr, write_file_exclusive, Durability::kWholeIfKept},
+      {"atomic over an old file, nothing flushed", "old bytes", write_file_atomic, Durability::kCacheOnly},
   };
   const std::string fresh = "the new bytes";
   for (const Case& c : cases) {
@@ -154,10 +158,10 @@ TEST_F(FaultFilesTest, WholeFileWritesSurviveAPowerCutAtEveryStep) {
       FaultInjectingFileSystem faults;
       FileSystemOverride use(faults);
       faults.stop_after(k);
-      done = c.write("NAME", fresh);
+      done = c.write("NAME", fresh, c.durability);
       faults.power_cut();
       const std::string now = content("NAME");
-      if (done) {
+      if (done && c.durability == Durability::kDurable) {
         EXPECT_EQ(now, fresh);
       } else {
         EXPECT_TRUE(now == fresh || now == (c.before ? c.before : "(none)")) << now;

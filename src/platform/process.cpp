@@ -68,6 +68,12 @@ bool is_process_alive(int pid) {
 
 std::string process_start_stamp(int pid) {
   if (pid <= 0) return std::string();
+  // This process's own stamp never changes while it runs: read once (per
+  // process id, so that a forked child reads its own).
+  static int own_pid = 0;
+  static std::string own_stamp;
+  const bool own = pid == current_process_id();
+  if (own && own_pid == pid) return own_stamp;
   // The start time is field 22 of the line, the 20th from the state on.
   const std::string fields = proc_stat_fields(pid);
   std::size_t at = 0;
@@ -77,7 +83,12 @@ std::string process_start_stamp(int pid) {
   }
   if (at == std::string::npos || at >= fields.size()) return std::string();
   const std::size_t end = fields.find_first_not_of("0123456789", at);
-  return fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  std::string stamp = fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  if (own && !stamp.empty()) {
+    own_pid = pid;
+    own_stamp = stamp;
+  }
+  return stamp;
 }
 
 std::string host_name() {
