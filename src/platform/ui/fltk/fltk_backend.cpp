@@ -17,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/fltk/font_config.h"
 #include "platform/ui/fltk/fltk_widgets.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
@@ -560,6 +561,7 @@ class FltkBackend : public Backend {
 
   void repaint(Control& control) override {
     invalidate(control);
+    wait_for_font_config();
     if (!painting_) {
       painting_ = true;
       Fl::flush();
@@ -666,7 +668,10 @@ class FltkBackend : public Backend {
   }
 
  private:
+  // Everything that can draw or measure a text passes here first (or
+  // through the canvas, which waits too).
   void sync() {
+    wait_for_font_config();
     if (syncing_) return;
     for (int round = 0; round < 2; ++round) {
       syncing_ = true;
@@ -861,6 +866,8 @@ struct NoDisplay {};
 bool install() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
+  // The fonts' configuration loads meanwhile (platform/ui/fltk/font_config.h).
+  start_font_config_load();
   // FLTK reports a display it cannot open as a fatal error; here it is an answer.
   auto fatal = Fl::fatal;
   Fl::fatal = no_display;

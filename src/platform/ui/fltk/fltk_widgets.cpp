@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/fltk/font_config.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
@@ -266,6 +267,7 @@ void FlCanvas::LineTo(int x, int y) {
 
 void FlCanvas::TextOut(int x, int y, std::string_view text) {
   if (!drawing()) return;
+  wait_for_font_config();
   std::string u = cp1251_to_utf8(text);
   fl_font(to_fl_font(Font), to_fl_size(Font));
   if (Brush.Style == TBrushStyle::bsSolid) {
@@ -278,12 +280,14 @@ void FlCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 int FlCanvas::TextWidth(std::string_view text) {
+  wait_for_font_config();
   std::string u = cp1251_to_utf8(text);
   fl_font(to_fl_font(Font), to_fl_size(Font));
   return static_cast<int>(std::lround(fl_width(u.c_str(), static_cast<int>(u.size()))));
 }
 
 int FlCanvas::TextHeight(std::string_view) {
+  wait_for_font_config();
   fl_font(to_fl_font(Font), to_fl_size(Font));
   return fl_height();
 }
