@@ -277,6 +277,15 @@ void update_memo(Control& c, WidgetPeer& p) {
     m.text->text(text.c_str());
     m.applying = false;
   }
+  // Until the memo is first shown its text waits in the buffer, not yet the
+  // display's (see MemoWidget).
+  if (!m.buffer()) {
+    if (!m.visible()) {
+      set_text_look(m, memo);
+      return;
+    }
+    m.buffer(m.text.get());
+  }
   if (m.applied_scroll_bars != static_cast<int>(memo.ScrollBars)) {
     m.applied_scroll_bars = static_cast<int>(memo.ScrollBars);
     const bool horizontal = memo.ScrollBars == TScrollStyle::ssHorizontal || memo.ScrollBars == TScrollStyle::ssBoth;

@@ -237,6 +237,25 @@ TEST(FltkBackend, EveryKindOfControlShowsInItsWidget) {
   EXPECT_EQ(tick->value(), 0);
   EXPECT_STREQ(choice->text(), "две");
   EXPECT_GT(swatch->paints, paints);  // a canvas-drawn control paints again when what it shows changes
+
+  // A memo hidden at first keeps its text, and edits of it, for when it is
+  // shown.
+  auto* later = new Memo(&form);
+  later->SetBounds(200, 4, 120, 40);
+  later->Visible = false;
+  later->Lines.Add("първи"_cp);
+  Application.ProcessMessages();
+  later->Lines.Add("втори"_cp);
+  Application.ProcessMessages();
+  later->Show();
+  Application.ProcessMessages();
+  auto* shown = widget_as<Fl_Text_Display>(*window, *later);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->buffer(), nullptr);
+  char* text = shown->buffer()->text();
+  EXPECT_STREQ(text, "първи\nвтори");
+  std::free(text);
+  EXPECT_TRUE(shown->visible());
 }
 
 // A message box of a path far longer than the screen is wide wraps the path

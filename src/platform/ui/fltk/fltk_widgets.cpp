@@ -599,9 +599,11 @@ bool navigation_key(uint16_t key) {
 
 }  // namespace
 
+// The display takes its buffer when it is first shown (update_memo): with a
+// buffer, every resize measures the lines in the widget's font, so a memo that
+// is never shown would load a font that nothing draws.
 MemoWidget::MemoWidget(Control& c) : Fl_Text_Editor(0, 0, 1, 1) {
   control = &c;
-  buffer(text.get());
   text->add_modify_callback(memo_modified, this);
 }
 
