@@ -36,7 +36,7 @@ fi
 # Benchmarks whose bar is not met on every run yet: their figures and a missed
 # bar are printed, but only a benchmark that could not run fails the script.
 # Each is to leave this list once its bar holds.
-bars_not_yet_met=" start_bench login_bench "
+bars_not_yet_met=""
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0

@@ -149,6 +149,23 @@ TEST_F(StreamFileTest, ImageIsCapacityLengthAndTheBytesWritten) {
   EXPECT_EQ(std::string(buf, 12), "hello world!");
 }
 
+// Bytes never written read as zeros, as in a block filled with them.
+TEST_F(StreamFileTest, AGapLeftByMovingThePositionOnIsZeros) {
+  streamobj s;
+  s.Init(1'000'000);
+  s.Write("ab", 2);
+  s.Position = 5;
+  s.Write("c", 1);
+  EXPECT_EQ(s.Length, 6);
+  s.Position = 8;  // the image ends at the position
+  EXPECT_EQ(s.SaveLoad("S.BIN", 2), 0);
+  EXPECT_EQ(read_file("S.BIN").substr(8), std::string("ab\0\0\0c\0\0", 8));
+  s.Position = 0;
+  char buf[6];
+  s.Read(buf, 6);
+  EXPECT_EQ(std::string(buf, 6), std::string("ab\0\0\0c", 6));
+}
+
 TEST_F(StreamFileTest, ImageGetsTheAttributeSetOfTheDefaultProtection) {
   streamobj s;
   s.Init(64);
