@@ -21,15 +21,9 @@ constexpr int32_t kBlock = 1 << 18;
 // Blocks of a period register kept for reads behind the furthest one read.
 constexpr std::size_t kKeptChunks = 8;
 
-std::string trim_right_blanks(std::string s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
 
-// The plain records from .. from + count - 1 of an open table (all inside it)
-// into out; false, with the read error and the table name, when the read
-// fails.
+}  // namespace
+
 bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
   const int32_t length = table.record_length();
   const int64_t want = static_cast<int64_t>(count) * length;
@@ -40,8 +34,6 @@ bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* ou
   if (table.IsScrambled()) data::ScrambleBuffer(out, length, want, -1, from);
   return true;
 }
-
-}  // namespace
 
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
   return std::string(record_cell_view(layout, record, col));
@@ -318,16 +310,28 @@ int32_t FirstRowIndex::find(std::string_view key) const {
 }
 
 bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+  bool stored = false;
+  place(key, row, stored);
+  return stored;
+}
+
+int32_t FirstRowIndex::insert_or_find(std::string_view key, int32_t row) {
+  bool stored = false;
+  return place(key, row, stored);
+}
+
+int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
   const uint64_t hash = hash_of(key);
   Slot& s = slots_[slot_of(key, hash)];
-  if (s.key != 0) return false;
+  stored = s.key == 0;
+  if (!stored) return rows_[s.key - 1];
   arena_.append(key);
   ends_.push_back(static_cast<uint32_t>(arena_.size()));
   rows_.push_back(row);
   s = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(rows_.size())};
   ++used_;
-  return true;
+  return row;
 }
 
 void FirstRowIndex::reserve(std::size_t n) {
@@ -423,30 +427,50 @@ void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::st
   if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
 }
 
+bool TextExport::open(const std::string& fileName, const std::string& tableName) {
+  file_name_ = fileName;
+  table_name_ = tableName;
+  attr_ = data::NormalAttributes;
+  text_.clear();
+  data::AssignTextKeepAttr(file_, fileName, attr_);
+  ok_ = file_.Writer.create(fileName);
+  if (!ok_) data::FatalError(data::kErrWriteFile, table_name_);
+  open_ = ok_;
+  return ok_;
+}
+
+void TextExport::line(std::string_view record) {
+  if (!open_) return;
+  std::size_t end = record.size();
+  while (end > 0 && record[end - 1] == ' ') --end;
+  text_.append(record.data(), end);
+  text_ += "\r\n";
+  if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
+}
+
+void TextExport::flush() {
+  if (ok_ && !text_.empty()) ok_ = file_.Writer.write(text_);
+  text_.clear();
+}
+
+void TextExport::close() {
+  if (!open_) return;
+  open_ = false;
+  flush();
+  const bool closed = file_.Writer.close();
+  platform::set_file_attributes(file_name_, attr_);
+  if (!ok_ || !closed) data::FatalError(data::kErrWriteFile, table_name_);
+}
+
 void export_table_text(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
-  data::BoundTextFile f;
-  int32_t attr = data::NormalAttributes;
-  data::AssignTextKeepAttr(f, fileName, attr);
-  if (!f.Writer.create(fileName)) {
-    data::FatalError(data::kErrWriteFile, table.TableName);
-    return;
-  }
-  bool ok = true;
-  std::string text;
+  TextExport text;
+  if (!text.open(fileName, table.TableName)) return;
   for_each_table_row(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
-    text += trim_right_blanks(record);
-    text += "\r\n";
-    if (text.size() >= static_cast<std::size_t>(kBlock)) {
-      ok = f.Writer.write(text);
-      text.clear();
-    }
-    return ok;
+    text.line(record);
+    return text.ok();
   });
-  if (ok && !text.empty()) ok = f.Writer.write(text);
-  const bool closed = f.Writer.close();
-  platform::set_file_attributes(fileName, attr);
-  if (!ok || !closed) data::FatalError(data::kErrWriteFile, table.TableName);
+  text.close();
 }
 
 }  // namespace orvel::admin

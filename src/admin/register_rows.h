@@ -14,6 +14,7 @@
 
 #include "data/disk_table.h"
 #include "data/registers.h"
+#include "data/table_file.h"
 
 namespace orvel::admin {
 
@@ -55,6 +56,8 @@ class FirstRowIndex {
   int32_t find(std::string_view key) const;
   // Stores row for key unless the key has a row already; true when stored.
   bool insert(std::string_view key, int32_t row);
+  // The row stored for key, stored as row when the key had none.
+  int32_t insert_or_find(std::string_view key, int32_t row);
   void clear();
   // Room for n keys without growing.
   void reserve(std::size_t n);
@@ -67,6 +70,8 @@ class FirstRowIndex {
     uint32_t tag = 0;
     uint32_t key = 0;
   };
+  // The key's row, or row stored for it (stored := true) when it had none.
+  int32_t place(std::string_view key, int32_t row, bool& stored);
   static uint64_t hash_of(std::string_view key);
   std::size_t slot_of(std::string_view key, uint64_t hash) const;
   std::string_view key_text(uint32_t k) const {
@@ -194,6 +199,10 @@ void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
 // The plain records from .. to of an open table (the block read behind
 // for_each_table_row).
 void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes);
+// The plain records from .. from + count - 1 of an open table (all inside it)
+// into out; false, with the read error and the table name, when the read
+// fails.
+bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out);
 
 template <typename Fn>
 void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
@@ -212,6 +221,27 @@ void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) 
     r += n;
   }
 }
+
+// A text file of table rows as BaseFObj::ExportTextFile writes them: each
+// row a line, trailing blanks removed, CR LF after each line; written in large
+// writes, the file gets the normal attribute set at the end. Failures are
+// error 13 with the table name.
+class TextExport {
+ public:
+  // Creates the file anew.
+  bool open(const std::string& fileName, const std::string& tableName);
+  void line(std::string_view record);
+  bool ok() const { return ok_; }
+  void close();
+  ~TextExport() { close(); }
+
+ private:
+  void flush();
+  data::BoundTextFile file_;
+  std::string file_name_, table_name_, text_;
+  int32_t attr_ = 0;
+  bool open_ = false, ok_ = false;
+};
 
 // Writes the rows 1 .. last of an open table to a text file as
 // BaseFObj::ExportTextFile does (the whole record, trailing blanks removed,
