@@ -19,7 +19,7 @@ namespace {
 // Rows are read and written in blocks of about this many bytes.
 constexpr int32_t kBlock = 1 << 18;
 // Blocks of a period register kept for reads behind the furthest one read.
-constexpr std::size_t kKeptChunks = 8;
+constexpr std::size_t kKeptChunks = 3;
 
 
 }  // namespace
@@ -40,7 +40,9 @@ std::string record_cell(const data::FMTObj& layout, std::string_view record, int
 }
 
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  std::string_view cell = record_cell_view(layout, record, col);
+  // The cell is read as it stands: a number followed by blanks only is the
+  // number of the cell without its trailing blanks.
+  std::string_view cell = record_cell_field(layout, record, col);
   const std::size_t start = cell.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0.0;
   cell.remove_prefix(start);
@@ -61,6 +63,14 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
     point = true;
     for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++frac_digits)
       digits = digits * 10 + (cell[i] - '0');
+  }
+  const std::size_t end = i;
+  if (length_without_blanks(cell.substr(end)) != 0) {
+    // Something other than blanks follows: the full parse of the trimmed cell.
+    cell = cell.substr(0, length_without_blanks(cell));
+    i = cell.size() + 1;
+  } else {
+    cell = cell.substr(0, end);
   }
   if (i == cell.size() && int_digits > 0 && (!point || frac_digits > 0) && count <= 15) {
     if (digits == 0) return 0.0;
@@ -394,6 +404,7 @@ void CopyTable::append(std::string_view record) {
     ++unwritten_rows_;
     return;
   }
+  if (pending_.capacity() == 0) pending_.reserve(static_cast<std::size_t>(kBlock + table_.record_length()));
   const std::size_t length = static_cast<std::size_t>(table_.record_length());
   const std::size_t n = std::min(length, record.size());
   pending_.append(record.data(), n);

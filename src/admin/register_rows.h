@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
@@ -21,15 +22,30 @@ namespace orvel::admin {
 // The cell of a plain record under a layout, without its trailing blanks;
 // empty for a column outside the layout.
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
-// The same as a view into the record.
-inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+// The cell of a plain record under a layout as it stands, with its trailing
+// blanks; empty for a column outside the layout.
+inline std::string_view record_cell_field(const data::FMTObj& layout, std::string_view record, int32_t col) {
   if (col < 1 || col > layout.ColumnCount) return {};
   const std::size_t offset = layout.Columns[col].Offset;
   if (offset >= record.size()) return {};
-  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
-  std::size_t end = cell.size();
-  while (end > 0 && cell[end - 1] == ' ') --end;
-  return cell.substr(0, end);
+  return record.substr(offset, layout.Columns[col].Width);
+}
+// The length of text without its trailing blanks, eight at a time while
+// there are as many.
+inline std::size_t length_without_blanks(std::string_view text) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = text.size();
+  for (uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
+}
+// The same as a view into the record.
+inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = record_cell_field(layout, record, col);
+  return cell.substr(0, length_without_blanks(cell));
 }
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
