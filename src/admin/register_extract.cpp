@@ -261,7 +261,8 @@ bool PaymentSummary::open(const std::string& name) {
   layout_.AssignLayout(*t.Format);
   for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
-    if (r >= 3) rows_by_letter_.emplace(data::UpperCaseStr(record_cell(layout_, record, 1)), r);
+    std::string scratch;
+    if (r >= 3) rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, 1), scratch), r);
     return true;
   });
   name_ = name;
@@ -271,9 +272,8 @@ bool PaymentSummary::open(const std::string& name) {
 }
 
 int32_t PaymentSummary::row_of(const std::string& letter) {
-  const std::string key = data::UpperCaseStr(letter);
-  if (auto it = rows_by_letter_.find(key); it != rows_by_letter_.end()) return it->second;
-  return 0;
+  std::string scratch;
+  return rows_by_letter_.find(upper_key(letter, scratch));
 }
 
 void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
@@ -284,7 +284,8 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
   if (!found) {
     r = static_cast<int32_t>(rows_.size());
     rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
-    rows_by_letter_.emplace(data::UpperCaseStr(key), r);
+    std::string scratch;
+    rows_by_letter_.insert(upper_key(key, scratch), r);
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);

@@ -228,17 +228,12 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   }
 }
 
-std::string_view PeriodRows::row(int32_t r) {
+std::string_view PeriodRows::other_row(int32_t r) {
   if (r < 3 || r > last_) {
     if (r >= 0 && r <= 2) return header_[r];
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
-  // Most reads fall in the block read last.
-  if (!chunks_.empty() && r >= front_first_ && r < front_first_ + front_rows_)
-    return std::string_view(chunks_.front().bytes)
-        .substr(static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
-                static_cast<std::size_t>(length_));
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
@@ -258,6 +253,7 @@ std::string_view PeriodRows::row(int32_t r) {
   }
   front_first_ = 3 + static_cast<int32_t>(id) * per;
   front_rows_ = static_cast<int32_t>(it->bytes.size() / static_cast<std::size_t>(length_));
+  front_bytes_ = it->bytes.data();
   const std::size_t offset = static_cast<std::size_t>((r - 3) % per) * static_cast<std::size_t>(length_);
   if (offset + static_cast<std::size_t>(length_) > it->bytes.size()) {
     current_.assign(static_cast<std::size_t>(length_), ' ');

@@ -125,8 +125,14 @@ class PeriodRows {
   data::RegisterKind kind() const { return kind_; }
   const data::FMTObj& layout() const { return layout_; }
   int32_t last() const { return last_; }
-  // Record r (0 .. last), plain; valid until the next call.
-  std::string_view row(int32_t r);
+  // Record r (0 .. last), plain; valid until the next call. Most reads fall
+  // in the block read last.
+  std::string_view row(int32_t r) {
+    if (r >= front_first_ && r < front_first_ + front_rows_)
+      return std::string_view(front_bytes_ + static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
+                              static_cast<std::size_t>(length_));
+    return other_row(r);
+  }
   std::string cell(int32_t r, int32_t col) { return record_cell(layout_, row(r), col); }
   // The same as a view, valid until the next call.
   std::string_view cell_view(int32_t r, int32_t col) { return record_cell_view(layout_, row(r), col); }
@@ -152,6 +158,7 @@ class PeriodRows {
     std::string bytes;
   };
   void load_chunk(int64_t id, std::string& bytes);
+  std::string_view other_row(int32_t r);
 
   data::RegisterKind kind_;
   data::FMTObj layout_;
@@ -160,8 +167,9 @@ class PeriodRows {
   std::string header_[3];
   std::vector<File> files_;
   std::list<Chunk> chunks_;  // most recent first
-  int32_t front_first_ = 0;  // the first row of the front chunk, and its rows
+  int32_t front_first_ = 0;  // the first row of the front chunk, its rows and bytes
   int32_t front_rows_ = 0;
+  const char* front_bytes_ = nullptr;
   std::string current_;
   FirstRowIndex first_rows_;
   int32_t indexed_ = 0;
