@@ -148,17 +148,6 @@ std::string decimals2_text(double x) {
   return scaled_text(q, 2, x < 0 && q != 0, false);
 }
 
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
-  if (col < 1 || col > layout.ColumnCount) return;
-  if (record.size() < static_cast<std::size_t>(layout.RecordLength))
-    record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
-  const std::size_t width = layout.Columns[col].Width;
-  const std::size_t n = std::min(width, text.size());
-  char* cell = record.data() + layout.Columns[col].Offset;
-  std::copy_n(text.data(), n, cell);
-  std::fill_n(cell + n, width - n, ' ');
-}
-
 void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
   layout = data::FMTObj{};
   data::CreateTableFromWidthStr(layout, data::RegisterWidths(kind));

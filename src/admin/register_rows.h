@@ -4,6 +4,7 @@
 // first row of a key without a scan from the first record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -55,7 +56,16 @@ std::string amount_text(double x);
 // data::FloatToDecimalsStr(x, 2), made the same way.
 std::string decimals2_text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
+inline void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
+  if (col < 1 || col > layout.ColumnCount) return;
+  if (record.size() < static_cast<std::size_t>(layout.RecordLength))
+    record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
+  const std::size_t width = layout.Columns[col].Width;
+  const std::size_t n = std::min(width, text.size());
+  char* cell = record.data() + layout.Columns[col].Offset;
+  std::memcpy(cell, text.data(), n);
+  std::memset(cell + n, ' ', width - n);
+}
 
 // The layout of a register kind from its widths text.
 void register_layout(data::RegisterKind kind, data::FMTObj& layout);
