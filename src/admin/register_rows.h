@@ -80,6 +80,10 @@ class FirstRowIndex {
  public:
   // The row stored for key; 0 when none.
   int32_t find(std::string_view key) const;
+  // Asks for the memory a find or insert of key will read, ahead of it.
+  void prefetch(std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash_of(key)) & (slots_.size() - 1)]);
+  }
   // Stores row for key unless the key has a row already; true when stored.
   bool insert(std::string_view key, int32_t row);
   // The row stored for key, stored as row when the key had none.
@@ -151,6 +155,11 @@ class PeriodRows {
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
   int32_t first_key_row(const std::string& key);
+  // Asks ahead for the index memory that first_key_row(key) will read.
+  void prefetch_key(std::string_view key) {
+    std::string scratch;
+    first_rows_.prefetch(upper_key(key, scratch));
+  }
   // Rows first .. last carry the key of row first, which the index reached
   // last: the index goes on after them, as it would have passed them by.
   void passed_run(int32_t first, int32_t last) {
