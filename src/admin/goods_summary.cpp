@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "admin/register_rows.h"
@@ -18,21 +19,47 @@ namespace orvel::admin {
 
 namespace {
 
-// Records of one length held in one text (record i, from 0, at i * length),
+// Records of one length held in one buffer (record i, from 0, at i * length),
 // seen through an order: row i of the sorted table is record order[i - first]
 // for the sorted rows, record i for the others.
 struct FlatRecords {
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
   std::size_t length = 0;
   std::size_t first = 0;
   std::vector<uint32_t> order;
-  std::size_t count() const { return length == 0 ? 0 : bytes.size() / length; }
-  std::string_view record(std::size_t i) const { return std::string_view(bytes).substr(i * length, length); }
-  std::string_view row(std::size_t i) const {
+  std::size_t count() const { return length == 0 ? 0 : size / length; }
+  const char* data(std::size_t i) const { return bytes.get() + i * length; }
+  std::string_view record(std::size_t i) const { return std::string_view(data(i), length); }
+  std::size_t record_of_row(std::size_t i) const {
     const bool sorted = i >= first && i - first < order.size();
-    return record(sorted ? first + order[i - first] : i);
+    return sorted ? first + order[i - first] : i;
   }
 };
+
+// Reads the records 1 .. last of an open table into records, in blocks; each
+// record of the rows fromRow .. fromRow + n - 1 goes to look(i, record), i
+// from 0, while its block is fresh in the cache.
+template <typename Look>
+bool read_records(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRecords& records, Look look) {
+  records = FlatRecords{};
+  const int32_t length = table.record_length();
+  if (length <= 0) return false;
+  records.length = static_cast<std::size_t>(length);
+  records.first = static_cast<std::size_t>(fromRow - 1);
+  records.size = static_cast<std::size_t>(table.LastRecord) * records.length;
+  records.bytes.reset(new char[std::max<std::size_t>(records.size, 1)]);
+  const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
+  for (int32_t r = 1; r <= table.LastRecord; r += per) {
+    const int32_t count = std::min(per, table.LastRecord - r + 1);
+    if (data::ErrorPending() || !read_rows_into(table, r, count, records.bytes.get() + (r - 1) * records.length))
+      return false;
+    const std::size_t from = std::max<std::size_t>(static_cast<std::size_t>(r - 1), records.first);
+    const std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(r - 1 + count), records.first + n);
+    for (std::size_t i = from; i < to; ++i) look(i - records.first, records.record(i));
+  }
+  return !data::ErrorPending();
+}
 
 // Writes count rows, row i made by row_at(i), at row at on, in blocks.
 template <typename RowAt>
@@ -51,172 +78,232 @@ void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_
   }
 }
 
-// The first eight bytes of a text as an unsigned number that orders as the
-// text does (shorter texts fill with zero bytes, which order first as the end
-// of a text does).
-uint64_t text_prefix(std::string_view text) {
-  uint64_t prefix = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    prefix = (prefix << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0u);
-  return prefix;
+// Writes the sorted rows of records in their order. The records lie
+// scattered in memory: each is asked for a few rows ahead of its copy.
+void write_sorted_rows(data::BaseFObj& table, const FlatRecords& records) {
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = records.order.size();
+  write_rows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
+    if (i + kAhead < n) {
+      const char* ahead = records.data(records.first + records.order[i + kAhead]);
+      for (std::size_t at = 0; at < records.length; at += 64) __builtin_prefetch(ahead + at);
+      __builtin_prefetch(ahead + records.length - 1);
+    }
+    return records.record(records.first + records.order[i]);
+  });
+}
+
+// Numbers the distinct key texts from 0 in the order they are first met:
+// for each record the number of its text, and for each number the record
+// that first had it.
+class KeyNumbers {
+ public:
+  explicit KeyNumbers(std::size_t count) : ids_(count) {}
+  // The number of record i's text.
+  uint32_t add(std::size_t i, std::string_view text) {
+    const auto next = static_cast<int32_t>(firsts_.size());
+    const auto id = static_cast<uint32_t>(index_.insert_or_find(text, next + 1) - 1);
+    if (id == static_cast<uint32_t>(next)) firsts_.push_back(static_cast<uint32_t>(i));
+    ids_[i] = id;
+    return id;
+  }
+  const std::vector<uint32_t>& ids() const { return ids_; }
+  const std::vector<uint32_t>& firsts() const { return firsts_; }
+
+ private:
+  std::vector<uint32_t> ids_;
+  std::vector<uint32_t> firsts_;
+  FirstRowIndex index_;
+};
+
+// The order of a stable sort by the key texts (byte by byte, a text before
+// the longer ones it starts): the distinct texts sorted (their numbers go to
+// texts), then the records dealt out to their texts in their order.
+template <typename TextOf>
+std::vector<uint32_t> text_order(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
+  const std::vector<uint32_t>& ids = numbers.ids();
+  const std::vector<uint32_t>& firsts = numbers.firsts();
+  texts.resize(firsts.size());
+  for (std::size_t t = 0; t < texts.size(); ++t) texts[t] = static_cast<uint32_t>(t);
+  std::sort(texts.begin(), texts.end(), [&](uint32_t a, uint32_t b) { return text_of(firsts[a]) < text_of(firsts[b]); });
+  // next[t]: where the next record of text t goes.
+  std::vector<uint32_t> next(texts.size() + 1, 0);
+  for (const uint32_t id : ids) ++next[id + 1];
+  std::vector<uint32_t> start(texts.size(), 0);
+  uint32_t at = 0;
+  for (const uint32_t t : texts) {
+    start[t] = at;
+    at += next[t + 1];
+  }
+  std::vector<uint32_t> order(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) order[start[ids[i]]++] = static_cast<uint32_t>(i);
+  return order;
+}
+
+// The key of a row for the date ("/") and number ("<") orders.
+struct ValueKey {
+  double number = 0;
+  int64_t date = 0;
+};
+
+ValueKey value_key(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
+  ValueKey k;
+  if (op == '<') {
+    k.number = cell_number(layout, record, key);
+  } else {
+    int32_t day = 0, month = 0, year = 0;
+    data::ParseDateDMY(std::string(record_cell_view(layout, record, key).substr(0, 30)), day, month, year);
+    k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
+  }
+  return k;
+}
+
+std::vector<uint32_t> value_order(char op, const std::vector<ValueKey>& keys) {
+  std::vector<uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return op == '<' ? keys[a].number > keys[b].number : keys[a].date < keys[b].date;
+  });
+  return order;
+}
+
+bool valid_sort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int32_t key) {
+  return fromRow >= 1 && toRow <= table.LastRecord && toRow >= fromRow && key >= 1 && key <= table.column_count();
 }
 
 // Sorts the whole records fromRow .. toRow of an open table by a column, as
-// the table layer's sort orders them ("+" text ascending, "/" date ascending
-// by day.month.year, "<" numbers descending), in memory: the rows are read and
-// written back in blocks. Rows with equal keys keep their order. records :=
-// the table's records 1 .. last afterwards.
-bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records) {
+// the table layer's sort orders them ("+" text ascending byte by byte, "/"
+// date ascending by day.month.year, "<" numbers descending), in memory: the
+// rows are read and written back in blocks. Rows with equal keys keep their
+// order. records := the table's records 1 .. last afterwards. look(i,
+// record, text) also sees each sorted record (i from 0) as it is read, with
+// the number of its key text in the text order ("+", KeyNumbers; else 0);
+// texts := those numbers in the sorted order of their texts.
+template <typename Look>
+bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
+               Look look, std::vector<uint32_t>* texts = nullptr) {
   data::CancelFlag = 0;
-  records = FlatRecords{};
-  if (fromRow < 1 || toRow > table.LastRecord || toRow < fromRow || key < 1 || key > table.column_count()) return false;
+  if (!valid_sort(table, fromRow, toRow, key)) return false;
   data::FMTObj layout;
   layout.AssignLayout(*table.Format);
-  records.length = static_cast<std::size_t>(table.record_length());
-  records.bytes.reserve(records.length * static_cast<std::size_t>(table.LastRecord));
-  {
-    const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, table.record_length()));
-    std::string block;
-    for (int32_t r = 1; r <= table.LastRecord && !data::ErrorPending(); r += per) {
-      read_table_rows(table, r, per, block);
-      if (block.empty()) break;
-      records.bytes += block;
-    }
-  }
-  if (data::ErrorPending() || records.count() != static_cast<std::size_t>(table.LastRecord)) return false;
-  // Each row's key: the text's first bytes and length for a quick order, the
-  // text for ties, the number or the date for the other orders.
-  struct Key {
-    uint64_t prefix = 0;
-    uint32_t size = 0;
-    uint32_t index = 0;
-  };
-  struct ValueKey {
-    double number = 0;
-    int64_t date = 0;
-    uint32_t index = 0;
-  };
-  const std::size_t first = static_cast<std::size_t>(fromRow - 1);
   const std::size_t n = static_cast<std::size_t>(toRow - fromRow + 1);
-  auto text_of = [&](uint32_t i) { return record_cell_view(layout, records.record(first + i), key); };
-  records.first = first;
-  records.order.resize(n);
   if (op == '+') {
-    std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string_view text = text_of(static_cast<uint32_t>(i));
-      keys[i] = Key{text_prefix(text), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(i)};
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      // Equal first bytes: texts of up to eight bytes differ only in length
-      // (the shorter one is the other's start).
-      if (a.size <= 8 && b.size <= 8) return a.size < b.size;
-      return text_of(a.index) < text_of(b.index);
-    });
-    for (std::size_t i = 0; i < n; ++i) records.order[i] = keys[i].index;
+    KeyNumbers numbers(n);
+    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+          look(i, record, numbers.add(i, record_cell_view(layout, record, key)));
+        }))
+      return false;
+    std::vector<uint32_t> sorted_texts;
+    records.order = text_order(numbers, [&](uint32_t i) {
+      return record_cell_view(layout, records.record(records.first + i), key);
+    }, sorted_texts);
+    if (texts) *texts = std::move(sorted_texts);
   } else {
     std::vector<ValueKey> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      ValueKey& k = keys[i];
-      k.index = static_cast<uint32_t>(i);
-      if (op == '<') {
-        k.number = cell_number(layout, records.record(first + i), key);
-      } else {
-        int32_t day = 0, month = 0, year = 0;
-        data::ParseDateDMY(std::string(text_of(k.index).substr(0, 30)), day, month, year);
-        k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
-      }
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&](const ValueKey& a, const ValueKey& b) {
-      return op == '<' ? a.number > b.number : a.date < b.date;
-    });
-    for (std::size_t i = 0; i < n; ++i) records.order[i] = keys[i].index;
+    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+          keys[i] = value_key(op, layout, record, key);
+          look(i, record, 0u);
+        }))
+      return false;
+    records.order = value_order(op, keys);
   }
-  write_rows(table, fromRow, n, [&](std::size_t i) { return records.row(first + i); });
+  write_sorted_rows(table, records);
   data::ReportProgress("", "", 100);
   return !data::ErrorPending();
 }
 
-}  // namespace
-
-namespace {
-
 // x as the table layer's float cells hold it: the shortest decimal text,
 // centred in the column.
 void put_float_cell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
-  const std::string number = data::FloatToStrTrimmed(x);
+  const std::string number = amount_text(x);
   const int32_t lead = std::max<int32_t>(0, (layout.Columns[col].Width - static_cast<int32_t>(number.size())) / 2);
   put_record_cell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
 }
 
+// The columns of the sold-positions layout the goods summary copies: code,
+// goods, quantity, value and unit price.
+constexpr int32_t kSummaryColumns[5] = {3, 4, 5, 10, 6};
+
+// One row of the goods summary: the last record of a run of the sorted rows
+// and the sums of their quantity, value and unit price, added in the sorted
+// order.
+struct SummaryRun {
+  std::size_t last = 0;
+  double sums[3] = {0, 0, 0};
+};
+
+void read_amounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
+  for (int k = 0; k < 3; ++k) amounts[k] = cell_number(source, record, kSummaryColumns[2 + k]);
+}
+
+// The runs of the sorted records, each the sorted rows of one key cell cut to
+// 80 characters, read in the sorted order.
+std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecords& records, int32_t key) {
+  std::vector<SummaryRun> runs;
+  std::string_view run_key;
+  for (std::size_t j = 0; j < records.order.size(); ++j) {
+    const std::size_t i = records.first + records.order[j];
+    const std::string_view record = records.record(i);
+    const std::string_view text = record_cell_view(source, record, key).substr(0, 80);
+    double amounts[3];
+    read_amounts(source, record, amounts);
+    if (j > 0 && text == run_key) {
+      for (int k = 0; k < 3; ++k) runs.back().sums[k] += amounts[k];
+    } else {
+      runs.emplace_back();
+      for (int k = 0; k < 3; ++k) runs.back().sums[k] = amounts[k];
+    }
+    runs.back().last = i;
+    run_key = text;
+  }
+  return runs;
+}
+
 // The goods summary of the sold positions in records (1 .. last of the sorted
-// table), rows fromRow .. toRow summarised, written as the table name: the
-// columns 3, 4, 5, 10 and 6 of every record, each run of one key (column 1,
-// or 2 for summary 2) merged into its last row with the sums of columns 3 to
-// 5, the unit price made value / quantity, as the table layer's column copy,
-// subtotals and column division make them.
-bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records, int32_t summary, int32_t fromRow,
-                         int32_t toRow, const std::string& name) {
-  const int32_t cols[5] = {3, 4, 5, 10, 6};
+// table), written as the table name: the columns 3, 4, 5, 10 and 6 of the
+// records before the sorted ones, then each run merged into its last row with
+// the sums of columns 3 to 5 (its key, column 1 or 2 for summary 2, cut to 80
+// characters), the unit price made value / quantity: as the table layer's
+// column copy, subtotals and column division make them.
+bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
+                         int32_t summary, const std::string& name) {
   data::WidthList widths{};
   for (int k = 0; k < 5; ++k)
-    widths[static_cast<std::size_t>(k)] = static_cast<uint8_t>(std::min<int32_t>(source.Columns[cols[k]].Width, 255));
+    widths[static_cast<std::size_t>(k)] =
+        static_cast<uint8_t>(std::min<int32_t>(source.Columns[kSummaryColumns[k]].Width, 255));
   if (!data::CreateTable(name, widths)) return false;
   data::FMTObj layout;
   if (!data::FormatFromWidthBytes(layout, widths)) return false;
   const std::size_t length = static_cast<std::size_t>(layout.RecordLength);
   // The column copy: row r of the summary is row r of the source.
-  auto copy_row = [&](std::size_t i, std::string& row) {
+  auto copy_record = [&](std::size_t record, std::string& row) {
     row.assign(length, ' ');
-    for (int k = 0; k < 5; ++k) put_record_cell(layout, row, k + 1, record_cell_view(source, records.row(i), cols[k]));
+    for (int k = 0; k < 5; ++k)
+      put_record_cell(layout, row, k + 1, record_cell_view(source, records.record(record), kSummaryColumns[k]));
   };
-  // The subtotals: rows before fromRow stay, the merged rows follow from it.
   const int32_t key_col = summary == 2 ? 2 : 1;
-  const std::size_t total = records.count();
-  std::string out, row, last;
-  const std::size_t before = std::min<std::size_t>(total, static_cast<std::size_t>(std::max(fromRow - 1, 0)));
-  out.reserve(length * before);
-  for (std::size_t i = 0; i < before; ++i) {
-    copy_row(i, row);
+  const std::size_t first = records.first;
+  std::string out, row;
+  out.reserve(length * (first + runs.size()));
+  for (std::size_t i = 0; i < first; ++i) {
+    copy_record(i, row);
     out += row;
   }
-  std::string group_key;
-  double sums[3] = {0, 0, 0};
-  bool in_group = false;
-  auto write_subtotal = [&] {
-    std::string subtotal = last;
-    put_record_cell(layout, subtotal, key_col, group_key);
-    for (int k = 0; k < 3; ++k) put_float_cell(layout, subtotal, 3 + k, sums[k]);
-    out += subtotal;
-  };
-  for (int32_t r = fromRow; r <= toRow && r <= static_cast<int32_t>(total); ++r) {
-    copy_row(static_cast<std::size_t>(r - 1), row);
-    const std::string_view key = record_cell_view(layout, row, key_col).substr(0, 80);
-    if (in_group && key == group_key) {
-      for (int k = 0; k < 3; ++k) sums[k] += cell_number(layout, row, 3 + k);
-    } else {
-      if (in_group) write_subtotal();
-      group_key.assign(key);
-      for (int k = 0; k < 3; ++k) sums[k] = cell_number(layout, row, 3 + k);
-      in_group = true;
-    }
-    last.swap(row);
-  }
-  if (in_group) write_subtotal();
-  // The average unit price.
-  const std::size_t rows = out.size() / length;
-  for (std::size_t r = static_cast<std::size_t>(std::max(fromRow, 1)) - 1; r < rows; ++r) {
-    std::string record = out.substr(r * length, length);
-    const double a = cell_number(layout, record, 3), b = cell_number(layout, record, 4);
-    if (a == 0) continue;
-    put_float_cell(layout, record, 5, std::nearbyint(b / a * 10000.0) / 10000.0);
-    out.replace(r * length, length, record);
+  for (const SummaryRun& run : runs) {
+    copy_record(run.last, row);
+    const std::string key(record_cell_view(layout, row, key_col).substr(0, 80));
+    put_record_cell(layout, row, key_col, key);
+    for (int k = 0; k < 3; ++k) put_float_cell(layout, row, 3 + k, run.sums[k]);
+    // The average unit price, from the sums as written.
+    const double a = cell_number(layout, row, 3), b = cell_number(layout, row, 4);
+    if (a != 0) put_float_cell(layout, row, 5, std::nearbyint(b / a * 10000.0) / 10000.0);
+    out += row;
   }
   data::BaseFObj t;
   if (!t.Open(name)) return false;
   t.TruncateAt(1);
-  write_rows(t, t.LastRecord + 1, rows, [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
+  write_rows(t, t.LastRecord + 1, out.size() / length,
+             [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
   return !data::ErrorPending();
 }
 
@@ -233,18 +320,51 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
   }
   if (toRow < fromRow || fromRow < 1) return false;
   const int32_t key = grouping ? (summary == 2 ? 4 : 3) : keyColumn;
-  FlatRecords records;
-  if (!sort_rows(table, dateOrder ? '/' : '+', fromRow, toRow, key, records) || !grouping) return !data::ErrorPending();
-  if (table.column_count() < 10) return false;
-  const std::string goods = mainwindow::TempTable2Path;
+  const char op = dateOrder ? '/' : '+';
   data::FMTObj source;
   source.AssignLayout(*table.Format);
-  if (!write_goods_summary(source, records, summary, fromRow, toRow, goods)) return false;
+  // With grouping a run of the summary is the sorted rows of one key cut to
+  // 80 characters. In the text order of keys that short, a run is all the
+  // rows of one key: its sums are added up as the rows are read, in their
+  // order, which the stable sort keeps.
+  const bool summarised = grouping && table.column_count() >= 10 && valid_sort(table, fromRow, toRow, key);
+  const bool runs_of_texts = summarised && op == '+' && source.Columns[key].Width <= 80;
+  std::vector<SummaryRun> runs;
+  std::vector<uint32_t> texts;
+  FlatRecords records;
+  const bool sorted = sort_rows(
+      table, op, fromRow, toRow, key, records,
+      [&](std::size_t i, std::string_view record, uint32_t text) {
+        if (!runs_of_texts) return;
+        double amounts[3];
+        read_amounts(source, record, amounts);
+        if (text == runs.size()) {
+          runs.emplace_back();
+          for (int k = 0; k < 3; ++k) runs.back().sums[k] = amounts[k];
+        } else {
+          for (int k = 0; k < 3; ++k) runs[text].sums[k] += amounts[k];
+        }
+        runs[text].last = records.first + i;
+      },
+      &texts);
+  if (!sorted || !grouping) return !data::ErrorPending();
+  if (!summarised) return false;
+  if (runs_of_texts) {
+    std::vector<SummaryRun> in_order;
+    in_order.reserve(texts.size());
+    for (const uint32_t t : texts) in_order.push_back(runs[t]);
+    runs.swap(in_order);
+  } else {
+    runs = sorted_runs(source, records, key);
+  }
+  const std::string goods = mainwindow::TempTable2Path;
+  if (!write_goods_summary(source, records, runs, summary, goods)) return false;
   table.Close();
   data::BaseFObj sums;
   if (!sums.Open(goods)) return false;
   if (summary >= 3 && summary <= 5 && sums.LastRecord >= fromRow &&
-      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary, records))
+      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary, records,
+                 [](std::size_t, std::string_view, uint32_t) {}))
     return false;
   ReportRowCount = sums.LastRecord;
   ReportTotal = 0;

@@ -41,14 +41,19 @@ class GoodsSummaryTest : public ReportTest {
   }
 };
 
+// With the date order (the cell under the cursor looks like a date) the
+// codes read as no date keep their order, so a code's rows need not be one
+// run.
 TEST_F(GoodsSummaryTest, IsWhatTheTableLayerMakesOfTheSortedRows) {
-  for (int32_t summary : {1, 2, 3, 4, 5}) {
+  for (const auto& [summary, dates] : std::vector<std::pair<int32_t, bool>>{
+           {1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {1, true}, {2, true}}) {
     SCOPED_TRACE(summary);
+    SCOPED_TRACE(dates);
     const std::string name = "REPORTS\\SOLD.TLK";
     platform::make_dir(data::ReportsDirName);
     make_sold_positions(name);
     std::string result;
-    ASSERT_TRUE(run([&] { ASSERT_TRUE(SortBrowserTable(name, summary, true, 1, false, -1, 0, result)); }));
+    ASSERT_TRUE(run([&] { ASSERT_TRUE(SortBrowserTable(name, summary, true, 1, dates, -1, 0, result)); }));
     EXPECT_EQ(result, mainwindow::TempTable2Path);
     const std::string ours = bytes_of(result);
     const int32_t rows = ReportRowCount;

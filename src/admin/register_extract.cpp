@@ -261,7 +261,8 @@ bool PaymentSummary::open(const std::string& name) {
   layout_.AssignLayout(*t.Format);
   for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
-    if (r >= 3) rows_by_letter_.emplace(data::UpperCaseStr(record_cell(layout_, record, 1)), r);
+    std::string scratch;
+    if (r >= 3) rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, 1), scratch), r);
     return true;
   });
   name_ = name;
@@ -271,9 +272,8 @@ bool PaymentSummary::open(const std::string& name) {
 }
 
 int32_t PaymentSummary::row_of(const std::string& letter) {
-  const std::string key = data::UpperCaseStr(letter);
-  if (auto it = rows_by_letter_.find(key); it != rows_by_letter_.end()) return it->second;
-  return 0;
+  std::string scratch;
+  return rows_by_letter_.find(upper_key(letter, scratch));
 }
 
 void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
@@ -284,7 +284,8 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
   if (!found) {
     r = static_cast<int32_t>(rows_.size());
     rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
-    rows_by_letter_.emplace(data::UpperCaseStr(key), r);
+    std::string scratch;
+    rows_by_letter_.insert(upper_key(key, scratch), r);
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
@@ -472,10 +473,22 @@ void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp)
   if (!source || !set.target(kind)) return;
   const int32_t hit = source->first_key_row(unp);
   if (hit <= 0) return;
-  int32_t first = 0, last = 0;
-  source_key_run(*source, hit, first, last);
+  int32_t first = hit, last = hit;
+  if (hit >= 3 && hit <= source->last())
+    // The first row of the key from record 1 on: no row before it carries
+    // the key, so the run starts there.
+    last = KeyRunEdge(source->last(), hit, source->last(), +1, [&](int32_t r) { return source->cell_view(r, 1); });
+  else
+    source_key_run(*source, hit, first, last);
   copy_rows(set, *source, kind, first, last);
   source->passed_run(first, last);
+}
+
+// The next document's index entries in the sales and the sold items are
+// asked for while this one's rows are copied.
+void prefetch_linked_keys(ExtractSet& set, std::string_view unp) {
+  for (RegisterKind kind : {1, 3})
+    if (PeriodRows* source = set.source(kind)) source->prefetch_key(unp);
 }
 
 double target_total(ExtractSet& set, RegisterKind kind) {
@@ -522,6 +535,7 @@ void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool
     int32_t first = r, last = r;
     FindKeyRun(size, size, [&keys](int32_t row) { return keys(row); }, last, first);
     r = last;
+    if (PeriodRows* items = set.source(3)) items->prefetch_key(keys(last + 1));
     copy_linked_run(set, 3, unp);
     ++documents;
     if (documents % 10 == 0 && size >= 1)
@@ -583,6 +597,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
       int32_t first = 0, last = 0;
       source_key_run(*payments, r, first, last);
       copy_rows(set, *payments, 2, first, last);
+      prefetch_linked_keys(set, payments->cell_view(last + 1, 1));
       copy_linked_run(set, 1, unp);
       copy_linked_run(set, 3, unp);
       r = last;

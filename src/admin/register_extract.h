@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "admin/register_rows.h"
@@ -115,7 +114,7 @@ class PaymentSummary {
   data::FMTObj layout_;
   std::vector<std::string> rows_;  // records 0 .. last
   int32_t first_changed_ = 0;
-  std::unordered_map<std::string, int32_t> rows_by_letter_;
+  FirstRowIndex rows_by_letter_;  // the letters upper-cased
 };
 
 // Creates the payment summary: widths "5,25,15,5,15,5", its titles and "=" row.

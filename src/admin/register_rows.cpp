@@ -19,17 +19,11 @@ namespace {
 // Rows are read and written in blocks of about this many bytes.
 constexpr int32_t kBlock = 1 << 18;
 // Blocks of a period register kept for reads behind the furthest one read.
-constexpr std::size_t kKeptChunks = 8;
+constexpr std::size_t kKeptChunks = 3;
 
-std::string trim_right_blanks(std::string s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
 
-// The plain records from .. from + count - 1 of an open table (all inside it)
-// into out; false, with the read error and the table name, when the read
-// fails.
+}  // namespace
+
 bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
   const int32_t length = table.record_length();
   const int64_t want = static_cast<int64_t>(count) * length;
@@ -41,14 +35,14 @@ bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* ou
   return true;
 }
 
-}  // namespace
-
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
   return std::string(record_cell_view(layout, record, col));
 }
 
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  std::string_view cell = record_cell_view(layout, record, col);
+  // The cell is read as it stands: a number followed by blanks only is the
+  // number of the cell without its trailing blanks.
+  std::string_view cell = record_cell_field(layout, record, col);
   const std::size_t start = cell.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0.0;
   cell.remove_prefix(start);
@@ -69,6 +63,14 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
     point = true;
     for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++frac_digits)
       digits = digits * 10 + (cell[i] - '0');
+  }
+  const std::size_t end = i;
+  if (length_without_blanks(cell.substr(end)) != 0) {
+    // Something other than blanks follows: the full parse of the trimmed cell.
+    cell = cell.substr(0, length_without_blanks(cell));
+    i = cell.size() + 1;
+  } else {
+    cell = cell.substr(0, end);
   }
   if (i == cell.size() && int_digits > 0 && (!point || frac_digits > 0) && count <= 15) {
     if (digits == 0) return 0.0;
@@ -146,17 +148,6 @@ std::string decimals2_text(double x) {
   return scaled_text(q, 2, x < 0 && q != 0, false);
 }
 
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
-  if (col < 1 || col > layout.ColumnCount) return;
-  if (record.size() < static_cast<std::size_t>(layout.RecordLength))
-    record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
-  const std::size_t width = layout.Columns[col].Width;
-  const std::size_t n = std::min(width, text.size());
-  char* cell = record.data() + layout.Columns[col].Offset;
-  std::copy_n(text.data(), n, cell);
-  std::fill_n(cell + n, width - n, ' ');
-}
-
 void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
   layout = data::FMTObj{};
   data::CreateTableFromWidthStr(layout, data::RegisterWidths(kind));
@@ -226,17 +217,12 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   }
 }
 
-std::string_view PeriodRows::row(int32_t r) {
+std::string_view PeriodRows::other_row(int32_t r) {
   if (r < 3 || r > last_) {
     if (r >= 0 && r <= 2) return header_[r];
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
-  // Most reads fall in the block read last.
-  if (!chunks_.empty() && r >= front_first_ && r < front_first_ + front_rows_)
-    return std::string_view(chunks_.front().bytes)
-        .substr(static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
-                static_cast<std::size_t>(length_));
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
@@ -256,6 +242,7 @@ std::string_view PeriodRows::row(int32_t r) {
   }
   front_first_ = 3 + static_cast<int32_t>(id) * per;
   front_rows_ = static_cast<int32_t>(it->bytes.size() / static_cast<std::size_t>(length_));
+  front_bytes_ = it->bytes.data();
   const std::size_t offset = static_cast<std::size_t>((r - 3) % per) * static_cast<std::size_t>(length_);
   if (offset + static_cast<std::size_t>(length_) > it->bytes.size()) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
@@ -318,16 +305,28 @@ int32_t FirstRowIndex::find(std::string_view key) const {
 }
 
 bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+  bool stored = false;
+  place(key, row, stored);
+  return stored;
+}
+
+int32_t FirstRowIndex::insert_or_find(std::string_view key, int32_t row) {
+  bool stored = false;
+  return place(key, row, stored);
+}
+
+int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
   const uint64_t hash = hash_of(key);
   Slot& s = slots_[slot_of(key, hash)];
-  if (s.key != 0) return false;
+  stored = s.key == 0;
+  if (!stored) return rows_[s.key - 1];
   arena_.append(key);
   ends_.push_back(static_cast<uint32_t>(arena_.size()));
   rows_.push_back(row);
   s = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(rows_.size())};
   ++used_;
-  return true;
+  return row;
 }
 
 void FirstRowIndex::reserve(std::size_t n) {
@@ -390,6 +389,7 @@ void CopyTable::append(std::string_view record) {
     ++unwritten_rows_;
     return;
   }
+  if (pending_.capacity() == 0) pending_.reserve(static_cast<std::size_t>(kBlock + table_.record_length()));
   const std::size_t length = static_cast<std::size_t>(table_.record_length());
   const std::size_t n = std::min(length, record.size());
   pending_.append(record.data(), n);
@@ -423,30 +423,50 @@ void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::st
   if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
 }
 
+bool TextExport::open(const std::string& fileName, const std::string& tableName) {
+  file_name_ = fileName;
+  table_name_ = tableName;
+  attr_ = data::NormalAttributes;
+  text_.clear();
+  data::AssignTextKeepAttr(file_, fileName, attr_);
+  ok_ = file_.Writer.create(fileName);
+  if (!ok_) data::FatalError(data::kErrWriteFile, table_name_);
+  open_ = ok_;
+  return ok_;
+}
+
+void TextExport::line(std::string_view record) {
+  if (!open_) return;
+  std::size_t end = record.size();
+  while (end > 0 && record[end - 1] == ' ') --end;
+  text_.append(record.data(), end);
+  text_ += "\r\n";
+  if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
+}
+
+void TextExport::flush() {
+  if (ok_ && !text_.empty()) ok_ = file_.Writer.write(text_);
+  text_.clear();
+}
+
+void TextExport::close() {
+  if (!open_) return;
+  open_ = false;
+  flush();
+  const bool closed = file_.Writer.close();
+  platform::set_file_attributes(file_name_, attr_);
+  if (!ok_ || !closed) data::FatalError(data::kErrWriteFile, table_name_);
+}
+
 void export_table_text(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
-  data::BoundTextFile f;
-  int32_t attr = data::NormalAttributes;
-  data::AssignTextKeepAttr(f, fileName, attr);
-  if (!f.Writer.create(fileName)) {
-    data::FatalError(data::kErrWriteFile, table.TableName);
-    return;
-  }
-  bool ok = true;
-  std::string text;
+  TextExport text;
+  if (!text.open(fileName, table.TableName)) return;
   for_each_table_row(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
-    text += trim_right_blanks(record);
-    text += "\r\n";
-    if (text.size() >= static_cast<std::size_t>(kBlock)) {
-      ok = f.Writer.write(text);
-      text.clear();
-    }
-    return ok;
+    text.line(record);
+    return text.ok();
   });
-  if (ok && !text.empty()) ok = f.Writer.write(text);
-  const bool closed = f.Writer.close();
-  platform::set_file_attributes(fileName, attr);
-  if (!ok || !closed) data::FatalError(data::kErrWriteFile, table.TableName);
+  text.close();
 }
 
 }  // namespace orvel::admin

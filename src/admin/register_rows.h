@@ -4,7 +4,9 @@
 // first row of a key without a scan from the first record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
@@ -14,21 +16,37 @@
 
 #include "data/disk_table.h"
 #include "data/registers.h"
+#include "data/table_file.h"
 
 namespace orvel::admin {
 
 // The cell of a plain record under a layout, without its trailing blanks;
 // empty for a column outside the layout.
 std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
-// The same as a view into the record.
-inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+// The cell of a plain record under a layout as it stands, with its trailing
+// blanks; empty for a column outside the layout.
+inline std::string_view record_cell_field(const data::FMTObj& layout, std::string_view record, int32_t col) {
   if (col < 1 || col > layout.ColumnCount) return {};
   const std::size_t offset = layout.Columns[col].Offset;
   if (offset >= record.size()) return {};
-  std::string_view cell = record.substr(offset, layout.Columns[col].Width);
-  std::size_t end = cell.size();
-  while (end > 0 && cell[end - 1] == ' ') --end;
-  return cell.substr(0, end);
+  return record.substr(offset, layout.Columns[col].Width);
+}
+// The length of text without its trailing blanks, eight at a time while
+// there are as many.
+inline std::size_t length_without_blanks(std::string_view text) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = text.size();
+  for (uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
+}
+// The same as a view into the record.
+inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = record_cell_field(layout, record, col);
+  return cell.substr(0, length_without_blanks(cell));
 }
 // A cell as the table layer reads a number (0 when it is none).
 double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
@@ -38,7 +56,16 @@ std::string amount_text(double x);
 // data::FloatToDecimalsStr(x, 2), made the same way.
 std::string decimals2_text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
-void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text);
+inline void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
+  if (col < 1 || col > layout.ColumnCount) return;
+  if (record.size() < static_cast<std::size_t>(layout.RecordLength))
+    record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
+  const std::size_t width = layout.Columns[col].Width;
+  const std::size_t n = std::min(width, text.size());
+  char* cell = record.data() + layout.Columns[col].Offset;
+  std::memcpy(cell, text.data(), n);
+  std::memset(cell + n, ' ', width - n);
+}
 
 // The layout of a register kind from its widths text.
 void register_layout(data::RegisterKind kind, data::FMTObj& layout);
@@ -53,8 +80,14 @@ class FirstRowIndex {
  public:
   // The row stored for key; 0 when none.
   int32_t find(std::string_view key) const;
+  // Asks for the memory a find or insert of key will read, ahead of it.
+  void prefetch(std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash_of(key)) & (slots_.size() - 1)]);
+  }
   // Stores row for key unless the key has a row already; true when stored.
   bool insert(std::string_view key, int32_t row);
+  // The row stored for key, stored as row when the key had none.
+  int32_t insert_or_find(std::string_view key, int32_t row);
   void clear();
   // Room for n keys without growing.
   void reserve(std::size_t n);
@@ -67,6 +100,8 @@ class FirstRowIndex {
     uint32_t tag = 0;
     uint32_t key = 0;
   };
+  // The key's row, or row stored for it (stored := true) when it had none.
+  int32_t place(std::string_view key, int32_t row, bool& stored);
   static uint64_t hash_of(std::string_view key);
   std::size_t slot_of(std::string_view key, uint64_t hash) const;
   std::string_view key_text(uint32_t k) const {
@@ -104,8 +139,14 @@ class PeriodRows {
   data::RegisterKind kind() const { return kind_; }
   const data::FMTObj& layout() const { return layout_; }
   int32_t last() const { return last_; }
-  // Record r (0 .. last), plain; valid until the next call.
-  std::string_view row(int32_t r);
+  // Record r (0 .. last), plain; valid until the next call. Most reads fall
+  // in the block read last.
+  std::string_view row(int32_t r) {
+    if (r >= front_first_ && r < front_first_ + front_rows_)
+      return std::string_view(front_bytes_ + static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
+                              static_cast<std::size_t>(length_));
+    return other_row(r);
+  }
   std::string cell(int32_t r, int32_t col) { return record_cell(layout_, row(r), col); }
   // The same as a view, valid until the next call.
   std::string_view cell_view(int32_t r, int32_t col) { return record_cell_view(layout_, row(r), col); }
@@ -114,6 +155,11 @@ class PeriodRows {
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
   int32_t first_key_row(const std::string& key);
+  // Asks ahead for the index memory that first_key_row(key) will read.
+  void prefetch_key(std::string_view key) {
+    std::string scratch;
+    first_rows_.prefetch(upper_key(key, scratch));
+  }
   // Rows first .. last carry the key of row first, which the index reached
   // last: the index goes on after them, as it would have passed them by.
   void passed_run(int32_t first, int32_t last) {
@@ -131,6 +177,7 @@ class PeriodRows {
     std::string bytes;
   };
   void load_chunk(int64_t id, std::string& bytes);
+  std::string_view other_row(int32_t r);
 
   data::RegisterKind kind_;
   data::FMTObj layout_;
@@ -139,8 +186,9 @@ class PeriodRows {
   std::string header_[3];
   std::vector<File> files_;
   std::list<Chunk> chunks_;  // most recent first
-  int32_t front_first_ = 0;  // the first row of the front chunk, and its rows
+  int32_t front_first_ = 0;  // the first row of the front chunk, its rows and bytes
   int32_t front_rows_ = 0;
+  const char* front_bytes_ = nullptr;
   std::string current_;
   FirstRowIndex first_rows_;
   int32_t indexed_ = 0;
@@ -194,6 +242,10 @@ void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
 // The plain records from .. to of an open table (the block read behind
 // for_each_table_row).
 void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes);
+// The plain records from .. from + count - 1 of an open table (all inside it)
+// into out; false, with the read error and the table name, when the read
+// fails.
+bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out);
 
 template <typename Fn>
 void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
@@ -212,6 +264,27 @@ void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) 
     r += n;
   }
 }
+
+// A text file of table rows as BaseFObj::ExportTextFile writes them: each
+// row a line, trailing blanks removed, CR LF after each line; written in large
+// writes, the file gets the normal attribute set at the end. Failures are
+// error 13 with the table name.
+class TextExport {
+ public:
+  // Creates the file anew.
+  bool open(const std::string& fileName, const std::string& tableName);
+  void line(std::string_view record);
+  bool ok() const { return ok_; }
+  void close();
+  ~TextExport() { close(); }
+
+ private:
+  void flush();
+  data::BoundTextFile file_;
+  std::string file_name_, table_name_, text_;
+  int32_t attr_ = 0;
+  bool open_ = false, ok_ = false;
+};
 
 // Writes the rows 1 .. last of an open table to a text file as
 // BaseFObj::ExportTextFile does (the whole record, trailing blanks removed,

@@ -44,6 +44,10 @@ class ReportTest : public data::testing::TempDirTest {
     data::CreateDefinitionRegistries();
     platform::make_dir(data::RegsDirName);
     mainwindow::BrowserViewId = 0;
+    // No report filter a test before set carries over.
+    data::ReportOperatorFilter.clear();
+    ReportSerialFilter.clear();
+    ReportPaymentFilter.clear();
   }
   void TearDown() override {
     data::VDiskDone();

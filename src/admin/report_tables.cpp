@@ -117,10 +117,11 @@ void write_viewer_head(data::BaseFObj& t, int32_t code) {
   }
 }
 
-// One data row of a viewer report from a record of the source copy.
-std::string report_row(int32_t code, const data::FMTObj& source, const std::string& record, const data::FMTObj& out,
-                       const PaymentLettersFn& letters, double& total) {
-  std::string row(static_cast<std::size_t>(out.RecordLength), ' ');
+// One data row of a viewer report from a record of the source copy, made in
+// row.
+void report_row(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
+                const PaymentLettersFn& letters, double& total, std::string& row) {
+  row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
   auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
@@ -171,7 +172,6 @@ std::string report_row(int32_t code, const data::FMTObj& source, const std::stri
       break;
     default: break;
   }
-  return row;
 }
 
 // The sum columns of the browser's total row of a register copy.
@@ -240,6 +240,14 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
     if (!out.Open(ReportTableName)) return;
     if (view == 0) {
       write_viewer_head(out, code);
+      // The report text is written with the table: the head read back, then
+      // each row as it is made.
+      TextExport text;
+      if (!data::ErrorPending() && text.open(kReportTextFile, out.TableName))
+        for_each_table_row(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
+          text.line(record);
+          return text.ok();
+        });
       const RegisterKind kind = report_source(code);
       data::BaseFObj source;
       if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
@@ -247,7 +255,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         source_layout.AssignLayout(*source.Format);
         out_layout.AssignLayout(*out.Format);
         double total = 0;
-        std::string rows;
+        std::string rows, row;
         int32_t pending = 0;
         auto flush = [&] {
           if (pending > 0) out.WriteBlock(out.LastRecord + 1, pending, rows);
@@ -255,21 +263,27 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
           pending = 0;
         };
         for_each_table_row(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
-          rows += report_row(code, source_layout, record, out_layout, letters, total);
+          report_row(code, source_layout, record, out_layout, letters, total, row);
+          rows += row;
+          text.line(row);
           ++ReportRowCount;
           if (++pending >= 2000) flush();
           return !data::ErrorPending();
         });
         flush();
+        auto write_last = [&] {
+          out.WriteRecord(out.LastRecord + 1);
+          text.line(out.Buffer);
+        };
         out.FillBuffer('=');
-        out.WriteRecord(out.LastRecord + 1);
+        write_last();
         out.FillBuffer(' ');
         out.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
         const int32_t total_col = code == 1 ? 4 : code == 4 || code == 5 ? 6 : code == 21 ? 5 : 0;
         if (total_col != 0) out.PutCell(total_col, amount8(total));
-        out.WriteRecord(out.LastRecord + 1);
+        write_last();
       }
-      export_table_text(out, kReportTextFile);
+      text.close();
       LastReportTableName = ReportTableName;
     }
   }
