@@ -17,6 +17,10 @@ constexpr uint32_t kMagic = 0x58495244;  // "DRIX"
 constexpr uint32_t kVersion = 1;
 // The records scanned in one read.
 constexpr int32_t kScanBytes = 1 << 18;
+// An index brought up to date is written back once it has gained this many
+// records: writing the file costs about what scanning them again does, so a
+// reader after a few new rows scans them rather than writing the index.
+constexpr int32_t kSaveRecords = 2048;
 
 struct Header {
   uint32_t magic = kMagic;
@@ -196,18 +200,20 @@ bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& ke
   covered_ = 0;
   if (!table.IsOpen() || table.record_length() <= 0) return false;
   const std::string path = RecordRunIndexName(table.TableName);
-  if (!load(path, table, tag)) {
+  const bool loaded = load(path, table, tag);
+  if (!loaded) {
     runs_.clear();
     covered_ = 0;
   }
-  if (covered_ == table.LastRecord && covered_ > 0) return true;
+  if (covered_ == table.LastRecord && loaded) return true;
+  const int32_t saved = covered_;
   if (!scan(table, keyOf)) {
     // The records cannot be read: no index; the caller reads them all.
     runs_.clear();
     covered_ = 0;
     return false;
   }
-  save(path, table, tag);
+  if (!loaded || covered_ - saved >= kSaveRecords) save(path, table, tag);
   return true;
 }
 
