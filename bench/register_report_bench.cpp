@@ -22,8 +22,10 @@
 // read does, and follow every payment into its sold items); report 21 keeps
 // its copies and writes the sorted sold positions, the report table and its
 // text; and a day's view reads only the day's rows through the registers'
-// day indexes, but keeps its copies, so it cannot come much under the day's
-// share of the month (1/30).
+// day indexes, but it brings those indexes up to date, and it makes and
+// keeps its REPORTS copies (seven tables, each created anew with its format
+// file), which alone cost more than the day's rows, so it stays well above
+// the day's share of the month (1/30).
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
