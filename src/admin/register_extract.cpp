@@ -473,9 +473,26 @@ bool key_day(std::string_view key, uint64_t& day) {
   return day != data::kUnknownRunKey;
 }
 
-// The rows of a register the filter can match, in order: with a period on
-// the register's date column, the rows of the period's days by the day index
-// of each file (every row still goes through the filter), else all.
+// The days from 1 March of year 0 to the day yyyymmdd (a count that grows by
+// one a day); false for a month or day out of range.
+bool day_number(uint64_t day, int64_t& n) {
+  int64_t y = static_cast<int64_t>(day / 10000);
+  const int64_t m = static_cast<int64_t>(day / 100 % 100), d = static_cast<int64_t>(day % 100);
+  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (m <= 2) --y;
+  const int64_t era = y / 400, yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  n = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return true;
+}
+
+// The day indexes serve periods shorter than this many days; a longer one
+// reads most rows of its files anyway, and reads them all without an index.
+constexpr int64_t kIndexedDays = 28;
+
+// The rows of a register the filter can match, in order: with a short period
+// on the register's date column, the rows of the period's days by the day
+// index of each file (every row still goes through the filter), else all.
 class CandidateRows {
  public:
   CandidateRows(PeriodRows& source, const RegisterFilter& filter) {
@@ -488,6 +505,8 @@ class CandidateRows {
     if (c.Mode != 3 || blank == std::string::npos || !key_day(std::string_view(c.Text).substr(0, blank), lo) ||
         !key_day(std::string_view(c.Text).substr(blank + 1), hi))
       return;
+    int64_t from = 0, to = 0;
+    if (!day_number(lo, from) || !day_number(hi, to) || to - from + 1 >= kIndexedDays) return;
     const data::FMTObj layout = source.layout();
     const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
       return index_day(record_cell_view(layout, record, column));
