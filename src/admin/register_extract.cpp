@@ -592,7 +592,9 @@ class KeyCells {
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(false);
   }
-  bool read(int32_t r) const { return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)]; }
+  bool read(int32_t r) const {
+    return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)];
+  }
   // Row r's key, rows numbered from 0 as added.
   std::string_view operator()(int32_t r) const {
     if (r < 0 || static_cast<std::size_t>(r) >= ends_.size()) return {};
@@ -607,8 +609,6 @@ class KeyCells {
   std::vector<bool> read_;
 };
 
-// The goods extract over the payments matched before: keys holds the УНП cell
-// of every payments row, matched whether the row matched the payments filter.
 // The linked registers' rows are found by sale: for a short period through
 // their run index by sale, so only the rows of its sales are read; for a long
 // one by the scan, which reads most rows anyway.
@@ -619,6 +619,9 @@ void index_linked_rows(ExtractSet& set, const CandidateRows& payments, std::init
     if (PeriodRows* rows = set.source(kind)) rows->index_keys();
 }
 
+// The goods extract over the payments matched before: keys holds the УНП cell
+// of every payments row read, matched whether the row matched the payments
+// filter; the key of a row not read is the payments register's.
 void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
   const int32_t size = keys.last();
