@@ -43,7 +43,8 @@ using RecordKeyFn = std::function<uint64_t(std::string_view record)>;
 class RecordRunIndex {
  public:
   // Loads the index of the open table, checks it and brings it up to date
-  // with the records the table holds now, writing it back when it changed.
+  // with the records the table holds now, writing it back when it was made
+  // anew or gained many records (a few new ones are cheaper to scan again).
   // tag names the key function (an index made with another is made anew).
   // False, with no index, when the table cannot be read (no error is raised:
   // the caller reads the records without the index).
