@@ -6,7 +6,9 @@
 //     3 x one read of the month's register files;
 //   - the year's report 11: at most 1.2 x the month's times the months;
 //   - the administrator's login view (the payment summary of today) on the
-//     30th of the busy month: under 2 % of the month's report 11;
+//     30th of the busy month, its registers' day indexes made the day before
+//     (so the view first brings the 30th's rows into them): under 2 % of the
+//     month's report 11;
 //   - where SQLite is at hand, the month's payment summary and its sold items
 //     computed by SQLite from the same rows loaded into indexed tables
 //     beforehand (the queries' time only), shown beside them.
@@ -19,9 +21,11 @@
 // others, the month's report 11 lies about at its bar (it must read nearly every byte the
 // read does, and follow every payment into its sold items); report 21 keeps
 // its copies and writes the sorted sold positions, the report table and its
-// text; and a day's view reads the whole month's files, because the rows of
-// a register are in the order they were written, which is not date order
-// once the clock was set back, so no row can be skipped without reading it.
+// text; and a day's view reads only the day's rows through the registers'
+// day indexes, but it brings those indexes up to date, and it makes and
+// keeps its REPORTS copies (seven tables, each created anew with its format
+// file), which alone cost more than the day's rows, so it stays well above
+// the day's share of the month (1/30).
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include "admin/goods_summary.h"
+#include "admin/register_extract.h"
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
 #include "data/browser_state.h"
@@ -48,6 +53,7 @@
 #include "data/disk_table.h"
 #include "data/hooks.h"
 #include "data/lookups.h"
+#include "data/register_day_index.h"
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -195,20 +201,93 @@ void BM_YearSumsByPaymentKind(benchmark::State& state) {
 }
 BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_AdministratorLoginView(benchmark::State& state) {
-  platform::SYSTEMTIME day{};
+// The login view of the 30th as the administrator meets it: his previous view
+// was yesterday's, so the day indexes of the registers it reads cover their
+// rows up to the end of the 29th. They are made so once: the rows of the
+// 30th are cut off the month's files, the view of the 29th is shown (which
+// makes the indexes), and the rows are appended again (which keeps them).
+// Before each iteration, untimed, those indexes are put back, so each timed
+// view brings the 30th's rows into them (reading their date and sale
+// columns) before it reads the day.
+const std::vector<data::RegisterKind> kLoginKinds = {1, 2, 3, 101, 601};
+
+// The first record of the 30th in a register file of November: by its date
+// column, and for the sold items the first row of the 30th's first sale.
+int32_t first_row_of_30th(data::BaseFObj& t, data::RegisterKind kind, const std::string& first_unp) {
+  const int32_t column = kind == 3 ? 1 : admin::RegisterDateColumn(kind);
+  std::string cell;
+  for (int32_t r = 3; r <= t.LastRecord; ++r) {
+    t.GetCell(r, column, cell);
+    if (kind == 3 ? cell == first_unp : cell == "30.11.2024") return r;
+  }
+  return t.LastRecord + 1;
+}
+
+void show_login_view() {
+  admin::SetPeriodToday(1);
+  admin::SetReportPeriod("", "");
+  mainwindow::BrowserViewId = 102;
+  admin::BuildCrossRegisterReport(11, 1);
+  int32_t head = 0, last = 0;
+  admin::AddTitlePage(102, head, last);
+}
+
+void set_day(int32_t d) {
+  static platform::SYSTEMTIME day{};
+  day = platform::SYSTEMTIME{};
   day.wYear = 2024;
   day.wMonth = 11;
-  day.wDay = 30;
+  day.wDay = static_cast<uint16_t>(d);
   day.wHour = 9;
   platform::set_fixed_clock(&day);
+}
+
+// The index files as the view of the 29th left them, by name.
+std::map<std::string, std::string> yesterdays_indexes() {
+  std::map<std::string, std::string> kept;
+  std::string first_unp;
+  {
+    data::BaseFObj sales;
+    if (!sales.Open(data::RegisterFileName("2411", 1))) return kept;
+    const int32_t r = first_row_of_30th(sales, 1, "");
+    if (r <= sales.LastRecord) sales.GetCell(r, 1, first_unp);
+  }
+  std::map<data::RegisterKind, std::string> cut;  // the 30th's records as stored
+  for (data::RegisterKind kind : kLoginKinds) {
+    data::BaseFObj t;
+    if (!t.Open(data::RegisterFileName("2411", kind))) return kept;
+    const int32_t from = first_row_of_30th(t, kind, first_unp);
+    const int64_t length = t.record_length();
+    std::string& bytes = cut[kind];
+    bytes.resize(static_cast<std::size_t>((t.LastRecord + 1 - from) * length));
+    t.DataFile.File.read_at(from * length, bytes.data(), static_cast<int64_t>(bytes.size()));
+    t.TruncateAt(from);
+  }
+  set_day(29);
+  show_login_view();
+  for (data::RegisterKind kind : kLoginKinds) {
+    const std::string name = data::RegisterFileName("2411", kind);
+    data::BaseFObj t;
+    if (!t.Open(name)) return kept;
+    // Appended as stored, after the last record: the index stays.
+    t.DataFile.File.write_at((t.LastRecord + 1) * static_cast<int64_t>(t.record_length()), cut[kind].data(),
+                             static_cast<int64_t>(cut[kind].size()));
+    t.Close();
+    const std::string index = data::RecordRunIndexName(name);
+    platform::read_whole_file(index, kept[index]);
+  }
+  return kept;
+}
+
+void BM_AdministratorLoginView(benchmark::State& state) {
+  static const std::map<std::string, std::string> kept = yesterdays_indexes();
+  if (kept.size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
+  set_day(30);
   for (auto _ : state) {
-    admin::SetPeriodToday(1);
-    admin::SetReportPeriod("", "");
-    mainwindow::BrowserViewId = 102;
-    admin::BuildCrossRegisterReport(11, 1);
-    int32_t head = 0, last = 0;
-    admin::AddTitlePage(102, head, last);
+    state.PauseTiming();
+    for (const auto& [name, bytes] : kept) platform::write_file_atomic(name, bytes);
+    state.ResumeTiming();
+    show_login_view();
   }
   mainwindow::BrowserViewId = 0;
   platform::set_fixed_clock(nullptr);

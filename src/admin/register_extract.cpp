@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "admin/report_state.h"
 #include "data/browser_state.h"
@@ -448,11 +449,98 @@ void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::
 // which would find the copies incomplete, are left out.
 bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 
+// The day of a date cell as the run index of a dated register keys it: a
+// cell dd.mm.yyyy (as the registers write it) as the number yyyymmdd, which
+// orders as its date key does; any other cell is of unknown day, and its
+// rows are read whatever the period.
+uint64_t index_day(std::string_view cell) {
+  if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !digits(cell.substr(0, 2)) ||
+      !digits(cell.substr(3, 2)) || !digits(cell.substr(6, 4)))
+    return data::kUnknownRunKey;
+  auto number = [&](std::size_t from, std::size_t n) {
+    uint64_t x = 0;
+    for (std::size_t i = from; i < from + n; ++i) x = x * 10 + static_cast<uint64_t>(cell[i] - '0');
+    return x;
+  };
+  return number(6, 4) * 10000 + number(3, 2) * 100 + number(0, 2);
+}
+
+// A date key yyyy.mm.dd as index_day numbers its day; false for another text.
+bool key_day(std::string_view key, uint64_t& day) {
+  if (key.size() != 10 || key[4] != '.' || key[7] != '.') return false;
+  const std::string cell = std::string(key.substr(8, 2)) + "." + std::string(key.substr(5, 2)) + "." +
+                           std::string(key.substr(0, 4));
+  day = index_day(cell);
+  return day != data::kUnknownRunKey;
+}
+
+// The days from 1 March of year 0 to the day yyyymmdd (a count that grows by
+// one a day); false for a month or day out of range.
+bool day_number(uint64_t day, int64_t& n) {
+  int64_t y = static_cast<int64_t>(day / 10000);
+  const int64_t m = static_cast<int64_t>(day / 100 % 100), d = static_cast<int64_t>(day % 100);
+  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (m <= 2) --y;
+  const int64_t era = y / 400, yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  n = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return true;
+}
+
+// The day indexes serve periods shorter than this many days; a longer one
+// reads most rows of its files anyway, and reads them all without an index.
+constexpr int64_t kIndexedDays = 28;
+
+// The rows of a register the filter can match, in order: with a short period
+// on the register's date column, the rows of the period's days by the day
+// index of each file (every row still goes through the filter), else all.
+class CandidateRows {
+ public:
+  CandidateRows(PeriodRows& source, const RegisterFilter& filter) {
+    ranges_.assign(1, PeriodRows::Range{3, source.last()});
+    const int32_t column = RegisterDateColumn(filter.Kind);
+    if (column <= 0 || filter.Kind != source.kind()) return;
+    const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(column)];
+    const std::size_t blank = c.Text.find(' ');
+    uint64_t lo = 0, hi = 0;
+    if (c.Mode != 3 || blank == std::string::npos || !key_day(std::string_view(c.Text).substr(0, blank), lo) ||
+        !key_day(std::string_view(c.Text).substr(blank + 1), hi))
+      return;
+    int64_t from = 0, to = 0;
+    if (!day_number(lo, from) || !day_number(hi, to) || to - from + 1 >= kIndexedDays) return;
+    const data::FMTObj layout = source.layout();
+    const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
+      return index_day(record_cell_view(layout, record, column));
+    };
+    const uint32_t tag = 0x01000000u | static_cast<uint32_t>(filter.Kind) << 8 | static_cast<uint32_t>(column);
+    std::vector<PeriodRows::Range> ranges;
+    if (source.keyed_rows(tag, key_of, lo, hi, ranges)) ranges_ = std::move(ranges);
+  }
+  // Whether the candidates are a small part of the rows (a few days of a
+  // month or more): the linked rows are then best found through their index.
+  bool few(int32_t last) const {
+    int64_t n = 0;
+    for (const PeriodRows::Range& r : ranges_) n += r.last - r.first + 1;
+    return n * 8 < last;
+  }
+  // The first candidate row from row on; past the last row when none is left.
+  int32_t next(int32_t row) {
+    while (at_ < ranges_.size() && ranges_[at_].last < row) ++at_;
+    if (at_ == ranges_.size()) return std::numeric_limits<int32_t>::max();
+    return std::max(row, ranges_[at_].first);
+  }
+
+ private:
+  std::vector<PeriodRows::Range> ranges_;
+  std::size_t at_ = 0;
+};
+
 void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
   CopyTable* target = set.target(kind);
   if (!source || !target) return;
-  for (int32_t r = 3; r <= source->last() && !stopped(); ++r) {
+  CandidateRows rows(*source, filter);
+  for (int32_t r = rows.next(3); r <= source->last() && !stopped(); r = rows.next(r + 1)) {
     const std::string_view record = source->row(r);
     if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, target, record);
   }
@@ -510,6 +598,15 @@ class KeyCells {
   void add(std::string_view key) {
     text_.append(key);
     ends_.push_back(static_cast<uint32_t>(text_.size()));
+    read_.push_back(true);
+  }
+  // A row that was not read: its key is the source's.
+  void add_unread() {
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
+    read_.push_back(false);
+  }
+  bool read(int32_t r) const {
+    return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)];
   }
   // Row r's key, rows numbered from 0 as added.
   std::string_view operator()(int32_t r) const {
@@ -522,18 +619,32 @@ class KeyCells {
  private:
   std::string text_;
   std::vector<uint32_t> ends_;
+  std::vector<bool> read_;
 };
 
+// The linked registers' rows are found by sale: for a short period through
+// their run index by sale, so only the rows of its sales are read; for a long
+// one by the scan, which reads most rows anyway.
+void index_linked_rows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
+  const PeriodRows* source = set.source(2);
+  if (!source || !payments.few(source->last())) return;
+  for (RegisterKind kind : kinds)
+    if (PeriodRows* rows = set.source(kind)) rows->index_keys();
+}
+
 // The goods extract over the payments matched before: keys holds the УНП cell
-// of every payments row, matched whether the row matched the payments filter.
+// of every payments row read, matched whether the row matched the payments
+// filter; the key of a row not read is the payments register's.
 void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
   const int32_t size = keys.last();
+  PeriodRows* payments = set.source(2);
+  const auto key_at = [&](int32_t row) { return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, 1); };
   for (int32_t r = 3; r <= size && !stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
     const std::string unp(keys(r));
     int32_t first = r, last = r;
-    FindKeyRun(size, size, [&keys](int32_t row) { return keys(row); }, last, first);
+    FindKeyRun(size, size, key_at, last, first);
     r = last;
     if (PeriodRows* items = set.source(3)) items->prefetch_key(keys(last + 1));
     copy_linked_run(set, 3, unp);
@@ -565,7 +676,13 @@ void ExtractAllRegisters(ExtractSet& set) {
   if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
     CopyTable* target = set.target(2);
     matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
+    CandidateRows rows(*payments, filter);
+    index_linked_rows(set, rows, {3});
     for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
+      if (r >= 3 && rows.next(r) != r) {
+        keys.add_unread();
+        continue;
+      }
       const std::string_view record = payments->row(r);
       keys.add(record_cell_view(payments->layout(), record, 1));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
@@ -590,7 +707,9 @@ void ExtractByPaymentKind(ExtractSet& set) {
   PeriodRows* payments = set.source(2);
   if (payments && set.target(2)) {
     int32_t documents = 0;
-    for (int32_t r = 3; r <= payments->last() && !stopped(); ++r) {
+    CandidateRows rows(*payments, filter);
+    index_linked_rows(set, rows, {1, 3});
+    for (int32_t r = rows.next(3); r <= payments->last() && !stopped(); r = rows.next(r + 1)) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
       const std::string unp = record_cell(payments->layout(), record, 1);

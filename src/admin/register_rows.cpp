@@ -188,7 +188,7 @@ bool PeriodRows::add_file(const std::string& name) {
   }
   const int32_t rows = std::max(0, table->LastRecord - 2);
   if (rows == 0) return true;
-  files_.push_back(File{std::move(table), last_ + 1, rows});
+  files_.push_back(File{std::move(table), last_ + 1, rows, {}});
   last_ += rows;
   return true;
 }
@@ -251,12 +251,75 @@ std::string_view PeriodRows::other_row(int32_t r) {
   return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
+bool PeriodRows::keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
+                            std::vector<Range>& out) {
+  out.clear();
+  for (File& f : files_) {
+    data::RecordRunIndex index;
+    if (!f.table->IsOpen() || !index.update(*f.table, tag, keyOf)) {
+      out.assign(1, Range{3, last_});
+      return false;
+    }
+    const std::size_t from = out.size();
+    for (const data::RecordRun& run : index.runs_between(lo, hi)) {
+      const int32_t first = std::max(run.first, 3), last = std::min(run.last, f.rows + 2);
+      if (first <= last) out.push_back(Range{f.first + first - 3, f.first + last - 3});
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+              [](const Range& a, const Range& b) { return a.first < b.first; });
+  }
+  // Runs that touch are read as one.
+  std::size_t n = 0;
+  for (const Range& r : out) {
+    if (n > 0 && r.first <= out[n - 1].last + 1)
+      out[n - 1].last = std::max(out[n - 1].last, r.last);
+    else
+      out[n++] = r;
+  }
+  out.resize(n);
+  return true;
+}
+
+void PeriodRows::index_keys() {
+  const data::FMTObj layout = layout_;
+  const data::RecordKeyFn key_of = [layout](std::string_view record) {
+    std::string scratch;
+    return sale_key_hash(upper_key(record_cell_view(layout, record, 1), scratch));
+  };
+  constexpr uint32_t kSaleKeyTag = 0x02000001;
+  for (File& f : files_)
+    if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of)) return;
+  keys_indexed_ = true;
+}
+
+// The first row of a key through the files' run indexes: the rows of the runs
+// of its hash are read in order until one holds the key.
+int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
+  std::string scratch;
+  for (int32_t r = 1; r <= 2 && r <= last_; ++r)
+    if (upper_key(cell_view(r, 1), scratch) == wanted) return r;
+  const uint64_t hash = sale_key_hash(wanted);
+  for (File& f : files_) {
+    const std::vector<data::RecordRun>& runs = f.keys.runs();
+    auto it = std::lower_bound(runs.begin(), runs.end(), hash,
+                               [](const data::RecordRun& run, uint64_t key) { return run.key < key; });
+    for (; it != runs.end() && it->key == hash; ++it) {
+      for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
+        const int32_t row = f.first + record - 3;
+        if (upper_key(cell_view(row, 1), scratch) == wanted) return row;
+      }
+    }
+  }
+  return 0;
+}
+
 int32_t PeriodRows::first_key_row(const std::string& key) {
+  std::string wanted_scratch;
+  const std::string_view wanted = upper_key(key, wanted_scratch);
+  if (keys_indexed_) return indexed_key_row(wanted);
   // A document has a few rows: room for a key per four rows saves most of
   // the growing.
   if (indexed_ == 0) first_rows_.reserve(static_cast<std::size_t>(last_) / 4);
-  std::string wanted_scratch;
-  const std::string_view wanted = upper_key(key, wanted_scratch);
   if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
@@ -357,6 +420,12 @@ void FirstRowIndex::clear() {
   ends_.clear();
   rows_.clear();
   used_ = 0;
+}
+
+uint64_t sale_key_hash(std::string_view key) {
+  uint64_t h = 0x84222325cbf29ce4ull;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return h ^ (h >> 32);
 }
 
 std::string_view upper_key(std::string_view key, std::string& scratch) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/disk_table.h"
+#include "data/register_day_index.h"
 #include "data/registers.h"
 #include "data/table_file.h"
 
@@ -117,6 +118,10 @@ class FirstRowIndex {
   std::size_t used_ = 0;
 };
 
+// The hash of a key (upper-cased, as upper_key gives it) by which the run
+// index of the sold items finds a sale's rows.
+uint64_t sale_key_hash(std::string_view key);
+
 // The key of a row as the row filter's equality compares it: upper-cased
 // (Windows-1251). A key of ASCII capitals, digits and signs is its own upper
 // case, and is returned as a view of itself without a copy; otherwise the
@@ -166,12 +171,31 @@ class PeriodRows {
     if (first == indexed_ && last > indexed_ && last <= last_) indexed_ = last;
   }
 
+  // Period rows first .. last.
+  struct Range {
+    int32_t first = 0;
+    int32_t last = 0;
+  };
+  // The data rows (3 ..) whose records have a key in lo .. hi, or one the
+  // key function cannot tell, by the run index of each file (tag and keyOf,
+  // data/register_day_index.h), in order; false when a file's index cannot be
+  // had (a file that cannot be read): every row is then a candidate.
+  bool keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi, std::vector<Range>& out);
+  // From now on first_key_row finds a key through the run index of each file
+  // by the hash of its column 1 upper-cased (sale_key_hash), reading only the
+  // rows of runs of that hash; without an index for every file it goes on
+  // scanning.
+  void index_keys();
+
  private:
   struct File {
     std::unique_ptr<data::BaseFObj> table;
     int32_t first = 0;  // the period row of its record 3
     int32_t rows = 0;
+    data::RecordRunIndex keys;  // by sale_key_hash, once index_keys is called
   };
+  int32_t indexed_key_row(std::string_view wanted);
+  bool keys_indexed_ = false;
   struct Chunk {
     int64_t id = -1;
     std::string bytes;

@@ -13,6 +13,7 @@
 #include "admin/report_fixture_test.h"
 #include "admin/report_tables.h"
 #include "data/data_dirs.h"
+#include "data/register_day_index.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
 #include "data/strings.h"
@@ -397,11 +398,14 @@ struct Case {
   int32_t keep = 1;      // 0: the REPORTS copies are deleted when the report is done
 };
 
-class OracleTest : public ReportTest, public ::testing::WithParamInterface<Case> {};
+class OracleFixture : public ReportTest {
+ protected:
+  // Runs the case's report by the plain reading and by the program on the
+  // registers as they stand, and compares what each leaves.
+  static void expect_plain_reading(const Case& c);
+};
 
-TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
-  const Case& c = GetParam();
-  generate();
+void OracleFixture::expect_plain_reading(const Case& c) {
   auto setup = [&] {
     SetReportPeriod(c.from, c.to);
     ReportPeriod.PaymentFilter = platform::utf8_to_cp1251(c.payment);
@@ -443,6 +447,14 @@ TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
   EXPECT_EQ(ReportTotal2, total2);
   EXPECT_EQ(ReportRowCount, rows);
   EXPECT_EQ(ReportPaymentFilter, filter);
+  remove_report_files();
+}
+
+class OracleTest : public OracleFixture, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OracleTest, TheReportsLeaveWhatAPlainReadingLeaves) {
+  generate();
+  expect_plain_reading(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -481,6 +493,127 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) {
       return "Code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
     });
+
+
+// ---- The day indexes ----
+
+// The registers' day indexes choose the rows a report reads; these cases
+// change the registers around them so that an index which went wrong would
+// lose rows the plain reading finds.
+class DayIndexOracleTest : public OracleFixture {
+ protected:
+  static constexpr RegisterKind kDated[] = {1, 2, 4, 5, 101, 601};
+
+  // Every row of February dated day (on the column the period compares) gets
+  // the date to, written in place.
+  static void redate(const std::string& day, const std::string& to) {
+    for (RegisterKind kind : kDated) {
+      BaseFObj t;
+      ASSERT_TRUE(t.Open(data::RegisterFileName("2402", kind)));
+      const int32_t column = RegisterDateColumn(kind);
+      std::string cell;
+      for (int32_t r = 3; r <= t.LastRecord; ++r) {
+        t.GetCell(r, column, cell);
+        if (cell == day) {
+          ASSERT_TRUE(t.SetCell(r, column, to));
+        }
+      }
+    }
+  }
+  // The plain records of February from the first of day on, cut off each
+  // register (the sold items from the first row of that day's first sale).
+  static std::map<RegisterKind, std::vector<std::string>> cut_from(const std::string& day) {
+    std::map<RegisterKind, std::vector<std::string>> cut;
+    std::string first_unp;
+    for (RegisterKind kind : {1, 2, 4, 5, 101, 601, 3}) {
+      BaseFObj t;
+      EXPECT_TRUE(t.Open(data::RegisterFileName("2402", kind)));
+      const int32_t column = kind == 3 ? 1 : RegisterDateColumn(kind);
+      int32_t from = t.LastRecord + 1;
+      std::string cell;
+      for (int32_t r = 3; r <= t.LastRecord && from > t.LastRecord; ++r) {
+        t.GetCell(r, column, cell);
+        if (kind == 3 ? cell != first_unp : cell != day) continue;
+        from = r;
+        if (kind == 1) t.GetCell(r, 1, first_unp);
+      }
+      for (int32_t r = from; r <= t.LastRecord; ++r) {
+        t.ReadRecord(r);
+        cut[kind].push_back(t.Buffer);
+      }
+      t.TruncateAt(from);
+    }
+    return cut;
+  }
+  // The cut records appended again, their date (where they have one) to.
+  static void append_dated(const std::map<RegisterKind, std::vector<std::string>>& cut, const std::string& to) {
+    for (const auto& [kind, records] : cut) {
+      BaseFObj t;
+      ASSERT_TRUE(t.Open(data::RegisterFileName("2402", kind)));
+      for (std::string record : records) {
+        if (kind != 3) t.PutCellTo(record, RegisterDateColumn(kind), to);
+        ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, record));
+      }
+    }
+  }
+  // The indexes made by a report of the day.
+  static void make_indexes() {
+    SetReportPeriod("05.02.2024", "05.02.2024");
+    ReportPeriod.PaymentFilter.clear();
+    ReportPaymentFilter.clear();
+    data::ReportOperatorFilter.clear();
+    ReportSerialFilter.clear();
+    mainwindow::BrowserViewId = 102;
+    ASSERT_TRUE(run([] { BuildCrossRegisterReport(11, 1); }));
+    ASSERT_TRUE(platform::file_exists(data::RecordRunIndexName(data::RegisterFileName("2402", 1))));
+    remove_report_files();
+  }
+};
+
+TEST_F(DayIndexOracleTest, ADayOfRowsSplitAppendedOrRedatedIsReadWhole) {
+  // The day's reports: the login view, the sold positions, the payment-kind
+  // extract and the single registers.
+  const std::vector<Case> reports = {
+      Case{11, "05.02.2024", "05.02.2024", "", "", "", "", 102},
+      Case{21, "05.02.2024", "05.02.2024", "ВСИЧКИ", "", "", "", 0},
+      Case{1, "05.02.2024", "05.02.2024", "БРОЙ", "P", "", "", 0},
+      Case{101, "05.02.2024", "05.02.2024", "", "", "", "", 0},
+      Case{601, "01.02.2024", "05.02.2024", "", "", "", "", 0},
+      Case{4, "01.02.2024", "05.02.2024", "", "", "", "", 0},
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      // The clock set back on the 29th to the 5th: the day's rows stand in
+      // two places, the index made after.
+      {"split", [] { redate("29.02.2024", "05.02.2024"); }},
+      // The index made up to the 28th; the 29th's rows, dated the 5th,
+      // appended after it.
+      {"appended",
+       [] {
+         const auto cut = cut_from("29.02.2024");
+         make_indexes();
+         append_dated(cut, "05.02.2024");
+       }},
+      // The index made; then the 20th's rows redated the 5th in place.
+      {"redated",
+       [] {
+         make_indexes();
+         redate("20.02.2024", "05.02.2024");
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    generate();
+    change.apply();
+    for (const Case& c : reports) {
+      SCOPED_TRACE(c.code);
+      expect_plain_reading(c);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orvel::admin::testing

@@ -7,6 +7,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/hooks.h"
+#include "data/register_day_index.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "platform/text.h"
@@ -208,6 +209,7 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   stored.resize(static_cast<std::size_t>(length), ' ');
   if (IsScrambled()) ScrambleBuffer(stored.data(), length, length, +1, row);
   if (!cut_tail_before(static_cast<int64_t>(row) + 1)) return false;
+  if (row <= LastRecord) DropRecordRunIndex(TableName);
   const int64_t before = DataFile.File.size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
   if (!ok) cut_back(before);
@@ -219,6 +221,7 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
 bool BaseFObj::TruncateAt(int32_t row) {
   if (!IsOpen()) return false;
   if (!check_write_row(row)) return false;
+  if (row <= LastRecord) DropRecordRunIndex(TableName);
   const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
   if (ok) TailBytes = 0;
   refresh_last();
@@ -408,6 +411,7 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
       static_cast<std::size_t>(count), block.size() / static_cast<std::size_t>(length)));
   if (IsScrambled()) ScrambleBuffer(block.data(), length, static_cast<int64_t>(n) * length, +1, atRow);
   if (!cut_tail_before(static_cast<int64_t>(atRow) + n)) return 0;
+  if (atRow <= LastRecord) DropRecordRunIndex(TableName);
   const int64_t before = DataFile.File.size();
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
@@ -510,6 +514,7 @@ bool BaseFObj::BinarySearch(const std::string& value, int32_t& row, int32_t col,
 bool DeleteTableFiles(const std::string& name) {
   const std::string data_name = DataFileName(name);
   const std::string format_name = FormatFileName(name);
+  DropRecordRunIndex(data_name);
   if (platform::file_exists(data_name) && !DeleteFileForce(data_name)) return false;
   if (platform::file_exists(format_name)) return DeleteFileForce(format_name);
   return true;
@@ -529,6 +534,7 @@ bool CopyFileBlocks(const std::string& source, const std::string& target) {
   BoundFile dst;
   int32_t dst_attr = NormalAttributes;
   AssignFileKeepAttr(dst, target, dst_attr);
+  DropRecordRunIndex(target);
   if (!dst.File.create(target)) {
     CloseFileSetAttr(src, src_attr);
     FatalError(kErrWriteFile, target);

@@ -3,6 +3,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/register_day_index.h"
 #include "data/strings.h"
 #include "platform/files.h"
 
@@ -69,6 +70,7 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
       ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
   // Written whole in one replace: a crash leaves no table or the whole header.
   const std::string data_name = DataFileName(name);
+  DropRecordRunIndex(data_name);
   if (!platform::write_file_atomic(data_name, records)) {
     FatalError(kErrWriteFile, data_name);
     return false;
@@ -82,6 +84,7 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
   BoundFile f;
   int32_t attr = NormalAttributes;
   AssignFileKeepAttr(f, data_name, attr);
+  DropRecordRunIndex(data_name);
   bool ok = f.File.create(data_name);
   if (ok) {
     const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);

@@ -1,0 +1,73 @@
+// The run index of a register file: its records 1 .. N cut into runs of
+// consecutive records that share one key (the day of a dated register, the
+// sale of the sold items), so that a report over a few days, or over a few
+// sales, reads only the records of those runs.
+//
+// The index is derived data, kept in a file of its own beside the register
+// (NAME.DIX beside NAME.TLK), written to a temporary file and renamed over
+// it. It is never needed: a missing, unreadable, damaged or stale index is
+// made again from the register by a scan of its records, silently. The reader
+// brings it up to date: records the register gained after N are scanned and
+// their runs added, so a register that is only appended to is scanned once.
+// It stays valid because records 1 .. N of a register never change behind it:
+// the table layer removes the index of a register file whenever one of its
+// existing records is written, the file is cut, made anew or deleted
+// (DropRecordRunIndex). Against a file replaced from outside the program the
+// index also holds a hash of records 1 and N as stored, compared on use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvel::data {
+
+class BaseFObj;
+
+// Records first .. last, all with the key.
+struct RecordRun {
+  uint64_t key = 0;
+  int32_t first = 0;
+  int32_t last = 0;
+};
+
+// The key of a record the key function cannot tell (a run of it matches any
+// wanted key range).
+inline constexpr uint64_t kUnknownRunKey = ~uint64_t{0};
+
+// The key of a plain record.
+using RecordKeyFn = std::function<uint64_t(std::string_view record)>;
+
+class RecordRunIndex {
+ public:
+  // Loads the index of the open table, checks it and brings it up to date
+  // with the records the table holds now, writing it back when it was made
+  // anew or gained many records (a few new ones are cheaper to scan again).
+  // tag names the key function (an index made with another is made anew).
+  // False, with no index, when the table cannot be read (no error is raised:
+  // the caller reads the records without the index).
+  bool update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf);
+  // Records 1 .. covered() are in the runs, sorted by key, then first record.
+  int32_t covered() const { return covered_; }
+  const std::vector<RecordRun>& runs() const { return runs_; }
+  // The runs whose key lies in lo .. hi, and the runs of unknown key.
+  std::vector<RecordRun> runs_between(uint64_t lo, uint64_t hi) const;
+
+ private:
+  bool load(const std::string& path, BaseFObj& table, uint32_t tag);
+  bool scan(BaseFObj& table, const RecordKeyFn& keyOf);
+  void save(const std::string& path, BaseFObj& table, uint32_t tag) const;
+  std::vector<RecordRun> runs_;
+  int32_t covered_ = 0;
+};
+
+// The index file of a table's data file (NAME.TLK: NAME.DIX).
+std::string RecordRunIndexName(const std::string& dataName);
+// Removes the index of the data file when it is a register file (in the
+// registers folder); what cannot be removed is left (the hash of record N
+// finds most such files stale). Costs a name check for every other table.
+void DropRecordRunIndex(const std::string& dataName);
+
+}  // namespace orvel::data
