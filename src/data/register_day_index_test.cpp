@@ -6,6 +6,8 @@
 
 #include "data/data_dirs.h"
 #include "data/disk_table.h"
+#include "data/table_status.h"
+#include "data/vdisk.h"
 #include "platform/files.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
@@ -79,7 +81,7 @@ TEST_F(RunIndexTest, WritingExistingRecordsCuttingOrDeletingRemovesTheIndexAppen
   struct Case {
     const char* what;
     std::function<void(BaseFObj&)> change;
-    bool kept;
+    bool kept = false;
   };
   const std::vector<Case> cases = {
       {"append", [](BaseFObj& t) { testing::append_rows(t, {{"B"}}); }, true},
@@ -98,6 +100,20 @@ TEST_F(RunIndexTest, WritingExistingRecordsCuttingOrDeletingRemovesTheIndexAppen
        false},
       {"cut", [](BaseFObj& t) { t.TruncateAt(4); }, false},
       {"delete", [](BaseFObj& t) { t.Close(); DeleteTableFiles(RegsDirName + "\\R18_1_2402"); }, false},
+      {"scrambled: the file replaced whole",
+       [](BaseFObj& t) {
+         t.Close();
+         ScrambleTableOn(RegsDirName + "\\R18_1_2402");
+       }},
+      {"saved whole from the in-memory store",
+       [](BaseFObj& t) {
+         t.Close();
+         const std::string name = RegsDirName + "\\R18_1_2402";
+         ASSERT_TRUE(VDiskLoadTable(name));
+         ASSERT_TRUE(VDiskOpenTable(DataFileName(name)));
+         ASSERT_TRUE(VDiskFlushTable(*CurrentVTable, name, false));
+         VDiskPopCurrent();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/register_day_index.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
@@ -79,6 +80,7 @@ void replace_from_copy(const std::string& data_name) {
       FatalError(kErrFileRead, from);
       return;
     }
+    DropRecordRunIndex(to);
     if (!platform::write_file_atomic(to, bytes)) {
       FatalError(kErrWriteFile, to);
       return;

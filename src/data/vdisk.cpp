@@ -8,6 +8,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/register_day_index.h"
 #include "data/settings_flags.h"
 #include "data/strings.h"
 #include "data/table_status.h"
@@ -776,6 +777,7 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
 
   const int64_t bytes = std::min<int64_t>(
       static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
+  DropRecordRunIndex(data_name);
   if (!platform::write_file_atomic(data_name, table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0))))) {
     FatalError(kErrWriteFile, data_name);
     return false;
