@@ -22,4 +22,8 @@ extern std::string CurrentDirSystem;
 extern std::string StartDirSystem;
 extern std::string ProgramDirSystem;
 
+// Whether the file name's own folder (its last folder component) is folder,
+// compared without regard to ASCII case ("REGS\\R18_1_2402.TLK", "D/REGS/X.TLK").
+bool InFolder(const std::string& name, const std::string& folder);
+
 }  // namespace orvel::data

@@ -64,20 +64,6 @@ bool run_before(const RecordRun& a, const RecordRun& b) {
   return a.key != b.key ? a.key < b.key : a.first < b.first;
 }
 
-// Whether the name's folder is the registers folder.
-bool in_registers_folder(const std::string& name) {
-  const std::size_t slash = name.find_last_of("\\/");
-  if (slash == std::string::npos || slash < RegsDirName.size()) return false;
-  const std::size_t from = slash - RegsDirName.size();
-  if (from > 0 && name[from - 1] != '\\' && name[from - 1] != '/') return false;
-  for (std::size_t i = 0; i < RegsDirName.size(); ++i) {
-    char c = name[from + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != RegsDirName[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string RecordRunIndexName(const std::string& dataName) {
@@ -89,7 +75,7 @@ std::string RecordRunIndexName(const std::string& dataName) {
 }
 
 void DropRecordRunIndex(const std::string& dataName) {
-  if (!in_registers_folder(dataName)) return;
+  if (!InFolder(dataName, RegsDirName)) return;
   // A missing index is the usual case; no failure matters here.
   platform::delete_file(RecordRunIndexName(dataName));
 }

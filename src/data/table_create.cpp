@@ -1,9 +1,11 @@
 #include "data/table_create.h"
 
+#include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
+#include "data/registers.h"
 #include "data/strings.h"
 #include "platform/files.h"
 
@@ -69,9 +71,13 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
     for (int32_t row = 1; row < kHeaderRecords; ++row)
       ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
   // Written whole in one replace: a crash leaves no table or the whole header.
+  // The report copies and tables (REPORTS) are made again by every report and
+  // deleted at log-out, so nothing waits for them to reach the disk.
   const std::string data_name = DataFileName(name);
   DropRecordRunIndex(data_name);
-  if (!platform::write_file_atomic(data_name, records)) {
+  const platform::Durability durability =
+      InFolder(data_name, ReportsDirName) ? platform::Durability::kCacheOnly : platform::Durability::kDurable;
+  if (!platform::write_file_atomic(data_name, records, durability)) {
     FatalError(kErrWriteFile, data_name);
     return false;
   }
