@@ -5,8 +5,10 @@ set -euo pipefail
 # fluid, FLTK's program-design tool, is only a recommendation of libfltk1.3-dev,
 # but FLTK's CMake package file refuses to load without it (it checks that every
 # target it names exists), so it is listed here; apt is run without recommends.
+# libfontconfig-dev: the window loads fontconfig's configuration itself, ahead
+# of the first text, so it builds against fontconfig's headers.
 packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev fluid libgtest-dev libgmock-dev libsodium-dev
-          fonts-dejavu-core)
+          libfontconfig-dev fonts-dejavu-core)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
   # CI only: the window check, benchmarks, fuzzing and the fresh-root run.
   packages+=(xvfb xauth xdotool libbenchmark-dev libsqlite3-dev clang-14 libclang-rt-14-dev debootstrap)
