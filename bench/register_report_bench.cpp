@@ -16,12 +16,13 @@
 // CPU times beside them (a loaded machine stretches the wall-clock times of
 // the reports more than the read's). The program ends with status 1 when a
 // report fails, and also when a bar is missed if ORVEL_BENCH_ENFORCE is 1.
-// No bar is enforced otherwise yet. The year's holds, but with a thin margin
-// (0.99 .. 1.16 of its 1.2 in the runs so far on a busy machine). Of the
-// others, the month's report 11 lies about at its bar (it must read nearly every byte the
-// read does, and follow every payment into its sold items); report 21 keeps
-// its copies and writes the sorted sold positions, the report table and its
-// text; and a day's view reads only the day's rows through the registers'
+// No bar is enforced otherwise yet. The month's report 11 meets its bar
+// (1.9 .. 2.9 x), but a busy machine has stretched it past 3 x before. The
+// year's mostly holds, but its time swings between runs on one machine (430 ..
+// 720 ms for the same build and data), so its ratio does too (0.99 .. 1.57).
+// Of the others, report 21 keeps its copies, writes the report table and its
+// text, and writes the sorted sold positions and reads them back for the
+// summary; and a day's view reads only the day's rows through the registers'
 // day indexes, but it brings those indexes up to date, and it makes and
 // keeps its REPORTS copies (seven tables, each created anew with its format
 // file), which alone cost more than the day's rows, so it stays well above
