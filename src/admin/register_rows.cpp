@@ -21,7 +21,6 @@ constexpr int32_t kBlock = 1 << 18;
 // Blocks of a period register kept for reads behind the furthest one read.
 constexpr std::size_t kKeptChunks = 3;
 
-
 }  // namespace
 
 bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
@@ -286,7 +285,7 @@ void PeriodRows::index_keys() {
     std::string scratch;
     return sale_key_hash(upper_key(record_cell_view(layout, record, 1), scratch));
   };
-  constexpr uint32_t kSaleKeyTag = 0x02000001;
+  constexpr uint32_t kSaleKeyTag = 0x02000002;
   for (File& f : files_)
     if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of)) return;
   keys_indexed_ = true;
@@ -336,21 +335,7 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
 
 // ---- FirstRowIndex ----
 
-uint64_t FirstRowIndex::hash_of(std::string_view key) {
-  // Eight bytes at a time, each word mixed in with a multiply and a shift.
-  uint64_t h = 0x9e3779b97f4a7c15ull * (key.size() + 1);
-  std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, key.data() + i, 8);
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 31;
-  }
-  uint64_t w = 0;
-  if (i < key.size()) std::memcpy(&w, key.data() + i, key.size() - i);
-  h = (h ^ w) * 0x94d049bb133111ebull;
-  return h ^ (h >> 29);
-}
+uint64_t FirstRowIndex::hash_of(std::string_view key) { return data::HashBytes(key); }
 
 std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
@@ -422,11 +407,7 @@ void FirstRowIndex::clear() {
   used_ = 0;
 }
 
-uint64_t sale_key_hash(std::string_view key) {
-  uint64_t h = 0x84222325cbf29ce4ull;
-  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return h ^ (h >> 32);
-}
+uint64_t sale_key_hash(std::string_view key) { return data::HashBytes(key); }
 
 std::string_view upper_key(std::string_view key, std::string& scratch) {
   const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
@@ -506,9 +487,7 @@ bool TextExport::open(const std::string& fileName, const std::string& tableName)
 
 void TextExport::line(std::string_view record) {
   if (!open_) return;
-  std::size_t end = record.size();
-  while (end > 0 && record[end - 1] == ' ') --end;
-  text_.append(record.data(), end);
+  text_.append(record.data(), length_without_blanks(record));
   text_ += "\r\n";
   if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
 }

@@ -5,6 +5,7 @@
 
 #include "data/data_dirs.h"
 #include "data/disk_table.h"
+#include "data/strings.h"
 #include "data/table_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -14,7 +15,7 @@ namespace orvel::data {
 namespace {
 
 constexpr uint32_t kMagic = 0x58495244;  // "DRIX"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 // The records scanned in one read.
 constexpr int32_t kScanBytes = 1 << 18;
 // An index brought up to date is written back once it has gained this many
@@ -34,30 +35,12 @@ struct Header {
   uint64_t runs_hash = 0;   // the runs as written
 };
 
-uint64_t mix(uint64_t h, uint64_t w) {
-  h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 31);
-}
-
-uint64_t hash_bytes(const char* data, std::size_t size) {
-  uint64_t h = 0x9e3779b97f4a7c15ull * (size + 1);
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, data + i, 8);
-    h = mix(h, w);
-  }
-  uint64_t w = 0;
-  if (i < size) std::memcpy(&w, data + i, size - i);
-  return mix(h, w);
-}
-
 // The hash of a record as stored; 0 with ok false when it cannot be read.
 uint64_t stored_record_hash(BaseFObj& table, int32_t row, bool& ok) {
   const int64_t length = table.record_length();
   std::string bytes(static_cast<std::size_t>(length), '\0');
   ok = table.DataFile.File.read_at(row * length, bytes.data(), length) == length;
-  return ok ? hash_bytes(bytes.data(), bytes.size()) : 0;
+  return ok ? HashBytes(bytes) : 0;
 }
 
 bool run_before(const RecordRun& a, const RecordRun& b) {
@@ -90,7 +73,7 @@ bool RecordRunIndex::load(const std::string& path, BaseFObj& table, uint32_t tag
       bytes.size() != sizeof h + static_cast<std::size_t>(h.run_count) * sizeof(RecordRun))
     return false;
   const char* data = bytes.data() + sizeof h;
-  if (hash_bytes(data, bytes.size() - sizeof h) != h.runs_hash) return false;
+  if (HashBytes(std::string_view(data, bytes.size() - sizeof h)) != h.runs_hash) return false;
   if (h.covered > 0) {
     bool ok1 = false, ok2 = false;
     if (stored_record_hash(table, 1, ok1) != h.first_hash || !ok1) return false;
@@ -170,7 +153,7 @@ void RecordRunIndex::save(const std::string& path, BaseFObj& table, uint32_t tag
   if (!ok) return;
   std::string bytes(sizeof h + runs_.size() * sizeof(RecordRun), '\0');
   if (!runs_.empty()) std::memcpy(bytes.data() + sizeof h, runs_.data(), runs_.size() * sizeof(RecordRun));
-  h.runs_hash = hash_bytes(bytes.data() + sizeof h, bytes.size() - sizeof h);
+  h.runs_hash = HashBytes(std::string_view(bytes).substr(sizeof h));
   std::memcpy(bytes.data(), &h, sizeof h);
   // Written whole under a name of its own and renamed, so a reader finds the
   // old index or the new one; a lost index is only made again.

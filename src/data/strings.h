@@ -6,11 +6,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace orvel::data {
 
 inline constexpr std::size_t kShortStringMax = 255;
+
+// A 64-bit hash of bytes, eight at a time, each word mixed in with a multiply
+// and a shift, and the whole mixed once more at the end. Its values are the
+// same in every run and build, so it may be stored (the registers' run
+// indexes keep such hashes in their files).
+inline uint64_t HashBytes(std::string_view bytes) {
+  uint64_t h = 0x9e3779b97f4a7c15ull * (bytes.size() + 1);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + i, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  if (i < bytes.size()) std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+  h = (h ^ w) * 0x94d049bb133111ebull;
+  return h ^ (h >> 29);
+}
 
 // Cuts s to 255 characters (or max).
 std::string CutStr(std::string s, std::size_t max = kShortStringMax);
