@@ -26,7 +26,8 @@
 // day indexes, but it brings those indexes up to date, and it makes and
 // keeps its REPORTS copies (seven tables, each created anew with its format
 // file), which alone cost more than the day's rows, so it stays well above
-// the day's share of the month (1/30).
+// the day's share of the month (1/30). One read of the 30th's rows of those
+// registers alone is printed beside it: about 1.6 % of the month's report 11.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -280,6 +281,40 @@ std::map<std::string, std::string> yesterdays_indexes() {
   return kept;
 }
 
+// One read of the 30th's rows of the registers the login view reads, through
+// the table layer's block reads as the month's one read: what a view that
+// reads only the day's rows costs at the least.
+void BM_OneReadOfThe30th(benchmark::State& state) {
+  static const std::vector<std::pair<std::string, int32_t>> days = [] {
+    std::vector<std::pair<std::string, int32_t>> from;
+    std::string first_unp;
+    for (data::RegisterKind kind : kLoginKinds) {
+      data::BaseFObj t;
+      if (!t.Open(data::RegisterFileName("2411", kind))) continue;
+      const int32_t r = first_row_of_30th(t, kind, first_unp);
+      if (kind == 1 && r <= t.LastRecord) t.GetCell(r, 1, first_unp);
+      from.emplace_back(data::RegisterFileName("2411", kind), r);
+    }
+    return from;
+  }();
+  for (auto _ : state) {
+    int64_t bytes = 0;
+    for (const auto& [name, first] : days) {
+      data::BaseFObj t;
+      if (!t.Open(name)) continue;
+      const int32_t per = std::max(1, data::kBlockBytes / t.record_length());
+      for (int32_t r = first; r <= t.LastRecord; r += per) {
+        std::string block;
+        int32_t n = 0;
+        t.ReadBlock(r, std::min(per, t.LastRecord + 1 - r), n, block);
+        bytes += n;
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond);
+
 void BM_AdministratorLoginView(benchmark::State& state) {
   static const std::map<std::string, std::string> kept = yesterdays_indexes();
   if (kept.size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
@@ -464,6 +499,10 @@ int main(int argc, char** argv) {
       cpu_month * g_months, 1.2, "x", false);
   bar("login view / month's report 11", time_of(kLogin) * 100, month, cpu_of(kLogin) * 100, cpu_month, 2, "%",
       false);
+  if (const double day = time_of("BM_OneReadOfThe30th"); day > 0 && month > 0)
+    std::printf("%-44s %8.3f %% (cpu %.3f): what reading only the day's rows costs\n",
+                "one read of the 30th / month's report 11", day * 100 / month,
+                cpu_month > 0 ? cpu_of("BM_OneReadOfThe30th") * 100 / cpu_month : -1.0);
   std::printf("side by side, ms (cpu): report 11 of the month %.1f (%.1f), report 21 %.1f (%.1f), one read %.1f (%.1f)",
               month * 1e3, cpu_month * 1e3, time_of(kSold) * 1e3, cpu_of(kSold) * 1e3, read * 1e3, cpu_read * 1e3);
 #ifdef ORVEL_BENCH_SQLITE
