@@ -9,7 +9,7 @@ void InstallAdminHooks();
 // Each part's own hooks.
 void InstallBrowserHooks();         // browser.cpp
 void InstallBrowserCommandHooks();  // browser_commands.cpp
-void InstallRecordEditorHooks();    // record_editor.cpp
+void InstallRecordEditorHooks();    // record_editor.cpp (with stock_from_sale.cpp)
 void InstallCopyExportHooks();      // copy_export.cpp
 void InstallOperatorReportHooks();  // operator_reports.cpp
 

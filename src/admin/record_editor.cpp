@@ -5,6 +5,7 @@
 #include "admin/install_hooks.h"
 #include "admin/record_editor_form.h"
 #include "admin/record_editor_table.h"
+#include "admin/stock_from_sale.h"
 #include "data/browser_state.h"
 #include "data/check_digits.h"
 #include "data/document_record.h"
@@ -13,6 +14,7 @@
 #include "data/table_stack.h"
 #include "mainwindow/device_checks.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"
 #include "platform/ui/pick_list_controls.h"
@@ -597,6 +599,6 @@ bool EditFileLine(std::string& text, int32_t kind, int32_t mode, int32_t& change
   return accepted;
 }
 
-void InstallRecordEditorHooks() {}
+void InstallRecordEditorHooks() { mainwindow::ChangeStockPriceOrCreateHook = ChangeStockPriceOrCreate; }
 
 }  // namespace orvel::admin
