@@ -1,0 +1,303 @@
+#include "admin/storno_lists.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "admin/register_extract.h"
+#include "admin/report_tables.h"
+#include "data/browser_state.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/errors.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "platform/text.h"
+
+namespace orvel::admin {
+
+namespace {
+
+// The storno register's extract while the receipt list is marked.
+const std::string kStornoTempTable = "STORNO_TEMP.TLK";
+
+std::string ReceiptWorkTable() { return data::ReportsDirName + "\\ALLBONES.TLK"; }
+std::string AllInvoicesTable() { return data::ReportsDirName + "\\ALLINVOICES.TLK"; }
+
+// How far a run of one document's invoice rows is followed.
+constexpr int32_t kDocumentRunRange = 200;
+
+// Device invoice numbers run to ten digits and more: read as 64 bits.
+bool ReadsAsInteger(const std::string& text) {
+  int64_t n = 0;
+  int code = 0;
+  data::StrToInt64Trim(text, n, code);
+  return code == 0 && !data::TrimStr(text).empty();
+}
+
+// A row of a list that names a document: not a blank row and not a rule of
+// "=" (the rule under the headings and above the total would otherwise meet
+// the registers' own "=" rows, whose cells have the same widths).
+bool NamesDocument(const std::string& key) {
+  const std::string trimmed = data::TrimStr(key);
+  return !trimmed.empty() && trimmed.find_first_not_of('=') != std::string::npos;
+}
+
+// The same day n months before a dd.mm.yyyy date; a day the earlier month
+// does not have becomes its last day (31.03.2024 less one month: 29.02.2024).
+std::string SameDayMonthsEarlier(const std::string& date, int32_t months) {
+  int32_t day = 0, month = 0, year = 0;
+  data::ParseDateDMY(date, day, month, year);
+  if (month < 1 || month > 12) return date;
+  int32_t first = 0;
+  data::ParseDateDMY(data::DateMinusMonths(date, months), first, month, year);
+  day = std::min(day, static_cast<int32_t>(data::MonthLength(year, month)));
+  return data::IntToStrZeroPad(day, 2) + "." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
+}
+
+// Empties the report filters that a report made before (the browser's device
+// and payment kind) may have left, for as long as a list is built: the lists
+// hold every document of the period, whatever was shown before.
+class AllDocumentsFilters {
+ public:
+  AllDocumentsFilters() : serial_(ReportSerialFilter), payment_(ReportPaymentFilter) {
+    ReportSerialFilter.clear();
+    ReportPaymentFilter.clear();
+  }
+  ~AllDocumentsFilters() {
+    ReportSerialFilter = serial_;
+    ReportPaymentFilter = payment_;
+  }
+  AllDocumentsFilters(const AllDocumentsFilters&) = delete;
+  AllDocumentsFilters& operator=(const AllDocumentsFilters&) = delete;
+
+ private:
+  std::string serial_;
+  std::string payment_;
+};
+
+// The first steps of both lists: the period and the operator filter saved,
+// the operator filter emptied, the period set to today.
+void SaveAndStartPeriod(ReportPeriodRec& savedPeriod, std::string& savedOperatorFilter) {
+  savedPeriod = ReportPeriod;
+  savedOperatorFilter = data::ReportOperatorFilter;
+  data::ReportOperatorFilter.clear();
+  SetPeriodToday(1);
+}
+
+// One column of a table's records 0 .. last as read (without trailing blanks),
+// with the rows of each value trimmed and upper-cased in order, so that a
+// search from a row on finds what BaseFObj::FindNext finds.
+class ColumnRows {
+ public:
+  explicit ColumnRows(int32_t column) : column_(column) {}
+  void add(const data::BaseFObj& table, const std::string& record) {
+    std::string cell;
+    table.ExtractCell(record, column_, cell);
+    rows_[data::UpperCaseStr(data::TrimStr(cell))].push_back(static_cast<int32_t>(cells_.size()));
+    cells_.push_back(std::move(cell));
+  }
+  // The first row from `from` on (inclusive) whose cell equals value; -1 when none.
+  int32_t find_from(const std::string& value, int32_t from) const {
+    const auto it = rows_.find(data::UpperCaseStr(data::TrimStr(value)));
+    if (it == rows_.end()) return -1;
+    const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
+    return at == it->second.end() ? -1 : *at;
+  }
+  const std::string& cell(int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
+
+ private:
+  int32_t column_;
+  std::vector<std::string> cells_;
+  std::unordered_map<std::string, std::vector<int32_t>> rows_;
+};
+
+// Every record of the table (when it is there) into the columns.
+void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> columns) {
+  data::BaseFObj table;
+  if (!data::TableExists(name) || !table.Open(name)) return;
+  std::string record;
+  for (int32_t r = 0; r <= table.LastRecord && !data::ErrorPending(); ++r) {
+    if (!table.ReadRecordTo(r, record)) break;
+    for (ColumnRows* column : columns) column->add(table, record);
+  }
+}
+
+// The invoices copy (F) and the storno items (S) as the marking searches them.
+struct MarkingSources {
+  ColumnRows numbers{1}, sales{3}, credited{9}, storno_sales{2};
+
+  MarkingSources(const std::string& invoices, const std::string& storno) {
+    LoadColumns(invoices, {&numbers, &sales, &credited});
+    LoadColumns(storno, {&storno_sales});
+  }
+
+  // The status mark of the receipt of this sale number; empty for none.
+  std::string mark_of(const std::string& key) const {
+    std::string mark;
+    // A device invoice on the sale that credits another.
+    if (ReadsAsInteger(key)) {
+      const int32_t row = sales.find_from(key, 0);
+      if (row >= 0 && ReadsAsInteger(credited.cell(row))) mark = credited.cell(row);
+    }
+    // Else the invoice made on the sale that no row from it on names as the
+    // invoice it credits; the search for another goes on after the row that
+    // credited it.
+    if (mark.empty()) {
+      for (int32_t p = 0;;) {
+        const int32_t row = sales.find_from(key, p);
+        if (row < 0) break;
+        mark = sales.cell(row);
+        const int32_t credit = credited.find_from(numbers.cell(row), row);
+        if (credit < 0) break;
+        mark.clear();
+        p = credit + 1;
+      }
+    }
+    // A reversed receipt, over either.
+    const int32_t storno = storno_sales.find_from(key, 0);
+    if (storno >= 0) mark = "-" + storno_sales.cell(storno);
+    return mark;
+  }
+};
+
+// The answer of GetDocumentStatus for the key against the invoices table f,
+// which is the current table.
+int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, std::string& mark) {
+  int32_t status = 2;
+  int32_t row = -1;
+  if (mode == 1) {
+    row = 0;
+    data::LookupCell(key, 3, 1, row, mark);
+    if (row > 0 && ReadsAsInteger(mark)) {
+      std::string credits;
+      f.ExtractCell(f.Buffer, 9, credits);
+      // A receipt-invoice made on the sale does not count.
+      if (data::TrimStr(credits).empty()) {
+        mark.clear();
+        return 0;
+      }
+    }
+  } else {
+    if (ReadsAsInteger(key)) return 2;
+    int32_t found = 0;
+    data::LookupCell(key, 9, 1, found, mark);
+    if (found > 0) {
+      const double sum = f.GetFloatCell(5);
+      if (sum < 0) return 2;
+      if (sum > 0) row = 0;
+    } else {
+      mark.clear();
+    }
+  }
+  if (row >= 0 && f.LastRecord >= 3) {
+    // Past the run of rows of the document found, another document on the
+    // sale takes the cover away.
+    const int32_t start = std::clamp(row, 3, f.LastRecord);
+    std::string cell;
+    const int32_t last = KeyRunEdge(f.LastRecord, start, kDocumentRunRange, +1, [&](int32_t r) {
+      f.GetCell(r, 1, cell);
+      return std::string_view(cell);
+    });
+    if (last > start) row = last;
+    std::string number;
+    data::LookupCell(key, 3, 1, row, number);
+    if (row > 0 && !data::TrimStr(number).empty()) {
+      status = 0;
+      mark.clear();
+    }
+  }
+  if (!mark.empty()) status = 1;
+  return status == 1 ? 2 : 0;
+}
+
+}  // namespace
+
+std::string InvoiceListTable() { return data::ReportCopyName(601); }
+
+void PrepareStornoSource(ReportPeriodRec& savedPeriod, std::string& savedOperatorFilter, std::string& tableName) {
+  SaveAndStartPeriod(savedPeriod, savedOperatorFilter);
+  const AllDocumentsFilters allDocuments;
+  const std::string today = ReportPeriod.ToDate;
+  SetReportPeriod(data::ReceiptDaysBack >= 1 ? data::DateMinusDays(today) : SameDayMonthsEarlier(today, 1), today);
+
+  BuildRegisterExtract(4, 1);
+  const std::string stornoCopy = data::ReportCopyName(4);
+  if (data::TableExists(stornoCopy)) data::CopyTableFiles(stornoCopy, kStornoTempTable);
+
+  ReportPeriod.PaymentFilter = "ВСИЧКИ"_cp;
+  KeepReceiptInvoiceNumbers = 1;
+  BuildCrossRegisterReport(1, 1);
+  KeepReceiptInvoiceNumbers = 0;
+
+  tableName = kReceiptListTable;
+  MarkReceiptStatus(tableName);
+  data::DeleteTableFiles(kStornoTempTable);
+}
+
+void PrepareCreditNoteSource(ReportPeriodRec& savedPeriod, std::string& savedOperatorFilter, std::string& tableName,
+                             const std::string& date) {
+  SaveAndStartPeriod(savedPeriod, savedOperatorFilter);
+  const AllDocumentsFilters allDocuments;
+  if (date.empty())
+    SetReportPeriod(SameDayMonthsEarlier(ReportPeriod.ToDate, 12), ReportPeriod.ToDate);
+  else
+    SetReportPeriod(date, date);
+  BuildRegisterExtract(601, 1);
+  tableName = InvoiceListTable();
+}
+
+void MarkReceiptStatus(const std::string& tableName) {
+  const std::string invoices = InvoiceListTable();  // makes REPORTS when missing
+  const std::string work = ReceiptWorkTable();
+  if (!data::TableExists(tableName) || !data::CopyTableFiles(tableName, work)) return;
+  {
+    const AllDocumentsFilters allDocuments;
+    BuildRegisterExtract(601, 1);
+  }
+  if (data::TableExists(invoices)) data::CopyTableFiles(invoices, AllInvoicesTable());
+
+  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable);
+  {
+    data::BaseFObj receipts;
+    std::string key;
+    const int32_t last = receipts.Open(work) ? receipts.LastRecord : 0;
+    for (int32_t r = 3; r <= last && !data::ErrorPending(); ++r) {
+      if (!receipts.ReadRecord(r)) break;
+      receipts.ExtractCell(receipts.Buffer, 1, key);
+      if (!NamesDocument(key)) continue;
+      const std::string mark = sources.mark_of(key);
+      if (mark.empty()) continue;
+      receipts.PutCell(3, mark);
+      if (!receipts.WriteRecord(r)) break;
+    }
+  }
+  if (!data::ErrorPending()) data::CopyTableFiles(work, tableName);
+  data::DeleteTableFiles(work);
+}
+
+int32_t GetDocumentStatus(int32_t mode, std::string& mark) {
+  mark.clear();
+  data::BaseFObj* list = data::CurrentTable();
+  if (list == nullptr || (mode != 1 && mode != 2)) return 0;
+  std::string key;
+  list->ExtractCell(list->Buffer, 1, key);
+  if (!NamesDocument(key)) return 0;
+  if (mode == 2) {
+    // The list is searched itself: its row is given back in its buffer.
+    const std::string row = list->Buffer;
+    const int32_t answer = DocumentStatus(mode, *list, key, mark);
+    list->Buffer = row;
+    return answer;
+  }
+  const std::string invoices = AllInvoicesTable();
+  if (!data::TableExists(invoices) || !data::PushTable(invoices)) return 0;
+  const int32_t answer = DocumentStatus(mode, *data::CurrentTable(), key, mark);
+  data::PopTable();
+  return answer;
+}
+
+}  // namespace orvel::admin
