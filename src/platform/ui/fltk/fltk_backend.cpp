@@ -684,7 +684,9 @@ class FltkBackend : public Backend {
     if (syncing_) return;
     for (int round = 0; round < 2; ++round) {
       syncing_ = true;
+      ApplyingModel = true;
       for (Form* form : Application.Forms()) sync_form(*form);
+      ApplyingModel = false;
       sync_timers();
       syncing_ = false;
       // Size changes noticed while applying the model are reported now, or

@@ -377,7 +377,8 @@ TEST(FltkBackend, TheClipboardOffersTheTextInUtf8) {
   for (int source : {1, 0}) {
     Receiver receiver;
     Fl::paste(receiver, source, Fl::clipboard_plain_text);
-    for (int i = 0; i < 50 && receiver.text.empty(); ++i) Fl::wait(0.02);
+    // The X server answers within a few milliseconds, a loaded machine later.
+    for (int i = 0; i < 250 && receiver.text.empty(); ++i) Fl::wait(0.02);
     EXPECT_EQ(receiver.text, "Хляб\t1.20 ") << source;
   }
 }

@@ -201,8 +201,21 @@ void route_mouse_down(Bound& bound, Fl_Widget& widget) {
   deliver_mouse_down(*bound.control, button, shift, x, y);
 }
 
+bool ApplyingModel = false;
+
 void route_focus(Bound& bound) {
-  if (bound.control) deliver_focus(*bound.control);
+  if (!bound.control) return;
+  // While the model is applied, FLTK moves the focus by itself off a widget
+  // that is hidden or switched off. When the model's form has a focused
+  // control that can take the keyboard, that control gets it at the end of
+  // the pass: FLTK's pick is nobody's choice and must not reach the model
+  // (it would, say, run the input line's entry and close a list just shown).
+  if (ApplyingModel) {
+    Form* form = bound.control->ParentForm();
+    Control* wanted = form ? form->ActiveControl() : nullptr;
+    if (wanted && wanted != bound.control && wanted->CanFocus()) return;
+  }
+  deliver_focus(*bound.control);
 }
 
 // Canvas

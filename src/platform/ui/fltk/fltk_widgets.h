@@ -57,6 +57,8 @@ KeyOutcome route_key_down(Bound& bound);
 void route_key_up(Bound& bound);
 void route_mouse_down(Bound& bound, Fl_Widget& widget);
 void route_focus(Bound& bound);
+// Set by the backend while it applies the model to the widgets.
+extern bool ApplyingModel;
 
 // The events that every focusable widget routes alike: key up, the focus and a
 // mouse press go to the model first and then, while the widget is still bound
