@@ -44,11 +44,7 @@ bool read_number(const std::string& text, double& x) {
   return code == 0 && !data::TrimStr(text).empty() && std::isfinite(x);
 }
 
-bool read_whole(const std::string& text, int64_t& n) {
-  int code = 1;
-  data::StrToInt64Trim(text, n, code);
-  return code == 0 && !data::TrimStr(text).empty();
-}
+bool read_whole(const std::string& text, int64_t& n) { return data::ReadWholeNumber(text, n); }
 
 // A new entry key: a whole number of at most 15 digits, not 0.
 bool valid_entry_key(const std::string& text) {

@@ -293,6 +293,12 @@ void StrToIntTrim(const std::string& s, int32_t& n, int& code) { parse_integer(s
 
 void StrToInt64Trim(const std::string& s, int64_t& n, int& code) { parse_integer(s, n, code); }
 
+bool ReadWholeNumber(const std::string& s, int64_t& n) {
+  int code = 1;
+  StrToInt64Trim(s, n, code);
+  return code == 0 && !TrimStr(s).empty();
+}
+
 void StrToWordTrim(const std::string& s, uint16_t& n, int& code) {
   int32_t v = 0;
   StrToIntTrim(s, v, code);

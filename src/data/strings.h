@@ -70,6 +70,9 @@ void TakeFirstLine(std::string& long_text, std::string& line);
 // character of the trimmed text.
 void StrToIntTrim(const std::string& s, int32_t& n, int& code);
 void StrToInt64Trim(const std::string& s, int64_t& n, int& code);
+// Whether the trimmed text is a whole number (64 bits: device invoice numbers
+// run to ten digits and more); n := it.
+bool ReadWholeNumber(const std::string& s, int64_t& n);
 void StrToWordTrim(const std::string& s, uint16_t& n, int& code);
 void StrToByteTrim(const std::string& s, uint8_t& n, int& code);
 void StrToFloatTrim(const std::string& s, double& x, int& code);

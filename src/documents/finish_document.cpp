@@ -50,10 +50,8 @@ constexpr platform::ui::TColor kBusyBasketColor = 0xF8E8FF;
 constexpr int32_t kSaveDialogState = 9;
 
 bool is_whole_number(const std::string& text) {
-  int32_t n = 0;
-  int code = 0;
-  data::StrToIntTrim(text, n, code);
-  return code == 0 && !data::TrimStr(text).empty();
+  int64_t n = 0;
+  return data::ReadWholeNumber(text, n);
 }
 
 // The input line read-only and the basket in the busy colour while the
