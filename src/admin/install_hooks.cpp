@@ -8,6 +8,7 @@ void InstallAdminHooks() {
   InstallRecordEditorHooks();
   InstallCopyExportHooks();
   InstallOperatorReportHooks();
+  InstallStornoHooks();
 }
 
 }  // namespace orvel::admin

@@ -12,5 +12,6 @@ void InstallBrowserCommandHooks();  // browser_commands.cpp
 void InstallRecordEditorHooks();    // record_editor.cpp (with stock_from_sale.cpp)
 void InstallCopyExportHooks();      // copy_export.cpp
 void InstallOperatorReportHooks();  // operator_reports.cpp
+void InstallStornoHooks();          // storno.cpp
 
 }  // namespace orvel::admin

@@ -30,12 +30,9 @@ std::string AllInvoicesTable() { return data::ReportsDirName + "\\ALLINVOICES.TL
 // How far a run of one document's invoice rows is followed.
 constexpr int32_t kDocumentRunRange = 200;
 
-// Device invoice numbers run to ten digits and more: read as 64 bits.
 bool ReadsAsInteger(const std::string& text) {
   int64_t n = 0;
-  int code = 0;
-  data::StrToInt64Trim(text, n, code);
-  return code == 0 && !data::TrimStr(text).empty();
+  return data::ReadWholeNumber(text, n);
 }
 
 // A row of a list that names a document: not a blank row and not a rule of
@@ -126,13 +123,27 @@ void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> col
   }
 }
 
-// The invoices copy (F) and the storno items (S) as the marking searches them.
+// The invoices copy (F), the storno items (S) and the receipts copy (the
+// receipts' УНП by sale number) as the marking searches them.
 struct MarkingSources {
-  ColumnRows numbers{1}, sales{3}, credited{9}, storno_sales{2};
+  ColumnRows numbers{1}, sales{3}, credited{9}, storno_sales{2}, storno_unps{1}, receipt_unps{1}, receipt_sales{2};
 
-  MarkingSources(const std::string& invoices, const std::string& storno) {
+  MarkingSources(const std::string& invoices, const std::string& storno, const std::string& receipts) {
     LoadColumns(invoices, {&numbers, &sales, &credited});
-    LoadColumns(storno, {&storno_sales});
+    LoadColumns(storno, {&storno_sales, &storno_unps});
+    LoadColumns(receipts, {&receipt_unps, &receipt_sales});
+  }
+
+  // The storno row that reverses the receipt of this sale number, -1 for none.
+  // A storno's items carry its own number (the device's number of the storno
+  // receipt) and the УНП of the receipt it reverses: the receipt is found by
+  // its УНП. A row that carries the sale number itself counts too.
+  int32_t storno_row_of(const std::string& key) const {
+    const int32_t by_number = storno_sales.find_from(key, 0);
+    if (by_number >= 0) return by_number;
+    const int32_t receipt = receipt_sales.find_from(key, 3);
+    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.cell(receipt)) : std::string();
+    return unp.empty() ? -1 : storno_unps.find_from(unp, 3);
   }
 
   // The status mark of the receipt of this sale number; empty for none.
@@ -158,8 +169,8 @@ struct MarkingSources {
       }
     }
     // A reversed receipt, over either.
-    const int32_t storno = storno_sales.find_from(key, 0);
-    if (storno >= 0) mark = "-" + storno_sales.cell(storno);
+    const int32_t storno = storno_row_of(key);
+    if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.cell(storno));
     return mark;
   }
 };
@@ -260,7 +271,7 @@ void MarkReceiptStatus(const std::string& tableName) {
   }
   if (data::TableExists(invoices)) data::CopyTableFiles(invoices, AllInvoicesTable());
 
-  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable);
+  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(1));
   {
     data::BaseFObj receipts;
     std::string key;

@@ -23,12 +23,13 @@
 #include <string>
 
 #include "admin/report_state.h"
+#include "mainwindow/stock_list.h"
 
 namespace orvel::admin {
 
 // The receipt list's and the invoice list's names as the lists are shown.
-inline const std::string kReceiptListTable = "REPORT_TABLE_1.TLK";
-std::string InvoiceListTable();  // REPORTS\F.TLK
+using mainwindow::kReceiptListTable;  // REPORT_TABLE_1.TLK
+std::string InvoiceListTable();       // REPORTS\F.TLK
 
 // The receipt list of the storno: ReportPeriod and data::ReportOperatorFilter
 // saved into the out parameters, the operator filter emptied (all operators);

@@ -38,6 +38,12 @@ extern std::string CurrentDocumentKind;
 extern std::string StornoSourceKey;
 // The kind text of the invoice a credit note reverses; empty for none.
 extern std::string CreditSourceKind;
+// The earlier document a storno or credit note was loaded from: its sale
+// number, its УНП, and the date of its invoice in the invoices report
+// (REPORT_TABLE_601.TLK; empty without one).
+extern std::string StornoSourceNumber;
+extern std::string StornoSourceUNP;
+extern std::string StornoSourceDate;
 
 // The header of the order file being processed, as far as finishing a
 // document reads it (the order import fills it; empty while no order runs).

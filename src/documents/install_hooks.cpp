@@ -8,6 +8,7 @@
 #include "device/operations.h"
 #include "documents/client_card.h"
 #include "documents/counters.h"
+#include "documents/document_state.h"
 #include "documents/finish_document.h"
 #include "documents/receipt_sequence.h"
 #include "documents/recovery.h"
@@ -27,6 +28,9 @@ constexpr std::size_t kMaxDeviceSerial = 8;
 void InstallDocumentHooks() {
   mainwindow::DocumentServiceHooks& hooks = mainwindow::DocumentServices;
   hooks.ClearAllWorkRegisters = [] { ClearAllWorkRegisters(); };
+  // A new document reverses nothing: a key left from a storno would keep the
+  // next receipt's fiscal button hidden.
+  hooks.ClearStornoSource = [] { StornoSourceKey.clear(); };
   hooks.LastDocumentNumber = [] { return device::DocNumber; };
   hooks.SuptoNumber = [] { return SuptoNumber; };
   hooks.NextDocumentUNPText = [] { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); };

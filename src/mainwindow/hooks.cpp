@@ -31,6 +31,8 @@ std::function<void(int32_t, bool)> SortCurrentBrowserTableHook;
 std::function<void()> AskReportDeviceSerialHook;
 std::function<void(const std::string&)> StartCreditNoteHook;
 std::function<void()> OpenInvoiceFromReceiptHook;
+std::function<int32_t(int32_t, std::string&)> DocumentStatusHook;
+std::function<void(int32_t, int32_t)> StartStornoFromListHook;
 
 std::function<CountersLoad()> LoadCountersAndLockWorkplaceHook;
 std::function<std::string(const std::string&, const std::string&)> BuildUNPHook;

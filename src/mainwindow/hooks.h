@@ -154,6 +154,13 @@ extern std::function<void()> AskReportDeviceSerialHook;
 extern std::function<void(const std::string& date)> StartCreditNoteHook;
 // An invoice over earlier receipts.
 extern std::function<void()> OpenInvoiceFromReceiptHook;
+// The status of the row of the earlier-documents list (DBox) that the current
+// table's record buffer holds, mode 1 the receipts, 2 the invoices: 2 when a
+// document covers it (mark := that document's number), else 0. Empty: 0.
+extern std::function<int32_t(int32_t mode, std::string& mark)> DocumentStatusHook;
+// The earlier document of a list row (records from 1, mode 1 the receipts, 2
+// the invoices) checked and loaded as the storno or credit note in hand.
+extern std::function<void(int32_t row, int32_t mode)> StartStornoFromListHook;
 
 // The names of the hooks in this header that the program needs and that are
 // empty (DialogHook, LoadCountersAndLockWorkplaceHook, BuildUNPHook,

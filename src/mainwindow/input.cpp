@@ -188,6 +188,11 @@ void TForm1::InstallSaleScreenHandlers() {
     StockBoxDrawItem(index, rect, state);
   };
   DBox->OnClick = [this](ui::Component*) { DBoxClick(); };
+  DBox->OnKeyPress = [this](ui::Component*, char& key) { DBoxKeyPress(key); };
+  DBox->OnExit = [this](ui::Component*) { DBoxExit(); };
+  DBox->OnDrawItem = [this](ui::Component*, int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
+    DBoxDrawItem(index, rect, state);
+  };
 
   for (ui::Button* b : {BonBtn, ClieBtn, StornoBtn, PriBtn, SrvMBtn, UmnuBtn, DiscBtn, DGrupBtn, AnulBtn, FactBtn})
     b->OnClick = [this](ui::Component* sender) { BonBtnClick(sender); };
@@ -706,8 +711,9 @@ void TForm1::BonBtnClick(ui::Component* sender) {
     popup_below(*InvPopupMnu, *FactBtn);
   }
   // The buttons act for the input line, which keeps the keyboard, unless a
-  // menu's command opened the stock list, which then takes it.
-  if (!StockBox->Visible && CodeEdit->CanFocus()) CodeEdit->SetFocus();
+  // command opened the stock list or the list of earlier documents, which
+  // then takes it.
+  if (!StockBox->Visible && !DBox->Visible && CodeEdit->CanFocus()) CodeEdit->SetFocus();
   ShowStateHelp();
 }
 

@@ -105,6 +105,12 @@ class TForm1 : public ui::Form {
   void StockBoxDblClick();
   void StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state);
   void DBoxClick();
+  // The list of earlier documents: each item drawn from its record in the
+  // colour of its status; the keys that move, choose and close; leaving it
+  // closes its table.
+  void DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state);
+  void DBoxKeyPress(char& key);
+  void DBoxExit();
   // The function keys (F1 .. F12) on their release.
   void FormKeyUp(uint16_t& key, ui::TShiftState shift);
   // The grid's cursor keys, and F3 and Esc in the lists.

@@ -6,11 +6,13 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/registers.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
 #include "mainwindow/add_p_frm.h"
 #include "mainwindow/document.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
@@ -203,15 +205,41 @@ void DocumentListSearch() {
 
 // ---- The stock list's handlers ----
 
-void TForm1::StockBoxKeyPress(char& key) {
-  platform::ui::ListBox& list = *StockBox;
+namespace {
+
+// The number keys that move through a list as on a keypad: 7 the first item,
+// 8 the previous, 9 a page back, 1 the last, 2 the next, 3 a page on. True
+// (and the key consumed) for one of them.
+bool move_in_list(platform::ui::ListBox& list, char& key) {
   const int count = list.Items.Count();
   const int page = std::max(1, list.Height / std::max(1, list.ItemHeight));
-  auto select = [&](int index) {
-    if (count == 0) return;
+  const int current = list.ItemIndex;
+  int index = 0;
+  switch (key) {
+    case '7': index = 0; break;
+    case '8': index = current - 1; break;
+    case '9': index = current - page; break;
+    case '1': index = count - 1; break;
+    case '2': index = current + 1; break;
+    case '3': index = current + page; break;
+    default: return false;
+  }
+  key = 0;
+  if (count > 0) {
     list.ItemIndex = std::clamp(index, 0, count - 1);
     list.scroll_into_view();
-  };
+  }
+  return true;
+}
+
+}  // namespace
+
+void TForm1::StockBoxKeyPress(char& key) {
+  platform::ui::ListBox& list = *StockBox;
+  if (move_in_list(list, key)) {
+    ShowStateHelp();
+    return;
+  }
   const int current = list.ItemIndex;
   switch (key) {
     case '\r':
@@ -232,12 +260,6 @@ void TForm1::StockBoxKeyPress(char& key) {
       key = 0;
       ShowStockFrom(std::max(0, current));
       break;
-    case '7': key = 0; select(0); break;
-    case '8': key = 0; select(current - 1); break;
-    case '9': key = 0; select(current - page); break;
-    case '1': key = 0; select(count - 1); break;
-    case '2': key = 0; select(current + 1); break;
-    case '3': key = 0; select(current + page); break;
     default: return;
   }
   ShowStateHelp();
@@ -295,5 +317,113 @@ void TForm1::ConfirmStockLine() {
 }
 
 void TForm1::DBoxClick() { ShowStateHelp(); }
+
+// ---- The list of earlier documents ----
+
+namespace {
+
+// The list colours: nothing against the row, reversed, covered, selected.
+constexpr ui::TColor kListRowColor = 0xFFE8E0;
+constexpr ui::TColor kReversedRowColor = 0x80E8E0;
+constexpr ui::TColor kCoveredRowColor = 0xCFC0FF;
+constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
+
+bool is_table(const data::BaseFObj* table, const std::string& name) {
+  return table && data::UpperCaseStr(table->TableName) == data::UpperCaseStr(data::DataFileName(name));
+}
+
+// 1 while the receipts are listed, 2 the invoices, 0 neither.
+int32_t listed_kind(const data::BaseFObj* table) {
+  if (is_table(table, kReceiptListTable)) return 1;
+  if (is_table(table, data::ReportCopyName(601))) return 2;
+  return 0;
+}
+
+bool negative_integer(const std::string& text) {
+  int64_t n = 0;
+  return data::ReadWholeNumber(text, n) && n < 0;
+}
+
+}  // namespace
+
+void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
+  ui::TCanvas& canvas = *DBox->Canvas;
+  ui::TColor color = kListRowColor;
+  std::string text;
+  data::BaseFObj* table = listed_kind(data::CurrentTable()) != 0 ? data::CurrentTable() : nullptr;
+  if (table && table->ReadRecord(index + 1)) {
+    const int32_t row = index + 1;
+    std::string third, first, mark;
+    table->ExtractCell(table->Buffer, 3, third);
+    if (negative_integer(third)) {
+      color = kReversedRowColor;
+    } else if (InputState == 6) {
+      if (DocumentStatusHook && DocumentStatusHook(1, mark) == 2) {
+        color = kCoveredRowColor;
+        // The mark stays in the list: the choice checks it.
+        table->ReadRecord(row);
+        table->PutCell(3, mark);
+        table->WriteRecord(row);
+        table->ReadRecord(row);
+      }
+    } else if (InputState == 33) {
+      table->ExtractCell(table->Buffer, 1, first);
+      const bool credit_note = data::UpperCaseStr(data::CopyStr(data::TrimStr(first), 1, 2)) == data::UpperCaseStr("к."_cp);
+      if (credit_note || (DocumentStatusHook && DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
+      table->ReadRecord(row);
+    }
+    table->GetColumnsText(table->Buffer, InputState == 33 ? "1,2,3,10,5,6,7,8" : "1,2,3,4,5,6,7,8", text);
+  }
+  if (state & ui::odSelected) color = kSelectedRowColor;
+  canvas.Brush.Style = ui::TBrushStyle::bsSolid;
+  canvas.Brush.Color = color;
+  canvas.FillRect(rect);
+  canvas.Font = DBox->Font;
+  canvas.Font.Color = ui::clBlack;
+  canvas.Brush.Style = ui::TBrushStyle::bsClear;
+  canvas.TextOut(rect.Left, rect.Top, data::TrimRightStr(text));
+}
+
+void TForm1::DBoxKeyPress(char& key) {
+  platform::ui::ListBox& list = *DBox;
+  if (move_in_list(list, key)) {
+    ShowStateHelp();
+    return;
+  }
+  switch (key) {
+    case '\r':
+    case '*': {
+      key = 0;
+      const int32_t mode = listed_kind(data::CurrentTable());
+      const int32_t row = list.ItemIndex + 1;
+      CodeEdit->SetFocus();
+      InputState = 3;
+      if (mode > 0) {
+        list.Hide();
+        // Item 0 is the titles: nothing is chosen there.
+        if (row > 1 && StartStornoFromListHook) StartStornoFromListHook(row, mode);
+      }
+      break;
+    }
+    case 27:
+    case '-':
+    case '/':
+      key = 0;
+      InputState = 2;
+      CodeEdit->SetFocus();
+      list.Hide();
+      break;
+    default: return;
+  }
+  ShowStateHelp();
+}
+
+void TForm1::DBoxExit() {
+  // Only the list's own table is closed: the table under it (the stock
+  // table of the sale screen) stays.
+  if (listed_kind(data::CurrentTable()) != 0) data::PopTable();
+  const std::string invoices = data::ReportsDirName + "\\ALLINVOICES.TLK";
+  if (data::TableExists(invoices)) data::DeleteTableFiles(invoices);
+}
 
 }  // namespace orvel::mainwindow

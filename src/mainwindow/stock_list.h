@@ -18,6 +18,10 @@
 namespace orvel::mainwindow {
 
 inline const std::string kStockTable = "STOKI.TLK";
+// The receipts the storno is chosen from, as the list of earlier documents
+// shows them (the receipts report's table); the invoices of a credit note are
+// the invoices register's copy, data::ReportCopyName(601).
+inline const std::string kReceiptListTable = "REPORT_TABLE_1.TLK";
 // The barcode column of STOKI.TLK.
 inline constexpr int32_t BarcodeColumn = 4;
 inline constexpr int32_t kStockNameColumn = 2;

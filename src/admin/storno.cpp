@@ -1,0 +1,304 @@
+#include "admin/storno.h"
+
+#include "admin/install_hooks.h"
+#include "admin/register_extract.h"
+#include "admin/report_state.h"
+#include "admin/storno_lists.h"
+#include "data/browser_state.h"
+#include "data/client_record.h"
+#include "data/disk_table.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/lookups.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "data/vdisk.h"
+#include "documents/document_state.h"
+#include "documents/receipt_sequence.h"
+#include "documents/work_registers.h"
+#include "mainwindow/add_p_frm.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/session.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace orvel::admin {
+
+namespace {
+
+using data::CurrentDocument;
+using data::DocumentRec;
+using mainwindow::Form1;
+
+constexpr int32_t kFirstDataRow = 3;
+
+std::string trimmed_cell(data::BaseFObj& table, int32_t row, int32_t col) {
+  std::string text;
+  table.GetCell(row, col, text);
+  return data::TrimStr(text);
+}
+
+// The number its leading digits give (0 for none).
+int64_t leading_number(const std::string& text) {
+  const std::string t = data::TrimStr(text);
+  std::size_t n = 0;
+  while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+  int64_t value = 0;
+  data::ReadWholeNumber(t.substr(0, std::min<std::size_t>(n, 18)), value);
+  return value;
+}
+
+bool begins_with(const std::string& text, const std::string& prefix) {
+  return data::UpperCaseStr(data::CopyStr(data::TrimStr(text), 1, static_cast<int32_t>(prefix.size()))) ==
+         data::UpperCaseStr(prefix);
+}
+
+// The list built, shown in DBox with its table the current one, in the input
+// state given; the period and the operator filter put back either way.
+void show_list(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
+               const std::string& operatorFilter) {
+  mainwindow::TForm1& form = *Form1;
+  if (data::TableExists(table) && !data::ErrorPending()) {
+    ReportTableName = table;
+    platform::ui::ListBox& list = *form.DBox;
+    list.Items.Clear();
+    if (data::PushTable(table)) {
+      // One item per record from 1 on: item i shows record i + 1.
+      for (int32_t r = 1; r <= data::CurrentTable()->LastRecord; ++r) list.Items.Add("");
+      mainwindow::InputState = inputState;
+      list.Show();
+      list.ItemIndex = -1;
+      list.TopIndex = 0;
+      list.SetFocus();
+      form.GridScrollBar->Hide();
+    }
+  }
+  data::ReportOperatorFilter = operatorFilter;
+  ReportPeriod = period;
+  form.UpdateSaleButtons();
+  form.ShowStateHelp();
+}
+
+// The refusal of a list row, "" when the row may be loaded; the values the
+// loading takes are read on the way.
+struct ChosenRow {
+  std::string sale, date, mark, source_invoice, document_number, client_code, client_name;
+};
+
+std::string refusal_of_receipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+  std::string reason;
+  c.sale = trimmed_cell(list, row, 1);
+  c.date = trimmed_cell(list, row, 2);
+  c.mark = trimmed_cell(list, row, 3);
+  c.document_number = trimmed_cell(list, row, 6);
+  c.source_invoice = leading_number(c.document_number) != 0 ? c.document_number : std::string();
+  if (!c.source_invoice.empty()) {
+    int32_t found = 0;
+    std::string credited;
+    data::LookupCellDisk(c.source_invoice, InvoiceListTable(), 1, 9, found, credited);
+    if (found > 0 && !data::TrimStr(credited).empty())
+      reason = "Тази продажба е вече сторнирана - "_cp + data::TrimStr(credited);
+  }
+  if (c.mark.size() > 1 && c.mark[1] == '.') reason = "По него вече е издаден документ - "_cp + c.mark;
+  int64_t n = 0;
+  if (data::ReadWholeNumber(c.mark, n) && n < 0) reason = "Вече е сторниран "_cp + c.mark;
+  return reason;
+}
+
+std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+  std::string reason;
+  c.sale = trimmed_cell(list, row, 3);
+  c.date = trimmed_cell(list, row, 2);
+  c.document_number = trimmed_cell(list, row, 1);
+  c.client_code = trimmed_cell(list, row, 7);
+  if (!c.client_code.empty()) {
+    int32_t found = 0;
+    data::LookupCellDisk(c.client_code, "KLIENTI.TLK", 1, 2, found, c.client_name);
+    c.client_name = data::TrimStr(c.client_name);
+  }
+  int64_t n = 0;
+  if (data::ReadWholeNumber(c.document_number, n))
+    reason = "Това е бон-фактура, по него не може да се направи кредитно известие. Опитайте Сторно."_cp;
+  documents::CreditSourceKind = trimmed_cell(list, row, 10);
+  if (begins_with(c.document_number, "к."_cp) || begins_with(c.document_number, "с."_cp))
+    reason = "Това не е продажба - "_cp + c.document_number;
+  if (!c.document_number.empty()) {
+    // Another row that names the invoice as the one it credits.
+    for (int32_t r = kFirstDataRow; r <= list.LastRecord; ++r) {
+      if (r == row) continue;
+      if (data::UpperCaseStr(trimmed_cell(list, r, 9)) == data::UpperCaseStr(c.document_number)) {
+        reason = "По тази продажба е вече издаден кр.известие - "_cp + trimmed_cell(list, r, 1);
+        break;
+      }
+    }
+  }
+  return reason;
+}
+
+// The client of the credit note by its code.
+void take_client(const std::string& code) {
+  data::CurrentClient.ClientRef = "1" + code;
+  data::FindClient(data::CurrentClient.ClientRef, data::CurrentClient);
+  CurrentDocument.ClientCode = data::CurrentClient.Code;
+  CurrentDocument.ClientRef = "1" + data::CurrentClient.Code;
+}
+
+}  // namespace
+
+void CopyRegisterRowsToWorkTable(const std::string& registerFile, int32_t first, int32_t last,
+                                 data::RegisterKind kind, int32_t offset, bool mark) {
+  if (data::ErrorPending() || !data::PushTable(registerFile)) return;
+  data::BaseFObj& source = *data::CurrentTable();
+  if (documents::OpenWorkRegister(kind)) {
+    data::VTableObj& work = *data::CurrentVTable;
+    const int32_t length = work.record_length();
+    const int32_t last_col = work.column_count();
+    for (int32_t r = first; r <= last && !data::ErrorPending(); ++r) {
+      std::string record;
+      source.ReadRecordTo(r, record);
+      record.resize(static_cast<std::size_t>(length), ' ');
+      work.Buffer = record;
+      if (mark && last_col >= 1) {
+        std::string text;
+        work.ExtractCell(work.Buffer, last_col, text);
+        const int32_t width = work.Format.Columns[static_cast<std::size_t>(last_col)].Width;
+        text.resize(static_cast<std::size_t>(std::max(0, width - 1)), ' ');
+        work.PutCell(last_col, text + "*");
+      }
+      work.WriteRecord(r + offset);
+    }
+    data::VDiskPopCurrent();
+  }
+  data::PopTable();
+}
+
+void CopyReceiptRunToWorkTable(data::RegisterKind kind, const std::string& period, const std::string& unp) {
+  const std::string file = data::RegisterFileName(period, kind);
+  if (unp.empty() || !data::TableExists(file) || data::ErrorPending()) return;
+  int32_t first = 0, last = 0;
+  {
+    data::BaseFObj table;
+    if (!table.Open(file)) return;
+    std::string cell;
+    for (int32_t r = kFirstDataRow; r <= table.LastRecord && first == 0; ++r) {
+      table.GetCell(r, 1, cell);
+      if (data::UpperCaseStr(data::TrimStr(cell)) == data::UpperCaseStr(unp)) first = r;
+    }
+    if (first == 0) return;
+    last = KeyRunEdge(table.LastRecord, first, table.LastRecord, +1, [&](int32_t r) {
+      std::string key;
+      table.GetCell(r, 1, key);
+      return key;
+    });
+  }
+  CopyRegisterRowsToWorkTable(file, first, last, kind, 1 - first, true);
+}
+
+void StartStornoFromReceipt() {
+  if (!Form1 || Form1->DBox->Visible) return;
+  ReportPeriodRec period;
+  std::string filter, table;
+  PrepareStornoSource(period, filter, table);
+  show_list(table, 6, period, filter);
+}
+
+void StartCreditNote(const std::string& date) {
+  if (!Form1 || Form1->DBox->Visible || Form1->StockBox->Visible) return;
+  ReportPeriodRec period;
+  std::string filter, table;
+  PrepareCreditNoteSource(period, filter, table, date);
+  show_list(table, 33, period, filter);
+}
+
+void StartStornoFromList(int32_t row, int32_t mode) {
+  if (row <= 0 || !Form1 || !data::TableExists(ReportTableName)) return;
+  documents::CreditSourceKind.clear();
+  ChosenRow c;
+  std::string reason;
+  {
+    data::BaseFObj list;
+    if (!list.Open(ReportTableName)) return;
+    reason = mode == 1 ? refusal_of_receipt(list, row, c) : refusal_of_invoice(list, row, c);
+  }
+  const std::string period = c.date.size() == 10 ? c.date.substr(8, 2) + c.date.substr(3, 2) : std::string();
+  data::DeleteTableFiles(ReportTableName);
+  // The sale in its month's sales register. A row whose sale is not there
+  // (the list's period line, a total line) is no document: loading it would
+  // give an empty storno with no УНП.
+  const std::string sales = period.empty() ? std::string() : data::RegisterFileName(period, 1);
+  int32_t sale_row = 0;
+  std::string unp;
+  if (!sales.empty() && data::TableExists(sales) && !c.sale.empty())
+    data::LookupCellDisk(c.sale, sales, 2, 1, sale_row, unp);
+  unp = data::TrimStr(unp);
+  if (c.date.size() != 10 || c.date[2] != '.' || (reason.empty() && sale_row < kFirstDataRow))
+    reason = "Тази линия не е валидна"_cp;
+  if (!reason.empty()) {
+    platform::ui::ShowMessage("Този документ - "_cp + c.sale + " не може да бъде върнат/сторниран "_cp + reason);
+    return;
+  }
+
+  // The sale's header, then its payments and items, into the working tables;
+  // the session's recovery rebuilds the document from them.
+  documents::ClearAllWorkRegisters();
+  CopyRegisterRowsToWorkTable(sales, sale_row, sale_row, 1, 1 - sale_row, true);
+  CopyReceiptRunToWorkTable(2, period, unp);
+  CopyReceiptRunToWorkTable(3, period, unp);
+  DocumentRec& doc = CurrentDocument;
+  mainwindow::StartOperatorSession(doc.OperatorCode, -1);
+  if (mode == 2 && !c.client_name.empty()) {
+    take_client(c.client_code);
+    doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
+  }
+  data::SaveVDiskOnExit();
+  mainwindow::StartOperatorSession(doc.OperatorCode, -1);
+
+  doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
+  if (!c.document_number.empty()) {
+    doc.InvoiceNumberText = data::CutStr(c.document_number, data::kDocText30);
+    doc.InvoiceDateText = data::CutStr(c.date, data::kDocText30);
+  }
+  if (data::TerminateFlag) return;
+  const char payment_code = data::CurrentClient.PaymentCode;
+  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) take_client(c.client_code);
+
+  documents::StornoSourceKey = c.document_number;
+  documents::StornoSourceDate.clear();
+  if (data::TableExists("REPORT_TABLE_601.TLK") && !c.document_number.empty()) {
+    int32_t found = 0;
+    data::LookupCellDisk(c.document_number, "REPORT_TABLE_601.TLK", 1, 2, found, documents::StornoSourceDate);
+    documents::StornoSourceDate = data::TrimStr(documents::StornoSourceDate);
+  }
+  documents::StornoSourceUNP = doc.UNP;
+  documents::StornoSourceNumber = c.sale;
+
+  doc.DocType = "6";
+  if (payment_code != 'N') {
+    data::PaymentKindName('P', doc.PaymentKindName);
+    doc.PaymentParts.clear();
+    doc.ServiceKind = 0;
+  }
+  if (!c.document_number.empty()) {
+    if (c.document_number.size() > 1 && c.document_number[1] == '.')
+      doc.InvoiceNumberText = data::CutStr(c.document_number, data::kDocText30);
+    else
+      doc.OrigInvoiceText = data::CutStr(c.document_number, data::kDocText255);
+  }
+  Form1->FormResize();
+}
+
+void InstallStornoHooks() {
+  documents::StornoReasonHook = [](std::string& reason, std::string& comment) {
+    return mainwindow::StornoReasonDialog("Причина за сторно"_cp, reason, comment);
+  };
+  mainwindow::StartStornoFromReceiptHook = StartStornoFromReceipt;
+  // The credit note is made as an A4 document, which the program does not
+  // make yet: CREDITNOTE stays without its list until it does (a credit note
+  // loaded now could not be finished).
+  mainwindow::StartStornoFromListHook = StartStornoFromList;
+  mainwindow::DocumentStatusHook = GetDocumentStatus;
+}
+
+}  // namespace orvel::admin
