@@ -8,7 +8,10 @@
 #    (orvel_seed_demo, the cashier's key 1111), with the receipt emulator: the
 #    key typed on the password line and Enter; lines added by code, by
 #    quantity and code ("3*5") and by barcode, one more line added and removed
-#    again with "-"; "." on the empty line logs out; the window is asked to
+#    again with "-"; the receipt through the save dialog and the tape viewer;
+#    its storno chosen from the list of the last days' receipts (Enter on the
+#    empty line) and printed with its reason into the storno items; "." on
+#    the empty line logs out; the window is asked to
 #    close as a window manager's close button does (x-close-window.c). What
 #    the program saved is read back after every step with orvel_inspect (the
 #    basket as the store's state file holds it, the month's event log), never
@@ -204,7 +207,7 @@ ended_cleanly() {
   return 0
 }
 
-# The basket's line count; the count of rows of a register (1, 2 or 3).
+# The basket's line count; the count of rows of a register (1, 2, 3 or 4).
 line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
 rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }
 window_named() { [ -n "$(x search --onlyvisible --name "$1" | head -n 1)" ]; }
@@ -331,6 +334,33 @@ instead of
 $expected_sold"
 [ -e "$demo/PrinterState.txt" ] && fail "PrinterState.txt is still there after the commit"
 
+# The storno of that receipt: Enter on the empty line lists the last days'
+# receipts; the keypad keys 7 and 2 move past the list's title, period,
+# headings and rule to the receipt, Enter loads it as a storno document, and
+# its receipt goes through the save dialog, the reason ("Причина за сторно")
+# and the tape viewer into register 4, the storno items, with the receipt's
+# УНП and lines.
+typed ""
+sleep 1
+for k in 7 2 2 2 2; do typed "$k" no-enter; done
+typed ""
+sleep 1
+typed ""
+wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the storno document opened no save dialog within 10 s"
+pressed Return 'Печат и запис на документа'
+wait_until 10 window_named 'Причина за сторно' || fail "the storno receipt asked no reason within 10 s"
+pressed Return 'Причина за сторно'
+wait_until 15 window_named 'Бон - емулация' || fail "the storno receipt showed no tape viewer within 15 s"
+pressed Return 'Бон - емулация'
+reversed() { [ "$(rows_of 4)" -ge 3 ] && line_count_is 0; }
+wait_until 15 reversed || fail "the storno was not committed within 15 s (register 4: $(rows_of 4) rows)"
+stornoed=$(items row | awk -F ' [|] ' '$1 == 4 { print $2 "|" $4 "|" $6 }')
+[ "$stornoed" = "$expected_sold" ] || fail "register 4 holds
+$stornoed
+instead of
+$expected_sold"
+[ "$(rows_of 1)" = 1 ] || fail "the storno added a sales row: register 1 holds $(rows_of 1) rows"
+
 # "." on the empty line logs out.
 typed . no-enter
 wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""
@@ -342,7 +372,7 @@ finish passed
 SESSION
 chmod +x "$work/session.sh"
 
-run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, log-out, close event 22" \
+run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, its storno from the receipt list through the reason into register 4, log-out, close event 22" \
   session "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo" "$work/session"
 
 # ---- 3. An administrator's session on a fresh demo data set ----

@@ -22,8 +22,8 @@
 //                           the local clock unless YYMM is given), from record 3
 //   register | <kind> | <table name>
 //   row | <kind> | <cell> | ...
-//                           the same for the month's sales (1), payments (2)
-//                           and sold items (3) registers
+//                           the same for the month's sales (1), payments (2),
+//                           sold items (3) and storno items (4) registers
 // Amounts have two decimals (more where the number has more).
 //
 // Exit status: 0 printed; 2 wrong use; 3 no data set there (the directory or
@@ -146,7 +146,7 @@ int inspect(const std::string& dir, const std::string& operator_text, const std:
     return fail(kWrongUse, "the operator code must be a number from 1 to 999, not \"" + operator_text + "\"");
   const std::string log_name = month.empty() ? data::CurrentLogFileName() : data::RegisterFileName(month, 200);
   if (log_name.empty()) return fail(kWrongUse, "the month must be given as YYMM, not \"" + month + "\"");
-  const data::RegisterKind kinds[] = {1, 2, 3};
+  const data::RegisterKind kinds[] = {1, 2, 3, 4};
   std::vector<std::string> register_names;
   for (const data::RegisterKind kind : kinds)
     register_names.push_back(month.empty() ? data::CurrentRegisterFileName(kind) : data::RegisterFileName(month, kind));

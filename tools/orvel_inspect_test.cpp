@@ -141,11 +141,11 @@ TEST_F(InspectTest, PrintsTheBasketAsTheSavedStoreHoldsItAndTheMonthsEvents) {
   const ToolRun empty_month = inspect(root_.string(), "7", "9901");
   ASSERT_EQ(empty_month.status, 0) << empty_month.err;
   EXPECT_TRUE(items(empty_month, "event").empty());
-  // The month's sales, payments and sold-items registers: named, and no rows
-  // while nothing was committed.
+  // The month's sales, payments, sold-items and storno-items registers:
+  // named, and no rows while nothing was committed.
   const auto registers = items(run, "register");
-  ASSERT_EQ(registers.size(), 3u);
-  for (int k = 0; k < 3; ++k)
+  ASSERT_EQ(registers.size(), 4u);
+  for (int k = 0; k < 4; ++k)
     EXPECT_EQ(registers[k], std::to_string(k + 1) + " | " +
                                 platform::cp1251_to_utf8(data::CurrentRegisterFileName(k + 1)));
   EXPECT_TRUE(items(run, "row").empty());
