@@ -137,6 +137,14 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   EXPECT_EQ(CurrentDocument.DocType, "0");
 }
 
+// A new document reverses nothing: the key of the document a storno or a
+// credit note reversed goes with the document.
+TEST_F(StornoTest, ANewDocumentForgetsTheReversedDocument) {
+  documents::StornoSourceKey = "ф.0000000012"_cp;
+  mainwindow::ResetDocument();
+  EXPECT_TRUE(documents::StornoSourceKey.empty());
+}
+
 // Rows that are no receipt, and leaving the list, load nothing.
 TEST_F(StornoTest, TheListsOtherRowsAndEscLoadNothing) {
   const std::string sale = sell({"4"});

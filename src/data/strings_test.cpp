@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,13 @@ TEST(NumberText, SixtyFourSixteenAndEightBitConversions) {
   StrToInt64Trim("12a", n64, code);
   EXPECT_EQ(n64, 12);
   EXPECT_EQ(code, 3);
+  // A whole number: a device invoice number past 32 bits is one, a blank or a
+  // text with more than digits is none.
+  for (const auto& [text, whole] : std::vector<std::pair<std::string, bool>>{
+           {" 4294967296 ", true}, {"-12", true}, {"", false}, {"   ", false}, {"12a", false}, {"ф.12", false}}) {
+    int64_t n = 0;
+    EXPECT_EQ(ReadWholeNumber(text, n), whole) << '"' << text << '"';
+  }
 
   uint16_t w = 0;
   StrToWordTrim("65535", w, code);
