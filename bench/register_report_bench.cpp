@@ -129,20 +129,26 @@ std::string first_month() {
   return "01." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
 }
 
-// One read of a set of register files through the table layer's block reads.
+// One read of a register file's records from first on through the table
+// layer's block reads; the bytes read.
+int64_t read_from(const std::string& name, int32_t first) {
+  data::BaseFObj t;
+  if (!t.Open(name)) return 0;
+  int64_t bytes = 0;
+  const int32_t per = std::max(1, data::kBlockBytes / t.record_length());
+  for (int32_t r = first; r <= t.LastRecord; r += per) {
+    std::string block;
+    int32_t n = 0;
+    t.ReadBlock(r, std::min(per, t.LastRecord + 1 - r), n, block);
+    bytes += n;
+  }
+  return bytes;
+}
+
+// One read of a set of register files.
 int64_t read_files(const std::vector<std::string>& files) {
   int64_t bytes = 0;
-  for (const std::string& name : files) {
-    data::BaseFObj t;
-    if (!t.Open(name)) continue;
-    const int32_t per = std::max(1, data::kBlockBytes / t.record_length());
-    for (int32_t r = 1; r <= t.LastRecord; r += per) {
-      std::string block;
-      int32_t n = 0;
-      t.ReadBlock(r, per, n, block);
-      bytes += n;
-    }
-  }
+  for (const std::string& name : files) bytes += read_from(name, 1);
   return bytes;
 }
 
@@ -299,17 +305,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
   }();
   for (auto _ : state) {
     int64_t bytes = 0;
-    for (const auto& [name, first] : days) {
-      data::BaseFObj t;
-      if (!t.Open(name)) continue;
-      const int32_t per = std::max(1, data::kBlockBytes / t.record_length());
-      for (int32_t r = first; r <= t.LastRecord; r += per) {
-        std::string block;
-        int32_t n = 0;
-        t.ReadBlock(r, std::min(per, t.LastRecord + 1 - r), n, block);
-        bytes += n;
-      }
-    }
+    for (const auto& [name, first] : days) bytes += read_from(name, first);
     benchmark::DoNotOptimize(bytes);
   }
 }

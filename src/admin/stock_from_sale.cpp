@@ -25,11 +25,6 @@ namespace {
 using mainwindow::GridViewState;
 using mainwindow::kStockTable;
 
-bool stock_is_current() {
-  const data::BaseFObj* t = data::CurrentTable();
-  return t && t->TableName == data::DataFileName(kStockTable);
-}
-
 // The basket's cell of the current line, trimmed.
 std::string current_line_cell(int32_t column) {
   mainwindow::TSGrid* grid = mainwindow::BasketGrid();
@@ -57,7 +52,7 @@ void enter_line_again() {
 void ChangeStockPriceOrCreate(const std::string& codeText) {
   LineEditorExternalCall = 1;
   const mainwindow::GridViewRec kept = GridViewState;
-  const bool was_current = stock_is_current();
+  const bool was_current = data::CurrentTableIs(kStockTable);
   if (!was_current && !data::PushTable(kStockTable)) return;
   data::BrowserTableName = kStockTable;
 
@@ -105,7 +100,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       }
     }
   }
-  if (!was_current && stock_is_current()) data::PopTable();
+  if (!was_current && data::CurrentTableIs(kStockTable)) data::PopTable();
 }
 
 }  // namespace orvel::admin

@@ -50,11 +50,6 @@ int64_t leading_number(const std::string& text) {
   return value;
 }
 
-bool begins_with(const std::string& text, const std::string& prefix) {
-  return data::UpperCaseStr(data::CopyStr(data::TrimStr(text), 1, static_cast<int32_t>(prefix.size()))) ==
-         data::UpperCaseStr(prefix);
-}
-
 // The list built, shown in DBox with its table the current one, in the input
 // state given; the period and the operator filter put back either way.
 void show_list(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
@@ -122,7 +117,7 @@ std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) 
   if (data::ReadWholeNumber(c.document_number, n))
     reason = "Това е бон-фактура, по него не може да се направи кредитно известие. Опитайте Сторно."_cp;
   documents::CreditSourceKind = trimmed_cell(list, row, 10);
-  if (begins_with(c.document_number, "к."_cp) || begins_with(c.document_number, "с."_cp))
+  if (data::BeginsWithUpper(c.document_number, "к."_cp) || data::BeginsWithUpper(c.document_number, "с."_cp))
     reason = "Това не е продажба - "_cp + c.document_number;
   if (!c.document_number.empty()) {
     // Another row that names the invoice as the one it credits.
@@ -178,15 +173,12 @@ void CopyReceiptRunToWorkTable(data::RegisterKind kind, const std::string& perio
   const std::string file = data::RegisterFileName(period, kind);
   if (unp.empty() || !data::TableExists(file) || data::ErrorPending()) return;
   int32_t first = 0, last = 0;
+  std::string found;
+  data::LookupCellDisk(unp, file, 1, 1, first, found);
+  if (first < kFirstDataRow) return;
   {
     data::BaseFObj table;
     if (!table.Open(file)) return;
-    std::string cell;
-    for (int32_t r = kFirstDataRow; r <= table.LastRecord && first == 0; ++r) {
-      table.GetCell(r, 1, cell);
-      if (data::UpperCaseStr(data::TrimStr(cell)) == data::UpperCaseStr(unp)) first = r;
-    }
-    if (first == 0) return;
     last = KeyRunEdge(table.LastRecord, first, table.LastRecord, +1, [&](int32_t r) {
       std::string key;
       table.GetCell(r, 1, key);

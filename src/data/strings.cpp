@@ -153,6 +153,11 @@ std::string TrimLongStr(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+bool BeginsWithUpper(const std::string& text, const std::string& prefix) {
+  const std::size_t from = std::min(text.find_first_not_of(' '), text.size());
+  return UpperCaseStr(text.substr(from, prefix.size())) == UpperCaseStr(prefix);
+}
+
 std::string TrimStr(const std::string& s) { return CutStr(TrimLongStr(s)); }
 
 std::string TrimLeftStr(const std::string& s) {

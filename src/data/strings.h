@@ -44,6 +44,9 @@ int CharCode(char ch);
 char UpCaseCp1251(char ch);
 char LoCaseCp1251(char ch);
 std::string UpperCaseStr(const std::string& s);
+// Whether the text, without its leading blanks, begins with prefix, both in
+// Windows-1251 upper case ("к.12" begins with "К.").
+bool BeginsWithUpper(const std::string& text, const std::string& prefix);
 std::string LowerCaseStr(const std::string& s);
 std::string TrimStr(const std::string& s);
 std::string TrimLeftStr(const std::string& s);

@@ -60,6 +60,10 @@ TEST(ShortText, CaseFoldingUsesTheWindows1251Tables) {
   EXPECT_EQ(LoCaseCp1251("Ж"_cp[0]), "ж"_cp[0]);
   EXPECT_EQ(UpCaseCp1251('1'), '1');
   EXPECT_EQ(UpperCaseStr(std::string(300, 'a')), std::string(255, 'A'));
+  // A document number's kind by its first characters, whatever their case.
+  EXPECT_TRUE(BeginsWithUpper("  к.0000012"_cp, "К."_cp));
+  EXPECT_FALSE(BeginsWithUpper("ф.0000012"_cp, "к."_cp));
+  EXPECT_FALSE(BeginsWithUpper("к"_cp, "к."_cp));
 }
 
 TEST(ShortText, TrimmingRemovesOnlyBlanks) {

@@ -27,6 +27,11 @@ std::vector<std::unique_ptr<BaseFObj>> open_tables;
 
 BaseFObj* CurrentTable() { return open_tables.empty() ? nullptr : open_tables.back().get(); }
 
+bool CurrentTableIs(const std::string& name) {
+  const BaseFObj* t = CurrentTable();
+  return t && UpperCaseStr(t->TableName) == UpperCaseStr(DataFileName(name));
+}
+
 bool PushTable(const std::string& name) {
   if (OpenTableCount >= kMaxOpenTables) {
     FatalError(kErrStackOver, name);

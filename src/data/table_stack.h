@@ -21,6 +21,8 @@ inline constexpr int32_t kMaxOpenTables = 100;
 extern int32_t OpenTableCount;
 // The table at the top of the stack; nullptr when the stack is empty.
 BaseFObj* CurrentTable();
+// Whether the table of that name (as PushTable takes it) is the current one.
+bool CurrentTableIs(const std::string& name);
 
 // The program's one row filter.
 struct FilterRecord {

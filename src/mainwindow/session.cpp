@@ -151,11 +151,6 @@ void make_the_ending_seen(const std::string& head, const std::string& text, doub
   if (data::TerminateFlag && !TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
 }
 
-bool current_table_is(const std::string& name) {
-  const data::BaseFObj* t = data::CurrentTable();
-  return t && t->TableName == data::DataFileName(name);
-}
-
 void paint_indicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
 
 // The sale screen's part of the session start; false when it stopped early.
@@ -163,7 +158,7 @@ bool start_sale_screen(int32_t role) {
   TForm1& form = *Form1;
   BrowserViewMode = 0;
   BrowserViewId = 0;
-  if (!current_table_is(kStockTable)) data::PushTable(kStockTable);
+  if (!data::CurrentTableIs(kStockTable)) data::PushTable(kStockTable);
   LoadStockList(*form.StockBox, false);
 
   if (role > 0) {
@@ -381,7 +376,7 @@ void EndOperatorSession() {
   // The password state shows its "Вход" again, as at the start.
   form.EntryLabel->Show();
   form.UpdateDocumentLabels();
-  if (current_table_is(kStockTable)) data::PopTable();
+  if (data::CurrentTableIs(kStockTable)) data::PopTable();
   BrowserViewId = 0;
   BrowserViewMode = 0;
   paint_indicator(IndicatorIdleColor);

@@ -328,14 +328,11 @@ constexpr ui::TColor kReversedRowColor = 0x80E8E0;
 constexpr ui::TColor kCoveredRowColor = 0xCFC0FF;
 constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
 
-bool is_table(const data::BaseFObj* table, const std::string& name) {
-  return table && data::UpperCaseStr(table->TableName) == data::UpperCaseStr(data::DataFileName(name));
-}
-
-// 1 while the receipts are listed, 2 the invoices, 0 neither.
-int32_t listed_kind(const data::BaseFObj* table) {
-  if (is_table(table, kReceiptListTable)) return 1;
-  if (is_table(table, data::ReportCopyName(601))) return 2;
+// 1 while the receipts are listed (their table the current one), 2 the
+// invoices, 0 neither.
+int32_t listed_kind() {
+  if (data::CurrentTableIs(kReceiptListTable)) return 1;
+  if (data::CurrentTableIs(data::ReportCopyName(601))) return 2;
   return 0;
 }
 
@@ -350,7 +347,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
   ui::TCanvas& canvas = *DBox->Canvas;
   ui::TColor color = kListRowColor;
   std::string text;
-  data::BaseFObj* table = listed_kind(data::CurrentTable()) != 0 ? data::CurrentTable() : nullptr;
+  data::BaseFObj* table = listed_kind() != 0 ? data::CurrentTable() : nullptr;
   if (table && table->ReadRecord(index + 1)) {
     const int32_t row = index + 1;
     std::string third, first, mark;
@@ -368,7 +365,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
       }
     } else if (InputState == 33) {
       table->ExtractCell(table->Buffer, 1, first);
-      const bool credit_note = data::UpperCaseStr(data::CopyStr(data::TrimStr(first), 1, 2)) == data::UpperCaseStr("к."_cp);
+      const bool credit_note = data::BeginsWithUpper(first, "к."_cp);
       if (credit_note || (DocumentStatusHook && DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
       table->ReadRecord(row);
     }
@@ -394,7 +391,7 @@ void TForm1::DBoxKeyPress(char& key) {
     case '\r':
     case '*': {
       key = 0;
-      const int32_t mode = listed_kind(data::CurrentTable());
+      const int32_t mode = listed_kind();
       const int32_t row = list.ItemIndex + 1;
       CodeEdit->SetFocus();
       InputState = 3;
@@ -421,7 +418,7 @@ void TForm1::DBoxKeyPress(char& key) {
 void TForm1::DBoxExit() {
   // Only the list's own table is closed: the table under it (the stock
   // table of the sale screen) stays.
-  if (listed_kind(data::CurrentTable()) != 0) data::PopTable();
+  if (listed_kind() != 0) data::PopTable();
   const std::string invoices = data::ReportsDirName + "\\ALLINVOICES.TLK";
   if (data::TableExists(invoices)) data::DeleteTableFiles(invoices);
 }
