@@ -166,7 +166,7 @@ TEST_P(DatecsReceiptTest, DiscountsCardAndPartialCashPayment) {
   sell("Кафе"_cp, "", "А"_cp, -4.50, 1, "", "", 0);
   EXPECT_FALSE(generalerror());
   // The program's own sum of its lines is the device's.
-  EXPECT_EQ(ReceiptView, (ReceiptFigures{true, 3, receipt_total(sim_.state()), 0}));
+  EXPECT_EQ(ReceiptView, (ReceiptFigures{true, receipt_total(sim_.state()), 0}));
 
   struct Payment {
     std::string letter;

@@ -97,11 +97,12 @@ struct FaultCase {
   Transport transport;
   FaultInfo fault;
   bool runs;  // the device runs each command (else it refuses it without running)
+  bool bare;  // TREMOL: the receipt information carries no sale count nor amount paid
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
   *os << c.family << (c.transport == Transport::kSerial ? " serial " : " TCP ") << c.fault.name
-      << (c.runs ? " taken" : " not taken");
+      << (c.runs ? " taken" : " not taken") << (c.bare ? " bare" : "");
 }
 
 const std::string& family_of(const FaultCase& c) { return c.family; }
@@ -122,13 +123,15 @@ std::vector<FaultCase> fault_cases() {
     for (const FaultInfo& fault : kFaults) {
       if (!(is_tremol(family) ? fault.tremol_check : fault.datecs_check)) continue;
       for (Transport transport : {Transport::kSerial, Transport::kTcp})
-        for (bool runs : {true, false}) {
-          if (!runs && transport == Transport::kTcp) continue;
-          FaultCase c{family, transport, fault, runs};
-          bool any = false;
-          for (const StepInfo& step : kSteps) any = any || faulted(c, step.step);
-          if (any) cases.push_back(c);
-        }
+        for (bool runs : {true, false})
+          for (bool bare : {false, true}) {
+            if (!runs && transport == Transport::kTcp) continue;
+            if (bare && (!is_tremol(family) || transport == Transport::kTcp)) continue;
+            FaultCase c{family, transport, fault, runs, bare};
+            bool any = false;
+            for (const StepInfo& step : kSteps) any = any || faulted(c, step.step);
+            if (any) cases.push_back(c);
+          }
     }
   return cases;
 }
@@ -139,12 +142,19 @@ std::string case_name(const ::testing::TestParamInfo<FaultCase>& info) {
   for (char ch : c.family)
     if (std::isalnum(static_cast<unsigned char>(ch))) name.push_back(ch);
   name += c.transport == Transport::kSerial ? "Serial" : "Tcp";
-  return name + "_" + c.fault.name + (c.runs ? "_Taken" : "_NotTaken");
+  return name + "_" + c.fault.name + (c.runs ? "_Taken" : "_NotTaken") + (c.bare ? "_Bare" : "");
 }
 
 // The fault switched on for the next reply to command.
-Faults faults_for(const FaultCase& c, uint8_t command) {
+// The faults the device has all along.
+Faults lasting(const FaultCase& c) {
   Faults f;
+  f.bare_receipt_info = c.bare;
+  return f;
+}
+
+Faults faults_for(const FaultCase& c, uint8_t command) {
+  Faults f = lasting(c);
   f.only_command = command;
   f.not_run = c.runs ? 0 : 1;
   switch (c.fault.fault) {
@@ -163,7 +173,7 @@ Faults faults_for(const FaultCase& c, uint8_t command) {
 // The device's figures of its receipt, as the program's view keeps them.
 ReceiptFigures device_figures(const simulator::DeviceState& s) {
   if (!s.receipt_open) return {};
-  return {true, s.sales, simulator::receipt_total(s), s.paid};
+  return {true, simulator::receipt_total(s), s.paid};
 }
 
 class DeviceReplyFaultTest : public SimulatorTestOf<FaultCase> {
@@ -183,7 +193,7 @@ class DeviceReplyFaultTest : public SimulatorTestOf<FaultCase> {
     operation();
     bool answered = true;
     if (damaged) {
-      sim_.set_faults({});
+      sim_.set_faults(lasting(c));
       EXPECT_TRUE(generalerror());
       EXPECT_TRUE(ReplyOutcomeUnknown);
       const bool taken = c.runs || step.step == Step::kSubtotal;
@@ -202,6 +212,8 @@ class DeviceReplyFaultTest : public SimulatorTestOf<FaultCase> {
 };
 
 TEST_P(DeviceReplyFaultTest, EveryCommandRunsOnceAndTheReceiptStateMatchesTheDevice) {
+  const FaultCase& c = GetParam();
+  sim_.set_faults(lasting(c));
   begin();
   int32_t receipt = 0, fiscal = 0;
   run_step(kSteps[0], [&] { openfiscalcheck(1, "0000", 1, 0, "", receipt, fiscal); });
@@ -227,7 +239,12 @@ TEST_P(DeviceReplyFaultTest, EveryCommandRunsOnceAndTheReceiptStateMatchesTheDev
       "PAID 10.00",
       "CLOSE 1 1",
   };
-  if (tremol()) tape.insert(tape.end() - 1, "CHANGE 5.10");
+  if (tremol()) {
+    tape.insert(tape.end() - 1, "CHANGE 5.10");
+    // TREMOL tells what was paid only by its subtotal: asking it prints one
+    // more, after the payment it took or before the one sent again.
+    if (faulted(c, Step::kPayment)) tape.insert(tape.end() - (c.runs ? 1 : 3), "TOTAL 4.90");
+  }
   const simulator::DeviceState s = sim_.state();
   EXPECT_EQ(s.tape, tape);
   EXPECT_EQ(s.fiscal_receipt_number, 1);

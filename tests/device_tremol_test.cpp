@@ -191,7 +191,7 @@ TEST_P(DeviceTremolTest, DiscountsAndDepartmentSalesAreBooked) {
   sell("Бира"_cp, "", "Б"_cp, 2.00, 1, "", "", 3);
   EXPECT_FALSE(generalerror());
   // The program's own sum of its lines is the device's.
-  EXPECT_EQ(ReceiptView, (ReceiptFigures{true, 5, receipt_total(sim_.state()), 0}));
+  EXPECT_EQ(ReceiptView, (ReceiptFigures{true, receipt_total(sim_.state()), 0}));
   EXPECT_DOUBLE_EQ(pay("P", 50.00), 34.50);
   EXPECT_EQ(ReceiptView.Paid, 5000);
   close();

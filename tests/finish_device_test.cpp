@@ -262,6 +262,36 @@ TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater
 // "Дублирай последния" (its button is kept hidden, so its action is taken as
 // the button would): the device prints the last receipt again; nothing is
 // registered and the sale stays.
+// A device whose total is not the document's (here it books every line a
+// stotinka higher) is never paid: the receipt is cancelled with a message,
+// nothing is registered, and the document stays for another try.
+TEST_P(SerialFinishTest, ADeviceTotalOtherThanTheDocumentsIsCancelledUnpaid) {
+  simulator::DeviceState skewed = sim_.state();
+  skewed.sale_skew = 1;
+  sim_.set_state(skewed);
+  two_lines();
+  pay_cash("20");
+  headless::expect_message("Сборът във фискалното устройство /3.86/ се различава от сбора на документа /3.84/, бонът е анулиран"_cp);
+  finish();
+  simulator::DeviceState s = sim_.state();
+  EXPECT_FALSE(s.receipt_open);
+  EXPECT_EQ(tape_count(s, "CANCEL"), 1u);
+  EXPECT_EQ(tape_count(s, "PAID"), 0u);
+  EXPECT_EQ(tape_count(s, "CLOSE"), 0u);
+  for (int kind : {1, 2, 3, 5}) EXPECT_TRUE(month_rows(kind).empty()) << kind;
+  EXPECT_FALSE(document_state());
+  EXPECT_EQ(CurrentDocument.LineCount, 2);
+
+  s.sale_skew = 0;
+  sim_.set_state(s);
+  pay_cash("20");
+  finish();
+  s = sim_.state();
+  EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
+  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+}
+
 TEST_P(SerialFinishTest, TheDuplicateOfTheLastReceiptRegistersNothing) {
   two_lines();
   pay_cash("20");
@@ -337,7 +367,10 @@ const std::vector<FaultCase>& fault_cases() {
        error_answer},
       {"silence after the first line", [](const std::string&) { return after(kSale, {.silence = true}); }, "", ""},
       {"the second line answered late", [](const std::string&) { return after(kSale, {.late_reply = 1}); }, "", ""},
-      {"a damaged reply to a line", [](const std::string&) { return Faults{.only_command = kSale, .bad_checksum = 1}; },
+      // (With a receipt information that carries no count of lines: only the
+      // sums tell TREMOL's line was taken.)
+      {"a damaged reply to the first line",
+       [](const std::string&) { return Faults{.only_command = kSale, .bad_checksum = 1, .bare_receipt_info = true}; },
        unknown, unknown, true},
       {"a damaged reply to the payment",
        [](const std::string&) { return Faults{.only_command = kPayment, .bad_checksum = 1}; }, unknown, unknown, true},
@@ -434,9 +467,11 @@ TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
     const size_t sales = month_rows(1).size() - sales_before;
     const size_t annulled = month_rows(5).size() - annulled_before;
     if (tape_count(s, "CLOSE") == 1) {
-      // Closed: committed once, with the device's serial in its УНП.
+      // Closed: committed once, with the device's serial in its УНП and the
+      // total the device booked.
       ASSERT_EQ(sales, 1u);
       EXPECT_EQ(month_rows(1).back()[0].substr(0, 8), s.serial_number);
+      EXPECT_EQ(month_rows(1).back()[10], data::FloatToDecimalsStr(static_cast<double>(simulator::total_of(s.day_sums)) / 100, 2));
       EXPECT_EQ(annulled, 0u);
     } else if (tape_count(s, "CANCEL") == 1) {
       // Cancelled: its lines annulled once.

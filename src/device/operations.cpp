@@ -171,14 +171,19 @@ void cut(std::string& text) {
 
 // After a receipt operation: the program's view of the receipt follows the
 // emulator's figures, or moves on by step when the device took the command (a
-// request went out and no device error came back).
+// request went out and no device error came back). What step would make of
+// the view is kept either way, for the settling query.
 template <class Step>
 void keep_receipt_view(uint32_t requests_before, Step step) {
   switch (target()) {
     case Target::kEmulator: view_from_emulator(); break;
-    case Target::kDevice:
-      if (RequestsWritten != requests_before && !device_error()) step();
+    case Target::kDevice: {
+      ReceiptFigures taken = ReceiptView;
+      step(taken);
+      ReceiptViewIfTaken = taken;
+      if (RequestsWritten != requests_before && !device_error()) ReceiptView = taken;
       break;
+    }
     case Target::kNone: break;
   }
 }
@@ -519,7 +524,8 @@ void sell(const std::string& item, const std::string& text2, const std::string& 
   run(&DeviceRoutines::ComSell, item, text2, taxGroup, price, quantity, prefix, discount, department);
   // TREMOL is sent the price without its sign.
   const bool unsigned_price = is_tremol();
-  keep_receipt_view(requests, [&] { view_sale_line(price, quantity, discount, unsigned_price); });
+  keep_receipt_view(requests,
+                    [&](ReceiptFigures& v) { view_sale_line(v, price, quantity, discount, unsigned_price); });
   LogFPCommand("sell");
 }
 
@@ -529,7 +535,10 @@ void maketotal(const std::string& t1, const std::string& t2, const std::string& 
   const bool pays_rest = status == '\x01';  // a storno total: the rest, in cash
   run(&DeviceRoutines::ComMakeTotal, t1, t2, letter, amount, status, remaining);
   // TREMOL's device total is a subtotal: nothing is paid by it.
-  if (target() != Target::kDevice || !is_tremol()) keep_receipt_view(requests, [&] { view_total(amount, pays_rest); });
+  const bool subtotal = target() == Target::kDevice && is_tremol();
+  keep_receipt_view(requests, [&](ReceiptFigures& v) {
+    if (!subtotal) view_total(v, amount, pays_rest);
+  });
   LogFPCommand("maketotal");
 }
 
@@ -538,7 +547,7 @@ void makepayment(const std::string& t1, const std::string& t2, const std::string
   const uint32_t requests = RequestsWritten;
   // A device-only operation: the emulator's view follows its own figures.
   if (run(&DeviceRoutines::ComMakePayment, t1, t2, letter, amount, status))
-    keep_receipt_view(requests, [&] { view_payment(amount); });
+    keep_receipt_view(requests, [&](ReceiptFigures& v) { view_payment(v, amount); });
   LogFPCommand("makepayment");
 }
 

@@ -121,8 +121,9 @@ void tremol_sell(const std::string& itemIn, const std::string& secondIn, const s
   const std::string item = tremol_free_text(itemIn);
   const std::string second = tremol_free_text(secondIn);
   const std::string discount = discount_text(discountSpec);
-  // The sign of the price is not sent.
-  const std::string price_text = fixed_text(std::fabs(price), 2);
+  // The sign of the price is not sent. The price is rounded as the basket
+  // rounds it, so that the device's line is the basket's.
+  const std::string price_text = amount_text(std::fabs(price));
   if (department != 0) {
     std::string data = pad(item, 36) + ";" + static_cast<char>((department + 128) & 0xFF) + ";" + price_text + "*" +
                        fixed_text(quantity, 3);
@@ -377,7 +378,7 @@ void datecs_sell(const Family& family, const std::string& itemIn, const std::str
   const std::string second = datecs_free_text(secondIn);
   const std::string field3 = datecs_free_text(field3In);
   const std::string discount = discount_text(discountSpec);
-  const std::string price_text = (price < 0 ? "-" : "") + fixed_text(std::fabs(price), 2);
+  const std::string price_text = (price < 0 ? "-" : "") + amount_text(std::fabs(price));
   if (department != 0) {
     if (!m.department_sale) return;  // the line is not sent
     exchange(0x8A, std::to_string(department) + "@" + price_text + "*" + fixed_text(quantity, 2) + discount);

@@ -341,6 +341,9 @@ TEST_F(ReceiptTest, SellFrames) {
       {"TREMOL", "Bread", "", 0, 1, "", "a2", 0, 0x31, item36 + ";B;0.00"},
       {"TREMOL", "Bread", "", 2, 1, "", "p5", 1, 0x34, item36 + ";\x81;2.00*1.000,,-5;p5!B"},
       {"TREMOL", "Bread", "", 2, 3, "", "", 2, 0x34, item36 + ";\x82;2.00*3.000!B"},
+      // A price of three decimals is sent as the basket rounds it (1.01, not 1.00).
+      {"TREMOL", "Bread", "", 1.005, 1, "", "", 0, 0x31, item36 + ";B;1.01"},
+      {"DATECS DP-150", "Bread", "", -1.005, 1, "", "", 0, 0x31, "Bread\tB-1.01"},
       {"DATECS FP-2000", " Bread ", "", 1.5, 1.0, "F3X", "", 0, 0x31, "Bread\tB1.50"},
       {"DATECS FP-2000", "Bread", "", 1.5, 2, "F3X", "", 0, 0x31, "Bread\tB1.50*2.00#F3X"},
       {"DATECS FP-2000", "Bread", "white ", -1.5, 1, "", "p10", 0, 0x31, "Bread\nwhite\tB-1.50*1.00,-10"},

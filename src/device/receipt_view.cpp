@@ -15,6 +15,7 @@
 namespace orvel::device {
 
 ReceiptFigures ReceiptView;
+ReceiptFigures ReceiptViewIfTaken;
 
 namespace {
 
@@ -35,18 +36,11 @@ bool field_decimal(const std::string& text, int n, char sep, double& out) {
   return code == 0 && !f.empty() && std::isfinite(out);
 }
 
-bool field_flag(const std::string& text, int n, char sep, bool& out) {
-  const std::string f = reply_field(text, n, sep);
-  out = f == "1";
-  return f == "1" || f == "0";
-}
-
 }  // namespace
 
 bool parse_device_receipt(const Family& family, const std::string& transaction, DeviceReceipt& out) {
   out = {};
   ReceiptFigures& f = out.Figures;
-  int64_t sales = 0;
   if (family.tremol) {
     static constexpr int kGroupFields[8] = {3, 4, 5, 15, 16, 17, 18, 19};
     double total = 0;
@@ -55,14 +49,9 @@ bool parse_device_receipt(const Family& family, const std::string& transaction, 
       if (!field_decimal(transaction, field, ';', sum)) return false;
       total += sum;
     }
-    double paid = 0;
     int64_t document = 0;
-    if (!field_flag(transaction, 1, ';', f.Open) || !field_integer(transaction, 2, ';', sales) ||
-        !field_decimal(transaction, 6, ';', paid) || !field_integer(transaction, 20, ';', document))
-      return false;
-    f.Sales = static_cast<int32_t>(sales);
+    if (!field_integer(transaction, 20, ';', document)) return false;
     f.Total = stotinki(total);
-    f.Paid = stotinki(paid);
     out.LastDocument = static_cast<int32_t>(document);
     return true;
   }
@@ -75,81 +64,113 @@ bool parse_device_receipt(const Family& family, const std::string& transaction, 
   } else if (!field_integer(transaction, 3, ',', total)) {
     return false;
   }
-  if (!field_flag(transaction, 1, ',', f.Open) || !field_integer(transaction, 2, ',', sales) ||
-      !field_integer(transaction, 4, ',', paid))
-    return false;
-  f.Sales = static_cast<int32_t>(sales);
+  if (!field_integer(transaction, 4, ',', paid)) return false;
   f.Total = total;
   f.Paid = paid;
+  out.PaidKnown = true;
   return true;
 }
 
-bool read_device_receipt(DeviceReceipt& out) {
+bool read_device_receipt(DeviceReceipt& out, bool with_paid) {
   out = {};
   if (data::EmulatorMode == 1) {
     if (!EmulatorState) return false;
     const FP_EmulatorType& e = *EmulatorState;
-    out.Figures = {e.ReceiptOpen, e.ItemCount, stotinki(e.SalesSum + e.AdjustmentSum), stotinki(e.PaidSum)};
+    out.Figures = {e.ReceiptOpen, stotinki(e.SalesSum + e.AdjustmentSum), stotinki(e.PaidSum)};
+    out.PaidKnown = true;
     out.LastDocument = DocNumber;
     return true;
   }
   if (data::EmulatorMode != 0) return false;
+  const Family* family = current_family();
+  if (!family) return false;
   // The failed step's status stays for the caller's generalerror.
   CommandStatusGuard keep;
   std::string reply;
   getfiscaltransaction(reply);
-  const Family* family = current_family();
-  if (!family || device_error() || !parse_device_receipt(*family, reply, out)) return false;
-  if (!family->tremol) {
+  if (device_error() || !parse_device_receipt(*family, reply, out)) return false;
+  if (family->tremol) {
+    // TREMOL's replies carry no status: the device is asked for it.
+    FPGetOpenDocumentKind();
+    if (device_error()) return false;
+    out.Figures.Open = TremolFlags[kTremolFiscalOpen] != 0;
+    if (with_paid && out.Figures.Open) {
+      char status = '\0';
+      double due = -1;
+      maketotal("", "", "P", 0, status, due);
+      if (device_error() || !std::isfinite(due) || due < 0) return false;
+      out.Figures.Paid = std::max<int64_t>(out.Figures.Total - stotinki(due), 0);
+      out.PaidKnown = true;
+      out.PaidFromDue = true;
+    }
+  } else {
+    // The status bytes of the transaction's own reply.
+    out.Figures.Open = DatecsFlags[kDatecsFiscalOpen] != 0;
     out.LastDocument = getlastdocno();
     if (device_error()) return false;
+  }
+  if (!out.Figures.Open) {
+    out.Figures.Total = 0;
+    out.Figures.Paid = 0;
   }
   return true;
 }
 
-StepOutcome judge_receipt_step(ReceiptStep step, const ReceiptFigures& before, const ReceiptFigures& device) {
-  const bool lines_kept = device.Open && device.Sales == before.Sales;
+StepOutcome judge_receipt_step(ReceiptStep step, const ReceiptFigures& before, const ReceiptFigures& taken,
+                               const DeviceReceipt& device) {
+  const ReceiptFigures& d = device.Figures;
+  const bool paid_kept = !device.PaidKnown || d.Paid == before.Paid;
+  const bool total_kept = d.Open && d.Total == before.Total;
+  // A payment settles at most what the receipt asks.
+  auto settled = [&](int64_t paid) { return std::min(paid, d.Total); };
   switch (step) {
     case ReceiptStep::kOpen:
-      if (!device.Open) return StepOutcome::kNotTaken;
-      if (device.Sales == 0 && device.Paid == 0) return StepOutcome::kTaken;
+      if (!d.Open) return StepOutcome::kNotTaken;
+      if (d.Total == 0 && (!device.PaidKnown || d.Paid == 0)) return StepOutcome::kTaken;
       break;
     case ReceiptStep::kSale:
-      if (!device.Open || device.Paid != before.Paid) break;
-      if (device.Sales == before.Sales + 1) return StepOutcome::kTaken;
-      if (device.Sales == before.Sales) return StepOutcome::kNotTaken;
+      if (!d.Open || !paid_kept || taken.Total == before.Total) break;
+      if (d.Total == taken.Total) return StepOutcome::kTaken;
+      if (d.Total == before.Total) return StepOutcome::kNotTaken;
       break;
     case ReceiptStep::kSubtotal:
-      if (lines_kept && device.Paid == before.Paid) return StepOutcome::kTaken;
+      if (total_kept && paid_kept) return StepOutcome::kTaken;
       break;
     case ReceiptStep::kPayment:
-      if (!lines_kept) break;
-      if (device.Paid > before.Paid) return StepOutcome::kTaken;
-      if (device.Paid == before.Paid) return StepOutcome::kNotTaken;
+      if (!total_kept || !device.PaidKnown || settled(taken.Paid) == settled(before.Paid)) break;
+      if (settled(d.Paid) == settled(taken.Paid)) return StepOutcome::kTaken;
+      if (settled(d.Paid) == settled(before.Paid)) return StepOutcome::kNotTaken;
       break;
     case ReceiptStep::kClose:
-      if (!device.Open) return StepOutcome::kTaken;
-      if (lines_kept) return StepOutcome::kNotTaken;
+      if (!d.Open) return StepOutcome::kTaken;
+      if (total_kept) return StepOutcome::kNotTaken;
       break;
   }
   return StepOutcome::kUnknown;
 }
 
 StepOutcome settle_receipt_step(ReceiptStep step, const ReceiptFigures& before) {
+  const ReceiptFigures taken = ReceiptViewIfTaken;
   DeviceReceipt device;
-  if (!read_device_receipt(device)) return StepOutcome::kUnknown;
-  const StepOutcome outcome = judge_receipt_step(step, before, device.Figures);
-  ReceiptView = device.Figures.Open ? device.Figures : ReceiptFigures{};
+  if (!read_device_receipt(device, step == ReceiptStep::kPayment)) return StepOutcome::kUnknown;
+  const StepOutcome outcome = judge_receipt_step(step, before, taken, device);
+  ReceiptFigures now = device.Figures;
+  if (!device.PaidKnown || device.PaidFromDue) now.Paid = outcome == StepOutcome::kTaken ? taken.Paid : before.Paid;
+  ReceiptView = now.Open ? now : ReceiptFigures{};
+  ReceiptViewIfTaken = ReceiptView;
   if (device.LastDocument > 0) DocNumber = device.LastDocument;
   const Family* family = current_family();
-  if (data::EmulatorMode == 0 && family && family->tremol) TremolFlags[kTremolFiscalOpen] = device.Figures.Open ? 1 : 0;
+  if (data::EmulatorMode == 0 && family && family->tremol) TremolFlags[kTremolFiscalOpen] = now.Open ? 1 : 0;
   return outcome;
 }
 
-void view_receipt_opened() { ReceiptView = {true, 0, 0, 0}; }
+void view_receipt_opened(ReceiptFigures& view) { view = {true, 0, 0}; }
 
-void view_sale_line(double price, double quantity, const std::string& discount, bool unsigned_price) {
-  const double shown = unsigned_price ? std::fabs(price) : price;
+void view_sale_line(ReceiptFigures& view, double price, double quantity, const std::string& discount,
+                    bool unsigned_price) {
+  // The device books the price it is sent: two decimals.
+  const double sent = data::RoundFloat(2, std::fabs(price));
+  const double shown = unsigned_price || price >= 0 ? sent : -sent;
   const int64_t base = stotinki(shown * quantity);
   std::string text;
   double value = 0, unused = 0;
@@ -159,25 +180,25 @@ void view_sale_line(double price, double quantity, const std::string& discount, 
     const double signed_value = read_decimal(text.substr(1));
     adjustment = text[0] == ',' ? std::llround(static_cast<double>(base) * signed_value / 100) : stotinki(signed_value);
   }
-  ++ReceiptView.Sales;
-  ReceiptView.Total += base + adjustment;
+  view.Total += base + adjustment;
 }
 
-void view_total(double amount, bool pays_rest) {
+void view_total(ReceiptFigures& view, double amount, bool pays_rest) {
   if (amount == 0 || pays_rest)
-    ReceiptView.Paid = std::max(ReceiptView.Paid, ReceiptView.Total);
+    view.Paid = std::max(view.Paid, view.Total);
   else
-    ReceiptView.Paid += stotinki(amount);
+    view.Paid += stotinki(amount);
 }
 
-void view_payment(double amount) { ReceiptView.Paid += stotinki(amount); }
+void view_payment(ReceiptFigures& view, double amount) { view.Paid += stotinki(amount); }
 
-void view_receipt_closed() { ReceiptView = {}; }
+void view_receipt_closed(ReceiptFigures& view) { view = {}; }
 
 void view_from_emulator() {
   DeviceReceipt emulated;
   if (!read_device_receipt(emulated)) return;
   ReceiptView = emulated.Figures.Open ? emulated.Figures : ReceiptFigures{};
+  ReceiptViewIfTaken = ReceiptView;
 }
 
 }  // namespace orvel::device

@@ -291,6 +291,32 @@ bool hand_to_recovery() {
   return false;
 }
 
+// Nothing of the refused or cancelled receipt is left for the recovery.
+bool drop_receipt(const std::string& message) {
+  device::donefp();
+  DiscardWorkRegister5();
+  RemoveDocumentState();
+  return message.empty() ? false : RefuseDocument(message);
+}
+
+// Before anything is paid the device must hold the document's total: a line
+// it took twice, or one it never took, would otherwise be paid and closed
+// with sums the registers never see. A receipt whose total differs is
+// cancelled on the device and nothing is registered; one whose total cannot
+// be read is settled by the recovery.
+bool device_total_is_documents() {
+  device::DeviceReceipt receipt;
+  if (!device::read_device_receipt(receipt) || !receipt.Figures.Open) return hand_to_recovery();
+  const int64_t expected = std::llround(CurrentDocument.Total * 100);
+  if (receipt.Figures.Total == expected) return true;
+  std::string reply;
+  if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
+  const std::string device_total = amount2(static_cast<double>(receipt.Figures.Total) / 100);
+  return drop_receipt("Сборът във фискалното устройство /"_cp + device_total +
+                      "/ се различава от сбора на документа /"_cp + amount2(CurrentDocument.Total) +
+                      "/, бонът е анулиран"_cp);
+}
+
 // The open sale's lines, or the one line that pays an invoice.
 bool send_sale_lines(const mainwindow::TSGrid& basket) {
   const data::DocumentRec& doc = CurrentDocument;
@@ -537,10 +563,7 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     device::DeviceReceipt receipt;
     if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
       return hand_to_recovery();
-    device::donefp();
-    DiscardWorkRegister5();
-    RemoveDocumentState();
-    return false;
+    return drop_receipt("");
   }
 
   // ---- The header ----
@@ -583,6 +606,8 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     device::donefp();
     return true;
   }
+
+  if (!device_total_is_documents()) return false;
 
   // ---- The invoice's client block, the payment, the client, the footer and
   // the close ----

@@ -80,6 +80,10 @@
 //   unanswered_pings  TREMOL: the next n pings 09 are read and not answered
 //   late_pings_ms  TREMOL: every ping is answered this many ms after it was
 //                  read (the device reads nothing meanwhile)
+//   bare_receipt_info  TREMOL: the receipt information 0x72 gives "0" in its
+//                  fields 2 (the sale count) and 6 (the amount paid), as a
+//                  device does whose answer carries other things there; the
+//                  sums and the document number stay
 //   general_error, paper_out, paper_near_end, printing_not_allowed
 //                  status bits of every reply from then on (see below)
 //   after_command, then
@@ -134,6 +138,7 @@ struct Faults {
   int not_run = 0;
   int unanswered_pings = 0;
   int late_pings_ms = 0;
+  bool bare_receipt_info = false;
   bool general_error = false;
   bool paper_out = false;
   bool paper_near_end = false;
@@ -175,6 +180,8 @@ struct DeviceState {
   std::map<uint8_t, int64_t> receipt_sums;  // cents by tax group byte, open receipt
   int64_t paid = 0;                         // cents paid on the open receipt
   int sales = 0;                            // sale lines of the open receipt
+  int64_t sale_skew = 0;                    // cents added to every sale line's sum (a device
+                                            // that rounds otherwise than the program)
   // The service (non-fiscal) receipt.
   bool service_open = false;
   // Sums since the last daily closure.

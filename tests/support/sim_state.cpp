@@ -37,6 +37,7 @@ int64_t record_sale(DeviceState& s, const std::string& name, uint8_t group, doub
     sum += cents(value);
     shown = " " + money(cents(value));
   }
+  sum += s.sale_skew;
   s.receipt_sums[group] += sum;
   ++s.sales;
   s.tape.push_back("SALE " + trim(name) + " " + std::to_string(group) + " " + money(cents(price)) + " x " +

@@ -461,13 +461,13 @@ std::string status_bytes(const DeviceState& s, const Faults& faults) {
   return b;
 }
 
-std::string receipt_info(const DeviceState& s) {
+std::string receipt_info(const DeviceState& s, bool bare) {
   std::vector<std::string> fields(20, "0.00");
   fields[0] = s.receipt_open ? "1" : "0";
-  fields[1] = std::to_string(s.sales);
+  fields[1] = bare ? "0" : std::to_string(s.sales);
   static constexpr int kFields[8] = {3, 4, 5, 15, 16, 17, 18, 19};
   for (int g = 0; g < 8; ++g) fields[static_cast<size_t>(kFields[g] - 1)] = group_sum(s.receipt_sums, g);
-  fields[5] = money(s.paid);
+  fields[5] = bare ? "0" : money(s.paid);
   fields[19] = std::to_string(s.document_number);
   std::string text;
   for (size_t i = 0; i < fields.size(); ++i) text += (i ? ";" : "") + fields[i];
@@ -483,7 +483,7 @@ void run(DeviceState& s, const Faults& faults, uint8_t cmd, const std::string& d
     case 0x34:
       return department_sale(s, data, a);
     case 0x72:
-      return a.reply(receipt_info(s));
+      return a.reply(receipt_info(s, faults.bare_receipt_info));
     case 0x33: {
       const std::vector<std::string> f = split(data, ';');
       if (f.size() != 2 || (f[0] != "0" && f[0] != "1") || (f[1] != "0" && f[1] != "1")) return a.bad();
