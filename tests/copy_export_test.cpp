@@ -285,6 +285,25 @@ TEST_F(CopyExportTest, TheTableCopyKeepsOutOfTheProgramsTables) {
   EXPECT_NE(testing::read_file("out/OPISCOPY.TLK").find(first), std::string::npos);
 }
 
+// The numbering word's hash is a row of the general settings table: a table
+// copy or CSV file of it, and of the entry-key table, is its owner's alone
+// whatever the umask; the files of other tables are as the umask makes them.
+TEST_F(CopyExportTest, CopiesOfTheTablesHoldingKeyHashesAreTheOwnersAlone) {
+  start_as(data::InitialAdminKey());
+  const testing::UmaskSet permissive(0);
+  ASSERT_TRUE(platform::make_dir("out"));
+  browse(data::kGeneralSettingsTable);
+  headless::expect_save_dialog("out/SETTINGS");
+  run("EXPORTTILK");
+  EXPECT_EQ(testing::permission_bits("out/SETTINGS.TLK"), 0600);
+
+  answer_folder("out");
+  run("EXPORTALLTABLES1");
+  for (const char* file : {"out/TABLICA_NASTROIKI.CSV", "out/KASI_OPERATORI.CSV"})
+    EXPECT_EQ(testing::permission_bits(file), 0600) << file;
+  EXPECT_EQ(testing::permission_bits("out/OPIS.CSV"), 0666);
+}
+
 TEST_F(CopyExportTest, TheAuditorMakesNoTableCopy) {
   start_as(data::InitialAuditorKey());
   ASSERT_EQ(CurrentDocument.ScreenMode, 3);

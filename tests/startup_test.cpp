@@ -17,6 +17,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/registers.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
@@ -272,6 +273,47 @@ TEST_F(StartupTest, ANewDataSetIsNeverMadeOverTheFilesOfAnEarlierOne) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.back().find("DStack.set"), std::string::npos);
   EXPECT_NE(shown.back().find("STOKI.TLK"), std::string::npos);
+}
+
+// Whoever reads the salt and a stored hash can try entry keys offline, so the
+// files that hold them are their owner's alone, and so is every folder the
+// program makes, whatever the umask: in a new data set, in a run that writes
+// control copies, and over the wider files an earlier version left.
+TEST_F(StartupTest, TheKeysHashesAndTheirSaltAreTheOwnersAlone) {
+  const testing::UmaskSet permissive(0);
+  const fs::path dir = make_data_set("set");
+  auto expect_owner_only = [&](const std::vector<std::string>& files) {
+    for (const std::string& file : files) EXPECT_EQ(testing::permission_bits((dir / file).string()), 0600) << file;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (!entry.is_directory()) continue;
+      EXPECT_EQ(testing::permission_bits(entry.path().string()), 0700) << entry.path();
+    }
+  };
+  expect_owner_only({"ENTRYKEY.SLT", "DStack.set", "REGS/ZDSTACK.DOU"});
+
+  // Control copies on: every start writes them under D.
+  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+  data::VDiskInit();
+  ASSERT_TRUE(data::VDiskLoadState());
+  int32_t row = 0;
+  std::string value;
+  ASSERT_TRUE(data::VDiskLookup("контролен запис в d"_cp, data::kGeneralSettingsTable, 1, 2, row, value));
+  ASSERT_TRUE(data::VDiskSetCell(data::kGeneralSettingsTable, row, 2, "1"));
+  data::VDiskSaveState(data::kVDiskStateFile);
+  data::VDiskDone();
+  start(dir);
+  ASSERT_EQ(data::LastErrorCode, 0);
+  close_and_forget();
+  const std::vector<std::string> saved = {"DStack.set", "REGS/ZDSTACK.DOU", "D/KASI_OPERATORI.TLK",
+                                          "D/TABLICA_NASTROIKI.TLK"};
+  expect_owner_only(saved);
+
+  for (const std::string& file : saved) fs::permissions(dir / file, fs::perms(0644));
+  start(dir);
+  ASSERT_EQ(data::LastErrorCode, 0);
+  close_and_forget();
+  expect_owner_only(saved);
+  data::ControlRecordFlag = 0;
 }
 
 TEST_F(StartupTest, AnInactiveWorkplaceEndsTheRunWithItsMessageInErrorTxt) {

@@ -1,7 +1,5 @@
 #include "admin/browser_edit_controls.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -252,9 +250,7 @@ class EditRoundTrip {
       data::AddFatalCleanupFile(name_);
       data::AddFatalCleanupFile(data::FormatFileName(name_));
     }
-    const mode_t mask = ::umask(077);
-    data::VDiskFlushTable(*table, name_, false);
-    ::umask(mask);
+    data::VDiskFlushTable(*table, name_, false, platform::Privacy::kOwnerOnly);
     platform::read_whole_file(name_, written_);
   }
 

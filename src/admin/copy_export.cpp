@@ -18,6 +18,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
+#include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/progress.h"
@@ -266,7 +267,7 @@ std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::st
 // on).
 bool write_csv(SourceTable& source, const std::string& target) {
   platform::TextFileWriter out;
-  if (!out.create(target)) {
+  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return false;
   }
@@ -330,7 +331,7 @@ void write_table_copy(SourceTable& source, const std::string& target) {
   const std::string format_name = target.substr(0, target.size() - leaf_of(target).size()) +
                                   data::StripFileExtStr(leaf_of(target)) + ".FMT";
   platform::TextFileWriter out;
-  if (!out.create(target)) {
+  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return;
   }

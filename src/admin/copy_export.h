@@ -5,7 +5,8 @@
 //
 // Nothing that leaves the program this way carries a secret: the cells of the
 // secret columns (admin/secret_columns.h) of every data record are asterisks
-// in every text, copy and CSV file made here.
+// in every text, copy and CSV file made here. A table copy or CSV file of a
+// table that holds entry-key hashes elsewhere (data/entry_key.h) is owner-only.
 //
 // Texts are Windows-1251. Between cells of a text stands the separator: TAB,
 // ";" or ","; a cell holding the separator, a double quote, CR or LF is then

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "data/settings.h"
 #include "data/strings.h"
 #include "platform/files.h"
 
@@ -57,7 +58,9 @@ bool CreateEntryKeySalt() {
     text += kHex[b & 15];
   }
   text += "\r\n";
-  if (!platform::write_file_atomic(kEntryKeySaltFile, text)) return false;
+  if (!platform::write_file_atomic(kEntryKeySaltFile, text, platform::Durability::kDurable,
+                                   platform::Privacy::kOwnerOnly))
+    return false;
   cached_salt = salt;
   return true;
 }
@@ -86,6 +89,12 @@ std::string HashEntryKey(const std::string& key) {
     }
   }
   return text;
+}
+
+platform::Privacy TableFilePrivacy(const std::string& tableName) {
+  const std::string file = ExtractFileNameStr(DataFileName(tableName));
+  return file == "KASI_OPERATORI.TLK" || file == kGeneralSettingsTable ? platform::Privacy::kOwnerOnly
+                                                                      : platform::Privacy::kShared;
 }
 
 void ResetEntryKeySalt() { cached_salt.reset(); }

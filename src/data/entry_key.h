@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace orvel::data {
 
 // The file in the data directory that holds the data set's salt (32 hex digits).
@@ -15,9 +17,17 @@ inline const std::string kEntryKeySaltFile = "ENTRYKEY.SLT";
 // The length of a stored key text.
 inline constexpr std::size_t kEntryKeyTextLength = 15;
 
-// Makes a new random salt and writes the salt file (replacing any). False when
-// the file cannot be written.
+// Makes a new random salt and writes the salt file (replacing any), owner-only
+// as every file that holds the salt or the hashes. False when the file cannot
+// be written.
 bool CreateEntryKeySalt();
+
+// Who may read a file written with the rows of the table of that name (in any
+// folder): its owner alone (kOwnerOnly) for the tables that hold hashes made
+// here, the entry-key table KASI_OPERATORI.TLK and the general settings table
+// (the numbering word's row, data/numbering_word.h), since whoever has the
+// salt and a hash can try keys offline; kShared for every other table.
+platform::Privacy TableFilePrivacy(const std::string& tableName);
 
 // The stored text of a typed key: the key is trimmed and upper-cased, hashed with
 // the data set's salt, and the first 75 bits are written in upper-case base32

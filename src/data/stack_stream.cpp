@@ -164,7 +164,8 @@ void streamobj::Read(void* buffer, int32_t n) {
   Position += n;
 }
 
-int32_t streamobj::SaveLoad(const std::string& fileName, int mode, platform::Durability durability) {
+int32_t streamobj::SaveLoad(const std::string& fileName, int mode, platform::Durability durability,
+                            platform::Privacy privacy) {
   if (ErrorPending()) return LastErrorCode;
   if (mode == 2) {
     std::string image;
@@ -173,7 +174,7 @@ int32_t streamobj::SaveLoad(const std::string& fileName, int mode, platform::Dur
     put_int32(image, Position);
     image.append(Data, 0, std::min(Data.size(), static_cast<std::size_t>(Position)));
     image.resize(kImageHeader + static_cast<std::size_t>(Position), '\0');
-    if (!platform::write_file_atomic(fileName, image, durability)) {
+    if (!platform::write_file_atomic(fileName, image, durability, privacy)) {
       FatalError(kErrWriteFile, fileName);
       return kErrWriteFile;
     }

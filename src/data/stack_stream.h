@@ -90,7 +90,8 @@ class streamobj {
   // Mode 2 writes the file image: the used length is the position, and the file
   // is replaced whole (temporary file beside it, flushed, renamed over it, the
   // folder flushed, as durability says), so it holds the old or the new image
-  // after a crash; a failure is error 13 with the file name. Mode 1 reads it back: the stored
+  // after a crash, written with the privacy given (platform/files.h); a failure
+  // is error 13 with the file name. Mode 1 reads it back: the stored
   // capacity must be this stream's, the stored length 0 .. capacity - 1 and the
   // file exactly 8 + length bytes, else (or when it cannot be read) error 4 with
   // the file name and the stream is unchanged; on success Length is the stored
@@ -99,7 +100,8 @@ class streamobj {
   // normal set. Returns 0 on success, else the error code (also for another
   // mode: 0, nothing done).
   int32_t SaveLoad(const std::string& fileName, int mode,
-                   platform::Durability durability = platform::Durability::kDurable);
+                   platform::Durability durability = platform::Durability::kDurable,
+                   platform::Privacy privacy = platform::Privacy::kShared);
 };
 
 // ---- Text files ----

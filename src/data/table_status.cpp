@@ -2,6 +2,7 @@
 
 #include "data/definitions.h"
 #include "data/disk_table.h"
+#include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
 #include "data/strings.h"
@@ -81,7 +82,7 @@ void replace_from_copy(const std::string& data_name) {
       return;
     }
     DropRecordRunIndex(to);
-    if (!platform::write_file_atomic(to, bytes)) {
+    if (!platform::write_file_atomic(to, bytes, platform::Durability::kDurable, TableFilePrivacy(data_name))) {
       FatalError(kErrWriteFile, to);
       return;
     }
@@ -92,6 +93,16 @@ void replace_from_copy(const std::string& data_name) {
 // (nothing when the table already has the wanted state).
 void convert_copy(const std::string& data_name, const FMTObj& layout, bool internal, bool on) {
   const std::string copy_format = FormatFileName(kConversionCopyName);
+  // The copy of a table that holds entry-key hashes is made owner-only before
+  // its rows go in: they are copied into the file as it stands, keeping its mode.
+  if (TableFilePrivacy(data_name) == platform::Privacy::kOwnerOnly) {
+    const std::string copy_data = DataFileName(kConversionCopyName);
+    platform::TextFileWriter empty;
+    if (!empty.create(copy_data, platform::Privacy::kOwnerOnly) || !empty.close()) {
+      FatalError(kErrWriteFile, copy_data);
+      return;
+    }
+  }
   if (!CopyTableFiles(data_name, kConversionCopyName)) return;
   FMTObj copy_layout = layout;
   copy_layout.Flags = stored_flags(layout.Flags) & ~kFlagInternalFormat;

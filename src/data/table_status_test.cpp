@@ -1,9 +1,12 @@
 #include "data/table_status.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "data/definitions.h"
@@ -13,6 +16,7 @@
 #include "data/settings_flags.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
+#include "platform/files_seam.h"
 #include "platform/text.h"
 #include "support/ended_process.h"
 #include "support/table_builder.h"
@@ -288,6 +292,93 @@ TEST_F(TableStatusTest, ControlCopiesAreReplacedWholeNeverRewrittenInPlace) {
   EXPECT_EQ(read_file("OLD.FMT"), first_format);
   expect_no_work_copy();
   for (const auto& e : platform::list_directory("D")) EXPECT_EQ(platform::atomic_temp_owner(e.name), -1) << e.name;
+  ControlRecordFlag = 0;
+}
+
+// The system's file system, noting every file written while others than its
+// owner could read it.
+class ExposureWatch final : public platform::FileSystem {
+ public:
+  // The system paths of those files, each once, in order.
+  const std::vector<std::string>& exposed() const { return exposed_; }
+
+  std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
+    return watched(base_.open(path, mode), path);
+  }
+  std::unique_ptr<platform::File> open_private(const std::string& path, platform::OpenMode mode) override {
+    return watched(base_.open_private(path, mode), path);
+  }
+  bool rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
+  bool link(const std::string& from, const std::string& to) override { return base_.link(from, to); }
+  bool remove(const std::string& path) override { return base_.remove(path); }
+  bool sync_dir(const std::string& path) override { return base_.sync_dir(path); }
+
+ private:
+  class WatchedFile final : public platform::File {
+   public:
+    WatchedFile(std::unique_ptr<platform::File> file, ExposureWatch& watch, std::string path)
+        : file_(std::move(file)), watch_(watch), path_(std::move(path)) {}
+    int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
+      return file_->read_at(offset, buffer, count);
+    }
+    bool write_at(int64_t offset, const void* data, int64_t count) override {
+      watch_.note(path_);
+      return file_->write_at(offset, data, count);
+    }
+    bool append(const void* data, int64_t count) override {
+      watch_.note(path_);
+      return file_->append(data, count);
+    }
+    int64_t size() override { return file_->size(); }
+    bool truncate(int64_t size) override { return file_->truncate(size); }
+    bool sync() override { return file_->sync(); }
+    bool close() override { return file_->close(); }
+    void take_metadata_of(const std::string& path) override { file_->take_metadata_of(path); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    ExposureWatch& watch_;
+    std::string path_;
+  };
+
+  std::unique_ptr<platform::File> watched(std::unique_ptr<platform::File> file, const std::string& path) {
+    return file ? std::make_unique<WatchedFile>(std::move(file), *this, path) : nullptr;
+  }
+  void note(const std::string& path) {
+    if ((orvel::testing::permission_bits(path) & 077) != 0 &&
+        std::find(exposed_.begin(), exposed_.end(), path) == exposed_.end())
+      exposed_.push_back(path);
+  }
+
+  platform::FileSystem& base_ = platform::posix_file_system();
+  std::vector<std::string> exposed_;
+};
+
+// The state file and the control copies of the tables that hold entry-key
+// hashes, with the conversion copy each of them goes through, are owner-only
+// before their first byte is written, whatever the umask; a save over the
+// wider files an earlier version left narrows them.
+TEST_F(TableStatusTest, TheKeysHashesAreNeverWrittenWhereOthersCanReadThem) {
+  const orvel::testing::UmaskSet permissive(0);
+  ASSERT_TRUE(platform::make_dir("D"));
+  ControlRecordFlag = 1;
+  for (const char* name : {"KASI_OPERATORI.TLK", "TABLICA_NASTROIKI.TLK"}) make_vdisk_table(name, "5,10", true);
+  ExposureWatch watch;
+  {
+    platform::FileSystemOverride use(watch);
+    SaveVDiskOnExit();
+    for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
+      ASSERT_EQ(::chmod(file, 0644), 0) << file;
+    ASSERT_TRUE(VDiskSetCell("KASI_OPERATORI.TLK", 3, 2, "масло"_cp));
+    SaveVDiskOnExit();
+  }
+  EXPECT_EQ(rows_of("D\\KASI_OPERATORI.TLK")[0].second, "масло"_cp);  // converted to plain
+  for (const std::string& path : watch.exposed())
+    for (const char* secret : {"DStack.set", "KASI_OPERATORI", "TABLICA_NASTROIKI", "XTEMP.TLK"})
+      EXPECT_EQ(path.find(secret), std::string::npos) << path;
+  for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
+    EXPECT_EQ(orvel::testing::permission_bits(file), 0600) << file;
+  EXPECT_EQ(orvel::testing::permission_bits("D"), 0700);
   ControlRecordFlag = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
+#include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
 #include "data/settings_flags.h"
@@ -751,12 +752,14 @@ bool VDiskSetCell(const std::string& table, int32_t row, int32_t col, const std:
 
 // ---- Files ----
 
-bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat) {
+bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
+                     platform::Privacy privacy) {
   if (ErrorPending()) return false;
   const std::string data_name = DataFileName(fileName);
   TableDefRec def;
   const bool has_def = definition_for_table(data_name, def);
   const int32_t attr = has_def && def.Protected ? ProtectedAttributes : NormalAttributes;
+  if (TableFilePrivacy(table.Name) == platform::Privacy::kOwnerOnly) privacy = platform::Privacy::kOwnerOnly;
 
   // Each file is replaced whole (as the state file is), so a crash leaves the
   // old or the new one, never a file cut short.
@@ -768,7 +771,7 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
       if (c == 1 && table.Format.Flags > 1) text += " ^" + IntToShortStr(table.Format.Flags & 65534);
       text += "\r\n";
     }
-    if (!platform::write_file_atomic(format_name, text)) {
+    if (!platform::write_file_atomic(format_name, text, platform::Durability::kDurable, privacy)) {
       FatalError(kErrWriteFile, format_name);
       return false;
     }
@@ -778,7 +781,9 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
   const int64_t bytes = std::min<int64_t>(
       static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
   DropRecordRunIndex(data_name);
-  if (!platform::write_file_atomic(data_name, table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0))))) {
+  if (!platform::write_file_atomic(data_name,
+                                   table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0))),
+                                   platform::Durability::kDurable, privacy)) {
     FatalError(kErrWriteFile, data_name);
     return false;
   }
@@ -995,7 +1000,7 @@ void VDiskSaveState(const std::string& fileName, platform::Durability durability
   }
   if (ErrorPending()) return;
   if (DefaultScrambled) ScrambleBuffer(s.Data.data(), 0, s.Position, 1, 0);
-  s.SaveLoad(fileName, 2, durability);
+  s.SaveLoad(fileName, 2, durability, platform::Privacy::kOwnerOnly);
   if (ErrorPending()) return;
   if (ControlRecordFlag == 1) VDiskFlushAll(WorkDirName);
 }

@@ -300,9 +300,12 @@ bool VDiskSetCell(const std::string& table, int32_t row, int32_t col, const std:
 // is set or the file's definition does not carry built-in widths, its .FMT file
 // (one width per line, the first followed by " ^" and the flags without the
 // open bit when they are above 1). The files get the protected attribute set
-// when the definition is protected, else the normal set. A write failure is
-// error 13 with the file name. True when no error is pending.
-bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat);
+// when the definition is protected, else the normal set; they are owner-only
+// when privacy asks or the table holds entry-key hashes (TableFilePrivacy,
+// data/entry_key.h). A write failure is error 13 with the file name. True when
+// no error is pending.
+bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
+                     platform::Privacy privacy = platform::Privacy::kShared);
 // Writes every loaded table, each with its .FMT file, as folder + "\" + its
 // name (trailing "\" of folder dropped first), creating the folders a name
 // holds ("REPORTS\X.TLK" makes folder\REPORTS). Nothing when folder does not
@@ -334,8 +337,9 @@ void VDiskExportText(const VTableObj& table, const std::string& fileName, char s
 // name only the topmost (the one lookups find) is stored. A payload of
 // 1,000,000 bytes or more is error 17; a write failure error 13 with the file
 // name. The file is replaced whole (temporary file, flush, rename, folder
-// flush): after a crash it holds the old or the new state. It gets the
-// protected set when DefaultProtected is on, else the normal set. Then, when
+// flush): after a crash it holds the old or the new state. It is owner-only
+// (the entry-key hashes are in it), and gets the protected set when
+// DefaultProtected is on, else the normal set. Then, when
 // ControlRecordFlag is 1, VDiskFlushAll(WorkDirName). A copy that is never
 // read back may be written without the flushes (durability).
 void VDiskSaveState(const std::string& fileName,

@@ -45,10 +45,10 @@ int open_name(const std::string& name, int flags) {
 }
 
 // A name opened through the file system in use; nullptr on a failure.
-std::unique_ptr<File> open_file(const std::string& name, OpenMode mode) {
+std::unique_ptr<File> open_file(const std::string& name, OpenMode mode, Privacy privacy = Privacy::kShared) {
   std::string path;
   if (!sys_path(name, path)) return nullptr;
-  return file_system().open(path, mode);
+  return privacy == Privacy::kOwnerOnly ? file_system().open_private(path, mode) : file_system().open(path, mode);
 }
 
 bool close_file(std::unique_ptr<File>& file) {
@@ -59,9 +59,10 @@ bool close_file(std::unique_ptr<File>& file) {
 }
 
 // Closes what file held and opens name; whether it opened.
-bool reopen(std::unique_ptr<File>& file, const std::string& name, OpenMode mode) {
+bool reopen(std::unique_ptr<File>& file, const std::string& name, OpenMode mode,
+            Privacy privacy = Privacy::kShared) {
   close_file(file);
-  file = open_file(name, mode);
+  file = open_file(name, mode, privacy);
   return file != nullptr;
 }
 
@@ -203,7 +204,9 @@ bool TextFileReader::close() {
 
 // ---- TextFileWriter ----
 
-bool TextFileWriter::create(const std::string& name) { return reopen(file_, name, OpenMode::kCreate); }
+bool TextFileWriter::create(const std::string& name, Privacy privacy) {
+  return reopen(file_, name, OpenMode::kCreate, privacy);
+}
 
 bool TextFileWriter::create_new(const std::string& name) { return reopen(file_, name, OpenMode::kCreateNew); }
 
@@ -294,7 +297,7 @@ bool rename_file(const std::string& from, const std::string& to) {
 bool make_dir(const std::string& name) {
   std::string path;
   if (!sys_path(name, path)) return false;
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -330,11 +333,14 @@ namespace {
 // A new temporary file beside path, named path + ".~" + the process id + "." +
 // a counter: the process id keeps two workplaces apart, the counter two calls
 // of one, and the exclusive create a leftover of a crash. nullptr on a failure.
-std::unique_ptr<File> create_temp_beside(FileSystem& fs, const std::string& path, std::string& temp) {
+std::unique_ptr<File> create_temp_beside(FileSystem& fs, const std::string& path, Privacy privacy,
+                                         std::string& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = path + ".~" + std::to_string(current_process_id()) + "." + std::to_string(counter++);
-    if (std::unique_ptr<File> file = fs.open(temp, OpenMode::kCreateNew)) return file;
+    std::unique_ptr<File> file = privacy == Privacy::kOwnerOnly ? fs.open_private(temp, OpenMode::kCreateNew)
+                                                                : fs.open(temp, OpenMode::kCreateNew);
+    if (file) return file;
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
@@ -358,11 +364,12 @@ void remove_keeping_errno(FileSystem& fs, const std::string& path) {
 }
 
 // The bytes in a new temporary file beside path, flushed and closed; for a
-// replacement the file first takes the permission bits and mask of the one at
-// path. On a failure nothing is left behind (errno says why).
+// replacement the file first takes the permission bits (an owner-only one
+// keeps its own) and mask of the one at path. On a failure nothing is left
+// behind (errno says why).
 bool write_temp_beside(FileSystem& fs, const std::string& path, const std::string& bytes, bool replacing,
-                       Durability durability, std::string& temp) {
-  std::unique_ptr<File> file = create_temp_beside(fs, path, temp);
+                       Durability durability, Privacy privacy, std::string& temp) {
+  std::unique_ptr<File> file = create_temp_beside(fs, path, privacy, temp);
   if (!file) return false;
   if (replacing) file->take_metadata_of(path);
   if (write_and_sync(*file, bytes, durability)) return true;
@@ -380,7 +387,8 @@ bool sync_entry(FileSystem& fs, const std::string& path, Durability durability) 
 bool write_file_exclusive(const std::string& name, const std::string& bytes, Durability durability) {
   std::string path, temp;
   FileSystem& fs = file_system();
-  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, false, durability, temp))
+  if (!sys_path(name, path) || path.empty() ||
+      !write_temp_beside(fs, path, bytes, false, durability, Privacy::kShared, temp))
     return false;
   bool linked = fs.link(temp, path);
   int saved = errno;
@@ -403,9 +411,15 @@ bool write_file_exclusive(const std::string& name, const std::string& bytes, Dur
 }
 
 bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability) {
+  return write_file_atomic(name, bytes, durability, Privacy::kShared);
+}
+
+bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability,
+                       Privacy privacy) {
   std::string path, temp;
   FileSystem& fs = file_system();
-  if (!sys_path(name, path) || path.empty() || !write_temp_beside(fs, path, bytes, true, durability, temp))
+  if (!sys_path(name, path) || path.empty() ||
+      !write_temp_beside(fs, path, bytes, true, durability, privacy, temp))
     return false;
   // A folder of that name refuses the rename (EISDIR) and stays as it was.
   if (!fs.rename(temp, path)) {

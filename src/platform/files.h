@@ -38,6 +38,13 @@ std::string to_system_path(const std::string& name);
 // code page lacks); "/" is kept.
 std::string from_system_path(const std::string& path);
 
+// Who may read a file the program writes. kShared: whoever the folder and the
+// umask let. kOwnerOnly: its owner alone (0600 from the moment the file exists,
+// whatever the umask; a file that was there with wider bits is narrowed, and a
+// replacement never takes wider bits from the file it replaces): for the files
+// that hold the entry keys' hashes or their salt.
+enum class Privacy { kShared, kOwnerOnly };
+
 // A file of bytes or fixed-length records, read and written at absolute offsets
 // (64-bit) without user-space buffering. Not copyable (it owns its open file);
 // closes itself when freed.
@@ -89,7 +96,7 @@ class TextFileReader {
 // write(2) straight to the system; lines are not cut.
 class TextFileWriter {
  public:
-  bool create(const std::string& name);   // anew, empty
+  bool create(const std::string& name, Privacy privacy = Privacy::kShared);   // anew, empty
   // Creates the file only when no file of that name exists (one exclusive create,
   // O_CREAT|O_EXCL): the lock between processes. false when it exists already.
   bool create_new(const std::string& name);
@@ -112,6 +119,8 @@ bool delete_file(const std::string& name);
 // the target takes the source's attribute mask.
 bool copy_file(const std::string& source, const std::string& target);
 bool rename_file(const std::string& from, const std::string& to);      // replaces `to`
+// A folder the program makes belongs to the data set and is its owner's alone
+// (0700, whatever the umask); one that exists already is left as it is.
 bool make_dir(const std::string& name);          // true also when it exists already
 bool remove_dir(const std::string& name);        // an empty folder
 bool read_whole_file(const std::string& name, std::string& bytes);  // bytes emptied first
@@ -130,11 +139,13 @@ enum class Durability {
 // Writes bytes to a temporary file beside name, flushes it, renames it over name
 // and flushes the folder, so name holds the old or the new bytes after a crash
 // (durability says which of the flushes are done). The new file keeps the old
-// one's permission bits and attribute mask. On failure name is untouched and the
-// temporary file removed (except when only the final folder flush failed: name
-// then holds the new bytes, and the result is false).
+// one's permission bits and attribute mask; an owner-only one (privacy) only the
+// mask, and the temporary file is owner-only from its creation. On failure name
+// is untouched and the temporary file removed (except when only the final
+// folder flush failed: name then holds the new bytes, and the result is false).
 bool write_file_atomic(const std::string& name, const std::string& bytes,
                        Durability durability = Durability::kDurable);
+bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability, Privacy privacy);
 // Creates name with bytes only when no file of that name exists, all at once:
 // the bytes go to a temporary file beside it (named as write_file_atomic's),
 // flushed, which is then linked to name (refused when name exists) and the

@@ -206,19 +206,28 @@ void FaultInjectingFileSystem::stop_after(int steps) { core_->stop_at = core_->s
 int FaultInjectingFileSystem::steps() const { return core_->steps; }
 
 std::unique_ptr<File> FaultInjectingFileSystem::open(const std::string& path, OpenMode mode) {
+  return open_file(path, mode, false);
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::open_private(const std::string& path, OpenMode mode) {
+  return open_file(path, mode, true);
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::open_file(const std::string& path, OpenMode mode, bool owner_only) {
   Core& c = *core_;
   if (c.stopped()) {
     errno = EIO;
     return nullptr;
   }
+  auto open_base = [&] { return owner_only ? c.base.open_private(path, mode) : c.base.open(path, mode); };
   if (mode == OpenMode::kRead) {
-    std::unique_ptr<File> file = c.base.open(path, mode);
+    std::unique_ptr<File> file = open_base();
     if (!file) return nullptr;
     return std::make_unique<FaultFile>(core_, std::move(file), 0);
   }
   if (mode != OpenMode::kReadWrite && !c.step(Op::kCreate)) return nullptr;
   Core::Entry& e = c.entry(path);
-  std::unique_ptr<File> file = c.base.open(path, mode);
+  std::unique_ptr<File> file = open_base();
   if (!file) return nullptr;
   if (e.now == 0) e.now = c.next_id++;  // a new file: nothing of it is flushed yet
   return std::make_unique<FaultFile>(core_, std::move(file), e.now);

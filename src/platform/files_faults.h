@@ -45,6 +45,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   void power_cut();
 
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
+  std::unique_ptr<File> open_private(const std::string& path, OpenMode mode) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool link(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
@@ -53,6 +54,8 @@ class FaultInjectingFileSystem final : public FileSystem {
  private:
   class FaultFile;
   struct Core;
+
+  std::unique_ptr<File> open_file(const std::string& path, OpenMode mode, bool owner_only);
 
   // Shared with the files opened: a file that outlives this file system is
   // dead, as one opened before a power cut is.

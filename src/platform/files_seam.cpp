@@ -108,7 +108,7 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool appending) : fd_(fd), appending_(appending) {}
+  PosixFile(int fd, bool appending, bool owner_only) : fd_(fd), appending_(appending), owner_only_(owner_only) {}
   ~PosixFile() override { close(); }
 
   int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
@@ -176,8 +176,8 @@ class PosixFile final : public File {
   void take_metadata_of(const std::string& path) override {
     struct stat st;
     if (fd_ < 0 || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    // The file is ours, so these succeed.
-    ::fchmod(fd_, st.st_mode & 07777);
+    // The file is ours, so these succeed. An owner-only file keeps its bits.
+    if (!owner_only_) ::fchmod(fd_, st.st_mode & 07777);
     const int attr = posix::stored_attr(path);
     if (attr >= 0) posix::store_attr_fd(fd_, attr);
   }
@@ -185,22 +185,16 @@ class PosixFile final : public File {
  private:
   int fd_;
   bool appending_;
+  bool owner_only_;
 };
 
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
-    int flags = O_RDWR;
-    switch (mode) {
-      case OpenMode::kRead: flags = O_RDONLY; break;
-      case OpenMode::kReadWrite: flags = O_RDWR; break;
-      case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-      case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
-      case OpenMode::kAppend: flags = O_RDWR | O_CREAT | O_APPEND; break;
-    }
-    const int fd = posix::open_fd(path, flags);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+    return open_file(path, mode, false);
+  }
+  std::unique_ptr<File> open_private(const std::string& path, OpenMode mode) override {
+    return open_file(path, mode, true);
   }
   bool rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0;
@@ -210,6 +204,29 @@ class PosixFileSystem final : public FileSystem {
   }
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
   bool sync_dir(const std::string& path) override { return posix::sync_dir_path(path); }
+
+ private:
+  static std::unique_ptr<File> open_file(const std::string& path, OpenMode mode, bool owner_only) {
+    int flags = O_RDWR;
+    switch (mode) {
+      case OpenMode::kRead: flags = O_RDONLY; break;
+      case OpenMode::kReadWrite: flags = O_RDWR; break;
+      case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+      case OpenMode::kAppend: flags = O_RDWR | O_CREAT | O_APPEND; break;
+    }
+    // An owner-only file is created 0600 (a umask can only narrow that), and
+    // one that was there already is narrowed before the caller writes to it.
+    const int fd = posix::open_fd(path, flags, owner_only ? 0600 : 0666);
+    if (fd < 0) return nullptr;
+    if (owner_only && ::fchmod(fd, 0600) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, owner_only);
+  }
 };
 
 FileSystem* g_file_system = nullptr;

@@ -49,7 +49,9 @@ class File {
   // still open when freed is closed then.
   virtual bool close() = 0;
   // Gives this file the permission bits and the attribute mask of the file
-  // at path, when there is one (a replacement keeps what the old file had).
+  // at path, when there is one (a replacement keeps what the old file had). A
+  // file opened with FileSystem::open_private takes only the mask: it stays
+  // owner-only.
   virtual void take_metadata_of(const std::string& path) = 0;
 };
 
@@ -58,6 +60,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // nullptr on a failure.
   virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
+  // As open, for a file that holds secrets: a file it creates is readable and
+  // writable by its owner alone (0600) from the moment it exists, whatever the
+  // umask, and a file that was there is narrowed to that before anything is
+  // written; nullptr when that cannot be done. A file system without
+  // permission bits opens it as open does.
+  virtual std::unique_ptr<File> open_private(const std::string& path, OpenMode mode) { return open(path, mode); }
   // Replaces `to` (rename(2)): the entry changes at once, durably only once
   // the folder is flushed.
   virtual bool rename(const std::string& from, const std::string& to) = 0;

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "platform/files_faults.h"
 #include "platform/text.h"
 #include "support/ended_process.h"
 #include "support/test_files.h"
@@ -305,6 +307,47 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
   for (const auto& e : list_directory(".")) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"DIR", "FRESH.DAT", "STATE.DAT"}));
   EXPECT_TRUE(fs::is_empty("DIR"));
+}
+
+// An owner-only file is 0600 whatever the umask: written anew, over a file
+// others could read, replaced whole or created in place, and so through the
+// fault-injecting file system too. A replacement of a shared file keeps its
+// bits, and a folder the program makes is 0700.
+TEST_F(FilesTest, OwnerOnlyFilesAndTheProgramsFoldersAreTheOwnersWhateverTheUmask) {
+  const orvel::testing::UmaskSet permissive(0);
+  using Write = bool (*)(const std::string& name);
+  const std::pair<const char*, Write> writes[] = {
+      {"atomic", [](const std::string& name) {
+         return write_file_atomic(name, "secret", Durability::kDurable, Privacy::kOwnerOnly);
+       }},
+      {"in place", [](const std::string& name) {
+         TextFileWriter w;
+         return w.create(name, Privacy::kOwnerOnly) && w.write("secret") && w.close();
+       }},
+  };
+  for (const bool faults : {false, true}) {
+    FaultInjectingFileSystem fault_fs;
+    std::optional<FileSystemOverride> use;
+    if (faults) use.emplace(fault_fs);
+    for (const auto& [what, write] : writes) {
+      SCOPED_TRACE(std::string(what) + (faults ? ", fault-injecting" : ""));
+      fs::remove("NEW.DAT");
+      put("WIDE.DAT", "old");
+      ::chmod("WIDE.DAT", 0644);
+      for (const char* name : {"NEW.DAT", "WIDE.DAT"}) {
+        ASSERT_TRUE(write(name)) << name;
+        EXPECT_EQ(get(name), "secret");
+        EXPECT_EQ(orvel::testing::permission_bits(name), 0600) << name;
+      }
+    }
+  }
+  put("SHARED.DAT", "old");
+  ::chmod("SHARED.DAT", 0644);
+  ASSERT_TRUE(write_file_atomic("SHARED.DAT", "new"));
+  EXPECT_EQ(orvel::testing::permission_bits("SHARED.DAT"), 0644);
+
+  ASSERT_TRUE(make_dir("REGS"));
+  EXPECT_EQ(orvel::testing::permission_bits("REGS"), 0700);
 }
 
 TEST_F(FilesTest, ExclusiveWriteCreatesWholeOrNotAtAll) {

@@ -34,9 +34,10 @@ class KillingFileSystem final : public platform::FileSystem {
   long changes() const { return changes_; }
 
   std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
-    if (mode != platform::OpenMode::kRead) change();
-    std::unique_ptr<platform::File> file = base_.open(path, mode);
-    return file ? std::make_unique<CountedFile>(std::move(file), *this) : nullptr;
+    return counted(mode, [&] { return base_.open(path, mode); });
+  }
+  std::unique_ptr<platform::File> open_private(const std::string& path, platform::OpenMode mode) override {
+    return counted(mode, [&] { return base_.open_private(path, mode); });
   }
   bool rename(const std::string& from, const std::string& to) override { return change(), base_.rename(from, to); }
   bool link(const std::string& from, const std::string& to) override { return change(), base_.link(from, to); }
@@ -67,6 +68,13 @@ class KillingFileSystem final : public platform::FileSystem {
 
   void change() {
     if (++changes_ == kill_at_) ::raise(SIGKILL);
+  }
+
+  template <class Open>
+  std::unique_ptr<platform::File> counted(platform::OpenMode mode, Open open_base) {
+    if (mode != platform::OpenMode::kRead) change();
+    std::unique_ptr<platform::File> file = open_base();
+    return file ? std::make_unique<CountedFile>(std::move(file), *this) : nullptr;
   }
 
   platform::FileSystem& base_ = platform::posix_file_system();

@@ -15,9 +15,10 @@ namespace orvel::testing {
 class NoSyncFileSystem final : public platform::FileSystem {
  public:
   std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
-    std::unique_ptr<platform::File> file = base_.open(path, mode);
-    if (!file) return nullptr;
-    return std::make_unique<NoSyncFile>(std::move(file));
+    return without_sync(base_.open(path, mode));
+  }
+  std::unique_ptr<platform::File> open_private(const std::string& path, platform::OpenMode mode) override {
+    return without_sync(base_.open_private(path, mode));
   }
   bool rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
   bool link(const std::string& from, const std::string& to) override { return base_.link(from, to); }
@@ -44,6 +45,10 @@ class NoSyncFileSystem final : public platform::FileSystem {
    private:
     std::unique_ptr<platform::File> file_;
   };
+
+  static std::unique_ptr<platform::File> without_sync(std::unique_ptr<platform::File> file) {
+    return file ? std::make_unique<NoSyncFile>(std::move(file)) : nullptr;
+  }
 
   platform::FileSystem& base_ = platform::posix_file_system();
 };

@@ -1,10 +1,12 @@
 // Test support for every layer: a fresh temporary folder made the current
 // directory for the test (names are relative to it, as the program works in
-// its data folder), the one way tests write and read whole files, and the
-// check of tests that need extended attributes.
+// its data folder), the one way tests write and read whole files, the umask
+// and permission bits of tests on who may read a file, and the check of tests
+// that need extended attributes.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -45,6 +47,25 @@ inline std::string read_file(const std::string& name) {
   std::string bytes;
   EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
   return bytes;
+}
+
+// The umask given while it exists (a permissive one shows what the program
+// itself asks of a file's permission bits); the one before afterwards.
+class UmaskSet {
+ public:
+  explicit UmaskSet(mode_t mask) : kept_(::umask(mask)) {}
+  ~UmaskSet() { ::umask(kept_); }
+  UmaskSet(const UmaskSet&) = delete;
+  UmaskSet& operator=(const UmaskSet&) = delete;
+
+ private:
+  mode_t kept_;
+};
+
+// The permission bits of a file or folder (system path); -1 when it is not there.
+inline int permission_bits(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 // Whether the file system of the current directory keeps the attribute mask
