@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -175,35 +177,45 @@ TEST_P(DeviceReceiptTest, DamagedReplyToAQueryIsAskedAgain) {
   donefp();
 }
 
-// TREMOL pings before each request. While no ping is answered new ones follow,
-// all within the time-out; a device that never answers ends the program with
-// "Not Ready" once the time-out has passed, not after a time-out per ping.
-TEST_P(TremolReceiptTest, UnansweredPingIsTriedAgainWithinTheTimeOut) {
+// TREMOL pings before each request: up to kTremolPingTries pings, each given
+// kTremolPingTryMs for its answer, whatever the reply time-out. A device that
+// answers no ping for longer than the time-out is still found ready within the
+// tries; one that never answers ends the program with "Not Ready" after the
+// last of them.
+TEST_P(TremolReceiptTest, PingIsTriedUpToItsTriesWhateverTheTimeOut) {
+  const bool tcp = transport_of(GetParam()) == Transport::kTcp;
   begin();
-  data::DeviceTimeout = 1000;
-  sim_.set_faults({.unanswered_pings = 2});
+  // A try lasts at least its wait for the answer, over TCP also the pause
+  // after the send: these unanswered pings take longer than the time-out.
+  const int try_ms = kTremolPingTryMs + (tcp ? kTcpPauseMs : 0);
+  const int unanswered = data::DeviceTimeout / try_ms + 2;
+  ASSERT_LT(unanswered, kTremolPingTries);
+  sim_.set_faults({.unanswered_pings = unanswered});
   open_receipt();
-  EXPECT_EQ(sim_.state().pings_ignored, 2);
+  EXPECT_EQ(sim_.state().pings_ignored, unanswered);
   EXPECT_TRUE(sim_.state().receipt_open);
 
-  sim_.set_faults({.unanswered_pings = 1000000});
-  data::DeviceTimeout = 300;
-  const int runs = sim_.state().commands_run;
-  data::testing::expect_fatal(data::kErrFileNotFound, "File Not Found Not Ready",
-                              [] { sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0); });
-  // A new ping at most every kTremolPingRepeatMs: the pings sent tell that the
-  // phase lasted no longer than the time-out.
-  const int pings = sim_.state().pings_ignored - 2;
-  EXPECT_GE(pings, 1);
-  EXPECT_LE(pings, 300 / kTremolPingRepeatMs + 1);
-  EXPECT_EQ(sim_.state().commands_run, runs);
+  // A device that never answers: on the serial line only, where all the tries
+  // take little more than a second (over TCP each also costs the pause).
+  if (!tcp) {
+    sim_.set_faults({.unanswered_pings = 1000000});
+    const int runs = sim_.state().commands_run;
+    data::testing::expect_fatal(data::kErrFileNotFound, "File Not Found Not Ready",
+                                [] { sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0); });
+    // The device may read the last ping a moment after the link gave up.
+    auto pings = [&] { return sim_.state().pings_ignored - unanswered; };
+    for (int i = 0; i < 400 && pings() < kTremolPingTries; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(pings(), kTremolPingTries);
+    EXPECT_EQ(sim_.state().commands_run, runs);
+  }
   donefp();
 }
 
-// A TREMOL device that answers every ping 150 ms late (longer than a repeat
-// interval, well within its time-out): each answer counts, the answers to the
-// repeated pings that come after the frame are skipped, and a whole receipt is
-// printed without an error.
+// A TREMOL device that answers every ping 150 ms late (far longer than a
+// ping's try, well within its time-out): each answer counts, the answers to
+// the pings tried meanwhile that come after the frame are skipped, and a whole
+// receipt is printed without an error.
 TEST_P(TremolSerialReceiptTest, LatePingAnswersStillServeEveryCommand) {
   begin();
   data::DeviceTimeout = 3000;
@@ -322,6 +334,60 @@ TEST_P(DatecsStyleReceiptTest, BusyStormLongerThanTheTimeOutIsNoResponse) {
   EXPECT_TRUE(generalerror());
   EXPECT_EQ(DatecsFlags[kDatecsNoResponse], 1);
   sim_.wait_quiet();
+  sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+  EXPECT_FALSE(generalerror());
+  EXPECT_EQ(sim_.state().sales, 1);
+  donefp();
+}
+
+// A device that refuses every frame of the sale line (a NAK storm), its
+// refusals coming at once or each one late: the link repeats the frame only
+// after the device's pause, under the refused frame's number, and gives up at
+// the time-out with the no-response flag. No refusal of the sale, however
+// late, is taken for one of the commands after it: each goes out once, under
+// the next number (DATECS FP-2000 reads its last error after the sale, then
+// the status query).
+TEST_P(DatecsStyleReceiptTest, RefusalStormIsRepeatedAtTheDevicePaceAndEndsWithTheWait) {
+  struct StormCase {
+    const char* name;
+    int late_nak_ms;
+  };
+  // 700 ms late: the refusal of the first repeat comes after the 1000 ms wait
+  // and the pause after the sale line.
+  const StormCase cases[] = {{"refusals at once", 0}, {"each refusal late", 700}};
+  begin();
+  open_receipt();
+  data::DeviceTimeout = 1000;
+  for (const StormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const simulator::DeviceState before = sim_.state();
+    sim_.set_faults({.refuse = true, .only_command = 0x31, .late_nak_ms = c.late_nak_ms});
+    sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
+    EXPECT_TRUE(generalerror());
+    EXPECT_EQ(DatecsFlags[kDatecsNoResponse], 1);
+    std::array<uint8_t, 7> bytes{};
+    getstatus(1, bytes);
+    EXPECT_FALSE(generalerror());
+
+    const std::vector<std::string> all = sim_.state().requests;
+    const std::vector<std::string> frames(all.begin() + static_cast<std::ptrdiff_t>(before.requests.size()),
+                                          all.end());
+    size_t sale_frames = 0;
+    while (sale_frames < frames.size() && frames[sale_frames][3] == 0x31) ++sale_frames;
+    ASSERT_GE(sale_frames, 2u);
+    // A repeat follows a refusal and the pause after it, within the wait.
+    EXPECT_LE(sale_frames, static_cast<size_t>(1 + data::DeviceTimeout / kDevicePauseMs));
+    for (size_t i = 1; i < sale_frames; ++i) EXPECT_EQ(frames[i], frames[0]) << "repeat " << i;
+    ASSERT_GT(frames.size(), sale_frames);
+    uint8_t seq = static_cast<uint8_t>(frames[0][2]);
+    for (size_t i = sale_frames; i < frames.size(); ++i) {
+      seq = seq == 0x7F ? 0x20 : static_cast<uint8_t>(seq + 1);
+      EXPECT_EQ(static_cast<uint8_t>(frames[i][2]), seq) << "frame " << i << " command " << int(frames[i][3]);
+    }
+    EXPECT_EQ(frames.back()[3], 0x4A);
+    EXPECT_EQ(sim_.state().sales, before.sales);
+    sim_.set_faults({});
+  }
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
   EXPECT_FALSE(generalerror());
   EXPECT_EQ(sim_.state().sales, 1);

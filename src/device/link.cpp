@@ -109,16 +109,20 @@ void repeat_last_request() {
   SendCommand(LastCommand, LastCommandData);
 }
 
-// Reads and drops bytes until none has come for a short gap (or the time-out
-// has passed), so that the rest of a frame that failed its checks is never
-// taken for the first byte of the next answer.
-void drain_line(uint32_t start, int32_t timeout) {
+// Reads and drops bytes until none has come for a short gap, or until more
+// than timeout ms have passed since start, so that what is left of an
+// exchange (the rest of a frame that failed its checks, a refusal still on its
+// way) is never taken for the first byte of the next answer. With answer_due
+// the first byte may take until then: the device's answer to a frame it got
+// last.
+void drain_line(uint32_t start, int32_t timeout, bool answer_due = false) {
   constexpr int32_t kQuietMs = 20;
   for (;;) {
     const int32_t left = timeout - elapsed_since(start, device_ticks());
     if (left <= 0 || !link_alive()) return;
     uint8_t b = 0;
-    if (read_within(&b, 1, std::min(left, kQuietMs)) == 0) return;
+    if (read_within(&b, 1, answer_due ? left : std::min(left, kQuietMs)) == 0) return;
+    answer_due = false;
   }
 }
 
@@ -152,22 +156,19 @@ void close_link() {
 }
 
 bool TremolPing() {
-  const uint32_t start = device_ticks();
-  const int32_t timeout = std::max(data::DeviceTimeout, int32_t{1});
   if (line) line->discard_input();
   for (int i = 0; i < kTremolPingTries && link_alive(); ++i) {
     const uint8_t ping = kTremolPing;
     line->send(&ping, 1);
     // The answer to this ping or to an earlier one, until the next ping is due.
-    const int32_t next_ping = std::min(elapsed_since(start, device_ticks()) + kTremolPingRepeatMs, timeout);
+    const uint32_t sent = device_ticks();
     for (;;) {
-      const int32_t left = next_ping - elapsed_since(start, device_ticks());
-      if (left < 0 || !link_alive()) break;
+      const int32_t left = kTremolPingTryMs - elapsed_since(sent, device_ticks());
+      if (left <= 0 || !link_alive()) break;
       uint8_t answer = 0;
-      if (read_within(&answer, 1, left) == 1 && answer == kTremolReady) return true;
+      if (read_within(&answer, 1, left) == 0) break;
+      if (answer == kTremolReady) return true;
     }
-    if (elapsed_since(start, device_ticks()) >= timeout) break;
-    wait_processing_messages(10);
   }
   TremolFlags[kTremolNoResponse] = 1;
   return false;
@@ -266,17 +267,28 @@ void DatecsReceive(std::string& reply) {
   const int32_t timeout = data::DeviceTimeout;
   FailedReplies failures(start, timeout);
   bool answered = false;
+  bool ended_in_nak = false;       // the last byte the device sent was a NAK
+  bool repeat_unanswered = false;  // a repeat went out after it and nothing has come since
+  uint32_t repeat_sent = start;
   for (;;) {
     uint8_t b = 0;
     if (!read_until(&b, 1, start, timeout)) break;
+    ended_in_nak = b == kNAK;
+    repeat_unanswered = false;
     if (b == kNAK) {
-      // The device did not take the frame: the same again, as often as it
-      // asks within the time-out.
+      // The device did not take the frame: the same again after the device's
+      // pause, as often as it asks within the time-out. Whatever came during
+      // the pause (more refusals of the same frame) is dropped as the repeat
+      // goes out.
+      wait_processing_messages(kDevicePauseMs);
+      if (elapsed_since(start, device_ticks()) > timeout) break;
       repeat_last_request();
+      repeat_sent = device_ticks();
+      repeat_unanswered = true;
       continue;
     }
     if (b == kSYN) {
-      wait_processing_messages(30);
+      wait_processing_messages(kDevicePauseMs);
       continue;
     }
     if (b != kSOH) continue;
@@ -300,6 +312,12 @@ void DatecsReceive(std::string& reply) {
     if (check == ReplyCheck::kWrongSequence && take_late_answer(parsed.seq)) continue;
     if (failures.failed(check, false)) break;
   }
+  // Still refused when the wait ended: the refusal of the last repeat may be
+  // on its way (the device answers a frame within the time-out), and a NAK
+  // read during the next command's wait would send that command again under
+  // a number the device may already have answered.
+  if (!answered && ended_in_nak)
+    drain_line(repeat_unanswered ? repeat_sent : device_ticks(), timeout, repeat_unanswered);
   DatecsFlags[kDatecsNoResponse] = answered ? 0 : 1;
   if (!answered) remember_unanswered(sent_sequence);
   failures.report(answered);
@@ -328,7 +346,7 @@ void TremolReceive(std::string& reply) {
         break;
       }
       ++repeats;
-      wait_processing_messages(30);
+      wait_processing_messages(kDevicePauseMs);
       repeat_last_request();
       continue;
     }

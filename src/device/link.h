@@ -18,8 +18,12 @@
 //   (device/receipt_view.h settles a receipt step).
 // A repeat the device asks for is sent for every command: after a DATECS-style
 // NAK (15) as often as the device asks within the time-out, after TREMOL's 0E
-// up to kTremolAskAgainRepeats times. The device did not take the refused
-// frame, so the repeat is that frame byte for byte, under its sequence number.
+// up to kTremolAskAgainRepeats times, each after the device's pause
+// (kDevicePauseMs). The device did not take the refused frame, so the repeat
+// is that frame byte for byte, under its sequence number. A DATECS-style wait
+// that ends with the device still refusing drops what the line still brings
+// (the refusal of the last repeat among it) before the link goes on, so that
+// no late NAK is taken for a refusal of the next command.
 // A well-formed reply that carries the number of one of the last requests that
 // got no reply (a late answer) is skipped, never taken for the current one; so
 // is a TREMOL ping answer (40) that arrives after the frame was sent.
@@ -61,8 +65,9 @@ extern uint32_t RequestsWritten;
 
 inline constexpr int kLinkResends = 2;             // repeats of a read-only command after bad replies
 inline constexpr int kTremolAskAgainRepeats = 3;   // repeats on the device's 0E
+inline constexpr int32_t kDevicePauseMs = 30;      // after a busy byte (16), before a repeat the device asked for
 inline constexpr int kTremolPingTries = 121;
-inline constexpr int32_t kTremolPingRepeatMs = 100;  // a new ping while none is answered
+inline constexpr int32_t kTremolPingTryMs = 10;    // how long one ping is given for its answer
 
 // Builds the request for the link's family. "TREMOL" first pings the device
 // (TremolPing); a device that never answers ends the program (fatal error 1,
@@ -71,11 +76,11 @@ inline constexpr int32_t kTremolPingRepeatMs = 100;  // a new ping while none is
 // sent: frame is left empty and the error flag is set (DatecsFlags[2],
 // TremolFlags[57]) for generalerror. The checksums are frames.h's.
 void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std::string& frame);
-// Pings the device (09) until it answers 40, all within DeviceTimeout of the
-// first ping: a 40 that answers any of the pings counts. While none has come a
-// new ping goes out every kTremolPingRepeatMs (after a 10 ms pause), at most
-// kTremolPingTries pings. When none is answered within the time-out
-// TremolFlags[56] := 1 and the result is false.
+// Pings the device (09) until it answers 40: at most kTremolPingTries pings,
+// each given kTremolPingTryMs for its answer before the next goes out (a 40
+// that answers any of the pings counts). DeviceTimeout does not bound it: a
+// device busy for longer is still found ready within the tries. When no ping
+// is answered TremolFlags[56] := 1 and the result is false.
 bool TremolPing();
 
 // Clears ReplyOutcomeUnknown. Builds the frame with SeqNumber, advances

@@ -283,8 +283,8 @@ TEST_F(LinkTest, TremolPingAnswerAfterTheFrameIsSkipped) {
   EXPECT_EQ(TremolFlags[kTremolNoResponse], 0);
 }
 
-// Pings go on while none is answered, but only for the time-out: a new one
-// at most every kTremolPingRepeatMs.
+// Pings go on while none is answered, for all their tries however short the
+// time-out; then the program ends and no frame goes out.
 TEST_F(LinkTest, TremolDeviceNotAnsweringThePingEndsTheProgram) {
   use("TREMOL");
   data::DeviceTimeout = 250;
@@ -298,8 +298,7 @@ TEST_F(LinkTest, TremolDeviceNotAnsweringThePingEndsTheProgram) {
     EXPECT_EQ(e.status, 1);
   }
   EXPECT_EQ(TremolFlags[kTremolNoResponse], 1);
-  EXPECT_GE(device_.pings(), 1);
-  EXPECT_LE(device_.pings(), 250 / kTremolPingRepeatMs + 1);
+  EXPECT_EQ(device_.pings(), kTremolPingTries);
   EXPECT_TRUE(device_.requests().empty());
 }
 

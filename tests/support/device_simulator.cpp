@@ -21,6 +21,7 @@ SimulatorCore::SimulatorCore(std::string family) : family_(std::move(family)), t
 std::vector<Chunk> SimulatorCore::feed(const std::string& bytes) {
   buffer_ += bytes;
   std::vector<Chunk> out;
+  bool ping_answered = false;
   while (!buffer_.empty()) {
     const uint8_t first = static_cast<uint8_t>(buffer_[0]);
     if (tremol_ && first == kPing) {
@@ -29,7 +30,9 @@ std::vector<Chunk> SimulatorCore::feed(const std::string& bytes) {
         --faults_.unanswered_pings;
         ++state_.pings_ignored;
       } else {
-        out.push_back({std::string(1, static_cast<char>(0x40)), faults_.late_pings_ms});
+        // Pings read together are answered together, after the one delay.
+        out.push_back({std::string(1, static_cast<char>(0x40)), ping_answered ? 0 : faults_.late_pings_ms});
+        ping_answered = true;
       }
       continue;
     }
@@ -116,9 +119,10 @@ void SimulatorCore::answer(uint8_t seq, uint8_t cmd, const std::string& data, st
     drop_pending_ = true;
     return;
   }
-  if (faults_.refuse || faults_.refuse_once > 0) {
-    if (!faults_.refuse) --faults_.refuse_once;
-    out.push_back({std::string(1, static_cast<char>(kNAK))});
+  const bool refused_command = faults_.refuse && (faults_.only_command < 0 || faults_.only_command == cmd);
+  if (refused_command || faults_.refuse_once > 0) {
+    if (!refused_command) --faults_.refuse_once;
+    out.push_back({std::string(1, static_cast<char>(kNAK)), faults_.late_nak_ms});
     return;
   }
   if (tremol_ && take(faults_.ask_again)) {

@@ -31,7 +31,9 @@
 // Faults (set any time; they act on the requests that come after):
 //   silence        requests are read and dropped, nothing runs (TREMOL pings
 //                  are still answered: the device is alive but mute)
-//   refuse         every request answered NAK / TREMOL 15, nothing runs
+//   refuse         every request answered NAK / TREMOL 15, nothing runs (only
+//                  the requests of only_command when it is not -1: a refusal
+//                  storm on one command)
 //   detect_repeats a request with the sequence number of the last one that ran
 //                  is answered with that one's answer and not run again (as
 //                  counted by repeats_answered); off, every request runs
@@ -64,6 +66,9 @@
 //                  (so TCP delivers it in two segments)
 //   refuse_once    the next n requests get NAK / TREMOL 15 and do not run; a
 //                  repeat after that is run and answered as usual
+//   late_nak_ms    each refusal of refuse and refuse_once is written this many
+//                  ms after its request was read (the device reads nothing
+//                  meanwhile)
 //   ask_again      TREMOL: the next n requests (repeats included) get 0E and do
 //                  not run
 //   busy_storm     DATECS-style: the next n requests do not run; each gets
@@ -79,7 +84,8 @@
 //                  only dropped). Cleared once it has acted.
 //   unanswered_pings  TREMOL: the next n pings 09 are read and not answered
 //   late_pings_ms  TREMOL: every ping is answered this many ms after it was
-//                  read (the device reads nothing meanwhile)
+//                  read (the device reads nothing meanwhile; pings read
+//                  together are answered together)
 //   bare_receipt_info  TREMOL: the receipt information 0x72 gives "0" in its
 //                  fields 2 (the sale count) and 6 (the amount paid), as a
 //                  device does whose answer carries other things there; the
@@ -125,6 +131,7 @@ struct Faults {
   int bad_checksum = 0;
   bool split_replies = false;
   int refuse_once = 0;
+  int late_nak_ms = 0;
   int ask_again = 0;
   int busy_storm = 0;
   std::string error_field = "";
