@@ -440,6 +440,14 @@ class SaleCrashTest : public TempDirTest {
     if (!(only_log_in && run.done)) ::kill(child, SIGKILL);
     const int status = wait_child(child);
     if (only_log_in && run.failure.empty() && status != 0) run.failure = "the last start ended with " + std::to_string(status);
+    // A sale the child began after the parent stopped reading (before the
+    // kill reached it) is begun all the same: the next log-in may rebuild it.
+    reports.drain([&](const std::string& line) {
+      if (line.rfind("B ", 0) != 0) return;
+      std::istringstream in(line.substr(2));
+      in >> run.last_begun;
+      begun_after_attempt_ = true;
+    });
     ::close(up[0]);
     ::close(down[1]);
     run.run_time = Clock::now() - started;
