@@ -170,10 +170,10 @@ class Cashier : public ProgramTest {
 
   // The next start of the program on the data set in the current directory
   // of this (child) process, a cashier's start and log-in, reporting on fd
-  // the basket the log-in rebuilt: the waiting window offered for the
-  // registers lock of a process that is gone (the killed one held it) is
-  // answered by breaking it. Ends with kStarted, or kStartedAfterBreak when
-  // the lock was broken; any other status says what ended the start.
+  // the basket the log-in rebuilt. The registers lock of the killed process
+  // is taken over without the waiting window; were the window shown, its
+  // break button is clicked. Ends with kStarted, or kStartedAfterBreak when
+  // the window was shown; any other status says what ended the start.
   static constexpr int kStarted = 0, kStartedAfterBreak = 10;
   void next_start(int fd) {
     static bool broken = false;
@@ -645,8 +645,9 @@ TEST_F(BasketCrashTest, AKillAtAnyMomentLeavesTheShownBasketOnDisk) {
       // cashier's log-in rebuilds that basket.
       std::string reported;
       const int next = in_child(dir, &Cashier::next_start, &reported);
-      EXPECT_TRUE(next == Cashier::kStarted || next == Cashier::kStartedAfterBreak)
-          << what << ": the next start failed (" << next << ")";
+      // A lock the killed process held is taken over without the window.
+      EXPECT_EQ(next, Cashier::kStarted) << what << ": the next start failed (" << next << ", "
+                                         << Cashier::kStartedAfterBreak << ": it waited for the registers lock)";
       const Shown on_disk = as_shown.empty() ? (last == 0 ? Shown{} : run.states[last - 1]) : whole.states[last];
       const std::string rebuilt = reported.rfind("S ", 0) == 0
                                       ? rebuilt_mismatch(on_disk, decode(reported.substr(2, reported.size() - 3)))

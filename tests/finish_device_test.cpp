@@ -26,6 +26,7 @@
 #include "mainwindow/device_checks.h"
 #include "mainwindow/pay_frm.h"
 #include "mainwindow/startup.h"
+#include "support/lock_holder.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 #include "support/simulator_fixture.h"
@@ -235,6 +236,8 @@ TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater
   ASSERT_TRUE(platform::write_file_atomic(lock, "1\r\nhost=" + platform::host_name() + "\r\npid=1\r\nstart=" +
                                                     platform::process_start_stamp(1) + "\r\ntaken=" +
                                                     data::TodayStr() + "\r\nutc=1\r\nend\r\n"));
+  testing::LockHolder holder(lock);  // which holds it
+  ASSERT_TRUE(holder.started());
   data::RegistersLockWaitHook = [](const data::RegistersLockWait&) { return data::RegistersLockChoice::kCancel; };
   two_lines();
   pay_cash("20");

@@ -16,13 +16,16 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/event_log.h"
 #include "data/registers.h"
+#include "data/registers_lock.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "mainwindow/app_idle.h"
+#include "mainwindow/busy_form.h"
 #include "mainwindow/device_checks.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -35,7 +38,10 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
+#include "platform/ui/keys.h"
+#include "support/ended_process.h"
 #include "support/program_fixture.h"
+#include "support/registers_wait.h"
 #include "support/temp_dir.h"
 
 namespace orvel {
@@ -110,6 +116,60 @@ TEST_F(LoginTest, TheCashiersKeyOpensTheSaleScreen) {
   data::SaveVDiskOnExit();
   EXPECT_EQ(files_holding("7Q4K9"), std::vector<std::string>{});
   for (const std::string& shown : headless::shown_messages()) EXPECT_EQ(shown.find("7Q4K9"), std::string::npos);
+}
+
+// A start on the registers lock of a workplace that is gone (killed during a
+// commit: a process of this machine that has ended, or one of another machine
+// on a shared folder; nobody holds the file's system lock) takes it over
+// without any window, and the cashier's first key logs in. The event log says
+// whose lock was broken.
+TEST_F(LoginTest, AStartOnTheRegistersLockOfAWorkplaceThatIsGoneReachesTheLogInWithoutAKey) {
+  make_data_set();
+  add_operators({cashier_});
+  const int dead = testing::ended_process_id();
+  struct Case {
+    const char* what;
+    std::string host;
+    int pid;
+  } cases[] = {
+      {"a process of this machine that has ended", platform::host_name(), dead},
+      {"a process of another machine", "kasa2", 4711},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::write_file_atomic(data::RegistersLockFileName(),
+                                            "1\r\nhost=" + c.host + "\r\npid=" + std::to_string(c.pid) +
+                                                "\r\nstart=1\r\ntaken=05.03.2024 14:07:09\r\nutc=1709647629\r\nend\r\n"));
+    static bool window_shown = false;
+    window_shown = false;
+    // Were the waiting window shown, its break button would be clicked, so
+    // that the start does not wait for ever.
+    testing::break_gone_registers_lock_when_offered(window_shown);
+    start();
+    ASSERT_EQ(data::LastErrorCode, 0);
+    form().Show();
+    bool done = true;
+    platform::ui::Application.OnIdle(done);
+    headless::type_text(form(), cashier_.key);
+    headless::press_key(form(), platform::ui::VK_RETURN);
+    EXPECT_FALSE(window_shown);
+    EXPECT_EQ(mainwindow::BusyForm, nullptr);
+    EXPECT_EQ(CurrentDocument.ScreenMode, 1);
+    EXPECT_EQ(CurrentDocument.OperatorCode, 7);
+    EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
+    std::vector<std::string> broken;
+    for (const std::vector<std::string>& row : disk_rows(data::CurrentLogFileName()))
+      if (row.size() >= 7 && row[4] == data::kEventRegistersLockBroken) broken.push_back(row[6]);
+    ASSERT_EQ(broken.size(), static_cast<size_t>(&c - cases + 1));
+    EXPECT_EQ(broken.back(), data::CutStr(std::to_string(c.pid) + "@" + c.host, 21));
+    // The next start of the case begins from a closed program.
+    platform::ui::Application.MainForm = nullptr;
+    form().Close();
+    delete mainwindow::Form1;
+    mainwindow::Form1 = nullptr;
+    data::TerminateFlag = false;
+    data::LastErrorCode = 0;
+  }
 }
 
 // Which keys log in: the key is compared upper-cased, and only an active

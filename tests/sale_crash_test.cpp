@@ -637,6 +637,8 @@ TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills)
     const Session run = run_child(next, kill, 0, false);
     ASSERT_TRUE(run.failure.empty()) << what << ": " << run.failure;
     if (!run.logged_in) ++killed_in_login;
+    // A lock the killed process held is taken over without the window.
+    EXPECT_FALSE(run.lock_broken) << "a start after a kill waited for the registers lock";
     if (run.lock_broken) ++locks_broken;
     if (run.rebuilt_lines > 0) ++rebuilt;
     if (run.last_begun >= next) next = run.last_begun + 1;
@@ -646,6 +648,7 @@ TEST_F(SaleCrashTest, EveryReceiptTheDeviceMadeIsRegisteredOnceWhateverTheKills)
   // The last start only logs in: whatever the last kill left is settled.
   const Session last = run_child(next, Kill{}, 0, true);
   ASSERT_TRUE(last.failure.empty()) << last.failure;
+  EXPECT_FALSE(last.lock_broken) << "a start after a kill waited for the registers lock";
   if (last.lock_broken) ++locks_broken;
 
   // ---- What the device made against the registers ----

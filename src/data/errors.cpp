@@ -6,6 +6,7 @@
 
 #include "data/registers_lock.h"
 #include "data/strings.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/ui/dialogs.h"
@@ -40,9 +41,17 @@ void RemoveFatalCleanupFile(const std::string& name) {
   files.erase(std::remove(files.begin(), files.end(), name), files.end());
 }
 
-// Only when it names this process: a copy that was refused start (or fails
-// early) must not remove the marker of the copy that is running.
+platform::FileLock& ProcessIdFileLock() {
+  static platform::FileLock lock;
+  return lock;
+}
+
+// Only when it is this copy's: a copy that was refused start (or fails early)
+// must not remove the marker of the copy that is running. The marker this
+// copy holds is removed under its lock, so no other copy can take it between.
 void DeleteOwnProcessIdFile() {
+  platform::FileLock& lock = ProcessIdFileLock();
+  if (lock.held() && lock.remove()) return;
   platform::TextFileReader reader;
   if (!reader.open(kLastProcessIdFile)) return;
   std::string first_line;

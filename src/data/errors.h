@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <string>
 
+namespace orvel::platform {
+class FileLock;
+}
+
 namespace orvel::data {
 
 // The codes of the error-text table (1 to 28; 29 to 32 have an empty text, and a
@@ -66,8 +70,15 @@ void InitErrorTexts();
 // for any other code. Fills the table when it is still empty.
 const std::string& ErrorText(int32_t code);
 
-// Deletes "LASTPROCESSID.TXT" in the current directory when its first line
-// (trimmed) is this process's identifier.
+// The system lock this copy holds on "LASTPROCESSID.TXT" while it owns the
+// data folder (the single-instance guard takes it). Nothing in the program
+// opens that file another way while it is held: the lock would go with the
+// close of any other descriptor of it (platform/file_lock.h).
+platform::FileLock& ProcessIdFileLock();
+
+// Deletes "LASTPROCESSID.TXT" in the current directory: the one this copy
+// holds locked (while the name still gives it), or, when it holds none, one
+// whose first line (trimmed) is this process's identifier.
 void DeleteOwnProcessIdFile();
 
 // LastErrorCode is not 0.

@@ -63,8 +63,8 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
   if (event >= 31 && event <= 34) {
     row_cell = IntToShortStr(browser_current_row());
     description = StripFileExtStr(BrowserTableName);
-  } else if (event == 7 || event == 8 || event == 35) {
-    row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : "прек."_cp;
+  } else if (event == 7 || event == 8 || event == 35 || event == 38) {
+    row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : event == 35 ? "прек."_cp : "разкл."_cp;
     description = note;
   }
   if (description.empty()) description = EventText(code);

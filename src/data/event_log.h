@@ -18,6 +18,9 @@ inline constexpr const char* kEventSwitchOff = "22";
 inline constexpr const char* kEventCellChanged = "33";
 inline constexpr const char* kEventContinuedReceipt = "35";
 inline constexpr const char* kEventZReport = "100";
+// The registers lock of a process that no longer held it (or of a live one,
+// broken by an administrator) was taken over: the row's note names its owner.
+inline constexpr const char* kEventRegistersLockBroken = "38";
 
 // The LOG register rows are appended to (this month's, set by the operator
 // action log before each row). At most 255 characters.
@@ -37,8 +40,9 @@ std::string EventText(const std::string& code);
 // before the row is appended (data/disk_table.h). The row: 1 the local date (dd.mm.yyyy), 2 the local time (hh:mm:ss),
 // 3 operatorNo as 4 digits with leading zeros, 4 name, 5 eventCode, 6 for
 // events 31 .. 34 the browser's current row, for 7 "стор.", for 8 "анул.",
-// for 35 "прек.", else empty; 7 for events 31 .. 34 BrowserTableName without
-// its extension, for 7, 8 and 35 the note (the document's УНП), and whenever
+// for 35 "прек.", for 38 "разкл.", else empty; 7 for events 31 .. 34
+// BrowserTableName without its extension, for 7, 8 and 35 the note (the
+// document's УНП), for 38 the note (whose lock was broken), and whenever
 // that leaves the cell empty the event's text from OPERACII.TLK column 2
 // (empty for a code the table does not hold, or without the table). Cells are
 // cut to their widths. A failing write is fatal (error 13 or 4).

@@ -47,8 +47,12 @@ struct RegistersLockOwner {
   int64_t TakenUtc = 0;    // the same as seconds since 1970 (UTC)
 };
 
-// One round of waiting for the registers lock, for the waiting window.
+// One round of waiting for the registers lock, for the waiting window. A round
+// comes only while a live process holds the lock (its file is locked by the
+// system): a lock whose holder is gone is taken over without a round.
 struct RegistersLockWait {
+  // The lock file, as a full path.
+  std::string FileName;
   // The lock file could be read: Owner says who holds it.
   bool OwnerKnown = false;
   RegistersLockOwner Owner;
@@ -56,9 +60,10 @@ struct RegistersLockWait {
   // known) and how long this wait has lasted, in seconds.
   int64_t HeldSeconds = 0;
   int64_t WaitedSeconds = 0;
-  // The holder is gone: this machine and its process no longer runs (or the
-  // file has named nobody for a while), so the lock may be broken.
-  bool Stale = false;
+  // The holder has kept the lock kRegistersLockBreakOfferSeconds
+  // (data/registers_lock.h), by its own time of taking or by this wait: the
+  // lock may be broken (an administrator's decision: its holder may hang).
+  bool LongHeld = false;
   // The waiter may give up (the document then stays pending).
   bool Cancellable = false;
   // The wait is over (taken, cancelled or failed): the window closes; the
@@ -71,7 +76,7 @@ enum class RegistersLockChoice { kWait, kCancel, kBreak };
 // Called about every 100 ms while another process holds the registers lock
 // (data/registers_lock.h): shows who holds it and for how long, keeps the
 // window painted, and answers whether to go on waiting, give up (only when
-// Cancellable) or break a stale lock (only when Stale). A last call with Ended
+// Cancellable) or break the lock (only when LongHeld). A last call with Ended
 // closes the window. Needed.
 extern std::function<RegistersLockChoice(const RegistersLockWait& wait)> RegistersLockWaitHook;
 

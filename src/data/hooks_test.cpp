@@ -17,6 +17,7 @@
 #include "data/table_stack.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -56,6 +57,7 @@ TEST_F(EmptyHookTest, AnEmptyHookWhereItIsNeededIsTheFatalError) {
          testing::write_file(RegistersLockFileName(), "1\r\nhost=" + platform::host_name() + "\r\npid=" +
                                                          std::to_string(parent) + "\r\nstart=" +
                                                          platform::process_start_stamp(parent) + "\r\nutc=0\r\nend\r\n");
+         orvel::testing::LockHolder holder(RegistersLockFileName());
          RegistersLock lock;
          lock.Acquire(false);
        }},

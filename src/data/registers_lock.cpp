@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "data/data_dirs.h"
 #include "data/dates.h"
 #include "data/errors.h"
+#include "data/event_log.h"
+#include "data/registers.h"
 #include "data/strings.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace orvel::data {
 
@@ -95,56 +100,72 @@ bool parse_lock_text(const std::string& bytes, RegistersLockOwner& owner) {
   return pid_seen && utc_seen;
 }
 
-// Removes the lock file when it names this process. The removal is not
-// flushed to the disk: a power cut that brings the file back leaves a lock
-// whose owner is gone, which the next taking finds stale and breaks (asking
-// the operator in an interactive run, as after a power cut during the hold),
-// and no register row depends on the lock's file once it is let go.
-void remove_own_lock_file() {
-  RegistersLockOwner owner;
-  std::string bytes;
-  if (ReadRegistersLockFile(owner, bytes) != LockFileState::kRead || !OwnerIsThisProcess(owner)) return;
-  platform::delete_file(RegistersLockFileName());
+// The system lock on the lock file while this process holds it (from the
+// creation to the removal).
+platform::FileLock& own_lock() {
+  static platform::FileLock lock;
+  return lock;
 }
+
+// The owners whose locks this process broke and has not logged yet: the rows
+// are written while the lock is still held, before it is let go.
+std::vector<std::string>& broken_owners() {
+  static std::vector<std::string> owners;
+  return owners;
+}
+
+// Whose lock: "4711@kasa2", or that nobody could be read from it.
+std::string owner_note(const RegistersLockOwner* owner) {
+  if (!owner) return "неизвестен"_cp;
+  return IntToShortStr(owner->Pid) + "@" + platform::utf8_to_cp1251(owner->Host);
+}
+
+// One row per broken lock in this month's event log (when it exists; its
+// creation is the log's own business).
+void log_broken_owners() {
+  if (broken_owners().empty() || ErrorPending()) return;
+  std::vector<std::string> owners;
+  owners.swap(broken_owners());
+  const std::string saved = ActionLogTableName;
+  ActionLogTableName = CurrentLogFileName();
+  for (const std::string& owner : owners) WriteEventLog(0, "", kEventRegistersLockBroken, owner);
+  ActionLogTableName = saved;
+}
+
+// Removes the lock file while its system lock is still held, when the name
+// still gives this process's file. The removal is not flushed to the disk: a
+// power cut that brings the file back leaves a lock that nobody holds, which
+// the next taking takes over, and no register row depends on the lock's file
+// once it is let go.
+void remove_own_lock_file() { own_lock().remove(); }
 
 enum class Attempt { kCreated, kBusy, kFailed };
 
-// One exclusive create of the lock file with this process as its owner: the
-// whole content is written and flushed first and then given the lock's name
-// in one step that fails when the name exists (platform::write_file_exclusive:
-// a link, or O_CREAT|O_EXCL where the file system has no links). So nobody
-// ever finds the lock half-written, not even after a power cut, and a stop in
-// the middle of the taking leaves no lock that names nobody. The folder is not
-// flushed after the link: a power cut during the hold ends the holder, so a
-// lock that it took away again is the lock that was to be let go, and one that
-// it left names an owner who is gone (stale, broken at the next taking).
+// One exclusive create of the lock file with this process as its owner,
+// whole and locked before it has its name (platform::FileLock::create_new).
+// The folder is not flushed after it: a power cut during the hold ends the
+// holder, so a lock file it leaves is one nobody holds (taken over at the next
+// taking).
 Attempt try_create(const std::string& name, const RegistersLockOwner& owner) {
   const std::string text = lock_text(owner);
   constexpr platform::Durability kLockDurability = platform::Durability::kWholeIfKept;
-  bool created = platform::write_file_exclusive(name, text, kLockDurability);
-  if (!created && errno == ENOENT && platform::make_dir(RegsDirName))
-    created = platform::write_file_exclusive(name, text, kLockDurability);
-  if (created) return Attempt::kCreated;
-  if (errno == EEXIST) return Attempt::kBusy;
-  // A failure after the lock got its name (the fallback create's write) may
-  // leave it taken: it is ours alone to remove.
-  RegistersLockOwner there;
-  std::string bytes;
-  if (ReadRegistersLockFile(there, bytes) == LockFileState::kRead && OwnerIsThisProcess(there))
-    platform::delete_file(name);
+  platform::FileLock& lock = own_lock();
+  platform::FileLock::Result r = lock.create_new(name, text, kLockDurability);
+  if (r == platform::FileLock::Result::kError && errno == ENOENT && platform::make_dir(RegsDirName))
+    r = lock.create_new(name, text, kLockDurability);
+  if (r == platform::FileLock::Result::kLocked) return Attempt::kCreated;
+  if (r == platform::FileLock::Result::kExists) return Attempt::kBusy;
   FatalError(kErrWriteFile, name);
   return Attempt::kFailed;
 }
 
-// Takes a stale lock out of the way. It is first renamed aside: when what was
-// renamed is no longer the stale file (its holder's successor took the lock in
-// between), it is put back under its name instead of being removed.
-void break_stale_lock(const std::string& name, const std::string& stale_bytes) {
+// Takes a lock file out of the way. It is first renamed aside: when what was
+// renamed is not the file judged (still_it; its holder's successor took the
+// lock in between), it is put back under its name instead of being removed.
+void break_lock(const std::string& name, const std::function<bool(const std::string& aside)>& still_it) {
   const std::string aside = name + ".~broken." + IntToShortStr(platform::current_process_id());
   if (!platform::rename_file(name, aside)) return;  // gone already
-  std::string bytes;
-  platform::read_whole_file(aside, bytes);
-  if (bytes != stale_bytes)
+  if (!still_it(aside))
     platform::file_system().link(platform::to_system_path(aside), platform::to_system_path(name));
   platform::delete_file(aside);
   platform::sync_dir(RegsDirName);
@@ -171,12 +192,6 @@ bool OwnerIsThisProcess(const RegistersLockOwner& owner) {
          owner.StartStamp == platform::process_start_stamp(pid);
 }
 
-bool OwnerIsGone(const RegistersLockOwner& owner) {
-  if (owner.Host != platform::host_name()) return false;
-  if (!platform::is_process_alive(owner.Pid)) return true;
-  return !owner.StartStamp.empty() && platform::process_start_stamp(owner.Pid) != owner.StartStamp;
-}
-
 bool RegistersLockHeld() { return lock_depth > 0; }
 
 RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
@@ -201,8 +216,7 @@ RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
   };
 
   for (;;) {
-    const RegistersLockOwner me = this_process();
-    const Attempt attempt = try_create(name, me);
+    const Attempt attempt = try_create(name, this_process());
     if (attempt == Attempt::kCreated) {
       lock_depth = 1;
       ++lock_generation;
@@ -216,33 +230,45 @@ RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
       return Result::kFailed;
     }
 
-    RegistersLockWait wait;
-    std::string bytes;
-    const LockFileState state = ReadRegistersLockFile(wait.Owner, bytes);
-    if (state == LockFileState::kAbsent) {
+    // The file is there: whether a live process holds its system lock.
+    platform::FileLock probe;
+    const platform::FileLock::Result test = probe.lock_existing(name);
+    if (test == platform::FileLock::Result::kMissing) {
       unreadable = false;
       continue;  // let go meanwhile: try again at once
     }
-    if (state == LockFileState::kRead && OwnerIsThisProcess(wait.Owner)) {
-      // This process holds nothing, so this is a lock it failed to remove.
-      if (!platform::delete_file(name)) {
-        FatalError(kErrWriteFile, name);
-        end_wait();
-        return Result::kFailed;
+    RegistersLockWait wait;
+    std::string bytes;
+    const uint32_t now = platform::tick_count();
+    if (test == platform::FileLock::Result::kLocked) {
+      // Nobody holds it: its owner is gone. The content is read through the
+      // probe (any other descriptor's close could drop the probe's lock).
+      const bool whole = probe.read(bytes) && parse_lock_text(bytes, wait.Owner);
+      if (!whole) {
+        if (!unreadable) unreadable_since = now;
+        unreadable = true;
+        if (now - unreadable_since < kUnreadableLockGraceMs) {
+          probe.release();
+          platform::sleep_ms(kRegistersLockRetryMs);
+          continue;
+        }
       }
+      if (!whole || !OwnerIsThisProcess(wait.Owner)) broken_owners().push_back(owner_note(whole ? &wait.Owner : nullptr));
+      break_lock(name, [&probe](const std::string& aside) { return probe.is_named(aside); });
+      unreadable = false;
       continue;
     }
-    const uint32_t now = platform::tick_count();
-    if (state == LockFileState::kUnreadable) {
-      if (!unreadable) unreadable_since = now;
-      unreadable = true;
-    } else {
-      unreadable = false;
-    }
-    wait.OwnerKnown = state == LockFileState::kRead;
+    // A live holder (or a file that cannot even be opened, which is waited
+    // for as one).
+    unreadable = false;
+    probe.release();
+    wait.OwnerKnown = ReadRegistersLockFile(wait.Owner, bytes) == LockFileState::kRead;
+    wait.FileName = platform::full_path(name);
     wait.HeldSeconds = wait.OwnerKnown && wait.Owner.TakenUtc > 0 ? std::max<int64_t>(0, utc_seconds() - wait.Owner.TakenUtc) : 0;
     wait.WaitedSeconds = (now - started) / 1000;
-    wait.Stale = wait.OwnerKnown ? OwnerIsGone(wait.Owner) : now - unreadable_since >= kUnreadableLockGraceMs;
+    // The hold by the holder's own time of taking, and at least this wait
+    // (which no other machine's clock can shorten).
+    wait.LongHeld = std::max(wait.HeldSeconds, wait.WaitedSeconds) >= kRegistersLockBreakOfferSeconds;
     wait.Cancellable = cancellable;
     if (!RegistersLockWaitHook) {
       report_missing_hook("RegistersLockWaitHook");
@@ -254,9 +280,12 @@ RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
       end_wait();
       return Result::kCancelled;
     }
-    if (choice == RegistersLockChoice::kBreak && wait.Stale) {
-      break_stale_lock(name, bytes);
-      unreadable = false;
+    if (choice == RegistersLockChoice::kBreak && wait.LongHeld) {
+      broken_owners().push_back(owner_note(wait.OwnerKnown ? &wait.Owner : nullptr));
+      break_lock(name, [&bytes](const std::string& aside) {
+        std::string now_there;
+        return platform::read_whole_file(aside, now_there) && now_there == bytes;
+      });
       continue;
     }
     platform::sleep_ms(kRegistersLockRetryMs);
@@ -267,7 +296,13 @@ void RegistersLock::Release() {
   if (!held_) return;
   held_ = false;
   if (generation_ != lock_generation || lock_depth <= 0) return;
-  if (--lock_depth > 0) return;
+  if (lock_depth > 1) {
+    --lock_depth;
+    return;
+  }
+  // The rows of the locks broken for this taking, still under it.
+  log_broken_owners();
+  lock_depth = 0;
   remove_own_lock_file();
 }
 

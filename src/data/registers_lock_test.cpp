@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,15 @@
 #include "data/hooks.h"
 #include "data/register_files.h"
 #include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/strings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/files_faults.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "support/ended_process.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace orvel::data {
@@ -51,9 +57,34 @@ class RegistersLockTest : public testing::TempDirTest {
     const int parent = static_cast<int>(::getppid());
     return lock_of(platform::host_name(), parent, platform::process_start_stamp(parent));
   }
+  // The lock file as another workplace that lives writes and holds it.
+  void hold_by_another(const std::string& content) {
+    orvel::testing::write_file(RegistersLockFileName(), content);
+    holder = std::make_unique<orvel::testing::LockHolder>(RegistersLockFileName());
+    ASSERT_TRUE(holder->started());
+  }
+  // The notes of the broken-lock rows of this month's event log.
+  static std::vector<std::string> broken_lock_rows() {
+    std::vector<std::string> notes;
+    BaseFObj t;
+    if (!t.Open(CurrentLogFileName())) return notes;
+    for (int32_t r = 3; r <= t.LastRecord; ++r) {
+      std::string code, note;
+      t.GetCell(r, 5, code);
+      t.GetCell(r, 7, note);
+      if (TrimStr(code) == kEventRegistersLockBroken) notes.push_back(TrimStr(note));
+    }
+    return notes;
+  }
   static std::string lock_content() {
     std::string bytes;
     return platform::read_whole_file(RegistersLockFileName(), bytes) ? bytes : "(none)";
+  }
+  // The names in REGS.
+  static std::vector<std::string> regs_names() {
+    std::vector<std::string> names;
+    for (const platform::DirEntry& e : platform::list_directory(RegsDirName)) names.push_back(e.name);
+    return names;
   }
   static int32_t last_record(const std::string& table) {
     BaseFObj t;
@@ -68,6 +99,7 @@ class RegistersLockTest : public testing::TempDirTest {
     return out;
   }
 
+  std::unique_ptr<orvel::testing::LockHolder> holder;
   std::vector<RegistersLockWait> rounds;
   std::function<RegistersLockChoice(const RegistersLockWait&)> answer = [](const RegistersLockWait&) {
     return RegistersLockChoice::kWait;
@@ -88,6 +120,8 @@ TEST_F(RegistersLockTest, TheFileNamesItsHolderAndGoesWithTheLastNestedHolder) {
     EXPECT_FALSE(owner.StartStamp.empty());
     EXPECT_EQ(bytes.substr(0, 3), "1\r\n");
     EXPECT_GT(owner.TakenUtc, 1700000000);
+    // Locked as long as it is held, as every other process sees.
+    EXPECT_TRUE(orvel::testing::locked_by_a_live_process(RegistersLockFileName()));
     {
       RegistersLock inner;
       ASSERT_EQ(inner.Acquire(false), Result::kTaken);
@@ -105,7 +139,7 @@ TEST_F(RegistersLockTest, TheFileNamesItsHolderAndGoesWithTheLastNestedHolder) {
 }
 
 TEST_F(RegistersLockTest, AWaitShowsTheHolderAndEndsWhenTheFileGoes) {
-  orvel::testing::write_file(RegistersLockFileName(), live_other());
+  hold_by_another(live_other());
   answer = [this](const RegistersLockWait&) {
     if (rounds.size() == 3) platform::delete_file(RegistersLockFileName());  // the holder lets go
     return RegistersLockChoice::kWait;
@@ -121,7 +155,7 @@ TEST_F(RegistersLockTest, AWaitShowsTheHolderAndEndsWhenTheFileGoes) {
     EXPECT_EQ(w.Owner.Pid, static_cast<int>(::getppid()));
     EXPECT_EQ(w.Owner.TakenText, "05.03.2024 14:07:09");
     EXPECT_GT(w.HeldSeconds, 0);
-    EXPECT_FALSE(w.Stale);
+    EXPECT_EQ(w.FileName, platform::full_path(RegistersLockFileName()));
     EXPECT_TRUE(w.Cancellable);
   }
   ASSERT_EQ(rounds.size(), 4u);
@@ -132,21 +166,27 @@ TEST_F(RegistersLockTest, AWaitShowsTheHolderAndEndsWhenTheFileGoes) {
   EXPECT_TRUE(OwnerIsThisProcess(owner));
 }
 
-TEST_F(RegistersLockTest, OnlyACancellableWaitGivesUpAndOnlyAStaleLockIsBroken) {
-  const std::string other = live_other();
-  orvel::testing::write_file(RegistersLockFileName(), other);
+TEST_F(RegistersLockTest, OnlyACancellableWaitGivesUpAndOnlyALongHoldIsBroken) {
+  ASSERT_TRUE(EnsureRegisterFile(200, CurrentLogFileName()));
+  const std::vector<std::string> log_files = regs_names();
+  const int parent = static_cast<int>(::getppid());
+  // Taken just now by its own clock.
+  const std::string fresh = "1\r\nhost=kasa2\r\npid=" + std::to_string(parent) + "\r\nstart=1\r\ntaken=now\r\nutc=" +
+                            std::to_string(std::time(nullptr)) + "\r\nend\r\n";
+  hold_by_another(fresh);
   {
     answer = [](const RegistersLockWait&) { return RegistersLockChoice::kCancel; };
     RegistersLock lock;
     EXPECT_EQ(lock.Acquire(true), Result::kCancelled);
     EXPECT_FALSE(lock.Held());
-    EXPECT_EQ(lock_content(), other);  // untouched
+    EXPECT_EQ(lock_content(), fresh);  // untouched
     EXPECT_TRUE(rounds.back().Ended);
   }
-  // Not cancellable, and not stale: both answers are passed over until the
-  // holder lets go.
+  // Not cancellable, and held but briefly: both answers are passed over
+  // until the holder lets go.
   rounds.clear();
-  answer = [this](const RegistersLockWait&) {
+  answer = [this](const RegistersLockWait& w) {
+    EXPECT_FALSE(w.LongHeld);
     if (rounds.size() == 2) return RegistersLockChoice::kBreak;
     if (rounds.size() == 3) platform::delete_file(RegistersLockFileName());
     return RegistersLockChoice::kCancel;
@@ -156,76 +196,88 @@ TEST_F(RegistersLockTest, OnlyACancellableWaitGivesUpAndOnlyAStaleLockIsBroken) 
     EXPECT_EQ(lock.Acquire(false), Result::kTaken);
     EXPECT_EQ(waiting_rounds().size(), 3u);
   }
+  EXPECT_TRUE(broken_lock_rows().empty());
 
-  // A holder on another machine is never stale; one on this machine whose
-  // process has ended, or that a later process took the id of, is.
-  struct Case {
-    const char* what;
-    std::string file;
-    bool stale;
-  } cases[] = {
-      {"another machine", lock_of(platform::host_name() + "-other", orvel::testing::ended_process_id(), ""), false},
-      {"ended process", lock_of(platform::host_name(), orvel::testing::ended_process_id(), "1"), true},
-      {"id taken by a later process", lock_of(platform::host_name(), static_cast<int>(::getppid()), "1"), true},
+  // A live holder that has kept it since 2024 (a hanging workplace): the
+  // break is offered, and taken, with its row.
+  hold_by_another(lock_of("kasa2", parent, "1"));
+  rounds.clear();
+  answer = [](const RegistersLockWait& w) {
+    EXPECT_TRUE(w.LongHeld);
+    EXPECT_GE(w.HeldSeconds, kRegistersLockBreakOfferSeconds);
+    return RegistersLockChoice::kBreak;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    orvel::testing::write_file(RegistersLockFileName(), c.file);
-    rounds.clear();
-    answer = [this](const RegistersLockWait& w) {
-      if (w.Stale) return RegistersLockChoice::kBreak;
-      platform::delete_file(RegistersLockFileName());
-      return RegistersLockChoice::kWait;
-    };
+  {
     RegistersLock lock;
-    EXPECT_EQ(lock.Acquire(true), Result::kTaken);
-    ASSERT_EQ(waiting_rounds().size(), 1u);
-    EXPECT_EQ(waiting_rounds()[0].Stale, c.stale);
+    EXPECT_EQ(lock.Acquire(false), Result::kTaken);
+    EXPECT_EQ(waiting_rounds().size(), 1u);
     RegistersLockOwner owner;
     std::string bytes;
     ASSERT_EQ(ReadRegistersLockFile(owner, bytes), LockFileState::kRead);
     EXPECT_TRUE(OwnerIsThisProcess(owner));
   }
+  EXPECT_EQ(broken_lock_rows(), std::vector<std::string>{std::to_string(parent) + "@kasa2"});
   // Nothing of a broken lock is left beside it.
-  EXPECT_EQ(platform::list_directory(RegsDirName).size(), 0u);
+  EXPECT_EQ(regs_names(), log_files);
 }
 
-TEST_F(RegistersLockTest, AFileThatNamesNobodyIsNoOwnerAndOneThatNamesThisProcessIsTakenBack) {
-  // Cut short (its writer stopped before the last line): no owner, and not
-  // yet stale.
-  const std::string cut = live_other().substr(0, 20);
-  orvel::testing::write_file(RegistersLockFileName(), cut);
-  answer = [](const RegistersLockWait& w) {
-    EXPECT_FALSE(w.OwnerKnown);
-    EXPECT_FALSE(w.Stale);
-    platform::delete_file(RegistersLockFileName());
-    return RegistersLockChoice::kWait;
-  };
-  {
-    RegistersLock lock;
-    EXPECT_EQ(lock.Acquire(true), Result::kTaken);
-    EXPECT_EQ(waiting_rounds().size(), 1u);
-  }
-
-  // A lock this process failed to remove is its own: taken at once.
-  rounds.clear();
+// A lock file whose system lock nobody holds has no live owner, whoever it
+// names: it is taken over at once, with no round of the wait, and the event
+// log says whose lock was broken.
+TEST_F(RegistersLockTest, ALockNobodyHoldsIsTakenOverAtOnceWithARowNamingItsOwner) {
+  ASSERT_TRUE(EnsureRegisterFile(200, CurrentLogFileName()));
+  const std::vector<std::string> log_files = regs_names();
+  const int dead = orvel::testing::ended_process_id();
+  const int parent = static_cast<int>(::getppid());
   const int self = platform::current_process_id();
-  orvel::testing::write_file(RegistersLockFileName(),
-                             lock_of(platform::host_name(), self, platform::process_start_stamp(self)));
-  RegistersLock lock;
-  EXPECT_EQ(lock.Acquire(true), Result::kTaken);
-  EXPECT_TRUE(rounds.empty());
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string row;  // empty: no row
+  } cases[] = {
+      {"a process of this machine that ended", lock_of(platform::host_name(), dead, "1"),
+       std::to_string(dead) + "@" + platform::host_name()},
+      {"another machine", lock_of("kasa2", 4711, "1"), "4711@kasa2"},
+      {"a live process that does not hold it", live_other(), std::to_string(parent) + "@" + platform::host_name()},
+      // Its writer stopped before the last line (taken after a grace, since
+      // it might be a creation under way).
+      {"a file that names nobody", live_other().substr(0, 20), "неизвестен"_cp},
+      // A release of this very process that failed: taken back without a row.
+      {"this process", lock_of(platform::host_name(), self, platform::process_start_stamp(self)), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = broken_lock_rows();
+    orvel::testing::write_file(RegistersLockFileName(), c.file);
+    rounds.clear();
+    {
+      RegistersLock lock;
+      EXPECT_EQ(lock.Acquire(false), Result::kTaken);
+      EXPECT_TRUE(rounds.empty());  // no window
+      RegistersLockOwner owner;
+      std::string bytes;
+      ASSERT_EQ(ReadRegistersLockFile(owner, bytes), LockFileState::kRead);
+      EXPECT_TRUE(OwnerIsThisProcess(owner));
+    }
+    std::vector<std::string> expected = before;
+    if (!c.row.empty()) expected.push_back(c.row);
+    EXPECT_EQ(broken_lock_rows(), expected);
+    EXPECT_FALSE(platform::file_exists(RegistersLockFileName()));
+    EXPECT_EQ(regs_names(), log_files);  // nothing of the broken lock is left
+  }
 }
 
-TEST_F(RegistersLockTest, TheFileIsRemovedOnlyWhileItNamesThisProcess) {
+TEST_F(RegistersLockTest, TheFileIsRemovedOnlyWhileItIsThisProcesssOwn) {
   const std::string other = live_other();
   {
     RegistersLock lock;
     ASSERT_EQ(lock.Acquire(false), Result::kTaken);
-    // Another workplace broke it and took it meanwhile.
-    orvel::testing::write_file(RegistersLockFileName(), other);
+    // An administrator elsewhere broke it, and that workplace holds it now.
+    ASSERT_TRUE(platform::delete_file(RegistersLockFileName()));
+    hold_by_another(other);
   }
   EXPECT_EQ(lock_content(), other);
+  EXPECT_TRUE(orvel::testing::locked_by_a_live_process(RegistersLockFileName()));
 }
 
 TEST_F(RegistersLockTest, TheFatalErrorRoutineLetsTheLockGo) {
@@ -262,7 +314,7 @@ TEST_F(RegistersLockTest, ALockThatCannotBeWrittenIsTheFatalErrorAndLeavesNothin
 // process has it.
 TEST_F(RegistersLockTest, RegisterFilesAreMadeAndAppendedToUnderTheLock) {
   const std::string log = "REGS\\LOG_2403.TLK";
-  orvel::testing::write_file(RegistersLockFileName(), live_other());
+  hold_by_another(live_other());
   answer = [this](const RegistersLockWait&) {
     EXPECT_FALSE(platform::file_exists(RegsDirName + "\\LOG_2403.TLK"));  // not before the lock is had
     platform::delete_file(RegistersLockFileName());
@@ -275,7 +327,7 @@ TEST_F(RegistersLockTest, RegisterFilesAreMadeAndAppendedToUnderTheLock) {
   EXPECT_EQ(t.LastRecord, 2);
   t.Close();
 
-  orvel::testing::write_file(RegistersLockFileName(), live_other());
+  hold_by_another(live_other());
   rounds.clear();
   answer = [this](const RegistersLockWait&) {
     EXPECT_EQ(last_record(RegsDirName + "\\LOG_2403.TLK"), 2);  // no row before the lock is had

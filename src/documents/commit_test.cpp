@@ -30,6 +30,7 @@
 #include "platform/files_faults.h"
 #include "platform/process.h"
 #include "platform/ui/headless/headless.h"
+#include "support/lock_holder.h"
 #include "support/no_sync_files.h"
 #include "support/table_builder.h"
 
@@ -496,6 +497,8 @@ TEST_F(CommitTest, AGivenUpWaitLeavesTheDocumentPending) {
   data::testing::write_file(data::RegistersLockFileName(),
                             "1\r\nhost=" + platform::host_name() + "\r\npid=" + std::to_string(parent) + "\r\nstart=" +
                                 platform::process_start_stamp(parent) + "\r\nutc=0\r\nend\r\n");
+  orvel::testing::LockHolder holder(data::RegistersLockFileName());  // a workplace that lives
+  ASSERT_TRUE(holder.started());
   int rounds = 0;
   data::RegistersLockWaitHook = [&](const data::RegistersLockWait& w) {
     if (!w.Ended) ++rounds;

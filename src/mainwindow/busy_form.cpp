@@ -1,6 +1,8 @@
 #include "mainwindow/busy_form.h"
 
+#include "data/lookups.h"
 #include "data/strings.h"
+#include "mainwindow/document.h"
 #include "mainwindow/startup.h"
 #include "platform/text.h"
 
@@ -28,22 +30,25 @@ TBusyForm::TBusyForm() {
   LiveDuringWait = true;
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
-  SetBounds(0, 0, data::ScaleSize(450), data::ScaleSize(130));
+  SetBounds(0, 0, data::ScaleSize(450), data::ScaleSize(150));
 
   HolderLabel = new ui::Label(this);
   HolderLabel->SetBounds(12, 10, data::ScaleSize(426), 20);
+  FileLabel = new ui::Label(this);
+  FileLabel->SetBounds(12, 34, data::ScaleSize(426), 20);
   StateLabel = new ui::Label(this);
-  StateLabel->SetBounds(12, 34, data::ScaleSize(426), 20);
+  StateLabel->SetBounds(12, 58, data::ScaleSize(426), 20);
 
-  CancelBtn = new ui::Button(this);
+  // Neither button is the default or the cancel button, and neither takes
+  // the focus: no key presses them.
+  CancelBtn = new ui::SpeedButton(this);
   CancelBtn->Caption = "Отказ"_cp;
-  CancelBtn->Cancel = true;
-  CancelBtn->SetBounds(12, 66, 120, 28);
+  CancelBtn->SetBounds(12, 90, 120, 28);
   CancelBtn->OnClick = [this](ui::Component*) { Choice = data::RegistersLockChoice::kCancel; };
 
-  BreakBtn = new ui::Button(this);
+  BreakBtn = new ui::SpeedButton(this);
   BreakBtn->Caption = "Премахни заключването"_cp;
-  BreakBtn->SetBounds(144, 66, 200, 28);
+  BreakBtn->SetBounds(144, 90, 200, 28);
   BreakBtn->OnClick = [this](ui::Component*) { Choice = data::RegistersLockChoice::kBreak; };
 
   // The window's own close button gives up the wait where that is allowed.
@@ -61,15 +66,15 @@ void TBusyForm::ShowWait(const data::RegistersLockWait& wait) {
   } else {
     HolderLabel->Caption = "Регистрите са заети (не се знае от кого)"_cp;
   }
-  if (wait.Stale)
-    StateLabel->Caption = "Заелият регистрите вече не работи; чакане "_cp + duration_text(wait.WaitedSeconds);
-  else if (wait.OwnerKnown)
+  FileLabel->Caption = "Файл: "_cp + wait.FileName;
+  if (wait.OwnerKnown)
     StateLabel->Caption = "Заети от "_cp + duration_text(wait.HeldSeconds) + "; чакане "_cp +
                           duration_text(wait.WaitedSeconds);
   else
     StateLabel->Caption = "Чакане "_cp + duration_text(wait.WaitedSeconds);
   CancelBtn->Visible = wait.Cancellable;
-  BreakBtn->Visible = wait.Stale;
+  BreakBtn->Visible =
+      wait.LongHeld && InteractiveMode != 0 && data::RoleCanEdit(CurrentDocument.ScreenMode);
 }
 
 void ShowBusyForm(int32_t mode) {
@@ -89,9 +94,6 @@ data::RegistersLockChoice RegistersLockWaitRound(const data::RegistersLockWait& 
     ShowBusyForm(2);
     return data::RegistersLockChoice::kWait;
   }
-  // A run without interaction has nobody to answer: the lock of a holder
-  // that is gone is broken at once, as the cashier would.
-  if (InteractiveMode == 0 && wait.Stale) return data::RegistersLockChoice::kBreak;
   ShowBusyForm(1);
   BusyForm->ShowWait(wait);
   ui::Application.ProcessMessages();

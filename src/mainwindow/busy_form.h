@@ -1,8 +1,13 @@
-// The window shown while another workplace holds the registers lock: who holds
-// it and for how long, a button to give up the wait (the document then stays
-// pending under its state, to be committed later) and, when the holder is
-// gone, one to break its lock. The main window installs
-// RegistersLockWaitRound as the data layer's RegistersLockWaitHook.
+// The window shown while another live workplace holds the registers lock: who
+// holds it (machine, process, since when), the lock file, how long, a button
+// to give up the wait (the document then stays pending under its state, to be
+// committed later) and, for an administrator once the holder has kept the
+// lock kRegistersLockBreakOfferSeconds, one to break its lock. A lock whose
+// holder is gone never comes here (the data layer takes it over). The window
+// takes no keys: its buttons answer the mouse only and never take the focus,
+// so what the cashier types meanwhile never presses one of them. The main
+// window installs RegistersLockWaitRound as the data layer's
+// RegistersLockWaitHook.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +23,11 @@ class TBusyForm : public ui::Form {
  public:
   TBusyForm();
 
-  ui::Label* HolderLabel;  // who holds the registers and since when
-  ui::Label* StateLabel;   // how long, or that the holder is gone
-  ui::Button* CancelBtn;   // "Отказ": shown when the wait may be given up
-  ui::Button* BreakBtn;    // "Премахни заключването": shown for a stale lock
+  ui::Label* HolderLabel;     // who holds the registers and since when
+  ui::Label* FileLabel;       // the lock file
+  ui::Label* StateLabel;      // how long
+  ui::SpeedButton* CancelBtn; // "Отказ": shown when the wait may be given up
+  ui::SpeedButton* BreakBtn;  // "Премахни заключването": for an administrator after a long hold
 
   // What the user asked for since the last round; back to kWait once read.
   data::RegistersLockChoice Choice = data::RegistersLockChoice::kWait;
@@ -39,8 +45,8 @@ void ShowBusyForm(int32_t mode);
 // One round of a wait for the registers lock: the window shown and brought up
 // to date, pending window messages handled (so it is painted and its buttons
 // work), and the user's answer returned (kWait when none). A round with Ended
-// closes the window. In a run without interaction (InteractiveMode 0) a stale
-// lock is broken without the window (kBreak): nobody could answer it.
+// closes the window. The break is offered only on a long hold, only to a
+// logged-in administrator and only in an interactive run.
 data::RegistersLockChoice RegistersLockWaitRound(const data::RegistersLockWait& wait);
 
 }  // namespace orvel::mainwindow

@@ -1,7 +1,8 @@
 // Only one copy of the program works on a data folder at a time.
 //
 // The copy that owns the data folder holds an exclusive lock on the marker
-// "LASTPROCESSID.TXT" there (platform/file_lock.h) for its whole life; the
+// "LASTPROCESSID.TXT" there (platform/file_lock.h, data::ProcessIdFileLock)
+// for its whole life; the
 // marker holds its process id in decimal followed by CR LF. The system drops
 // the lock when the process ends in any way, so a marker left behind by a
 // crash is simply taken over by the next start, and two copies started at the
@@ -26,9 +27,14 @@ namespace orvel::mainwindow {
 // no marker deleted), the application is asked to terminate, and the result
 // is false. The marker and every other file are left exactly as they were.
 //
-// The marker can neither be opened nor locked (a folder in its place, no
-// right to write): the message "грешка при запис във файл LASTPROCESSID.TXT"
-// and the program goes on (true), as with the other text files.
+// The guard cannot be set up (the marker can neither be made, opened, locked
+// nor written): the start is refused as for a second copy (TerminateFlag,
+// LastErrorCode 1, the application asked to terminate, false), since nothing
+// would keep a second copy off the data folder. The message names the cause:
+// "грешка при запис във файл LASTPROCESSID.TXT: " and why (a folder in its
+// place, no right to write, ...) when the marker is there, and "В папката с
+// данни " the folder " не може да се записва: " and why when it is not (a
+// read-only data folder).
 bool CheckSingleInstance();
 
 }  // namespace orvel::mainwindow

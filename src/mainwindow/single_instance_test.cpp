@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/errors.h"
 #include "platform/files.h"
@@ -106,11 +107,54 @@ TEST_F(SingleInstanceTest, TheSameProcessCheckingAgainRewritesItsMarker) {
   EXPECT_EQ(read_file(kMarker), own_marker(::getpid()));
 }
 
-TEST_F(SingleInstanceTest, AMarkerThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
+// A guard that cannot be set up keeps no second copy off the data folder:
+// the start is refused, and the message names what cannot be written.
+TEST_F(SingleInstanceTest, AGuardThatCannotBeSetUpRefusesTheStart) {
   ASSERT_TRUE(platform::make_dir(kMarker));
-  headless::expect_message("грешка при запис във файл LASTPROCESSID.TXT"_cp);
-  EXPECT_TRUE(CheckSingleInstance());
-  EXPECT_FALSE(data::TerminateFlag);
+  headless::expect_message("грешка при запис във файл LASTPROCESSID.TXT: на мястото на файла има папка."_cp);
+  EXPECT_FALSE(CheckSingleInstance());
+  EXPECT_TRUE(data::TerminateFlag);
+  EXPECT_NE(data::LastErrorCode, 0);
+  EXPECT_TRUE(platform::ui::Application.Terminated());
+  EXPECT_TRUE(platform::dir_exists(kMarker));
+}
+
+// A data folder this user may not write: its name and the cause, not a write
+// error of the marker. The check runs in a process of a user without the
+// right (root, which may write anywhere, becomes nobody).
+TEST_F(SingleInstanceTest, AReadOnlyDataFolderIsNamedAsWhatCannotBeWritten) {
+  ASSERT_TRUE(platform::make_dir("DATA"));
+  const std::string folder = std::filesystem::absolute("DATA").string();
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  ASSERT_EQ(::chmod("DATA", 0555), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::chdir(folder.c_str()) != 0) ::_exit(2);
+    headless::answer_unscripted(headless::UnscriptedAnswers{});
+    const bool passed = CheckSingleInstance();
+    const std::vector<std::string> shown = headless::shown_messages();
+    const std::string text = shown.empty() ? "" : shown.back();
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(passed || !data::TerminateFlag ? 1 : 0);
+  }
+  ::close(out[1]);
+  std::string shown;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod("DATA", 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not become a user without the right to write";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the start was not refused";
+  EXPECT_EQ(platform::cp1251_to_utf8(shown),
+            "В папката с данни " + folder + " не може да се записва: няма право на запис.");
+  EXPECT_FALSE(platform::file_exists("DATA\\" + std::string(kMarker)));
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/files_faults.h"
+#include "support/holding_child.h"
 
 namespace orvel::platform {
 namespace {
@@ -71,29 +74,86 @@ TEST_F(FileLockTest, AFileDeletedByItsHolderIsNoLongerTheLock) {
   EXPECT_EQ(third.lock(mark_), FileLock::Result::kHeldElsewhere);
 }
 
+// A holder killed with its lock, as it took it or as it created the file:
+// the next one has it (the created file's content kept).
 TEST_F(FileLockTest, TheLockEndsWithAKilledHolder) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  for (bool created : {false, true}) {
+    SCOPED_TRACE(created ? "created" : "taken");
+    delete_file(mark_);
+    orvel::testing::HoldingChild holder([&] {
+      static FileLock lock;
+      return (created ? lock.create_new(mark_, "killed\r\n", Durability::kCacheOnly) : lock.lock(mark_)) ==
+             FileLock::Result::kLocked;
+    });
+    ASSERT_TRUE(holder.started());
     FileLock lock;
-    const char ok = lock.lock(mark_) == FileLock::Result::kLocked ? '1' : '0';
-    (void)!::write(ready[1], &ok, 1);
-    for (;;) ::pause();
+    EXPECT_EQ(lock.lock(mark_), FileLock::Result::kHeldElsewhere);
+    EXPECT_EQ(lock.lock_existing(mark_), FileLock::Result::kHeldElsewhere);
+    holder.end();
+    EXPECT_EQ(lock.lock_existing(mark_), FileLock::Result::kLocked);
+    EXPECT_EQ(content(), created ? "killed\r\n" : "");
   }
-  ::close(ready[1]);
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(ok, '1');
+}
 
-  FileLock lock;
-  EXPECT_EQ(lock.lock(mark_), FileLock::Result::kHeldElsewhere);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(lock.lock(mark_), FileLock::Result::kLocked);
+// The creation of a lock file: whole and locked before anybody can find it,
+// refused while it exists, and taken over only once its holder let it go.
+TEST_F(FileLockTest, ACreatedFileIsWholeAndLockedAndItsNameGoesWithItsHolder) {
+  FileLock first;
+  ASSERT_EQ(first.create_new(mark_, "owner 1\r\n", Durability::kWholeIfKept), FileLock::Result::kLocked);
+  EXPECT_EQ(content(), "owner 1\r\n");
+  std::string bytes;
+  ASSERT_TRUE(first.read(bytes));
+  EXPECT_EQ(bytes, "owner 1\r\n");
+  EXPECT_EQ(list_directory(from_system_path(dir_)).size(), 1u);  // no temporary file left
+
+  FileLock second;
+  EXPECT_EQ(second.create_new(mark_, "owner 2\r\n", Durability::kWholeIfKept), FileLock::Result::kExists);
+  EXPECT_EQ(second.lock_existing(mark_), FileLock::Result::kHeldElsewhere);
+  EXPECT_EQ(content(), "owner 1\r\n");
+
+  // Removed under its lock: the next one finds no file, and creates its own.
+  EXPECT_TRUE(first.remove());
+  EXPECT_FALSE(first.held());
+  EXPECT_EQ(second.lock_existing(mark_), FileLock::Result::kMissing);
+  ASSERT_EQ(second.create_new(mark_, "owner 2\r\n", Durability::kDurable), FileLock::Result::kLocked);
+  EXPECT_EQ(content(), "owner 2\r\n");
+
+  // A file in its place that is not its own is never removed by it.
+  ASSERT_TRUE(rename_file(mark_, in_dir("ASIDE")));
+  ASSERT_TRUE(write_file_atomic(mark_, "another\r\n"));
+  EXPECT_FALSE(second.is_named(mark_));
+  EXPECT_TRUE(second.is_named(in_dir("ASIDE")));
+  EXPECT_FALSE(second.remove());
+  EXPECT_EQ(content(), "another\r\n");
+  // That one nobody holds: it is had at once.
+  EXPECT_EQ(second.lock_existing(mark_), FileLock::Result::kLocked);
+}
+
+// Where the file system has no links, the file is created, locked and then
+// written; a failing step leaves nothing behind.
+TEST_F(FileLockTest, ACreationWithoutLinksAndOneThatFailsLeaveNothingHalfDone) {
+  {
+    FaultInjectingFileSystem faults;
+    FileSystemOverride use(faults);
+    faults.fail_nth(FaultInjectingFileSystem::Op::kLink, 1, EPERM);
+    FileLock lock;
+    ASSERT_EQ(lock.create_new(mark_, "no links\r\n", Durability::kWholeIfKept), FileLock::Result::kLocked);
+    EXPECT_EQ(content(), "no links\r\n");
+    FileLock other;
+    EXPECT_EQ(other.lock_existing(mark_), FileLock::Result::kHeldElsewhere);
+    EXPECT_TRUE(lock.remove());
+  }
+  using Op = FaultInjectingFileSystem::Op;
+  for (Op op : {Op::kCreate, Op::kWrite, Op::kSync, Op::kLink}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    FaultInjectingFileSystem faults;
+    FileSystemOverride use(faults);
+    faults.fail_nth(op, 1);
+    FileLock lock;
+    EXPECT_EQ(lock.create_new(mark_, "x\r\n", Durability::kWholeIfKept), FileLock::Result::kError);
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(list_directory(from_system_path(dir_)).empty());
+  }
 }
 
 TEST_F(FileLockTest, WhatCannotBeLockedIsAnError) {

@@ -1,6 +1,7 @@
-// Test support: the answer a cashier gives the registers' waiting window at a
-// start after a crash: the lock of a holder that is gone (the killed process
-// held it) is broken with the window's button.
+// Test support: a guard for the starts after a crash. The lock a killed
+// process held is taken over without the registers' waiting window; were the
+// window shown all the same and its break button offered, the button is
+// clicked (so the start cannot wait for ever) and the caller told.
 #pragma once
 
 #include "mainwindow/busy_form.h"

@@ -14,6 +14,7 @@
 
 #include "mainwindow/single_instance.h"
 #include "platform/files.h"
+#include "support/holding_child.h"
 
 namespace orvel::testing {
 
@@ -32,48 +33,11 @@ inline std::map<std::string, std::string> folder_snapshot() {
   return entries;
 }
 
-class RunningCopy {
+// The running copy: a child that passed the guard, holding the data folder
+// until it is ended (as a crash would end it: its marker stays).
+class RunningCopy : public HoldingChild {
  public:
-  RunningCopy() {
-    int ready[2], stop[2];
-    if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(stop[1]);
-      const char ok = mainwindow::CheckSingleInstance() ? '1' : '0';
-      (void)!::write(ready[1], &ok, 1);
-      char c;
-      while (::read(stop[0], &c, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    stop_ = stop[1];
-    char ok = 0;
-    started_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-    ::close(ready[0]);
-  }
-  ~RunningCopy() { end(); }
-  RunningCopy(const RunningCopy&) = delete;
-  RunningCopy& operator=(const RunningCopy&) = delete;
-
-  // It passed the guard.
-  bool started() const { return started_; }
-  pid_t pid() const { return pid_; }
-  // Ends it (as a crash would: its marker stays) and waits for it.
-  void end() {
-    if (stop_ < 0) return;
-    ::close(stop_);
-    stop_ = -1;
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stop_ = -1;
-  bool started_ = false;
+  RunningCopy() : HoldingChild([] { return mainwindow::CheckSingleInstance(); }) {}
 };
 
 }  // namespace orvel::testing

@@ -97,6 +97,43 @@ void set_wm_name(Fl_Window& window) {
   XChangeProperty(fl_display, fl_xid(&window), XA_WM_ICON_NAME, utf8, 8, PropModeReplace, bytes, n);
 }
 
+// Puts a message box that was just shown above every other window and gives it
+// the keyboard, so that a box of a program started while another one's window
+// is in front (a second copy's refusal) is seen and answered: the window
+// manager is asked to keep it above the others and to activate it (as a pager
+// asks, which its focus-stealing prevention lets pass), and, once the window
+// can be seen, the keyboard is set to it where no window manager does it.
+void bring_box_to_front(Fl_Window& window) {
+  if (!window.shown()) return;
+  const Window xid = fl_xid(&window);
+  const Window root = RootWindow(fl_display, fl_screen);
+  auto send = [&](const char* type, long a0, long a1, long a2) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xid;
+    e.xclient.message_type = XInternAtom(fl_display, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = a0;
+    e.xclient.data.l[1] = a1;
+    e.xclient.data.l[2] = a2;
+    XSendEvent(fl_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  };
+  constexpr long kAdd = 1, kFromPager = 2;
+  send("_NET_WM_STATE", kAdd, static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False)), 0);
+  send("_NET_ACTIVE_WINDOW", kFromPager, CurrentTime, 0);
+  XRaiseWindow(fl_display, xid);
+  for (int round = 0; round < 100; ++round) {
+    XWindowAttributes attributes;
+    XSync(fl_display, False);
+    if (XGetWindowAttributes(fl_display, xid, &attributes) && attributes.map_state == IsViewable) {
+      XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
+      break;
+    }
+    Fl::wait(0.01);
+  }
+  XFlush(fl_display);
+}
+
 std::string widget_label(const std::string& cp1251) {
   std::string u = cp1251_to_utf8(cp1251);
   // '@' starts a symbol in FLTK labels; "@@" is a plain '@'.
@@ -618,6 +655,7 @@ class FltkBackend : public Backend {
     window.position((screen_width() - W) / 2, (screen_height() - H) / 2);
     window.show();
     set_wm_name(window);
+    bring_box_to_front(window);
     window.buttons.front()->take_focus();
     while (window.shown()) {
       sync();
