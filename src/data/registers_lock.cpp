@@ -263,7 +263,8 @@ RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
     unreadable = false;
     probe.release();
     wait.OwnerKnown = ReadRegistersLockFile(wait.Owner, bytes) == LockFileState::kRead;
-    wait.FileName = platform::full_path(name);
+    // As the system names it ("/" between folders), for whoever must find it.
+    wait.FileName = platform::from_system_path(platform::to_system_path(platform::full_path(name)));
     wait.HeldSeconds = wait.OwnerKnown && wait.Owner.TakenUtc > 0 ? std::max<int64_t>(0, utc_seconds() - wait.Owner.TakenUtc) : 0;
     wait.WaitedSeconds = (now - started) / 1000;
     // The hold by the holder's own time of taking, and at least this wait

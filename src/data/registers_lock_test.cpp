@@ -155,7 +155,7 @@ TEST_F(RegistersLockTest, AWaitShowsTheHolderAndEndsWhenTheFileGoes) {
     EXPECT_EQ(w.Owner.Pid, static_cast<int>(::getppid()));
     EXPECT_EQ(w.Owner.TakenText, "05.03.2024 14:07:09");
     EXPECT_GT(w.HeldSeconds, 0);
-    EXPECT_EQ(w.FileName, platform::full_path(RegistersLockFileName()));
+    EXPECT_EQ(w.FileName, platform::from_system_path(platform::current_dir_system()) + "/REGS/BUSY_REGISTERS.MARK");
     EXPECT_TRUE(w.Cancellable);
   }
   ASSERT_EQ(rounds.size(), 4u);

@@ -48,7 +48,7 @@ class BusyFormTest : public data::testing::TempDirTest {
 // long hold, only to an administrator and only in an interactive run.
 TEST_F(BusyFormTest, ARoundShowsTheHolderAndTheFileAndOffersTheBreakOnlyToAnAdministrator) {
   data::RegistersLockWait wait;
-  wait.FileName = "\\home\\kasa\\DATA\\REGS\\BUSY_REGISTERS.MARK";
+  wait.FileName = "/home/kasa/DATA/REGS/BUSY_REGISTERS.MARK";
   wait.OwnerKnown = true;
   wait.Owner.Host = "kasa2";
   wait.Owner.Pid = 4711;
@@ -62,7 +62,7 @@ TEST_F(BusyFormTest, ARoundShowsTheHolderAndTheFileAndOffersTheBreakOnlyToAnAdmi
   EXPECT_TRUE(BusyForm->Visible);
   EXPECT_EQ(BusyForm->Caption, "BUZY... WAIT PLEASE");
   EXPECT_EQ(BusyForm->HolderLabel->Caption, "Регистрите са заети от kasa2, процес 4711, от 05.03.2024 14:07:09"_cp);
-  EXPECT_EQ(BusyForm->FileLabel->Caption, "Файл: \\home\\kasa\\DATA\\REGS\\BUSY_REGISTERS.MARK"_cp);
+  EXPECT_EQ(BusyForm->FileLabel->Caption, "Файл: /home/kasa/DATA/REGS/BUSY_REGISTERS.MARK"_cp);
   EXPECT_EQ(BusyForm->StateLabel->Caption, "Заети от 3 мин 07 с; чакане 3 с"_cp);
   EXPECT_TRUE(BusyForm->CancelBtn->Visible);
   EXPECT_FALSE(BusyForm->BreakBtn->Visible);  // not held long
