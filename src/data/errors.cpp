@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "data/registers_lock.h"
 #include "data/strings.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/ui/dialogs.h"
 
 namespace orvel::data {
@@ -139,5 +141,10 @@ void ReportPendingError() {
 }
 
 void ShowShortMessage(const std::string& text) { platform::ui::ShowMessage(text); }
+
+std::string WriteFailureContext(const std::string& fileName, int errorNumber) {
+  if (errorNumber == ENOSPC || errorNumber == EDQUOT) return fileName + ": " + "няма място на диска"_cp;
+  return fileName;
+}
 
 }  // namespace orvel::data

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -44,6 +45,20 @@ inline void write_file(const std::string& name, const std::string& bytes) {
 inline std::string read_file(const std::string& name) {
   std::string bytes;
   EXPECT_TRUE(platform::read_whole_file(name, bytes)) << name;
+  return bytes;
+}
+
+// n bytes of no file format at all (a fixed pseudo-random run, the same in
+// every run): what a disk fault may leave in place of a file.
+inline std::string noise_bytes(std::size_t n) {
+  std::string bytes(n, ' ');
+  uint32_t seed = 2463534242u;
+  for (char& ch : bytes) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    ch = static_cast<char>(seed);
+  }
   return bytes;
 }
 
