@@ -1,13 +1,15 @@
 // Feeds bytes to the table layer as the data file of three tables: FUZZ.TLK, a
 // plain table without a definition (its layout from a fixed FUZZ.FMT);
 // FUZZS.TLK, the same scrambled and protected by its format file's flags; and
-// STOKI.TLK, scrambled with its layout from its definition. Each is opened and
-// read whole (every record and cell, rows as text, blocks), searched (FindNext,
+// STOKI.TLK, scrambled with its layout from its definition, as the bytes stand
+// and as rows after the header the program writes. Each is opened and read
+// whole (every record and cell, rows as text, blocks), searched (FindNext,
 // BinarySearch over the unsorted rows, the column index against a scan). Any
 // data file must be read without a crash; a fatal error may only be the read
-// error with the table's name, or, for STOKI.TLK (a table with a definition),
-// "File Not Found" for an empty file (the exit handler throws instead of ending
-// the process). The files live in a folder in memory.
+// error, or, for STOKI.TLK (a table with a definition), a bad format (header
+// records that are not its own), its message beginning with the table's name
+// (the exit handler throws instead of ending the process). The files live in a
+// folder in memory.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/strings.h"
+#include "data/table_create.h"
 #include "data/table_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -47,7 +50,14 @@ struct Setup {
     if (!platform::write_file_atomic("FUZZ.FMT", "5\r\n10\r\n3\r\n") ||
         !platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
       ::abort();
+    // The stock table's first records as the program writes them.
+    data::TableDefRec stock;
+    if (!data::definition_for_table("STOKI.TLK", stock) ||
+        !data::CreateTableWithTitles("STOKI.TLK", stock.Widths, stock.Titles) ||
+        !platform::read_whole_file("STOKI.TLK", stock_header))
+      ::abort();
   }
+  std::string stock_header;
 };
 
 
@@ -153,12 +163,14 @@ void exercise(const std::string& name, const std::string& image) {
     search(t, image);
     t.Close();
   } catch (const platform::ProcessExit& e) {
-    // An empty file of a defined table counts as missing; anything else
-    // refused is a read error.
+    // A file refused is a read error (an empty or short file of a defined
+    // table, a failed read), or, for a defined table, a bad format (header
+    // records that are not the table's); the message names the file first.
     const bool defined = std::string(name) == "STOKI";
-    const int32_t expected = defined && image.empty() ? data::kErrFileNotFound : data::kErrFileRead;
-    if (data::LastErrorCode != expected || e.status != expected) ::abort();
-    if (data::LastErrorMessage != data::CutStr(data::ErrorText(expected) + " " + data_name)) ::abort();
+    const int32_t code = data::LastErrorCode;
+    if (code != data::kErrFileRead && !(defined && code == data::kErrBadFormat)) ::abort();
+    if (e.status != code) ::abort();
+    if (data::LastErrorMessage.rfind(data::ErrorText(code) + " " + data_name, 0) != 0) ::abort();
   }
   clear_error();
   data::DropColumnIndexes();
@@ -171,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   InDir in(setup.dir);
   const std::string image(reinterpret_cast<const char*>(bytes), size);
   for (const char* name : {"FUZZ", "FUZZS", "STOKI"}) exercise(name, image);
+  exercise("STOKI", setup.stock_header + image);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,11 +145,25 @@ TEST_F(StartupTest, DecliningANewDataSetEndsWithFileNotFound) {
   EXPECT_TRUE(entries(empty).empty());
 }
 
-TEST_F(StartupTest, AMissingTableEndsTheStartNamingTheTable) {
+// A missing file ends the start with its name. The tables of the in-memory
+// store come from the state file: without it, the state file is what is
+// missing (not the first of its tables), and the message says where the
+// image of the store the register folder keeps is, when it is there.
+struct MissingFileCase {
+  const char* what;
+  std::vector<const char*> removed;
+  const char* message;  // UTF-8
+};
+
+class MissingFileTest : public StartupTest, public ::testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(MissingFileTest, EndsTheStartNamingTheFile) {
+  const MissingFileCase& c = GetParam();
   const fs::path dir = make_data_set("set");
-  fs::remove(dir / "STOKI.TLK");
+  for (const char* name : c.removed) ASSERT_TRUE(fs::remove(dir / name)) << name;
   set_command_line({"P:" + dir.string()});
-  headless::expect_message("File Not Found 11 STOKI.TLK");
+  const std::string message = platform::utf8_to_cp1251(c.message);
+  headless::expect_message(message);
 
   try {
     Form1 = new TForm1();
@@ -157,7 +172,22 @@ TEST_F(StartupTest, AMissingTableEndsTheStartNamingTheTable) {
     EXPECT_EQ(e.status, 1);
     Form1 = nullptr;  // the constructor did not finish: the form is gone
   }
+  EXPECT_EQ(data::LastErrorMessage, message);
+  for (const char* name : c.removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingFileTest,
+    ::testing::Values(
+        MissingFileCase{"Stock", {"STOKI.TLK"}, "File Not Found 11 STOKI.TLK"},
+        MissingFileCase{"StateFile",
+                        {"DStack.set"},
+                        "File Not Found DStack.set: липсва файлът с таблиците в паметта; последният им образ "
+                        "(от началото на последното пускане) е в REGS\\ZDSTACK.DOU"},
+        MissingFileCase{"StateFileAndItsImage",
+                        {"DStack.set", "REGS/ZDSTACK.DOU"},
+                        "File Not Found DStack.set: липсва файлът с таблиците в паметта"}),
+    [](const ::testing::TestParamInfo<MissingFileCase>& info) { return std::string(info.param.what); });
 
 TEST_F(StartupTest, AWholeDataSetStartsTheMainWindow) {
   const fs::path dir = make_data_set("set");
@@ -501,30 +531,43 @@ INSTANTIATE_TEST_SUITE_P(
         MissingSettingCase{"site", "RABOTNI_MESTA.TLK", 3, 2, "0009", "Търговският обект 0009 не е действуващ"}),
     [](const ::testing::TestParamInfo<MissingSettingCase>& info) { return std::string(info.param.what); });
 
-// The disk tables as a crash may have left them. An empty one counts as
-// missing, one shorter than its header is refused with its name and left as it
-// was, and a last record cut short is reported and left alone (nothing at the
-// start writes into it).
+// The disk tables and registers as a crash or a disk fault may have left them.
+// An empty one or one shorter than its header is refused with its name and
+// left as it was, one that holds anything but a table of its kind (bytes of a
+// whole number of its records) too, and a last record cut short is reported
+// and left alone (nothing at the start writes into it).
 struct DamagedTableCase {
   const char* what;
-  const char* table;
-  int records;  // of the table as a new data set has it
+  const char* table;  // "LOG": this month's event log
+  int length;         // of its records
   // The damaged file from the whole one and its record length.
   std::string (*damage)(const std::string& whole, std::size_t length);
-  const char* fatal;  // the fatal message, or nullptr: the start passes
+  const char* fatal;  // a part of the fatal message (UTF-8), or nullptr: the start passes
 };
 
-class DamagedTableTest : public StartupTest, public ::testing::WithParamInterface<DamagedTableCase> {};
+class DamagedTableTest : public StartupTest, public ::testing::WithParamInterface<DamagedTableCase> {
+ protected:
+  // The table's data file under dir, as the system names it.
+  static fs::path file_of(const fs::path& dir, const DamagedTableCase& c) {
+    std::string name = std::string(c.table) == "LOG" ? data::CurrentLogFileName() : c.table;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return dir / name;
+  }
+};
+
+// Bytes of no table at all, as many as the whole file has.
+std::string noise(const std::string& whole, std::size_t) { return testing::noise_bytes(whole.size()); }
 
 TEST_P(DamagedTableTest, IsRefusedOrReportedAndNeverChanged) {
   const DamagedTableCase& c = GetParam();
   const fs::path dir = make_data_set("set");
+  const fs::path file = file_of(dir, c);
   std::string whole;
-  ASSERT_TRUE(platform::read_whole_file((dir / c.table).string(), whole));
-  ASSERT_EQ(whole.size() % static_cast<std::size_t>(c.records), 0u);
-  const std::string damaged = c.damage(whole, whole.size() / static_cast<std::size_t>(c.records));
-  testing::write_file((dir / c.table).string(), damaged);
-  if (c.fatal) headless::expect_message(c.fatal);
+  ASSERT_TRUE(platform::read_whole_file(file.string(), whole));
+  ASSERT_EQ(whole.size() % static_cast<std::size_t>(c.length), 0u);
+  const std::string damaged = c.damage(whole, static_cast<std::size_t>(c.length));
+  testing::write_file(file.string(), damaged);
+  if (c.fatal) headless::expect_message(platform::utf8_to_cp1251(c.fatal));
 
   try {
     start(dir);
@@ -539,26 +582,63 @@ TEST_P(DamagedTableTest, IsRefusedOrReportedAndNeverChanged) {
     Form1 = nullptr;  // the constructor did not finish: the form is gone
   }
   std::string after;
-  ASSERT_TRUE(platform::read_whole_file((dir / c.table).string(), after));
+  ASSERT_TRUE(platform::read_whole_file(file.string(), after));
   EXPECT_EQ(after, damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedTableTest,
     ::testing::Values(
-        DamagedTableCase{"EmptyStock", "STOKI.TLK", 6, [](const std::string&, std::size_t) { return std::string(); },
-                         "File Not Found 11 STOKI.TLK"},
-        DamagedTableCase{"ClientsShorterThanTheirFirstRecords", "KLIENTI.TLK", 5,
+        DamagedTableCase{"EmptyStock", "STOKI.TLK", 126, [](const std::string&, std::size_t) { return std::string(); },
+                         "File Read error STOKI.TLK: файлът е празен (0 байта)"},
+        DamagedTableCase{"ClientsShorterThanTheirFirstRecords", "KLIENTI.TLK", 236,
                          [](const std::string& w, std::size_t l) { return w.substr(0, l + l / 2); },
                          "File Read error KLIENTI.TLK"},
-        DamagedTableCase{"StockWithoutItsRule", "STOKI.TLK", 6,
+        DamagedTableCase{"StockWithoutItsRule", "STOKI.TLK", 126,
                          [](const std::string& w, std::size_t l) { return w.substr(0, 2 * l); },
                          "File Read error STOKI.TLK"},
-        DamagedTableCase{"StockWithALastRecordCutShort", "STOKI.TLK", 6,
+        DamagedTableCase{"StockOfRandomBytes", "STOKI.TLK", 126, noise,
+                         "Bad format STOKI.TLK: повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
+        DamagedTableCase{"ClientsOfRandomBytes", "KLIENTI.TLK", 236, noise,
+                         "Bad format KLIENTI.TLK: повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
+        DamagedTableCase{"EventLogOfRandomBytes", "LOG", 83, noise,
+                         "повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
+        DamagedTableCase{"StockWithALastRecordCutShort", "STOKI.TLK", 126,
                          [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, l / 2); }, nullptr},
-        DamagedTableCase{"ClientsWithALastRecordCutShort", "KLIENTI.TLK", 5,
+        DamagedTableCase{"ClientsWithALastRecordCutShort", "KLIENTI.TLK", 236,
                          [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, 7); }, nullptr}),
     [](const ::testing::TestParamInfo<DamagedTableCase>& info) { return std::string(info.param.what); });
+
+// A format file left beside a table whose widths are built in (here one of
+// its first two columns) is said by name and never used: the start reads the
+// table with its own widths, and nothing of it is reported cut short or cut.
+TEST_F(StartupTest, AStrayFormatFileOfATableWithBuiltInWidthsIsReportedAndNeverUsed) {
+  const fs::path dir = make_data_set("set");
+  const std::string stock = testing::read_file((dir / "STOKI.TLK").string());
+  testing::write_file((dir / "STOKI.FMT").string(), "7\r\n43\r\n");
+
+  start(dir);
+
+  ASSERT_EQ(data::LastErrorCode, 0);
+  ASSERT_TRUE(mainwindow::StockFormat);
+  EXPECT_EQ(mainwindow::StockFormat->ColumnCount, 8);
+  EXPECT_EQ(mainwindow::StockFormat->RecordLength, 126);
+  std::string error_txt;
+  ASSERT_TRUE(platform::read_whole_file("ERROR.TXT", error_txt));
+  EXPECT_NE(error_txt.find("STOKI.FMT"), std::string::npos) << error_txt;
+  EXPECT_EQ(error_txt.find("непълен"_cp), std::string::npos) << error_txt;
+  // A row appended to it lands after the last whole one.
+  ASSERT_TRUE(data::PushTable("STOKI.TLK"));
+  data::BaseFObj& t = *data::CurrentTable();
+  EXPECT_EQ(t.TailBytes, 0);
+  t.FillBuffer(' ');
+  t.PutCell(1, "000099");
+  ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
+  data::PopTable();
+  const std::string after = testing::read_file("STOKI.TLK");
+  ASSERT_EQ(after.size(), stock.size() + 126);
+  EXPECT_EQ(after.substr(0, stock.size()), stock);
+}
 
 // A start clears away what interrupted atomic replaces of ended runs left
 // (their process id is in the name), and a conversion copy nobody works on,

@@ -332,7 +332,7 @@ bool IsReadableTable(const std::string& name) {
   if (!readable_format(name, record_length)) return false;
   const std::string data_name = data::DataFileName(name);
   int64_t tail = 0;
-  return data::DataFileSizeError(data_name, platform::file_size(data_name), record_length, tail) == 0;
+  return !data::DataFileSizeError(data_name, platform::file_size(data_name), record_length, tail);
 }
 
 // ---- Opening tables and register views ----

@@ -10,6 +10,9 @@ namespace orvel::data {
 inline const std::string WorkDirName = "D";
 inline const std::string RegsDirName = "REGS";
 inline const std::string AccountExportDirName = "ACCOUNTEXPORT";
+// The image of the in-memory store as it stood at the start of the last run,
+// kept in the register folder (never read back by the program).
+inline const std::string StartImageFileName = "REGS\\ZDSTACK.DOU";
 
 // The current directory (the data directory), upper-cased in Windows-1251: for
 // showing and for comparing names inside the data set.

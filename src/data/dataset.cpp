@@ -331,12 +331,21 @@ void CheckTables(std::string& heading, std::string& missing) {
   for (int32_t i = 1; i <= registry.Count && missing.empty(); ++i) {
     const TableDefRec& def = registry.Entries[i];
     if (def.Type != 0) continue;
+    // An empty data file is there, damaged: opening it says so.
     const std::string name = DataFileName(def.Name);
-    if (!DataFilePresent(name) && !VDiskContains(name)) missing = IntToShortStr(i) + " " + def.Name;
+    if (platform::file_exists(name) || VDiskContains(name)) continue;
+    missing = IntToShortStr(i) + " " + def.Name;
+    // The in-memory tables come from the state file: without it, the state
+    // file is what is missing, and the register folder keeps its last image.
+    if (def.OnVDisk && !platform::file_exists(kVDiskStateFile)) {
+      missing = kVDiskStateFile + ": " + "липсва файлът с таблиците в паметта"_cp;
+      if (platform::file_exists(StartImageFileName))
+        missing += "; последният им образ (от началото на последното пускане) е в "_cp + StartImageFileName;
+    }
   }
   if (!missing.empty()) heading = "липсват таблици"_cp;
-  // The disk tables hold their header, and a row cut short at their end is
-  // reported, before anything of them is used.
+  // The disk tables are whole, hold their header, and a row cut short at their
+  // end is reported, before anything of them is used.
   for (int32_t i = 1; i <= registry.Count && missing.empty() && !ErrorPending(); ++i) {
     const TableDefRec& def = registry.Entries[i];
     if (def.Type != 0 || def.OnVDisk) continue;

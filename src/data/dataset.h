@@ -63,14 +63,17 @@ void RemoveInterruptedWrites();
 void InitializeDatabase();
 
 // Builds the definition registries and checks that every table definition of
-// type 0 has its data file in the data directory (an empty file counts as
-// missing) or is loaded on the V-disk, in registry order. heading is "липсват
-// таблици" when one is missing, else empty; missing names the first missing
-// table as its registry position, a blank and its name ("11 STOKI.TLK"). When
-// none is missing, each disk table is opened: one shorter than its header is
-// the table error with its name (error 4; the file stays as it was) and a last
-// record cut short is reported (data/disk_table.h). Creates the working folder
-// when it does not exist and finds the service items.
+// type 0 has its data file in the data directory or is loaded on the V-disk,
+// in registry order. heading is "липсват таблици" when one is missing, else
+// empty; missing names the first missing table as its registry position, a
+// blank and its name ("11 STOKI.TLK"), or, for a V-disk table while the state
+// file "DStack.set" is not there, says that this file is missing and, when the
+// register folder has it, that REGS\ZDSTACK.DOU holds its last image. When
+// none is missing, each disk table is opened: an empty one, one shorter than
+// its header or one whose header records are not the table's is the table
+// error with its name (data/disk_table.h; the file stays as it was) and a
+// last record cut short is reported. Creates the working folder when it does
+// not exist and finds the service items.
 void CheckTables(std::string& heading, std::string& missing);
 
 // Sets ServicesItemCode, PaymentItemCode and ServiceCashItemCode from the stock

@@ -22,7 +22,7 @@ std::string service_name(const std::string& word) { return PadField(word, 38, 2,
 TEST_F(FindServiceItemsTest, TakesTheFirstRecordOfEachNameAnywhereInTheTable) {
   CreateDefinitionRegistries();
   ServiceCashItemCode = "000777";
-  testing::make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование"_cp,
+  testing::make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12", testing::titles_of("STOKI.TLK", ""),
                            {{"000004", "ХЛЯБ"_cp},
                             {"000005", service_name("плащания"_cp)},
                             {"000006", service_name("ПЛАЩАНИЯ"_cp)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/register_layouts.h"
 #include "data/strings.h"
 #include "data/table_file.h"
@@ -19,6 +20,8 @@ uint8_t DefaultInternal = 1;
 uint8_t DefaultProtected = 1;
 
 namespace {
+
+constexpr double kStrayFormatMessageSeconds = 5;
 
 // name;type;scrambled;internal;protected;V-disk;widths;titles, one per line.
 const std::string& table_definition_lines() {
@@ -254,6 +257,8 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
   }
   std::string widths, line;
   bool first = true;
+  bool has_flags = false;
+  int32_t flags = 0;
   while (!ErrorPending() && f.Reader.read_line(line)) {
     if (first) {
       first = false;
@@ -261,13 +266,9 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
       std::string head, after_blank;
       SplitAt(line, head, after_blank, ' ');
       if (!after_blank.empty() && after_blank[0] == '^') {
-        int32_t n = 0;
         int code = 0;
-        StrToIntTrim(after_blank.substr(1), n, code);
-        if (code == 0) {
-          rec.Scrambled = (n & kFlagScrambled) != 0;
-          rec.Protected = (n & kFlagProtected) != 0;
-        }
+        StrToIntTrim(after_blank.substr(1), flags, code);
+        has_flags = code == 0;
       }
     } else if (!line.empty()) {
       widths += ',';
@@ -282,23 +283,31 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
     return;
   }
   if (widths.empty()) return;
+  // A table with built-in widths is read with them: a format file beside it
+  // that describes other columns is not its own (a stray copy), is said so
+  // once and is never used, so it can never make the table be read, or cut,
+  // in records of another length.
+  if (rec.InternalFormat && !SameWidths(widths, rec.Widths)) {
+    ShowTempMessageOnce(format_name, "Чужд файл на формат"_cp,
+                        "Файлът "_cp + format_name + " не отговаря на вградените колони на "_cp +
+                            DataFileName(name) + " и не се използва"_cp,
+                        kStrayFormatMessageSeconds);
+    return;
+  }
   // The widths become the layout of a table built from its definition, which
   // allows a record of at most 250 characters: a file that describes more (or
   // a text too long to keep whole) is damaged, and said so with its name.
-  int32_t total = 0, count = 0;
-  for (int k = 1; k <= FieldCount(widths, ','); ++k) {
-    std::string width, rest;
-    SplitAtSpace(NthField(widths, k, ','), width, rest);
-    int32_t n = 0;
-    int code = 0;
-    StrToIntTrim(width, n, code);
-    if (code != 0 || n <= 0) continue;
-    total += n;
-    ++count;
-  }
-  if (widths.size() > kShortStringMax || total > kMaxBuiltRecordLength || count > kMaxColumns) {
+  const std::vector<int32_t> columns = WidthsOfText(widths);
+  int32_t total = 0;
+  for (const int32_t n : columns) total += n;
+  if (widths.size() > kShortStringMax || total > kMaxBuiltRecordLength ||
+      columns.size() > static_cast<std::size_t>(kMaxColumns)) {
     FatalError(kErrFileRead, format_name);
     return;
+  }
+  if (has_flags) {
+    rec.Scrambled = (flags & kFlagScrambled) != 0;
+    rec.Protected = (flags & kFlagProtected) != 0;
   }
   rec.Widths = widths;
 }

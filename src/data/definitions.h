@@ -91,8 +91,12 @@ void SetDefFlag(GeneralFileArray& registry, const std::string& name, int32_t typ
 // Takes the widths text and the scrambled/protected flags from the table's
 // existing format file: line 1 whole (suffix included; a " ^n" suffix sets
 // scrambled := n has 16, protected := n has 2), each later non-empty line
-// appended after ",". Nothing changes when there is no format file. Error 4
-// (context: the format-file name) on a read or close error.
+// appended after ",". Nothing changes when there is no format file, nor when
+// rec has built-in widths (internal format) and the file describes other
+// columns (SameWidths, data/table_file.h): such a file is not the table's, and
+// the self-closing message says once in a run that it is not used
+// (ShowTempMessageOnce, data/hooks.h). Error 4 (context: the format-file name)
+// on a read or close error, or for widths beyond 250 characters or 180 columns.
 void ReadDefFromFMT(const std::string& name, TableDefRec& rec);
 
 // The widths and titles texts of built-in register line k (1 .. 10).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "data/hooks.h"
 #include "data/register_layouts.h"
 #include "data/strings.h"
 #include "data/table_file.h"
@@ -138,27 +141,20 @@ TEST(DefinitionLine, ParsingCases) {
 TEST_F(DefinitionsTest, AFormatFileTooWideForItsDefinitionIsRefusedWithItsName) {
   std::string nine_wide;
   for (int i = 0; i < 9; ++i) nine_wide += "249\r\n";
-  testing::write_file("STOKI.FMT", nine_wide);
-  testing::expect_fatal(kErrFileRead, "File Read error STOKI.FMT", [] { CreateDefinitionRegistries(); });
+  testing::write_file("NOM_GRUPI.FMT", nine_wide);
+  testing::expect_fatal(kErrFileRead, "File Read error NOM_GRUPI.FMT", [] { CreateDefinitionRegistries(); });
 }
 
-TEST_F(DefinitionsTest, FormatFileOverridesABuiltInDefinition) {
-  testing::write_file("NOM_GRUPI.FMT", "3 ^16\r\n30\r\n");
-  testing::write_file("STOKI.FMT", "7\r\n\r\n50\r\n");
+TEST_F(DefinitionsTest, FormatFileOverridesTheWidthsOfATableWithoutBuiltInOnes) {
+  testing::write_file("NOM_GRUPI.FMT", "3 ^16\r\n\r\n30\r\n");
   CreateDefinitionRegistries();
   EXPECT_EQ(TableRegistry->Count, 19);
   TableDefRec rec;
   GetDefByName(*TableRegistry, "NOM_GRUPI.TLK", rec);
-  EXPECT_EQ(rec.Widths, "3 ^16,30");
+  EXPECT_EQ(rec.Widths, "3 ^16,30");  // empty lines add no width
   EXPECT_TRUE(rec.Scrambled);
   EXPECT_FALSE(rec.Protected);
   EXPECT_TRUE(rec.OnVDisk);
-  // Without a suffix the flags stay; empty lines add no width.
-  GetDefByName(*TableRegistry, "STOKI.TLK", rec);
-  EXPECT_EQ(rec.Widths, "7,50");
-  EXPECT_TRUE(rec.Scrambled);
-  EXPECT_TRUE(rec.Protected);
-  EXPECT_TRUE(rec.InternalFormat);
   // Without format files the entries stay as built in.
   GetDefByName(*TableRegistry, "KLIENTI.TLK", rec);
   EXPECT_EQ(rec.Widths, "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10");
@@ -167,6 +163,48 @@ TEST_F(DefinitionsTest, FormatFileOverridesABuiltInDefinition) {
   ASSERT_TRUE(fmt.LoadFormat("NOM_GRUPI"));
   EXPECT_EQ(fmt.Flags, kFlagScrambled);
   EXPECT_EQ(fmt.RecordLength, 33);
+}
+
+// A table with built-in widths is read with them. A format file beside it
+// that describes the same columns may carry its storage flags (the one the
+// switch of built-in widths writes); one that describes other columns is not
+// the table's and is never used, whatever it holds: the first such file is
+// said by name, once in the run.
+TEST_F(DefinitionsTest, AFormatFileThatDisagreesWithBuiltInWidthsIsReportedAndNeverUsed) {
+  std::vector<std::string> shown;
+  TempMessageHook = [&](const std::string& heading, const std::string& text, double) {
+    shown.push_back(heading + ": " + text);
+  };
+  struct Case {
+    const char* what;
+    const char* format;
+    const char* widths;  // of the definition afterwards
+    bool scrambled, prot;
+  } cases[] = {
+      {"the same columns with flags", "7 ^2\r\n43\r\n10\r\n28\r\n2\r\n12\r\n12\r\n12\r\n",
+       "7 ^2,43,10,28,2,12,12,12", false, true},
+      {"the first two columns", "7\r\n43\r\n", "7 ^22,43,10,28,2,12,12,12", true, true},
+      {"other columns with flags", "7 ^0\r\n50\r\n", "7 ^22,43,10,28,2,12,12,12", true, true},
+      {"wider than any definition", "249\r\n249\r\n", "7 ^22,43,10,28,2,12,12,12", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::write_file("STOKI.FMT", c.format);
+    CreateDefinitionRegistries();
+    TableDefRec rec;
+    GetDefByName(*TableRegistry, "STOKI.TLK", rec);
+    EXPECT_EQ(rec.Widths, c.widths);
+    EXPECT_TRUE(rec.InternalFormat);
+    EXPECT_EQ(rec.Scrambled, c.scrambled);
+    EXPECT_EQ(rec.Protected, c.prot);
+    FMTObj fmt;
+    ASSERT_TRUE(fmt.LoadFormat("STOKI.TLK"));
+    EXPECT_EQ(fmt.RecordLength, 126);
+    EXPECT_EQ(fmt.ColumnCount, 8);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"Чужд файл на формат: Файлът STOKI.FMT не отговаря на вградените "
+                                            "колони на STOKI.TLK и не се използва"_cp});
+  TempMessageHook = nullptr;
 }
 
 TEST_F(DefinitionsTest, RegistriesAreBuiltAnewAndEntriesCanBeAdded) {

@@ -1,6 +1,7 @@
 #include "data/disk_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -28,42 +29,46 @@ bool same_file(const std::string& a, const std::string& b) {
   return !pa.empty() && pa == platform::canonical_system_path(platform::to_system_path(b));
 }
 
-// The files whose cut-short last record was reported in this run.
-std::vector<std::string>& reported_tails() {
-  static std::vector<std::string> names;
-  return names;
-}
-
 constexpr double kTailMessageSeconds = 5;
 
 }  // namespace
 
 bool DataFilePresent(const std::string& name) { return platform::file_size(DataFileName(name)) > 0; }
 
-int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail) {
+TableFileRefusal DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail) {
   tail = 0;
-  if (recordLength <= 0 || size < 0) return 0;
+  if (recordLength <= 0 || size < 0) return {};
   TableDefRec def;
   if (definition_for_table(dataName, def)) {
-    if (size == 0) return kErrFileNotFound;
-    if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) return kErrFileRead;
+    if (size == 0) return {kErrFileRead, dataName + ": " + "файлът е празен (0 байта)"_cp};
+    if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) return {kErrFileRead, dataName};
   }
   tail = size % recordLength;
-  if (tail > 0) {
-    std::vector<std::string>& reported = reported_tails();
-    if (std::find(reported.begin(), reported.end(), dataName) == reported.end()) {
-      reported.push_back(dataName);
-      if (!TempMessageHook) {
-        report_missing_hook("TempMessageHook");
-        return 0;
-      }
-      TempMessageHook("Непълен запис"_cp,
-                      "Последният запис на "_cp + dataName + " е непълен ("_cp + IntToShortStr(tail) +
-                          " байта) и ще бъде отрязан преди следващия добавен ред"_cp,
-                      kTailMessageSeconds);
-    }
+  if (tail > 0)
+    ShowTempMessageOnce(dataName, "Непълен запис"_cp,
+                        "Последният запис на "_cp + dataName + " е непълен ("_cp + IntToShortStr(tail) +
+                            " байта) и ще бъде отрязан преди следващия добавен ред"_cp,
+                        kTailMessageSeconds);
+  return {};
+}
+
+TableFileRefusal HeaderRecordsError(const std::string& dataName, const BaseFMTKit& layout, int32_t lastRecord,
+                                    const std::string& record1, const std::string& record2) {
+  TableDefRec def;
+  if (lastRecord < 1 || !definition_for_table(dataName, def)) return {};
+  auto damaged = [&](const std::string& why) {
+    return TableFileRefusal{kErrBadFormat, dataName + ": " + "повреден файл - "_cp + why};
+  };
+  // The titles are known where the layout is built in: the definition's.
+  if (layout.Flags & kFlagInternalFormat) {
+    const bool blank_while_created = lastRecord == 1 && record1.find_first_not_of(' ') == std::string::npos;
+    if (record1 != TitleRecord(layout, def.Titles) && !blank_while_created)
+      return damaged("заглавията на колоните в ред 1 не са на таблицата"_cp);
   }
-  return 0;
+  if (lastRecord >= 2 && (record2.size() != static_cast<std::size_t>(layout.RecordLength) ||
+                          record2.find_first_not_of('=') != std::string::npos))
+    return damaged("ред 2 не е ред от знаци \"=\""_cp);
+  return {};
 }
 
 // ---- Opening and flags ----
@@ -86,13 +91,21 @@ bool BaseFObj::Open(const std::string& name) {
     return false;
   }
   Format->Flags |= kFlagOpen;
-  if (const int32_t refused = DataFileSizeError(TableName, DataFile.File.size(), Format->RecordLength, TailBytes)) {
+  TableFileRefusal refused = DataFileSizeError(TableName, DataFile.File.size(), Format->RecordLength, TailBytes);
+  if (!refused) {
+    Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');
+    refresh_last();
+    std::string record1, record2;
+    if (LastRecord >= 1) ReadRecordTo(1, record1);
+    if (LastRecord >= 2) ReadRecordTo(2, record2);
+    if (ErrorPending()) return false;
+    refused = HeaderRecordsError(TableName, *Format, LastRecord, record1, record2);
+  }
+  if (refused) {
     close_unchanged();
-    FatalError(refused, TableName);
+    FatalError(refused.Code, refused.Context);
     return false;
   }
-  Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');
-  refresh_last();
   return !ErrorPending();
 }
 
@@ -150,7 +163,7 @@ void BaseFObj::refresh_last() {
 bool BaseFObj::cut_tail_before(int64_t endRow) {
   if (TailBytes == 0 || endRow <= static_cast<int64_t>(LastRecord) + 1) return true;
   if (!DataFile.File.truncate((static_cast<int64_t>(LastRecord) + 1) * record_length())) {
-    FatalError(kErrFileRead, TableName);
+    FatalError(kErrWriteFile, WriteFailureContext(TableName, errno));
     return false;
   }
   TailBytes = 0;
@@ -212,9 +225,10 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   if (row <= LastRecord) DropRecordRunIndex(TableName);
   const int64_t before = DataFile.File.size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
+  const int cause = errno;
   if (!ok) cut_back(before);
   refresh_last();
-  if (!ok) FatalError(kErrFileRead, TableName);
+  if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   return !ErrorPending();
 }
 
@@ -223,9 +237,10 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (!check_write_row(row)) return false;
   if (row <= LastRecord) DropRecordRunIndex(TableName);
   const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
+  const int cause = errno;
   if (ok) TailBytes = 0;
   refresh_last();
-  if (!ok) FatalError(kErrFileRead, TableName);
+  if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   return !ErrorPending();
 }
 
@@ -413,14 +428,16 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
   if (!cut_tail_before(static_cast<int64_t>(atRow) + n)) return 0;
   if (atRow <= LastRecord) DropRecordRunIndex(TableName);
   const int64_t before = DataFile.File.size();
+  errno = 0;
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
+  const int cause = ok ? 0 : errno;
   if (!ok) cut_back(before);
   const int32_t written = ok ? n : 0;
   refresh_last();
   if (written < count) {
     block.clear();
-    FatalError(kErrWriteFile, TableName);
+    FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   }
   return written;
 }

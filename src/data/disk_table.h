@@ -3,11 +3,13 @@
 //
 // Rows are record numbers: row 1 the titles, row 2 the rule, data from row 3.
 // Errors are fatal (FatalError, data/errors.h) with the table name as context
-// unless said otherwise: 1 data file missing, 3 block misuse, 4 read/write error,
-// 7 open failure, 8 column outside the layout, 10 row beyond the last (beyond
-// last + 1 when writing), 11 negative row, 12 cell beyond the record, 13 short
-// block write or copy/export write error. Operations that report success report
-// false while an error is pending.
+// unless said otherwise: 1 data file missing, 3 block misuse, 4 read error or a
+// data file too short for its table, 7 open failure, 8 column outside the
+// layout, 10 row beyond the last (beyond last + 1 when writing), 11 negative
+// row, 12 cell beyond the record, 13 a write that failed (record, block,
+// truncation, copy, export), 14 a data file whose header records are not its
+// table's. Operations that report success report false while an error is
+// pending.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +32,37 @@ inline constexpr int32_t kHeaderRecords = 3;
 // file is one whose creation never got that far).
 bool DataFilePresent(const std::string& name);
 
+// Why a table's data file is refused when it is opened or loaded: the error
+// code and the context of the fatal error, which names the file (and, where
+// it helps, says in words what is wrong with it). Code 0: not refused.
+struct TableFileRefusal {
+  int32_t Code = 0;
+  std::string Context;
+  explicit operator bool() const { return Code != 0; }
+};
+
 // The checks made of a table's data file of size bytes whenever it is opened
 // or loaded: for a table that has a definition (definition_for_table) an empty
-// file counts as missing (1, "File Not Found") and one shorter than records 0
-// and 1 is damaged (4, "File Read error"); the code of that error, which the
-// caller raises with the file's name once it has let go of the file, or 0.
-// tail := the bytes of a last record cut short (size mod recordLength),
-// reported once in a run through the self-closing message (TempMessageHook,
-// data/hooks.h) when there are any.
-int32_t DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
+// file is damaged (4, "File Read error", the context says it is empty) and one
+// shorter than records 0 and 1 is damaged (4, the file's name); the caller
+// raises the error once it has let go of the file. tail := the bytes of a last
+// record cut short (size mod recordLength), reported once in a run through
+// the self-closing message (ShowTempMessageOnce, data/hooks.h) when there are
+// any.
+TableFileRefusal DataFileSizeError(const std::string& dataName, int64_t size, int32_t recordLength, int64_t& tail);
+
+// The checks of the header records of a table that has a definition, made
+// whenever it is opened or loaded (a table without one may hold anything).
+// record1 and record2 are records 1 and 2 in plain form, as far as the table
+// has them (lastRecord its last record index). When the layout is built in
+// (internal format: the definition's widths), record 1 must be the
+// definition's titles record (TitleRecord, data/table_create.h), or blank
+// while it is the last record (a table just created, its header still to
+// come); a table with a format file of its own may have other titles. Record
+// 2, when there, must be a rule of "=". A file that fails is damaged: 14 ("Bad
+// format"), the context the file's name and what is wrong with it.
+TableFileRefusal HeaderRecordsError(const std::string& dataName, const BaseFMTKit& layout, int32_t lastRecord,
+                                    const std::string& record1, const std::string& record2);
 
 class BaseFObj {
  public:
@@ -64,9 +88,9 @@ class BaseFObj {
 
   // Loads the format (a layout without columns: false, no error, table closed),
   // opens the data file (missing: error 1; cannot open: error 7) giving it the
-  // normal attribute set for as long as it is open, and checks its size
-  // (DataFileSizeError: a refused file is closed as it was found, then the
-  // error). An open table is closed first.
+  // normal attribute set for as long as it is open, and checks its size and
+  // header records (DataFileSizeError, HeaderRecordsError: a refused file is
+  // closed as it was found, then the error). An open table is closed first.
   bool Open(const std::string& name);
   // For a table that is written after its header: when the open table holds
   // fewer than `records` whole records, nothing is written into it: it is closed
@@ -97,9 +121,11 @@ class BaseFObj {
   // no buffer is changed by a write. A write that reaches last + 1 first cuts
   // off the bytes of a last record cut short (TailBytes), so a new row never
   // lands half over an old one; a write that fails (a full disk) cuts the file
-  // back to the length it had before it, then error 4 follows. TruncateAt
-  // removes rows row .. last (row up to last + 1). Each returns true when no
-  // error is pending afterwards; a closed table does nothing and returns false.
+  // back to the length it had before it, then error 13 follows (context: the
+  // table name and the cause, WriteFailureContext). TruncateAt removes rows
+  // row .. last (row up to last + 1); a failure is error 13 as well. A read
+  // error is error 4. Each returns true when no error is pending afterwards; a
+  // closed table does nothing and returns false.
   bool ReadRecord(int32_t row);
   bool ReadRecordTo(int32_t row, std::string& buffer);
   bool WriteRecord(int32_t row);
@@ -152,7 +178,7 @@ class BaseFObj {
   // Writes count records of block at atRow (0 .. last + 1); an empty block is
   // error 3. On a scrambled table the block is left scrambled. A short write
   // cuts the file back to its length before the write, empties the block and is
-  // error 13. Returns the records written.
+  // error 13 (context as for WriteRecord). Returns the records written.
   int32_t WriteBlock(int32_t atRow, int32_t count, std::string& block);
   // Copies this table's rows after fromRow to target (open, same record length,
   // else error 14): from row 1 of the target when fromRow is negative (so target

@@ -18,6 +18,7 @@
 namespace orvel::data {
 namespace {
 
+using namespace std::string_literals;
 using testing::expect_fatal;
 
 using testing::read_file;
@@ -130,49 +131,77 @@ TEST_F(DiskTableTest, ALastRecordCutShortIsReportedAndCutOffBeforeTheNextAppend)
 
 // A table with a definition always begins with records 0 and 1 (titles), and
 // the registers and disk tables written after their header with the rule too:
-// an empty file counts as missing, a shorter one is refused, and a refused file
-// is left exactly as it was found, its attribute mask included.
-TEST_F(DiskTableTest, ADefinedTableShorterThanItsFirstRecordsIsRefusedUnchanged) {
+// an empty file and a shorter one are damaged, one whose header records are
+// not a table's (bytes of any kind, even of a whole number of records) is
+// refused with what is wrong, and a refused file is left exactly as it was
+// found, its attribute mask included.
+TEST_F(DiskTableTest, ADefinedTableThatIsNoTableOfItsKindIsRefusedUnchanged) {
   CreateDefinitionRegistries();
-  ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));  // 23-byte records
-  const std::string created = read_file("NOM_GRUPI.TLK");
-  ASSERT_EQ(created.size(), 46u);
+  // NOM_GRUPI has a format file of its own (23-byte records); STOKI's widths
+  // are built in (126-byte scrambled records) and so are its titles.
+  ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));
+  const std::string groups = read_file("NOM_GRUPI.TLK");
+  ASSERT_EQ(groups.size(), 46u);
+  ASSERT_TRUE(CreateTableWithTitles("STOKI", "7,43,10,28,2,12,12,12", "код,име"_cp));
+  const std::string other_titles = read_file("STOKI.TLK");
+  ASSERT_TRUE(CreateTableWithTitles("STOKI", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp));
+  const std::string stock = read_file("STOKI.TLK");
+  ASSERT_EQ(stock.size(), 3u * 126);
+  const std::string noise = orvel::testing::noise_bytes(4 * 126);
+  const std::string rule_gone = "ред 2 не е ред от знаци \"=\""_cp;
+  const std::string titles_gone = "заглавията на колоните в ред 1 не са на таблицата"_cp;
   const bool masks = orvel::testing::attributes_checkable();
   struct Case {
     const char* what;
+    const char* table;
     std::string bytes;
-    int code;          // of the open; 0: it opens
-    bool header_kept;  // RequireHeader passes
+    int code;           // of the open; 0: it opens
+    std::string fatal;  // its message
+    bool header_kept;   // RequireHeader passes
   } cases[] = {
-      {"empty", "", 1, false},
-      {"shorter than records 0 and 1", created.substr(0, 30), 4, false},
-      {"records 0 and 1 without the rule", created, 0, false},
-      {"the whole header", created + std::string(23, '='), 0, true},
+      {"empty", "NOM_GRUPI", "", 4, "File Read error NOM_GRUPI.TLK: "s + "файлът е празен (0 байта)"_cp, false},
+      {"shorter than records 0 and 1", "NOM_GRUPI", groups.substr(0, 30), 4, "File Read error NOM_GRUPI.TLK", false},
+      {"records 0 and 1 without the rule", "NOM_GRUPI", groups, 0, "", false},
+      {"the whole header", "NOM_GRUPI", groups + std::string(23, '='), 0, "", true},
+      {"a rule with a gap", "NOM_GRUPI", groups + std::string(22, '=') + " ",
+       14, "Bad format NOM_GRUPI.TLK: "s + "повреден файл - "_cp + rule_gone, false},
+      {"bytes of two whole records", "NOM_GRUPI", noise.substr(0, 46), 0, "", false},
+      {"bytes of four whole records", "NOM_GRUPI", noise.substr(0, 92),
+       14, "Bad format NOM_GRUPI.TLK: "s + "повреден файл - "_cp + rule_gone, false},
+      {"built-in: the whole header", "STOKI", stock, 0, "", true},
+      {"built-in: records 0 and 1", "STOKI", stock.substr(0, 2 * 126), 0, "", false},
+      {"built-in: blank titles", "STOKI", stock.substr(0, 126) + std::string(126, ' ') + stock.substr(2 * 126),
+       14, "Bad format STOKI.TLK: "s + "повреден файл - "_cp + titles_gone, false},
+      {"built-in: other titles", "STOKI", other_titles,
+       14, "Bad format STOKI.TLK: "s + "повреден файл - "_cp + titles_gone, false},
+      {"built-in: bytes of two whole records", "STOKI", noise.substr(0, 2 * 126),
+       14, "Bad format STOKI.TLK: "s + "повреден файл - "_cp + titles_gone, false},
+      {"built-in: bytes of four whole records", "STOKI", noise,
+       14, "Bad format STOKI.TLK: "s + "повреден файл - "_cp + titles_gone, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file("NOM_GRUPI.TLK", c.bytes);
+    const std::string file = std::string(c.table) + ".TLK";
+    write_file(file, c.bytes);
     if (masks) {
-      ASSERT_TRUE(platform::set_file_attributes("NOM_GRUPI.TLK", 7));
+      ASSERT_TRUE(platform::set_file_attributes(file, 7));
     }
     BaseFObj t;
-    if (c.code == 1) {
-      expect_fatal(1, "File Not Found NOM_GRUPI.TLK", [&] { t.Open("NOM_GRUPI"); });
-    } else if (c.code == 4) {
-      expect_fatal(4, "File Read error NOM_GRUPI.TLK", [&] { t.Open("NOM_GRUPI"); });
+    if (c.code != 0) {
+      expect_fatal(c.code, c.fatal, [&] { t.Open(c.table); });
     } else {
-      ASSERT_TRUE(t.Open("NOM_GRUPI"));
+      ASSERT_TRUE(t.Open(c.table));
       if (c.header_kept) {
         EXPECT_TRUE(t.RequireHeader());
         t.Close();
         continue;
       }
-      expect_fatal(4, "File Read error NOM_GRUPI.TLK", [&] { t.RequireHeader(); });
+      expect_fatal(4, "File Read error " + file, [&] { t.RequireHeader(); });
     }
     EXPECT_FALSE(t.IsOpen());
-    EXPECT_EQ(read_file("NOM_GRUPI.TLK"), c.bytes);
+    EXPECT_EQ(read_file(file), c.bytes);
     if (masks) {
-      EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), 7);
+      EXPECT_EQ(platform::file_attributes(file), 7);
     }
   }
   // A table without a definition may hold anything: a work table cut back to
@@ -195,11 +224,10 @@ TEST_F(DiskTableTest, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
   const std::string before = read_file("F.TLK");
   struct Case {
     const char* what;
-    int code;
     std::function<void()> append;
   } cases[] = {
-      {"a record", 4, [&] { t.FillBuffer('r'); t.WriteRecord(3); }},
-      {"a block", 13, [&] { std::string block(48, 'b'); t.WriteBlock(3, 2, block); }},
+      {"a record", [&] { t.FillBuffer('r'); t.WriteRecord(3); }},
+      {"a block", [&] { std::string block(48, 'b'); t.WriteBlock(3, 2, block); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,9 +235,15 @@ TEST_F(DiskTableTest, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
     platform::FileSystemOverride use(faults);
     ASSERT_TRUE(t.Open("F"));
     faults.cut_nth_write(1, 13);  // room for a part of a record only
-    expect_fatal(c.code, std::string(c.code == 4 ? "File Read error" : "Write File error") + " F.TLK", c.append);
+    expect_fatal(kErrWriteFile, "Write File error F.TLK: "s + "няма място на диска"_cp, c.append);
     EXPECT_EQ(read_file("F.TLK"), before);
     EXPECT_EQ(t.LastRecord, 2);
+    t.Close();
+    // Any other failure of the write is a write error of the file too.
+    ASSERT_TRUE(t.Open("F"));
+    faults.fail_nth(platform::FaultInjectingFileSystem::Op::kWrite, 1);
+    expect_fatal(kErrWriteFile, "Write File error F.TLK", c.append);
+    EXPECT_EQ(read_file("F.TLK"), before);
     t.Close();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "data/registers_lock.h"
@@ -9,6 +10,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/ui/dialogs.h"
 
 namespace orvel::data {
@@ -148,5 +150,10 @@ void ReportPendingError() {
 }
 
 void ShowShortMessage(const std::string& text) { platform::ui::ShowMessage(text); }
+
+std::string WriteFailureContext(const std::string& fileName, int errorNumber) {
+  if (errorNumber == ENOSPC || errorNumber == EDQUOT) return fileName + ": " + "няма място на диска"_cp;
+  return fileName;
+}
 
 }  // namespace orvel::data

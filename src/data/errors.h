@@ -108,4 +108,9 @@ void ReportPendingError();
 // A modal message box with an OK button showing the text.
 void ShowShortMessage(const std::string& text);
 
+// The context of the fatal error of a write of fileName that failed with the
+// system's error number errorNumber (errno): the name, followed by ": " and the
+// cause in words when it is one the user can act on (a full disk).
+std::string WriteFailureContext(const std::string& fileName, int errorNumber);
+
 }  // namespace orvel::data

@@ -1,5 +1,7 @@
 #include "data/hooks.h"
 
+#include <algorithm>
+
 #include "data/errors.h"
 
 namespace orvel::data {
@@ -26,5 +28,15 @@ std::vector<std::string> MissingHooks() {
 }
 
 void report_missing_hook(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
+
+void ShowTempMessageOnce(const std::string& fileName, const std::string& heading, const std::string& text,
+                         double seconds) {
+  static std::vector<std::string> shown;
+  const std::string key = heading + '\n' + fileName;
+  if (std::find(shown.begin(), shown.end(), key) != shown.end()) return;
+  shown.push_back(key);
+  if (!TempMessageHook) return report_missing_hook("TempMessageHook");
+  TempMessageHook(heading, text, seconds);
+}
 
 }  // namespace orvel::data

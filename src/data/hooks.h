@@ -21,6 +21,12 @@ namespace orvel::data {
 extern std::function<void(const std::string& heading, const std::string& text, double seconds)>
     TempMessageHook;
 
+// TempMessageHook once in a run for each file and heading: a defect of a file
+// that the program works around (a last record cut short, a stray format file)
+// is said once, however often the file is opened. An empty hook is error 26.
+void ShowTempMessageOnce(const std::string& fileName, const std::string& heading, const std::string& text,
+                         double seconds);
+
 // The progress of a long table operation: a title, a text and a percent; a
 // percent of 100 or more ends the display (data/progress.h). Needed.
 extern std::function<void(const std::string& title, const std::string& text, double percent)>

@@ -1,5 +1,7 @@
 #include "data/table_create.h"
 
+#include <algorithm>
+
 #include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
@@ -62,10 +64,7 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
   if (!new_table_layout(name, widths, fmt)) return false;
   const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
   std::string records(length * kHeaderRecords, ' ');
-  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
-    const std::string title = NthField(titles, c, ',').substr(0, fmt.Columns[c].Width);
-    records.replace(length + fmt.Columns[c].Offset, title.size(), title);
-  }
+  records.replace(length, length, TitleRecord(fmt, titles));
   records.replace(2 * length, length, length, '=');
   if (fmt.Flags & kFlagScrambled)
     for (int32_t row = 1; row < kHeaderRecords; ++row)
@@ -83,6 +82,17 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
   }
   platform::set_file_attributes(data_name, AttrSetForFlags(fmt.Flags));
   return true;
+}
+
+std::string TitleRecord(const BaseFMTKit& layout, const std::string& titles) {
+  std::string record(static_cast<std::size_t>(std::max(layout.RecordLength, 0)), ' ');
+  for (int32_t c = 1; c <= layout.ColumnCount && c <= kMaxColumns; ++c) {
+    const ColumnRec& column = layout.Columns[c];
+    if (column.Offset >= record.size()) break;
+    const std::string title = NthField(titles, c, ',').substr(0, column.Width);
+    record.replace(column.Offset, std::min(title.size(), record.size() - column.Offset), title);
+  }
+  return record;
 }
 
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {
@@ -113,11 +123,7 @@ bool CreateTableFromWidthStr2(const std::string& name, const std::string& widths
 
 bool BaseFObj::InitHeaderAt(const std::string& titles, int32_t row) {
   if (!IsOpen()) return false;
-  FillBuffer(' ');
-  for (int32_t c = 1; c <= column_count(); ++c) {
-    const std::string title = NthField(titles, c, ',');
-    if (!title.empty()) PutCell(c, title);
-  }
+  Buffer = TitleRecord(*Format, titles);
   TruncateAt(row);
   WriteRecord(row);
   FillBuffer('=');

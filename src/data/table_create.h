@@ -27,6 +27,11 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);
 
+// The titles record of a layout in plain form: cell c holds the c-th of the
+// comma-separated titles, trimmed and cut to the column's width; the rest is
+// blank. Every table made with titles has it as its record 1.
+std::string TitleRecord(const BaseFMTKit& layout, const std::string& titles);
+
 // The same with the header in place: the data file holds record 0 blank, record
 // 1 the titles (comma-separated, each trimmed and cut to its column) and record
 // 2 a rule of "=", written whole by one atomic replace, so a crash leaves the

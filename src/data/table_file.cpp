@@ -203,6 +203,20 @@ void ParseWidthsText(const std::string& text, int32_t& count, int32_t& recordLen
   }
 }
 
+std::vector<int32_t> WidthsOfText(const std::string& text) {
+  std::vector<int32_t> widths;
+  std::string rest = text;
+  while (!rest.empty()) {
+    std::string field;
+    SplitAt(rest, field, rest, ',');
+    int32_t n = 0;
+    if (read_int(field.substr(0, field.find('^')), n) && n > 0) widths.push_back(n);
+  }
+  return widths;
+}
+
+bool SameWidths(const std::string& a, const std::string& b) { return WidthsOfText(a) == WidthsOfText(b); }
+
 void ParseWidthList(const std::string& text, WidthList& widths, int32_t& flags) {
   widths.fill(0);
   flags = 0;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -104,6 +105,14 @@ void BuildWidthsText(std::string& text, int32_t count, const ColumnArray& column
 // 250, 5 at a 181st column. Stops while an error is pending.
 void ParseWidthsText(const std::string& text, int32_t& count, int32_t& recordLength,
                      ColumnArray& columns, int32_t& flags);
+
+// The positive widths of a widths text in order: a flags suffix ("^" and what
+// follows it in a field) and fields that are no positive whole number are left
+// out, as a format file's reader skips such lines.
+std::vector<int32_t> WidthsOfText(const std::string& text);
+// Whether two widths texts describe the same columns (WidthsOfText), whatever
+// flags they carry.
+bool SameWidths(const std::string& a, const std::string& b);
 
 // The list of widths of a widths text and its stored flags (0 without a valid
 // suffix). A field that is not a number, or is 0 or negative, puts a 0 and so

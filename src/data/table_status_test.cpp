@@ -50,17 +50,17 @@ class TableStatusTest : public testing::TempDirTest {
     testing::TempDirTest::TearDown();
   }
 
-  // A disk table with a two-column header and kRows, stored as its definition
-  // (or, without one, its widths text) says.
+  // A disk table with its header (a defined table's titles, else two) and
+  // kRows, stored as its definition (or, without one, its widths text) says.
   static void make_disk_table(const std::string& name, const std::string& widths) {
-    testing::make_disk_table(name, widths, "код,име"_cp, table_rows());
+    testing::make_disk_table(name, widths, testing::titles_of(name, "код,име"_cp), table_rows());
   }
   static void make_vdisk_table(const std::string& name, const std::string& widths,
                                bool scrambled = false) {
     VDiskCreateTableFromWidthStr(name, widths);
     ASSERT_TRUE(VDiskOpenTable(name));
     if (scrambled) CurrentVTable->Format.Flags |= kFlagScrambled;
-    CurrentVTable->InitHeader("код,име"_cp, 1);
+    CurrentVTable->InitHeader(testing::titles_of(name, "код,име"_cp), 1);
     testing::append_rows(*CurrentVTable, table_rows());
     VDiskPopCurrent();
   }

@@ -321,8 +321,8 @@ bool VTableObj::Load(const std::string& name) {
   // An empty or too short file of a defined table is refused; a last record
   // cut short is left out of the memory copy (and so of every later flush).
   int64_t tail = 0;
-  if (const int32_t refused = DataFileSizeError(data_name, file.Size, format.RecordLength, tail)) {
-    FatalError(refused, data_name);
+  if (const TableFileRefusal refused = DataFileSizeError(data_name, file.Size, format.RecordLength, tail)) {
+    FatalError(refused.Code, refused.Context);
     return false;
   }
   if (tail > 0) file.SetSize(file.Size - static_cast<int32_t>(tail));
@@ -337,6 +337,12 @@ bool VTableObj::Load(const std::string& name) {
   Buffer.assign(static_cast<std::size_t>(Format.RecordLength), ' ');
   File.CurrentRecord = std::min(1, File.RecordCount);
   File.Position = File.CurrentRecord * File.RecordSize;
+  // So is one whose header records are not a table's.
+  if (const TableFileRefusal refused =
+          HeaderRecordsError(data_name, Format, LastRecord, plain_record(*this, 1), plain_record(*this, 2))) {
+    FatalError(refused.Code, refused.Context);
+    return false;
+  }
   return true;
 }
 

@@ -219,6 +219,32 @@ TEST_F(VDiskTest, MissingFilesEndTheProgram) {
   EXPECT_EQ(VDiskTableCount(), 0);
 }
 
+// The files of a defined table are refused as the disk table refuses them:
+// an empty data file, and one whose record 2 is no rule (random bytes of a
+// whole number of records); nothing enters the store.
+TEST_F(VDiskTest, AFileOfADefinedTableThatIsNoTableIsRefused) {
+  CreateDefinitionRegistries();
+  const std::string noise = orvel::testing::noise_bytes(4 * 23);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"empty", "", kErrFileRead, "File Read error NOM_MERKI.TLK: " + "файлът е празен (0 байта)"_cp},
+      {"bytes of four whole records", noise, kErrBadFormat,
+       "Bad format NOM_MERKI.TLK: " + "повреден файл - ред 2 не е ред от знаци \"=\""_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("NOM_MERKI.FMT", "3\r\n5\r\n15\r\n");
+    write_file("NOM_MERKI.TLK", c.bytes);
+    expect_fatal(c.code, c.message, [] { VDiskOpenTable("NOM_MERKI.TLK"); });
+    EXPECT_EQ(VDiskTableCount(), 0);
+    EXPECT_EQ(read_file("NOM_MERKI.TLK"), c.bytes);
+  }
+}
+
 TEST_F(VDiskTest, ChangesReachTheDirectoryAtPopAndTheLastPopWins) {
   make_vtable("T", "5,5", "a,b", {{"x", "1"}});
   ASSERT_TRUE(VDiskOpenTable("T.TLK"));

@@ -251,7 +251,7 @@ StepResult check_data_set(StartState& s) {
 StepResult keep_start_image(StartState&) {
   data::VDiskCloseTable("UF_SAMPLE.TLK");
   data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
-  data::VDiskSaveState(data::RegsDirName + "\\ZDSTACK.DOU", platform::Durability::kCacheOnly);
+  data::VDiskSaveState(data::StartImageFileName, platform::Durability::kCacheOnly);
   return go_on();
 }
 

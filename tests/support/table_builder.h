@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -39,6 +40,13 @@ inline void make_vtable(const std::string& name, const std::string& widths, cons
   t.InitHeader(titles, 1);
   append_rows(t, rows);
   VDiskPopCurrent();
+}
+
+// The titles a table of the program has in its record 1: its definition's
+// (definition_for_table), or, for a table without one, the titles given.
+inline std::string titles_of(const std::string& name, const std::string& otherwise) {
+  TableDefRec def;
+  return definition_for_table(name, def) ? def.Titles : otherwise;
 }
 
 // The same on disk: the table name created from the widths text as the

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -66,6 +67,20 @@ class UmaskSet {
 inline int permission_bits(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// n bytes of no file format at all (a fixed pseudo-random run, the same in
+// every run): what a disk fault may leave in place of a file.
+inline std::string noise_bytes(std::size_t n) {
+  std::string bytes(n, ' ');
+  uint32_t seed = 2463534242u;
+  for (char& ch : bytes) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    ch = static_cast<char>(seed);
+  }
+  return bytes;
 }
 
 // Whether the file system of the current directory keeps the attribute mask
