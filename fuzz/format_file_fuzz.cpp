@@ -33,10 +33,11 @@ const std::string kAgainFormatFile = "AGAIN.FMT";
 
 // The table names are relative to the current directory, so each run works in
 // a folder of its own and goes back to the fuzzer's (where it keeps its corpus
-// and artifacts) afterwards.
+// and artifacts) afterwards. The files are in memory.
 struct Setup {
   fuzz::FuzzFolder folder{"orvel_format_fuzz"};
   std::string dir = folder.path;
+  fuzz::InMemoryFiles files{dir, {"FUZZ.FMT", "AGAIN.FMT"}};
   Setup() { data::CreateDefinitionRegistries(); }
 };
 
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static Setup setup;
   InDir in(setup.dir);
   const std::string image(reinterpret_cast<const char*>(bytes), size);
-  if (!platform::write_file_atomic(kFormatFile, image)) ::abort();
+  if (!setup.files.memory.put(kFormatFile, image)) ::abort();
   layout_reader();
   definition_reader();
   if (data::ErrorPending()) ::abort();

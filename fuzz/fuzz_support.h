@@ -1,7 +1,8 @@
 // What the fuzz targets of the data layer share: a folder of their own for the
-// files of each run, in memory, the fuzzer's folder kept current between runs
-// (it holds the corpus and artifacts), and the fatal-error routine turned into
-// an exception.
+// files of each run (on a tmpfs where there is one), the files a reader's
+// input goes into kept in memory by the seam (platform/files_memory.h), the
+// fuzzer's folder kept current between runs (it holds the corpus and
+// artifacts), and the fatal-error routine turned into an exception.
 #pragma once
 
 #include <stdlib.h>
@@ -9,10 +10,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "data/errors.h"
 #include "platform/files.h"
+#include "platform/files_memory.h"
 #include "platform/process.h"
 
 namespace orvel::fuzz {
@@ -44,6 +48,24 @@ class FuzzFolder {
     std::filesystem::remove_all(path, ignored);
   }
   std::string path;
+};
+
+// The files of a reader's target in memory: while the object lives, the file
+// system in use is its MemoryFileSystem, so that the files an input writes,
+// reads and replaces never reach a disk. The table code also asks the system
+// itself whether a file exists (platform/files.h), so each name the target's
+// files go by is made once, empty, in the folder on the disk as well.
+class InMemoryFiles {
+ public:
+  InMemoryFiles(const std::string& folder, std::initializer_list<std::string> names) {
+    for (const std::string& name : names)
+      if (!platform::posix_file_system().open(folder + "/" + name, platform::OpenMode::kCreate)) ::abort();
+    use_.emplace(memory);
+  }
+  platform::MemoryFileSystem memory;
+
+ private:
+  std::optional<platform::FileSystemOverride> use_;
 };
 
 // Makes dir current for its lifetime.

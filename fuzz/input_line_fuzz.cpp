@@ -1,22 +1,13 @@
 // Feeds keystrokes to the cashier's input line: the whole program on the
 // headless backend with a cashier logged in by the entry key on the sale
-// screen and a small stock table; each input starts with an empty sale of a
-// new session, and a log-out among the keys ("." on an empty line) is
-// followed by the cashier's log-in again (see the loop below).
-// The bytes are the keys, one after the other:
-//   0x20 .. 0x7E  the ASCII character typed (digits, letters, ".", "*", "+",
-//                 "-", "/", blank, ...)
-//   0xC0 .. 0xFF  the Windows-1251 (Cyrillic) letter typed
-//   0x0D Enter, 0x1B Esc, 0x08 Backspace, 0x7F Delete
-//   other bytes   a key of kSpecialKeys: the function keys (also with Shift,
-//                 Ctrl, Alt), Alt, Alt and "/", the cursor keys, the numeric
-//                 keypad
-// At most kMaxKeys keys of an input are pressed (enough for a basket of 180
-// lines), so that no input runs for long. Dialogs the keys open are answered
-// from the bytes that follow: a Yes/No box
-// by the next byte's lowest bit; a form by the next byte: a multiple of 3
-// cancels it (Esc), else up to 7 of the following bytes are typed into it and
-// Enter pressed (Esc when it stays open). Message boxes are answered OK.
+// screen and a small stock table. The program, its data set and the cashier's
+// session are set up once per process; each input starts with an empty sale
+// of that session, as the program leaves it after a document, and a log-out
+// among the keys ("." on an empty line) is followed by the cashier's log-in
+// again (see the loop below). The bytes are keys and the answers of the
+// dialogs the keys open, as input_keys.h describes. At most kMaxKeys keys of
+// an input are pressed (enough for a basket of 180 lines), so that no input
+// runs for long.
 //
 // After every key: the line count is within 0 .. 180, the basket's Total is
 // the sum of its lines' amounts by data::ComputeLineAmounts, the working table
@@ -24,8 +15,15 @@
 // fatal-error routine throws here). Any of these failing aborts with what was
 // found, which makes the input a finding.
 //
+// What the run costs is kept to what the keys make the program do: the data
+// directory lies on a tmpfs where there is one, no write waits for a flush to
+// the disk, the program's own file (which the about box reads whole for its
+// version record) is served from memory, the entry key's slow hash is a fast
+// one (below), and a document xdg-open would show is not opened.
+//
 // The program works in its data directory (a temporary folder it changes
 // into), so libFuzzer's corpus and artifact paths must be absolute.
+#include <sodium.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -37,24 +35,42 @@
 #include "data/errors.h"
 #include "data/line_amounts.h"
 #include "data/registers.h"
+#include "data/stack_stream.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
+#include "device/operations.h"
 #include "fuzz_support.h"
+#include "input_keys.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
-#include "device/operations.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/session.h"
+#include "platform/files_memory.h"
 #include "platform/process.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/no_sync_files.h"
 #include "support/sale_session.h"
+
+// The entry key's hash (data/entry_key.h) is Argon2id through libsodium's
+// crypto_pwhash, tens of milliseconds and 64 MiB a key by design: every log-in
+// of an input would cost more than the rest of it. This crypto_pwhash, which
+// the program's call reaches before libsodium's (a symbol of the executable
+// comes first), is a keyed BLAKE2b of the key with the salt instead: the same
+// key and salt still give the same text, and the key check is the program's.
+extern "C" int crypto_pwhash(unsigned char* const out, unsigned long long outlen, const char* const passwd,
+                             unsigned long long passwdlen, const unsigned char* const salt, unsigned long long,
+                             size_t, int) {
+  return crypto_generichash(out, static_cast<size_t>(outlen), reinterpret_cast<const unsigned char*>(passwd),
+                            passwdlen, salt, crypto_pwhash_SALTBYTES);
+}
 
 namespace {
 
@@ -65,26 +81,6 @@ using data::CurrentDocument;
 using mainwindow::Form1;
 
 constexpr int kMaxKeys = 400;
-
-struct SpecialKey {
-  uint16_t key;
-  ui::TShiftState shift;
-};
-
-// The keys of the bytes that are no character: index byte % the count.
-constexpr SpecialKey kSpecialKeys[] = {
-    {ui::VK_F1, 0},       {ui::VK_F2, 0},          {ui::VK_F3, 0},         {ui::VK_F4, 0},
-    {ui::VK_F5, 0},       {ui::VK_F6, 0},          {ui::VK_F7, 0},         {ui::VK_F8, 0},
-    {ui::VK_F9, 0},       {ui::VK_F10, 0},         {ui::VK_F11, 0},        {ui::VK_F12, 0},
-    {ui::VK_F1, ui::ssShift},  {ui::VK_F2, ui::ssShift},  {ui::VK_F10, ui::ssShift}, {ui::VK_F11, ui::ssShift},
-    {ui::VK_F11, ui::ssCtrl},  {ui::VK_F11, ui::ssAlt},   {ui::VK_MENU, ui::ssAlt},  {ui::VK_OEM_2, ui::ssAlt},
-    {ui::VK_UP, 0},       {ui::VK_DOWN, 0},        {ui::VK_LEFT, 0},       {ui::VK_RIGHT, 0},
-    {ui::VK_PRIOR, 0},    {ui::VK_NEXT, 0},        {ui::VK_PRIOR, ui::ssCtrl}, {ui::VK_NEXT, ui::ssCtrl},
-    {ui::VK_HOME, 0},     {ui::VK_END, 0},         {ui::VK_INSERT, 0},     {ui::VK_TAB, 0},
-    {ui::VK_NUMPAD0, 0},  {ui::VK_NUMPAD0 + 1, 0}, {ui::VK_NUMPAD0 + 2, 0}, {ui::VK_NUMPAD0 + 3, 0},
-    {ui::VK_NUMPAD0 + 7, 0}, {ui::VK_NUMPAD0 + 8, 0}, {ui::VK_NUMPAD0 + 9, 0}, {ui::VK_DIVIDE, 0},
-    {ui::VK_MULTIPLY, 0}, {ui::VK_ADD, 0},         {ui::VK_SUBTRACT, 0},   {ui::VK_DECIMAL, 0},
-};
 
 // The bytes of the input being run, read by the keys and the dialogs' answers.
 struct Input {
@@ -120,11 +116,54 @@ void answer_form(ui::Form& form) {
 // The data directory, for the report of a finding.
 std::string g_data_dir;
 
+// The files of the run: every file as the system holds it (the data directory
+// lies on a tmpfs where there is one) with the flushes left out, except the
+// program's own file, which the about box reads whole for its version record:
+// tens of megabytes in a fuzz target, so it is served from memory as the
+// record alone, found once where the program's own search finds it.
+class SessionFiles final : public platform::FileSystem {
+ public:
+  SessionFiles() {
+    const std::string version = data::GetProgramVersion();
+    program_ = platform::program_path_system();
+    std::string bytes;
+    if (!platform::read_whole_file(program_, bytes)) ::abort();
+    // The record's tag in two parts, as the program writes it, so that this
+    // file holds no second copy of it.
+    std::string tag = "ORVEL";
+    tag += "-FILEVERSION:";
+    for (std::size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 1)) {
+      const std::size_t end = bytes.find('\0', at);
+      memory_.put(program_, bytes.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+      platform::FileSystemOverride use(*this);
+      if (data::GetProgramVersion() == version) return;
+    }
+    std::fprintf(stderr, "input_line_fuzz: no version record in %s\n", program_.c_str());
+    ::abort();
+  }
+  std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
+    if (mode == platform::OpenMode::kRead && path == program_) return memory_.open(path, mode);
+    return files_.open(path, mode);
+  }
+  bool rename(const std::string& from, const std::string& to) override { return files_.rename(from, to); }
+  bool link(const std::string& from, const std::string& to) override { return files_.link(from, to); }
+  bool remove(const std::string& path) override { return files_.remove(path); }
+  bool sync_dir(const std::string& path) override { return files_.sync_dir(path); }
+
+ private:
+  std::string program_;
+  platform::MemoryFileSystem memory_;
+  testing::NoSyncFileSystem files_;
+};
+
 struct Setup {
   fuzz::FuzzFolder folder{"orvel_input_line_fuzz"};
+  SessionFiles files;
+  platform::FileSystemOverride use_files{files};
   Setup() {
     g_data_dir = folder.path;
     headless::install();
+    platform::set_shell_open_handler([](const std::string&) { return true; });
     platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
     try {
       if (!testing::start_program(folder.path) || !testing::add_stock_items(testing::test_stock()) ||
@@ -166,9 +205,13 @@ void log_in() {
   }
 }
 
-// A new session of the cashier with an empty sale: the last session (if any)
-// ended, the cashier logged in again, and whatever the parked document held
-// (lines, a client) emptied.
+// An empty sale of the cashier's session, as the program leaves it after a
+// document: the lists closed and the input line focused, the document reset
+// (its lines, client, payment and working registers gone, the store saved)
+// and the input line empty. When no cashier is on the sale screen (the first
+// input of the process, or one that left the program elsewhere; a log-out
+// whose log-in again fails is a finding already), the session is started anew
+// first: the last one ended and the cashier logged in by the entry key.
 void start_empty_sale() {
   fuzz::clear_error();
   headless::clear_shown_dialogs();
@@ -177,10 +220,16 @@ void start_empty_sale() {
   Form1->StockBox->Hide();
   Form1->DBox->Hide();
   if (Form1->CodeEdit->CanFocus()) Form1->CodeEdit->SetFocus();
-  if (CurrentDocument.OperatorCode != 0) mainwindow::EndOperatorSession();
-  log_in();
+  const bool on_sale_screen = CurrentDocument.OperatorCode == 7 && CurrentDocument.ScreenMode == 1 &&
+                              Form1->FGrid && Form1->Visible && !data::TerminateFlag;
+  if (!on_sale_screen) {
+    if (CurrentDocument.OperatorCode != 0) mainwindow::EndOperatorSession();
+    log_in();
+  }
   mainwindow::ResetDocument();
-  if (mainwindow::DocumentServices.ClearAllWorkRegisters) mainwindow::DocumentServices.ClearAllWorkRegisters();
+  // Esc, as a cashier empties the line: nothing typed and no Alt held over
+  // from the last input.
+  headless::press_key(*Form1, ui::VK_ESCAPE);
 }
 
 std::string describe_key(uint8_t byte) {
@@ -192,19 +241,38 @@ std::string describe_key(uint8_t byte) {
 void press(uint8_t byte) {
   g_last_key = describe_key(byte);
   switch (byte) {
-    case 0x0D: return headless::press_key(*Form1, ui::VK_RETURN);
-    case 0x1B: return headless::press_key(*Form1, ui::VK_ESCAPE);
-    case 0x08: return headless::press_key(*Form1, ui::VK_BACK);
-    case 0x7F: return headless::press_key(*Form1, ui::VK_DELETE);
+    case fuzz::kEnterByte: return headless::press_key(*Form1, ui::VK_RETURN);
+    case fuzz::kEscByte: return headless::press_key(*Form1, ui::VK_ESCAPE);
+    case fuzz::kBackspaceByte: return headless::press_key(*Form1, ui::VK_BACK);
+    case fuzz::kDeleteByte: return headless::press_key(*Form1, ui::VK_DELETE);
     default: break;
   }
-  if ((byte >= 0x20 && byte < 0x7F) || byte >= 0xC0)
-    return headless::type_text(*Form1, std::string(1, static_cast<char>(byte)));
-  const SpecialKey& k = kSpecialKeys[byte % std::size(kSpecialKeys)];
+  if (fuzz::is_typed_byte(byte)) return headless::type_text(*Form1, std::string(1, static_cast<char>(byte)));
+  const fuzz::SpecialKey& k = fuzz::special_key_of(byte);
   headless::press_key(*Form1, k.key, k.shift);
 }
 
 std::string text_of(double x) { return data::FloatToStrTrimmed(x); }
+
+// The number of data rows (records 1 on) of the logged-in operator's working
+// table of a register kind, and the sum of its column col read as numbers;
+// no rows without the table.
+struct ColumnSum {
+  int32_t rows = 0;
+  double sum = 0;
+};
+ColumnSum working_column_sum(data::RegisterKind kind, int32_t col) {
+  data::VTableObj* t = nullptr;
+  int32_t index = -1;
+  data::VDiskFind(data::OperatorWorkFile(kind, CurrentDocument), t, index);
+  ColumnSum out;
+  std::string cell;
+  for (int32_t r = 1; t && r <= t->LastRecord; ++r, ++out.rows) {
+    t->GetCell(r, col, cell);
+    out.sum += data::NumberOrZero(data::TrimStr(cell));
+  }
+  return out;
+}
 
 bool near(double a, double b) { return std::fabs(a - b) <= 0.003 + 1e-9; }
 
@@ -230,23 +298,21 @@ void check_basket() {
   if (doc.ServiceKind == 3 && doc.LineCount > 0) {
     // A service cash document: one line of its amount, which carries no VAT.
     const double value = data::NumberOrZero(grid->Cell(5, 1));
-    const auto sums = testing::working_rows(101);
+    const ColumnSum sums = working_column_sum(101, 4);
     if (doc.LineCount != 1 || data::NumberOrZero(grid->Cell(3, 1)) != 1 ||
         data::NumberOrZero(grid->Cell(4, 1)) != value || !near(doc.Total, value) ||
         data::RoundFloat(2, value) != value)
       finding("a service cash document of Total " + text_of(doc.Total) + state);
-    if (sums.size() != 1 || data::NumberOrZero(sums[0][3]) != value)
-      finding("the service sums table holds " + std::to_string(sums.size()) + " rows for" + state);
+    if (sums.rows != 1 || sums.sum != value)
+      finding("the service sums table holds " + std::to_string(sums.rows) + " rows for" + state);
     return;
   }
   if (!near(sum, doc.Total))
     finding("Total " + text_of(doc.Total) + " but the lines add up to " + text_of(sum) + state);
   // The sold items as the working table holds them add up to the basket.
-  const auto items = testing::working_rows(3);
-  double stored = 0;
-  for (const auto& row : items) stored += data::NumberOrZero(row[9]);
-  if (static_cast<int32_t>(items.size()) != doc.LineCount || !near(stored, doc.Total))
-    finding("the sold items table holds " + std::to_string(items.size()) + " rows of " + text_of(stored) +
+  const ColumnSum items = working_column_sum(3, 10);
+  if (items.rows != doc.LineCount || !near(items.sum, doc.Total))
+    finding("the sold items table holds " + std::to_string(items.rows) + " rows of " + text_of(items.sum) +
             " for Total " + text_of(doc.Total) + state);
 }
 

@@ -38,17 +38,17 @@ using data::KeyCompare;
 
 // The table names are relative to the current directory, so each run works in
 // a folder of its own and goes back to the fuzzer's (where it keeps its corpus
-// and artifacts) afterwards.
+// and artifacts) afterwards. The files are in memory.
 struct Setup {
   fuzz::FuzzFolder folder{"orvel_table_fuzz"};
   std::string dir = folder.path;
+  fuzz::InMemoryFiles files{dir, {"FUZZ.FMT", "FUZZS.FMT", "FUZZ.TLK", "FUZZS.TLK", "STOKI.TLK"}};
   Setup() {
     fuzz::InDir in(dir);
     data::CreateDefinitionRegistries();
     // The report of a last record cut short has no message box here.
     data::TempMessageHook = [](const std::string&, const std::string&, double) {};
-    if (!platform::write_file_atomic("FUZZ.FMT", "5\r\n10\r\n3\r\n") ||
-        !platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
+    if (!files.memory.put("FUZZ.FMT", "5\r\n10\r\n3\r\n") || !files.memory.put("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n"))
       ::abort();
     // The stock table's first records as the program writes them.
     data::TableDefRec stock;
@@ -60,7 +60,10 @@ struct Setup {
   std::string stock_header;
 };
 
-
+Setup& setup() {
+  static Setup once;
+  return once;
+}
 
 std::string trim_right_blanks(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
@@ -155,7 +158,7 @@ void search(data::BaseFObj& t, const std::string& image) {
 
 void exercise(const std::string& name, const std::string& image) {
   const std::string data_name = data::DataFileName(name);
-  if (!platform::write_file_atomic(data_name, image)) ::abort();
+  if (!setup().files.memory.put(data_name, image)) ::abort();
   try {
     data::BaseFObj t;
     if (!t.Open(name)) ::abort();
@@ -179,10 +182,9 @@ void exercise(const std::string& name, const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  static Setup setup;
-  InDir in(setup.dir);
+  InDir in(setup().dir);
   const std::string image(reinterpret_cast<const char*>(bytes), size);
   for (const char* name : {"FUZZ", "FUZZS", "STOKI"}) exercise(name, image);
-  exercise("STOKI", setup.stock_header + image);
+  exercise("STOKI", setup().stock_header + image);
   return 0;
 }

@@ -19,12 +19,13 @@ namespace {
 using namespace orvel;
 using fuzz::clear_error;
 
-// The files live in a folder of their own; the current directory stays the
-// fuzzer's, where it keeps its corpus and artifacts.
+// The files live in a folder of their own, in memory; the current directory
+// stays the fuzzer's, where it keeps its corpus and artifacts.
 struct Setup {
   std::string state_file;
   std::string again_file;
   fuzz::FuzzFolder folder{"orvel_vdisk_fuzz"};
+  fuzz::InMemoryFiles files{folder.path, {data::kVDiskStateFile, "AGAIN.SET"}};
   Setup() {
     state_file = folder.path + "/" + data::kVDiskStateFile;
     again_file = folder.path + "/AGAIN.SET";
@@ -54,7 +55,7 @@ std::string dump() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static Setup setup;
   const std::string image(reinterpret_cast<const char*>(bytes), size);
-  if (!platform::write_file_atomic(setup.state_file, image)) ::abort();
+  if (!setup.files.memory.put(setup.state_file, image)) ::abort();
 
   data::VDiskInit();
   bool loaded = false;

@@ -7,10 +7,11 @@
 #    benchmarks listed in bars_not_yet_met below, which is reported only.
 # 2. When clang++ is there, builds the libFuzzer targets of fuzz/ into
 #    build-fuzz/ (clang, sanitizers, no tests) and runs each for
-#    ORVEL_FUZZ_SECONDS (20) seconds, all at once; a crash, a hang or a failed
-#    check fails the script, and the input that caused it is kept in
-#    build-fuzz/artifacts/. The corpora stay in build-fuzz/corpus/, so a later
-#    run on the same tree starts from what an earlier one found.
+#    ORVEL_FUZZ_SECONDS (20) seconds, all at once, from the seed corpus
+#    committed in fuzz/corpus/<target>/ (fuzz/seed_corpus.cpp makes it); a
+#    crash, a hang or a failed check fails the script, and the input that
+#    caused it is kept in build-fuzz/artifacts/. What the runs find goes into
+#    build-fuzz/corpus/, so a later run on the same tree starts from it too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -66,62 +67,21 @@ cmake -S "$here" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMA
       -DORVEL_FUZZ=ON -DORVEL_SANITIZE=ON -DORVEL_TESTS=OFF >/dev/null
 cmake --build "$fuzz_dir" -j "$jobs" --target "${fuzzers[@]}"
 
-# Seeds of well-formed files, so that the short runs start from inputs of the
-# shape each reader expects. Written only into an empty corpus.
-seed() {  # seed <target> <name> <bytes (printf format)>
-  printf "$3" >"$fuzz_dir/corpus/$1/seed-$2"
-}
-repeat() {  # the text $2 $1 times
-  local i out=""
-  for ((i = 0; i < $1; i++)); do out+=$2; done
-  printf '%s' "$out"
-}
-write_seeds() {
-  local t=$1
-  case $t in
-    format_file_fuzz)
-      seed "$t" flags '12 ^18\r\n5\r\n7\r\n'
-      seed "$t" junk '12\r\n\r\nx\r\n-3\r\n0\r\n250\r\n 7 \r\n8\n9\r'
-      seed "$t" widths-text '7 ^22,43,10,28\r\n2\r\n'
-      seed "$t" columns-180 "$(repeat 180 '1\r\n')"
-      seed "$t" columns-181 "$(repeat 181 '1\r\n')"
-      seed "$t" record-2241 "$(repeat 9 '249\r\n')"
-      ;;
-    table_file_fuzz)
-      # Records of the plain table (18 bytes) and of the stock table (126).
-      seed "$t" records "$(repeat 14 "$(printf '%-5s%-10s%-3s' 00001 'ITEM 1' 1.0)")"
-      seed "$t" stock "$(repeat 4 "$(printf '%-7s%-43s%-10s%-28s%-2s%-12s%-12s%-12s' 000001 'ITEM' '    1.00' 3800000000017 1 01.01.2024 '' '')")"
-      ;;
-    menu_definition_fuzz)
-      # The first byte chooses the builder: even the menu bar, odd a popup.
-      seed "$t" menu-bar '\x00menu -\n\nmenu A (1)\nmenu B (1,1) X; 114\nmenu C (1,2,0)\nmenu D (1,2,1) Y; 88 , ALT\nmenu (1,2,2)\nmenu (1,3)\n'
-      seed "$t" popup '\x01A (1) W; 67, CTRL\n- (2);\nB (3,0)\nC (3,1) X;\n:comment\n'
-      ;;
-    input_line_fuzz)
-      # Keys typed on the sale screen (a byte per key; see the target's head:
-      # after a key that opens a dialog, the bytes that answer it).
-      seed "$t" codes '4\r5\r3*6\r12\r2000000000046\r'
-      seed "$t" quantities '0.125*5\r2 4\r2.5*12\r3*\r'
-      seed "$t" steps '4\r6\r+\x14+-\x7f\x01-\x01'
-      seed "$t" new-quantity-and-value '5\rq\x0a2.5\r4\ra\x0a47.'
-      seed "$t" service-cash 'n\x13-10.005+q-\x01'
-      seed "$t" discount '4\r12\r\x03\x0d10\r\x03\x00'
-      seed "$t" stock-list '/\x02\x0d\xc2\xce\xc4\xc0\r+\r\x1b'
-      seed "$t" commands 'M12\rP3001\rK0\rK5\r4\r.\r'
-      ;;
-    vdisk_state_fuzz)
-      # A state image (plain payload) of one table A.TLK: 3-byte records 0 and 1.
-      seed "$t" one-table '\x40\x42\x0f\x00\x3e\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x05A.TLK\x00\x00\x00\x00\x06\x00\x00\x00      \x00\x00\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x05A.TLK\x01\x00\x00\x00'
-      ;;
-  esac
-}
-
 # A target's run time limit per input: the input line's longest inputs (a
 # basket of 180 lines) take longer than a file reader's.
 input_timeout() {
   case $1 in
     input_line_fuzz) echo 30 ;;
     *) echo 10 ;;
+  esac
+}
+# A target's own options. The input line: inputs up to 1024 bytes (the 400 keys
+# it presses and the answers of the dialogs they open), and the plain power
+# schedule: its runs touch some 60,000 coverage features, and the entropic
+# schedule's bookkeeping of them costs more than the run itself.
+target_options() {
+  case $1 in
+    input_line_fuzz) echo -max_len=1024 -entropic=0 ;;
   esac
 }
 
@@ -132,9 +92,13 @@ mkdir -p "$fuzz_dir/artifacts"
 pids=()
 for t in "${fuzzers[@]}"; do
   mkdir -p "$fuzz_dir/corpus/$t"
-  [ -z "$(ls -A "$fuzz_dir/corpus/$t")" ] && write_seeds "$t"
-  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" -max_total_time="$fuzz_seconds" -timeout="$(input_timeout "$t")" \
-      -print_final_stats=1 -artifact_prefix="$fuzz_dir/artifacts/$t-" >"$fuzz_dir/$t.log" 2>&1 &
+  # New inputs go into the first folder only; the seeds stay as committed.
+  seeds=()
+  [ -d "$here/fuzz/corpus/$t" ] && seeds=("$here/fuzz/corpus/$t")
+  read -ra options <<<"$(target_options "$t")"
+  "$fuzz_dir/fuzz/$t" "$fuzz_dir/corpus/$t" "${seeds[@]}" -max_total_time="$fuzz_seconds" \
+      -timeout="$(input_timeout "$t")" "${options[@]}" -print_final_stats=1 \
+      -artifact_prefix="$fuzz_dir/artifacts/$t-" >"$fuzz_dir/$t.log" 2>&1 &
   pids+=($!)
 done
 for i in "${!fuzzers[@]}"; do
