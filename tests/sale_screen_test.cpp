@@ -258,6 +258,27 @@ TEST_F(SaleScreenTest, TheUnitOfMeasureDecidesWhetherAQuantityMayBeAFraction) {
   EXPECT_EQ(lines().size(), 2u);
 }
 
+// A line the registers could not hold whole (a quantity or a value of
+// 100,000,000 or more) is refused, whether typed or stepped to; the basket and
+// its working table stay as they were.
+TEST_F(SaleScreenTest, ALineTooLargeForTheRegistersIsRefused) {
+  const std::string refusal = "Твърде голямо количество или стойност на реда"_cp;
+  headless::expect_message(refusal);
+  enter("100000000*5");  // the quantity
+  headless::expect_message(refusal);
+  enter("10000000*5");  // 100,000,000.00
+  EXPECT_TRUE(lines().empty());
+  EXPECT_TRUE(work_rows(3).empty());
+  enter("9999999*5");
+  ASSERT_EQ(lines(), (std::vector<Line>{{"000005", "9999999", "10.00", "99999990.00", ""}}));
+  headless::expect_message(refusal);
+  type("+");
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000005", "9999999", "10.00", "99999990.00", ""}}));
+  const auto items = work_rows(3);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_DOUBLE_EQ(cell_number(items, 0, 9), CurrentDocument.Total);
+}
+
 TEST_F(SaleScreenTest, TheBasketTakes180LinesAndRefusesThe181st) {
   mainwindow::TSGrid& g = *Form1->FGrid;
   enter("4");

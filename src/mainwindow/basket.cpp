@@ -61,6 +61,24 @@ constexpr double kPaidTolerance = 0.003;
 
 using data::CurrentClient;
 
+// The registers keep a line's quantity and amounts in 14 characters, the
+// amounts with four decimals and a sign: a line of 100,000,000 or more (or of
+// such a quantity) would be cut there, and its sums would no longer be the
+// basket's. It is refused before it reaches the basket.
+constexpr double kLineLimit = 1e8;
+
+bool line_fits(double quantity, double value) {
+  if (std::fabs(quantity) < kLineLimit && std::fabs(value) < kLineLimit) return true;
+  platform::ui::ShowMessage("Твърде голямо количество или стойност на реда"_cp);
+  return false;
+}
+
+// A line of the basket given a new quantity (its discount dropped).
+bool quantity_fits(const TSGrid& grid, int32_t line, double quantity) {
+  const std::string price = data::TrimStr(grid.Cell(kColPrice, line));
+  return line_fits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross);
+}
+
 // A number text right-aligned in 7 characters; a longer one is kept whole
 // (cut to 7, a value of 12345.67 would lose its cents, and the basket its
 // agreement with the registers).
@@ -428,7 +446,7 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
   const std::string name = stock_cell(stockRecord, kStockNameColumn);
   const std::string line_text = padded + name + quantity_text + " " + valueText;
   ok = CheckUnitOfMeasure(name, quantity) && CheckServiceCodeLine(line_text) && !data::TrimStr(name).empty() &&
-       value != 0;
+       value != 0 && line_fits(quantity, value);
 }
 
 bool CheckUnitOfMeasure(const std::string& name, double quantity) {
@@ -535,6 +553,10 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
   }
   newQuantity = quantity + delta;
   if (data::RoundFloat(3, newQuantity) == 0) return;
+  if (!quantity_fits(*grid, line, newQuantity)) {
+    newQuantity = quantity;
+    return;
+  }
   record_annulled(line);
   grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], newQuantity));
   grid->SetCell(kColDiscount, line, "");
@@ -558,6 +580,7 @@ void EditLineQtyOrValue(int32_t& mode) {
     if (!EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, quantity)) return;
     quantity = data::RoundFloat(3, quantity);
     if (quantity == 0 || !CheckUnitOfMeasure(grid->Cell(kColName, line), quantity)) return;
+    if (!quantity_fits(*grid, line, quantity)) return;
     if (quantity != old_quantity) record_annulled(line);
     grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], quantity));
     grid->SetCell(kColDiscount, line, "");
@@ -580,6 +603,11 @@ void EditLineQtyOrValue(int32_t& mode) {
     // A sum of cash is whole cents, as the register and the device keep it.
     if (cash) amount = data::RoundFloat(2, amount);
     if (amount == 0) return;
+    if (!line_fits(1, amount)) {
+      // A service sum that cannot be registered is no service document.
+      if (cash) mode = -1;
+      return;
+    }
     if (cash)
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
     else if (amount != old_price)
