@@ -2,9 +2,11 @@
 // per seed: inputs of the shape each reader gets from outside, made by the
 // program's own code where the program writes that shape, so that a short run
 // starts from real inputs.
-//   table_file_fuzz       data files made by the table code: a plain table, the
-//                         same scrambled, the stock table as its definition
-//                         stores it, and one whose last record is cut short
+//   table_file_fuzz       data files made by the table code, each after the byte
+//                         that chooses its table: a plain table, the same
+//                         scrambled, the stock table as its definition stores
+//                         it and its rows alone, and one whose last record is
+//                         cut short
 //   format_file_fuzz      format files the table code wrote, the widths text of
 //                         a definition, and the limits (180 and 181 columns, a
 //                         record past 2000 bytes)
@@ -135,8 +137,8 @@ void tables_and_formats(Corpus& corpus) {
   if (!data::CreateTableWithTitles("FUZZ", "5,10,3", "КОД,ИМЕ,БР"_cp)) fail("cannot create FUZZ");
   fill_table("FUZZ", "КОД,ИМЕ,БР"_cp, rows);
   const std::string plain = read_file("FUZZ.TLK");
-  corpus.add("table_file_fuzz", "plain-table", plain);
-  corpus.add("table_file_fuzz", "last-record-cut-short", plain.substr(0, plain.size() - 7));
+  corpus.add("table_file_fuzz", "plain-table", '\0' + plain);
+  corpus.add("table_file_fuzz", "last-record-cut-short", '\0' + plain.substr(0, plain.size() - 7));
   corpus.add("format_file_fuzz", "plain-table", read_file("FUZZ.FMT"));
 
   if (!platform::write_file_atomic("FUZZS.FMT", "5 ^18\r\n10\r\n3\r\n")) fail("cannot write FUZZS.FMT");
@@ -145,7 +147,7 @@ void tables_and_formats(Corpus& corpus) {
       !data::WriteBlankDataFile(scrambled, "FUZZS.TLK", data::AttrSetForFlags(scrambled.Flags)))
     fail("cannot create FUZZS");
   fill_table("FUZZS", "КОД,ИМЕ,БР"_cp, rows);
-  corpus.add("table_file_fuzz", "scrambled-table", read_file("FUZZS.TLK"));
+  corpus.add("table_file_fuzz", "scrambled-table", '\1' + read_file("FUZZS.TLK"));
   if (!scrambled.WriteFormatFile("AGAIN.FMT")) fail("cannot write AGAIN.FMT");
   corpus.add("format_file_fuzz", "scrambled-protected", read_file("AGAIN.FMT"));
 
@@ -153,11 +155,16 @@ void tables_and_formats(Corpus& corpus) {
   if (!data::definition_for_table("STOKI", stock) || !data::CreateTableWithTitles("STOKI", stock.Widths, stock.Titles))
     fail("cannot create STOKI");
   fill_table("STOKI", stock.Titles, stock_rows());
-  corpus.add("table_file_fuzz", "stock-table", read_file("STOKI.TLK"));
+  const std::string stock_file = read_file("STOKI.TLK");
+  corpus.add("table_file_fuzz", "stock-table", '\2' + stock_file);
   // The stock table's layout written out as a format file.
   data::FMTObj layout;
   if (!data::CreateTableFromWidthStr(layout, stock.Widths) || !layout.WriteFormatFile("STOCK.FMT"))
     fail("cannot write STOCK.FMT");
+  // The stock table's rows alone, after its blank record, titles and rule line.
+  const std::size_t header = 3 * static_cast<std::size_t>(layout.RecordLength);
+  if (stock_file.size() <= header) fail("the stock table has no rows");
+  corpus.add("table_file_fuzz", "stock-rows", '\3' + stock_file.substr(header));
   corpus.add("format_file_fuzz", "stock-layout", read_file("STOCK.FMT"));
 
   // A definition's widths text on the first line, and the limits of a layout.

@@ -1,15 +1,18 @@
-// Feeds bytes to the table layer as the data file of three tables: FUZZ.TLK, a
-// plain table without a definition (its layout from a fixed FUZZ.FMT);
-// FUZZS.TLK, the same scrambled and protected by its format file's flags; and
-// STOKI.TLK, scrambled with its layout from its definition, as the bytes stand
-// and as rows after the header the program writes. Each is opened and read
-// whole (every record and cell, rows as text, blocks), searched (FindNext,
-// BinarySearch over the unsorted rows, the column index against a scan). Any
-// data file must be read without a crash; a fatal error may only be the read
-// error, or, for STOKI.TLK (a table with a definition), a bad format (header
-// records that are not its own), its message beginning with the table's name
-// (the exit handler throws instead of ending the process). The files live in a
-// folder in memory.
+// Feeds bytes to the table layer as the data file of one of three tables, the
+// first byte choosing which (its value modulo 4) and the rest being the file:
+//   0  FUZZ.TLK, a plain table without a definition (its layout from a fixed
+//      FUZZ.FMT);
+//   1  FUZZS.TLK, the same scrambled and protected by its format file's flags;
+//   2  STOKI.TLK, scrambled with its layout from its definition, the bytes as
+//      they stand;
+//   3  STOKI.TLK, the bytes as its rows after the header the program writes.
+// The table is opened and read whole (every record and cell, rows as text,
+// blocks), searched (FindNext, BinarySearch over the unsorted rows, the
+// column index against a scan). Any data file must be read without a crash; a
+// fatal error may only be the read error, or, for STOKI.TLK (a table with a
+// definition), a bad format (header records that are not its own), its
+// message beginning with the table's name (the exit handler throws instead of
+// ending the process). The files live in a folder in memory.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -121,6 +124,11 @@ void search(data::BaseFObj& t, const std::string& image) {
   t.GetCell(t.LastRecord, probes[0].col, probes[0].value);
   t.GetCell(1 + t.LastRecord / 2, probes[1].col, probes[1].value);
   t.GetCell(1, probes[2].col, probes[2].value);
+  // Where the searches start and the further column the binary search tries
+  // come from the input, so that every input tries one of each.
+  const auto byte_at = [&](std::size_t i) { return image.empty() ? 0 : static_cast<uint8_t>(image[i % image.size()]); };
+  const int32_t first = byte_at(1) % (t.LastRecord + 1);
+  const int32_t other_col = 1 + byte_at(2) % t.column_count();
 
   std::string cell;
   for (const Probe& p : probes) {
@@ -135,13 +143,11 @@ void search(data::BaseFObj& t, const std::string& image) {
     }
     // The column index answers as a scan of the records does.
     for (KeyCompare compare : {KeyCompare::kTrimmedUpper, KeyCompare::kUpper, KeyCompare::kExact}) {
-      for (int32_t first : {0, t.LastRecord / 2}) {
-        const int32_t indexed = data::IndexedFindRow(t, p.col, p.value, first, compare);
-        if (data::ScanFindRow(t, p.col, p.value, first, compare) != indexed) ::abort();
-      }
+      const int32_t indexed = data::IndexedFindRow(t, p.col, p.value, first, compare);
+      if (data::ScanFindRow(t, p.col, p.value, first, compare) != indexed) ::abort();
     }
     // The rows are not sorted: the search only has to end inside the table.
-    for (int32_t col = 1; col <= t.column_count(); ++col) {
+    for (int32_t col : {p.col, other_col}) {
       int32_t row = -7;
       const bool found = t.BinarySearch(p.value, row, col, 0, 0);
       if (row < 1 || row > t.LastRecord + 1) ::abort();
@@ -149,8 +155,8 @@ void search(data::BaseFObj& t, const std::string& image) {
         t.GetCell(row, col, cell);
         if (cell != trim_right_blanks(p.value)) ::abort();
       }
-      const int32_t from = static_cast<int32_t>(static_cast<uint8_t>(image[0])) - 128;
-      const int32_t to = static_cast<int32_t>(static_cast<uint8_t>(image[image.size() / 2])) - 100;
+      const int32_t from = static_cast<int32_t>(byte_at(0)) - 128;
+      const int32_t to = static_cast<int32_t>(byte_at(image.size() / 2)) - 100;
       t.BinarySearch(p.value, row, col, from, to);
     }
   }
@@ -182,9 +188,14 @@ void exercise(const std::string& name, const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  if (size == 0) return 0;
   InDir in(setup().dir);
-  const std::string image(reinterpret_cast<const char*>(bytes), size);
-  for (const char* name : {"FUZZ", "FUZZS", "STOKI"}) exercise(name, image);
-  exercise("STOKI", setup().stock_header + image);
+  const std::string image(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+  switch (bytes[0] % 4) {
+    case 0: exercise("FUZZ", image); break;
+    case 1: exercise("FUZZS", image); break;
+    case 2: exercise("STOKI", image); break;
+    default: exercise("STOKI", setup().stock_header + image); break;
+  }
   return 0;
 }

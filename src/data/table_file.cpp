@@ -278,8 +278,10 @@ void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
   // Byte i takes the key byte of (base + i) mod 256, so every run of 256
   // bytes takes the same key bytes, rotated by base: one add per byte over
   // the whole buffer, which the compiler vectorises.
+  // (Only as many key bytes as the buffer has: a record is mostly shorter.)
   uint8_t rotated[256];
-  for (uint32_t t = 0; t < 256; ++t) {
+  const int64_t span = std::min<int64_t>(256, count);
+  for (int64_t t = 0; t < span; ++t) {
     const uint8_t k = ScrambleKey[(base + t) & 0xFF];
     rotated[t] = sign >= 0 ? k : static_cast<uint8_t>(-k);
   }
