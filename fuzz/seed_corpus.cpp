@@ -312,7 +312,7 @@ void device_replies(Corpus& corpus) {
 // {Enter} {Esc} {Bksp} {Del}, the special keys ({F1}, {Shift+F2}, {Up},
 // {Num7}, ...), and the answers {yes} {no} {cancel} {ok} {text:...}; any other
 // text is typed as it stands (UTF-8 in this file, Windows-1251 typed).
-std::string keys(const std::string& spec) {
+std::string keys(const std::string& sequence) {
   namespace ui = platform::ui;
   static const std::map<std::string, std::pair<uint16_t, ui::TShiftState>> special = {
       {"F1", {ui::VK_F1, 0}},     {"F2", {ui::VK_F2, 0}},   {"F3", {ui::VK_F3, 0}},
@@ -335,16 +335,16 @@ std::string keys(const std::string& spec) {
       {"ok", fuzz::answer_text("")},
   };
   std::string out;
-  for (std::size_t i = 0; i < spec.size();) {
-    if (spec[i] != '{') {
-      const std::size_t next = spec.find('{', i);
-      out += platform::utf8_to_cp1251(spec.substr(i, next == std::string::npos ? std::string::npos : next - i));
-      i = next == std::string::npos ? spec.size() : next;
+  for (std::size_t i = 0; i < sequence.size();) {
+    if (sequence[i] != '{') {
+      const std::size_t next = sequence.find('{', i);
+      out += platform::utf8_to_cp1251(sequence.substr(i, next == std::string::npos ? std::string::npos : next - i));
+      i = next == std::string::npos ? sequence.size() : next;
       continue;
     }
-    const std::size_t close = spec.find('}', i);
-    if (close == std::string::npos) fail("unclosed key in " + spec);
-    const std::string name = spec.substr(i + 1, close - i - 1);
+    const std::size_t close = sequence.find('}', i);
+    if (close == std::string::npos) fail("unclosed key in " + sequence);
+    const std::string name = sequence.substr(i + 1, close - i - 1);
     i = close + 1;
     if (name.rfind("text:", 0) == 0) {
       out += fuzz::answer_text(platform::utf8_to_cp1251(name.substr(5)));
@@ -394,7 +394,7 @@ void key_sequences(Corpus& corpus) {
       {"typing-corrected", "44{Bksp}{Enter}12{Esc}5{Enter}3*{Bksp}{Bksp}6{Enter}" + pay},
       {"long-basket", repeat(6, "4{Enter}5{Enter}2*6{Enter}12{Enter}") + pay},
   };
-  for (const auto& [name, spec] : sequences) corpus.add("input_line_fuzz", name, keys(spec));
+  for (const auto& [name, sequence] : sequences) corpus.add("input_line_fuzz", name, keys(sequence));
 }
 
 }  // namespace
