@@ -39,9 +39,9 @@ fi
 # Each is to leave this list once its bar holds.
 # The log-in and the start: on a quiet machine their floors (one read of the
 # stock file, a bare window) take a third less time than on a loaded one while
-# the program's fixed costs do not, and both miss their bars (3.2 to 3.8 x and
-# 2.1 to 2.4 x) on this machine with the code of before the outside checks as
-# well as after; they pass on a loaded one.
+# the program's fixed costs do not: both miss their bars there (3.2 to 3.8 x
+# and 2.1 to 2.4 x), with the code of before the outside checks as well as
+# after, and meet them on a loaded machine only some of the time.
 bars_not_yet_met=" login_bench start_bench "
 for b in "${benches[@]}"; do
   echo "== $b"
