@@ -296,7 +296,8 @@ bool drop_receipt(const std::string& message) {
   device::donefp();
   DiscardWorkRegister5();
   RemoveDocumentState();
-  return message.empty() ? false : RefuseDocument(message);
+  if (!message.empty()) RefuseDocument(message);
+  return false;
 }
 
 // Before anything is paid the device must hold the document's total: a line

@@ -107,6 +107,22 @@ std::string parent_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Locks an open file that must be a regular one: kLocked with fd still open,
+// or, with fd closed (errno kept), kHeldElsewhere when another holder has the
+// lock and kError otherwise.
+FileLock::Result lock_open_file(int fd, short type) {
+  if (!is_regular(fd)) {
+    close_keeping_errno(fd);
+    return FileLock::Result::kError;
+  }
+  if (set_lock(fd, type) != 0) {
+    const bool busy = errno == EAGAIN;
+    close_keeping_errno(fd);
+    return busy ? FileLock::Result::kHeldElsewhere : FileLock::Result::kError;
+  }
+  return FileLock::Result::kLocked;
+}
+
 }  // namespace
 
 FileLock::~FileLock() { release(); }
@@ -119,15 +135,8 @@ FileLock::Result FileLock::lock(const std::string& name) {
     // A folder cannot be opened for writing (EISDIR).
     const int fd = open_fd(path, O_RDWR | O_CREAT);
     if (fd < 0) return Result::kError;
-    if (!is_regular(fd)) {
-      close_keeping_errno(fd);
-      return Result::kError;
-    }
-    if (set_lock(fd, F_WRLCK) != 0) {
-      const bool busy = errno == EAGAIN;
-      close_keeping_errno(fd);
-      return busy ? Result::kHeldElsewhere : Result::kError;
-    }
+    const Result locked = lock_open_file(fd, F_WRLCK);
+    if (locked != Result::kLocked) return locked;
     if (same_file(fd, path)) {
       fd_ = fd;
       path_ = path;
@@ -150,15 +159,8 @@ FileLock::Result FileLock::lock_existing(const std::string& name) {
     fd = open_fd(path, O_RDONLY);
   }
   if (fd < 0) return errno == ENOENT ? Result::kMissing : Result::kError;
-  if (!is_regular(fd)) {
-    close_keeping_errno(fd);
-    return Result::kError;
-  }
-  if (set_lock(fd, type) != 0) {
-    const bool busy = errno == EAGAIN;
-    close_keeping_errno(fd);
-    return busy ? Result::kHeldElsewhere : Result::kError;
-  }
+  const Result locked = lock_open_file(fd, type);
+  if (locked != Result::kLocked) return locked;
   if (!same_file(fd, path)) {
     ::close(fd);
     return Result::kMissing;
