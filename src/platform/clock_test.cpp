@@ -21,6 +21,14 @@ time_t as_epoch(const SYSTEMTIME& st) {
   return ::timegm(&tm);
 }
 
+// The system clock in whole seconds, read as the clock's readings are (time()
+// may be a coarser clock that lags behind them by a tick).
+time_t now_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 int day_of_week(const SYSTEMTIME& st) {
   std::tm tm{};
   time_t t = as_epoch(st);
@@ -32,10 +40,10 @@ TEST(Clock, LocalAndUtcFollowTheTimeZone) {
   // A zone three hours east of UTC with no summer time.
   ::setenv("TZ", "XYZ-3", 1);
   ::tzset();
-  time_t before = ::time(nullptr);
+  time_t before = now_seconds();
   SYSTEMTIME local = GetLocalTime();
   SYSTEMTIME utc = GetSystemTimeUtc();
-  time_t after = ::time(nullptr);
+  time_t after = now_seconds();
 
   EXPECT_GE(as_epoch(utc), before);
   EXPECT_LE(as_epoch(utc), after);
