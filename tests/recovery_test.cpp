@@ -33,6 +33,7 @@
 #include "documents/recovery.h"
 #include "documents/service_documents.h"
 #include "documents/work_registers.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
@@ -604,11 +605,11 @@ TEST_F(PendingTest, TheOpenSaleIsRebuiltFromTheWorkingTables) {
   const char* codes[] = {"000001", "000002", "000003"};
   const double prices[] = {12, 12, 6};
   for (int row = 1; row <= 3; ++row) {
-    EXPECT_EQ(data::TrimStr(basket.Cell(1, row)), codes[row - 1]);
-    EXPECT_DOUBLE_EQ(data::NumberOrZero(basket.Cell(4, row)), prices[row - 1]);
+    EXPECT_EQ(data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)), codes[row - 1]);
+    EXPECT_DOUBLE_EQ(data::NumberOrZero(basket.Cell(mainwindow::kBasketPrice, row)), prices[row - 1]);
   }
-  EXPECT_EQ(data::TrimStr(basket.Cell(5, 2)), "24.00");
-  EXPECT_EQ(data::TrimStr(basket.Cell(7, 3)), "3800000000035");
+  EXPECT_EQ(data::TrimStr(basket.Cell(mainwindow::kBasketValue, 2)), "24.00");
+  EXPECT_EQ(data::TrimStr(basket.Cell(mainwindow::kBasketBarcode, 3)), "3800000000035");
   EXPECT_EQ(CurrentDocument.UNP, "DT123456-0007-0000125");
   EXPECT_EQ(CurrentDocument.DocNumber, 42);
   EXPECT_EQ(CurrentClient.PaymentCode, 'X');

@@ -379,15 +379,15 @@ int32_t DepartmentFromLetter(const std::string& letter) {
 
 SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row) {
   SaleLineArgs a;
-  const std::string name = basket.Cell(2, row);
+  const std::string name = basket.Cell(mainwindow::kBasketName, row);
   const auto width = static_cast<std::size_t>(std::max(1, mainwindow::DeviceTextWidth));
   a.Item = data::TrimStr(name.substr(0, std::min(width, name.size())));
-  a.Quantity = data::NumberOrZero(cell(basket, 3, row));
-  a.Price = data::NumberOrZero(cell(basket, 4, row));
+  a.Quantity = data::NumberOrZero(cell(basket, mainwindow::kBasketQuantity, row));
+  a.Price = data::NumberOrZero(cell(basket, mainwindow::kBasketPrice, row));
   data::LineFieldText(name, a.Prefix);
   std::string letter;
   data::LineFieldText2(name, letter);
-  a.Discount = cell(basket, 6, row);
+  a.Discount = cell(basket, mainwindow::kBasketDiscount, row);
   const int32_t department = DepartmentFromLetter(letter);
   bool known = false;
   if (tremol()) {
@@ -408,10 +408,10 @@ bool CheckReceiptLines(const mainwindow::TSGrid& basket, bool& sellable) {
     return !c.empty() && head.substr(0, std::min<std::size_t>(6, head.size())) == c.substr(0, 6);
   };
   for (int32_t row = CurrentDocument.LineCount; row >= 1; --row) {
-    const std::string code = cell(basket, 1, row);
+    const std::string code = cell(basket, mainwindow::kBasketCode, row);
     if (no_client && (service(code, mainwindow::AdvanceItemCode) || service(code, data::PaymentItemCode)))
       return RefuseDocument(kNamelessAdvanceRefusal);
-    if (data::NumberOrZero(cell(basket, 5, row)) < 0) sellable = false;
+    if (data::NumberOrZero(cell(basket, mainwindow::kBasketValue, row)) < 0) sellable = false;
   }
   return true;
 }

@@ -93,7 +93,7 @@ bool typed_amount(const std::string& text, double& amount) {
 bool DocumentLinesSellable(const mainwindow::TSGrid& basket) {
   const int32_t lines = std::min(CurrentDocument.LineCount, mainwindow::kMaxBasketLines);
   for (int32_t row = 1; row <= lines; ++row)
-    if (data::NumberOrZero(basket.Cell(5, row)) < 0) return false;
+    if (data::NumberOrZero(basket.Cell(mainwindow::kBasketValue, row)) < 0) return false;
   return true;
 }
 

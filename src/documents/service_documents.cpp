@@ -12,6 +12,7 @@
 #include "documents/document_state_file.h"
 #include "documents/receipt_sequence.h"
 #include "documents/work_registers.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/device_checks.h"
 #include "mainwindow/grid.h"
 #include "platform/text.h"
@@ -44,11 +45,11 @@ void print_pieces(const std::string& text) {
 }  // namespace
 
 void ServiceReceiptLine(const mainwindow::TSGrid& basket, int32_t row, std::string& first, std::string& second) {
-  const std::string name = basket.Cell(2, row);
+  const std::string name = basket.Cell(mainwindow::kBasketName, row);
   first = data::TrimStr(name.substr(0, std::min<std::size_t>(20, name.size())));
   first.resize(20, ' ');
-  const double quantity = data::NumberOrZero(data::TrimStr(basket.Cell(3, row)));
-  const double value = data::NumberOrZero(data::TrimStr(basket.Cell(5, row)));
+  const double quantity = data::NumberOrZero(data::TrimStr(basket.Cell(mainwindow::kBasketQuantity, row)));
+  const double value = data::NumberOrZero(data::TrimStr(basket.Cell(mainwindow::kBasketValue, row)));
   const double price = quantity == 0 ? 0 : value / quantity;
   second = data::FloatToDecimalsStr(quantity, 3) + " x " + data::FloatToDecimalsStr(price, 2) + " " + "лв."_cp +
            " = " + data::FloatToDecimalsStr(value, 2);

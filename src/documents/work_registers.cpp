@@ -18,6 +18,7 @@
 #include "documents/commit.h"
 #include "documents/document_state.h"
 #include "documents/text_fields.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/payment_parts.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -98,8 +99,8 @@ class WorkTable {
 void put_item_columns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
   t.put(1, CurrentDocument.UNP);
   t.put(2, DocumentNumberText);
-  t.put(3, data::TrimStr(basket.Cell(1, row)));
-  t.put(4, data::TrimStr(basket.Cell(2, row)));
+  t.put(3, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
+  t.put(4, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
   t.put(5, FloatToStrTrimmed(a.Quantity));
   t.put(6, FloatToStrTrimmed(a.UnitPrice));
   t.put(7, a.DiscountSpec);
@@ -219,7 +220,7 @@ void write_service_sum(const mainwindow::TSGrid& basket) {
   t.put(1, data::FDSerial);
   t.put(2, IntToStrZeroPad(CurrentDocument.DocNumber, 7));
   t.put(3, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
-  t.put(4, data::TrimStr(basket.Cell(5, 1)));
+  t.put(4, data::TrimStr(basket.Cell(mainwindow::kBasketValue, 1)));
   t.put(5, CurrentDocument.ClientCode);
   t.put(6, data::ClientRefKey(CurrentDocument.ClientRef));
   t.put(7, now.date);
@@ -304,7 +305,7 @@ void delete_work_files(const std::string& name) {
 
 
 LineAmounts ComputeLineAmounts(const mainwindow::TSGrid& basket, int32_t row) {
-  return data::ComputeLineAmounts(basket.Cell(3, row), basket.Cell(4, row), basket.Cell(6, row));
+  return data::ComputeLineAmounts(basket.Cell(mainwindow::kBasketQuantity, row), basket.Cell(mainwindow::kBasketPrice, row), basket.Cell(mainwindow::kBasketDiscount, row));
 }
 
 bool OpenWorkRegister(data::RegisterKind kind) {

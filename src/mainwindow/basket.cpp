@@ -44,14 +44,6 @@ std::string VatRateText = "0";
 
 namespace {
 
-constexpr int32_t kColCode = 1;
-constexpr int32_t kColName = 2;
-constexpr int32_t kColQuantity = 3;
-constexpr int32_t kColPrice = 4;
-constexpr int32_t kColValue = 5;
-constexpr int32_t kColDiscount = 6;
-constexpr int32_t kColBarcode = 7;
-constexpr int32_t kBasketColumns = 7;
 // The width of the stock name, as the basket's column 2 has it.
 constexpr int kNameWidth = 43;
 const std::string kPayListTable = "PAYLIST.TLK";
@@ -75,7 +67,7 @@ bool line_fits(double quantity, double value) {
 
 // A line of the basket given a new quantity (its discount dropped).
 bool quantity_fits(const TSGrid& grid, int32_t line, double quantity) {
-  const std::string price = data::TrimStr(grid.Cell(kColPrice, line));
+  const std::string price = data::TrimStr(grid.Cell(kBasketPrice, line));
   return line_fits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross);
 }
 
@@ -186,7 +178,7 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
   }
   const StockReading* last_found = nullptr;
   for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
-    const std::string code = data::TrimStr(grid.Cell(kColCode, r));
+    const std::string code = data::TrimStr(grid.Cell(kBasketCode, r));
     auto it = known.by_code.find(code);
     if (it == known.by_code.end()) {
       StockReading reading = read_stock(code);
@@ -197,8 +189,8 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
     const StockReading& reading = it->second;
     if (!reading.found) continue;
     last_found = &reading;
-    grid.SetCell(kColPrice, r, reading.price);
-    grid.SetCell(kColBarcode, r, reading.barcode);
+    grid.SetCell(kBasketPrice, r, reading.price);
+    grid.SetCell(kBasketBarcode, r, reading.barcode);
   }
   // The record of the last line found, as after the searches themselves.
   if (last_found) data::CurStockRow = last_found->record;
@@ -221,9 +213,9 @@ std::array<RowComputation, kMaxBasketLines + 1> row_computations;
 
 const RowComputation& compute_row(const TSGrid& grid, int32_t row, double rate) {
   RowComputation& c = row_computations[static_cast<std::size_t>(row)];
-  const std::string& quantity = grid.Cell(kColQuantity, row);
-  const std::string& price = grid.Cell(kColPrice, row);
-  const std::string& discount_cell = grid.Cell(kColDiscount, row);
+  const std::string& quantity = grid.Cell(kBasketQuantity, row);
+  const std::string& price = grid.Cell(kBasketPrice, row);
+  const std::string& discount_cell = grid.Cell(kBasketDiscount, row);
   if (c.made && c.quantity == quantity && c.price == price && c.discount_cell == discount_cell &&
       std::bit_cast<uint64_t>(c.rate) == std::bit_cast<uint64_t>(rate) && c.vat_included == data::VatIncluded)
     return c;
@@ -286,7 +278,7 @@ bool check_service_line(const std::string& lineText, bool newLine) {
       continue;
     }
     int32_t existing = 0;
-    ServiceKindOfLine(grid->Cell(kColCode, r), existing);
+    ServiceKindOfLine(grid->Cell(kBasketCode, r), existing);
     if (!newLine) continue;
     if (existing == kind) {
       if (kind == 2) ok = false;
@@ -415,13 +407,13 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   grid->UpdateNumberColumnWidth();
 
   grid->SetCell(0, row, data::IntToStrS(row));
-  grid->SetCell(kColCode, row, Form1->CodeEdit->Text());
-  grid->SetCell(kColName, row, name);
-  grid->SetCell(kColQuantity, row, data::CenterFloatStr(grid->Widths[kColQuantity], quantity));
-  grid->SetCell(kColPrice, row, price_text);
-  grid->SetCell(kColValue, row, value_text);
-  grid->SetCell(kColDiscount, row, discount_text);
-  grid->SetCell(kColBarcode, row, barcode);
+  grid->SetCell(kBasketCode, row, Form1->CodeEdit->Text());
+  grid->SetCell(kBasketName, row, name);
+  grid->SetCell(kBasketQuantity, row, data::CenterFloatStr(grid->Widths[kBasketQuantity], quantity));
+  grid->SetCell(kBasketPrice, row, price_text);
+  grid->SetCell(kBasketValue, row, value_text);
+  grid->SetCell(kBasketDiscount, row, discount_text);
+  grid->SetCell(kBasketBarcode, row, barcode);
 
   doc.Total += value;
   std::string total_text;
@@ -496,17 +488,17 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   double total = 0;
   double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
-    if (recompute && !blank(grid.Cell(kColCode, r)) && !blank(grid.Cell(kColQuantity, r))) {
+    if (recompute && !blank(grid.Cell(kBasketCode, r)) && !blank(grid.Cell(kBasketQuantity, r))) {
       if (!rate) {
         std::string rate_text;
         rate = data::DocumentVatRate(rate_text);
       }
       const RowComputation& c = compute_row(grid, r, *rate);
-      grid.SetCell(kColValue, r, c.value_text);
+      grid.SetCell(kBasketValue, r, c.value_text);
       discount += c.discount;
       total += c.value;
     } else {
-      total += data::NumberOrZero(grid.Cell(kColValue, r));
+      total += data::NumberOrZero(grid.Cell(kBasketValue, r));
     }
   }
   doc.Total = total;
@@ -520,7 +512,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
     if (std::fabs(CurrentClient.PaidAmount - doc.Total) > kPaidTolerance) ClearClientPayment();
     if (doc.ServiceKind == 3) {
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
-      check_service_line(grid.Cell(kColCode, 1), false);
+      check_service_line(grid.Cell(kBasketCode, 1), false);
     } else {
       check_service_line("", false);
     }
@@ -536,7 +528,7 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
   TSGrid* grid = BasketGrid();
   if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
   const int32_t line = CurrentLine();
-  const double quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
+  const double quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kBasketQuantity, line)));
   newQuantity = quantity;
   // A service cash line is one amount: "+" leaves it, "-" removes it.
   if (CurrentDocument.ServiceKind == 3) {
@@ -547,7 +539,7 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
     if (delta == -1) newQuantity = 0;
     return;
   }
-  if (!CheckUnitOfMeasure(grid->Cell(kColName, line), quantity)) {
+  if (!CheckUnitOfMeasure(grid->Cell(kBasketName, line), quantity)) {
     newQuantity = 0;
     return;
   }
@@ -558,8 +550,8 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
     return;
   }
   record_annulled(line);
-  grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], newQuantity));
-  grid->SetCell(kColDiscount, line, "");
+  grid->SetCell(kBasketQuantity, line, data::CenterFloatStr(grid->Widths[kBasketQuantity], newQuantity));
+  grid->SetCell(kBasketDiscount, line, "");
   std::string total_text;
   RecalcSaleDocument(*grid, total_text);
   SaveBasketToRegisters();
@@ -575,20 +567,20 @@ void EditLineQtyOrValue(int32_t& mode) {
   if (mode == 1) {
     // A service cash line has no quantity but its one amount ("a" changes it).
     if (doc.ServiceKind == 3) return;
-    const double old_quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kColQuantity, line)));
+    const double old_quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kBasketQuantity, line)));
     double quantity = old_quantity;
     if (!EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, quantity)) return;
     quantity = data::RoundFloat(3, quantity);
-    if (quantity == 0 || !CheckUnitOfMeasure(grid->Cell(kColName, line), quantity)) return;
+    if (quantity == 0 || !CheckUnitOfMeasure(grid->Cell(kBasketName, line), quantity)) return;
     if (!quantity_fits(*grid, line, quantity)) return;
     if (quantity != old_quantity) record_annulled(line);
-    grid->SetCell(kColQuantity, line, data::CenterFloatStr(grid->Widths[kColQuantity], quantity));
-    grid->SetCell(kColDiscount, line, "");
+    grid->SetCell(kBasketQuantity, line, data::CenterFloatStr(grid->Widths[kBasketQuantity], quantity));
+    grid->SetCell(kBasketDiscount, line, "");
     std::string total_text;
     RecalcSaleDocument(*grid, total_text);
   } else if (mode == 2) {
     const bool cash = doc.ServiceKind == 3;
-    const double old_price = data::NumberOrZero(grid->Cell(kColPrice, line));
+    const double old_price = data::NumberOrZero(grid->Cell(kBasketPrice, line));
     double amount = 0;
     if (!CommandLineUOC.empty()) {
       amount = data::NumberOrZero(CommandLineUOC);
@@ -612,11 +604,11 @@ void EditLineQtyOrValue(int32_t& mode) {
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
     else if (amount != old_price)
       record_annulled(line);
-    const std::string amount_text = data::CenterFloatStr(grid->Widths[kColPrice], amount);
-    grid->SetCell(kColQuantity, line, "  1");
-    grid->SetCell(kColPrice, line, amount_text);
-    grid->SetCell(kColValue, line, amount_text);
-    grid->SetCell(kColDiscount, line, "");
+    const std::string amount_text = data::CenterFloatStr(grid->Widths[kBasketPrice], amount);
+    grid->SetCell(kBasketQuantity, line, "  1");
+    grid->SetCell(kBasketPrice, line, amount_text);
+    grid->SetCell(kBasketValue, line, amount_text);
+    grid->SetCell(kBasketDiscount, line, "");
     // The unit price typed stays: no refresh from the stock table.
     std::string total_text = "-";
     RecalcSaleDocument(*grid, total_text);
@@ -690,7 +682,7 @@ void EditLineDiscount() {
     return;
   }
   const int32_t line = CurrentLine();
-  const std::string cell = data::TrimStr(grid->Cell(kColDiscount, line));
+  const std::string cell = data::TrimStr(grid->Cell(kBasketDiscount, line));
   if (!cell.empty() && cell[0] != 'a' && cell[0] != 'p') return;
   double percent = 0, amount = 0;
   if (!cell.empty()) {
@@ -700,16 +692,16 @@ void EditLineDiscount() {
   }
   // A new discount replaces the old one: it is measured against the line's
   // value before any discount.
-  const double gross = data::ComputeLineAmounts(grid->Cell(kColQuantity, line), grid->Cell(kColPrice, line), "").Value;
+  const double gross = data::ComputeLineAmounts(grid->Cell(kBasketQuantity, line), grid->Cell(kBasketPrice, line), "").Value;
   DiscountBasePrice = data::RoundFloat(2, gross);
-  const std::string item = data::TrimStr(grid->Cell(kColCode, line)) + " " + data::TrimStr(grid->Cell(kColName, line));
+  const std::string item = data::TrimStr(grid->Cell(kBasketCode, line)) + " " + data::TrimStr(grid->Cell(kBasketName, line));
   if (AskDiscount(item, percent, amount)) {
     std::string discount_text;
     if (amount != 0)
       discount_text = "a" + data::FloatToDecimalsStr(amount, 2);
     else if (percent != 0)
       discount_text = "p" + data::FloatToStrTrimmed(data::RoundFloat(2, percent));
-    grid->SetCell(kColDiscount, line, ShortestDiscountSpec(data::ParseDiscountCell(discount_text, gross), gross));
+    grid->SetCell(kBasketDiscount, line, ShortestDiscountSpec(data::ParseDiscountCell(discount_text, gross), gross));
     std::string total_text;
     RecalcSaleDocument(*grid, total_text);
     SaveBasketToRegisters();
@@ -845,17 +837,17 @@ bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
   if (!grid || row.Index < 0 || row.Index >= std::min(doc.LineCount, kMaxBasketLines)) return false;
   const int32_t r = ++row.Index;
   row.Number = data::IntToStrS(row.Index);
-  row.Code = data::TrimStr(grid->Cell(kColCode, r));
-  const std::string name = grid->Cell(kColName, r);
+  row.Code = data::TrimStr(grid->Cell(kBasketCode, r));
+  const std::string name = grid->Cell(kBasketName, r);
   // The name ends before the department letter, which the unit follows.
   row.Name = data::TrimRightStr(data::CopyStr(name, 1, data::CodeFieldEnd - data::CodeFieldWidth - 5));
   data::LineFieldText2(name, row.Department);
   data::LineFieldText(name, row.Unit);
   const std::string sign = doc_type_is("6") ? "-" : "";
-  row.Quantity = sign + data::TrimStr(grid->Cell(kColQuantity, r));
-  row.UnitPrice = data::TrimStr(grid->Cell(kColPrice, r));
-  row.Value = sign + data::TrimStr(grid->Cell(kColValue, r));
-  const std::string discount = data::TrimStr(grid->Cell(kColDiscount, r));
+  row.Quantity = sign + data::TrimStr(grid->Cell(kBasketQuantity, r));
+  row.UnitPrice = data::TrimStr(grid->Cell(kBasketPrice, r));
+  row.Value = sign + data::TrimStr(grid->Cell(kBasketValue, r));
+  const std::string discount = data::TrimStr(grid->Cell(kBasketDiscount, r));
   row.Discount = discount.empty() ? std::string() : discount.substr(1) + (discount[0] == 'p' ? " %" : "");
   return true;
 }

@@ -21,6 +21,18 @@ class TSGrid;
 
 // The largest basket.
 inline constexpr int32_t kMaxBasketLines = 180;
+
+// The basket grid's columns (see the top of this header).
+enum BasketColumn : int32_t {
+  kBasketCode = 1,
+  kBasketName = 2,
+  kBasketQuantity = 3,
+  kBasketPrice = 4,
+  kBasketValue = 5,
+  kBasketDiscount = 6,
+  kBasketBarcode = 7,
+};
+inline constexpr int32_t kBasketColumns = 7;
 // The basket grid's titles.
 extern const std::string kBasketTitles;
 
