@@ -486,25 +486,26 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   return true;
 }
 
-bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoice) {
+namespace {
+
+// The storno's reason, the storno text "<letter> <COMMENT>". False when the
+// storno is refused or the operator gives no reason.
+bool ask_storno_reason(std::string& reason_letter, std::string& storno_text) {
+  std::string reason, comment;
+  if (!StornoReasonHook) return RefuseDocument(kStornoSourceRefusal);
+  if (!StornoReasonHook(reason, comment)) return false;
+  reason = data::UpperCaseStr(reason);
+  reason_letter = reason.substr(0, std::min<std::size_t>(1, reason.size()));
+  storno_text = reason_letter + " " + data::UpperCaseStr(data::TrimStr(comment));
+  return true;
+}
+
+// The device ready for a new receipt and the state written that names the
+// receipt about to start; sequence gets the sale's number sequence. False
+// (the device released) when the device or the state refuses.
+bool prepare_receipt(const mainwindow::TSGrid& basket, bool storno, const std::string& reason_letter,
+                     std::string& sequence) {
   data::DocumentRec& doc = CurrentDocument;
-  ReceiptClosedOnDevice = false;
-  ReceiptHandedToRecovery = false;
-  LastRefusalText.clear();
-  const bool storno = doc.StornoDocNumber > 0;
-  if (refused_before_device(basket, annul, storno)) return false;
-
-  // The storno's reason, the storno text "<letter> <COMMENT>".
-  std::string reason_letter, storno_text;
-  if (storno) {
-    std::string reason, comment;
-    if (!StornoReasonHook) return RefuseDocument(kStornoSourceRefusal);
-    if (!StornoReasonHook(reason, comment)) return false;
-    reason = data::UpperCaseStr(reason);
-    reason_letter = reason.substr(0, std::min<std::size_t>(1, reason.size()));
-    storno_text = reason_letter + " " + data::UpperCaseStr(data::TrimStr(comment));
-  }
-
   device::initfp();
   read_check_value();
   std::string text;
@@ -515,7 +516,6 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
   }
   ReadLastDocNumbers(1);
 
-  std::string sequence;
   if (!storno) {
     // The state names the number the receipt is about to take.
     ++doc.DocNumber;
@@ -536,11 +536,16 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
   }
   data::SaveVDiskOnExit();
   device::clear_device_flags();
+  return true;
+}
 
-  // ---- The opening ----
+// The receipt opened on the device: a storno receipt, or a sale's (an
+// invoice's) receipt. True when the device opened it.
+bool open_receipt(bool storno, bool invoice, const std::string& storno_text, const std::string& sequence,
+                  int32_t& receipt_no, int32_t& second_no) {
+  data::DocumentRec& doc = CurrentDocument;
   const auto op = static_cast<uint8_t>(doc.DeviceOperatorCode);
   const auto till = static_cast<uint8_t>(data::CashRegisterNumber);
-  int32_t receipt_no = 0, second_no = 0;
   bool opened = false;
   if (storno) {
     const uint8_t invoice_flag = doc.OrigInvoiceText.empty() ? 0 : 1;
@@ -559,15 +564,22 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     });
     if (opened) device::UNPNumberText = sequence;
   }
-  if (!opened) {
-    // Nothing is open on the device: the state goes with the refused opening.
-    device::DeviceReceipt receipt;
-    if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
-      return hand_to_recovery();
-    return drop_receipt("");
-  }
+  return opened;
+}
 
-  // ---- The header ----
+// A refused opening: what the device may still hold open goes to the
+// recovery; with nothing open the state goes with the refused opening.
+bool settle_refused_opening() {
+  device::DeviceReceipt receipt;
+  if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
+    return hand_to_recovery();
+  return drop_receipt("");
+}
+
+// The header lines: the part and group, the operator, the order's header
+// and the invoice's number and date.
+bool print_receipt_header() {
+  const data::DocumentRec& doc = CurrentDocument;
   std::vector<std::string> header;
   if (doc.PartNumber != 0 || doc.GroupCode != 0)
     header.push_back("мп."_cp + " " + data::DocNumberTextOf(doc.PartNumber, doc.GroupCode));
@@ -582,48 +594,48 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     if (doc.DocType == "6" && !StornoSourceKey.empty()) header.push_back("към "_cp + StornoSourceKey);
   }
   for (const std::string& line : header)
-    if (!print_text(line)) return hand_to_recovery();
+    if (!print_text(line)) return false;
+  return true;
+}
 
-  // ---- The lines ----
-  if (!send_sale_lines(basket)) return hand_to_recovery();
-
-  if (invoice && !annul) take_device_invoice_number(data::PrinterFamily == "DAISY");
-
-  if (annul) {
-    if (invoice) {
-      if (tremol()) {
-        take_device_invoice_number(false);
-      } else {
-        read_check_value();
-        take_device_invoice_number(false);
-      }
+// The annulled receipt cancelled on the device and registered as cancelled.
+bool cancel_receipt(bool invoice) {
+  data::DocumentRec& doc = CurrentDocument;
+  if (invoice) {
+    if (tremol()) {
+      take_device_invoice_number(false);
+    } else {
+      read_check_value();
+      take_device_invoice_number(false);
     }
-    std::string reply;
-    if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
-    ReceiptClosedOnDevice = true;
-    ReadLastDocNumbers(2);
-    WriteReceiptCancelled(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
-    device::DocNumber = doc.DocNumber;
-    device::donefp();
-    return true;
   }
+  std::string reply;
+  if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
+  ReceiptClosedOnDevice = true;
+  ReadLastDocNumbers(2);
+  WriteReceiptCancelled(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
+  device::DocNumber = doc.DocNumber;
+  device::donefp();
+  return true;
+}
 
-  if (!device_total_is_documents()) return false;
-
-  // ---- The invoice's client block, the payment, the client, the footer and
-  // the close ----
+// The invoice's client block, the payment, the client, the footer and the
+// close. False when one of them failed.
+bool pay_and_close(bool invoice, bool storno, int32_t& receipt_no, int32_t& second_no) {
   // The devices take an invoice's client block only between its last sale
   // and its first total.
-  if (invoice && !send_invoice_client()) return hand_to_recovery();
+  if (invoice && !send_invoice_client()) return false;
   bool credit = false;
-  if (!PayFiscalReceipt(credit, storno)) return hand_to_recovery();
-  if (!print_client_block(invoice)) return hand_to_recovery();
-  if (!print_pieces(OrderHeader.FooterText)) return hand_to_recovery();
-  if (!run_step(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); }))
-    return hand_to_recovery();
+  if (!PayFiscalReceipt(credit, storno)) return false;
+  if (!print_client_block(invoice)) return false;
+  if (!print_pieces(OrderHeader.FooterText)) return false;
+  return run_step(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); });
+}
 
-  // The device closed it: from here on the document is never offered again,
-  // and it is registered with what the device printed.
+// The device closed it: from here on the document is never offered again,
+// and it is registered with what the device printed.
+void register_closed_receipt(bool storno) {
+  data::DocumentRec& doc = CurrentDocument;
   ReceiptClosedOnDevice = true;
   if (!storno) {
     std::string device_sequence;
@@ -649,6 +661,34 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
     ResultInvoiceNumber = own ? doc.OrigInvoiceText : doc.InvoiceNumberText;
     ResultInvoiceDate = doc.InvoiceDateText;
   }
+}
+
+}  // namespace
+
+bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoice) {
+  data::DocumentRec& doc = CurrentDocument;
+  ReceiptClosedOnDevice = false;
+  ReceiptHandedToRecovery = false;
+  LastRefusalText.clear();
+  const bool storno = doc.StornoDocNumber > 0;
+  if (refused_before_device(basket, annul, storno)) return false;
+
+  std::string reason_letter, storno_text;
+  if (storno && !ask_storno_reason(reason_letter, storno_text)) return false;
+  std::string sequence;
+  if (!prepare_receipt(basket, storno, reason_letter, sequence)) return false;
+
+  int32_t receipt_no = 0, second_no = 0;
+  if (!open_receipt(storno, invoice, storno_text, sequence, receipt_no, second_no)) return settle_refused_opening();
+  if (!print_receipt_header()) return hand_to_recovery();
+  if (!send_sale_lines(basket)) return hand_to_recovery();
+
+  if (invoice && !annul) take_device_invoice_number(data::PrinterFamily == "DAISY");
+  if (annul) return cancel_receipt(invoice);
+
+  if (!device_total_is_documents()) return false;
+  if (!pay_and_close(invoice, storno, receipt_no, second_no)) return hand_to_recovery();
+  register_closed_receipt(storno);
   return true;
 }
 
