@@ -154,12 +154,12 @@ bool ExecuteDocumentKind(int32_t action, bool annul) {
   return ok;
 }
 
-void FinishDocument(bool annul) {
-  if (!Form1 || !Form1->FGrid) return;
-  mainwindow::TForm1& form = *Form1;
-  mainwindow::TSGrid& basket = *form.FGrid;
-  data::DocumentRec& doc = CurrentDocument;
+namespace {
 
+// A document left from before settled instead of a new one: a pending
+// commit done, or a receipt still under way on the device settled. False when
+// there is none.
+bool settle_earlier_document(mainwindow::TForm1& form) {
   // A document whose receipt the device already closed is only committed.
   if (PendingCommit.Pending) {
     platform::ui::TColor color = 0;
@@ -167,7 +167,7 @@ void FinishDocument(bool annul) {
     run_pending_commit();
     set_busy(false, color);
     form.UpdateDocumentLabels();
-    return;
+    return true;
   }
 
   // A receipt still under way on the device is settled before anything else
@@ -175,23 +175,35 @@ void FinishDocument(bool annul) {
   if (platform::file_exists(kPrinterStateFile)) {
     settle_unfinished();
     form.UpdateDocumentLabels();
-    return;
+    return true;
   }
+  return false;
+}
 
+// The document numbered and checked for lines and for its client; an empty
+// sale with an empty input line starts a storno from a receipt instead.
+bool document_may_finish(mainwindow::TForm1& form) {
+  data::DocumentRec& doc = CurrentDocument;
   UpdateDocumentNumberText();
   mainwindow::LoadVatRateForGroup();
   const std::string input = form.CodeEdit->Text();
   if (doc.LineCount <= 0) {
     if (input.empty() && doc.ScreenMode == 1 && mainwindow::StartStornoFromReceiptHook)
       mainwindow::StartStornoFromReceiptHook();
-    return;
+    return false;
   }
   if (doc.DocType == "7" && data::TrimStr(CurrentClient.Name).empty()) {
     RefuseDocument("Не може да се стартира документ - Не е избран клиент"_cp);
-    return;
+    return false;
   }
   mainwindow::MakeDocumentNumberText(true);
+  return true;
+}
 
+// Whether the document goes on to the save dialog; the invoice's number and
+// date are dropped where the document cannot keep them.
+bool passes_service_check() {
+  data::DocumentRec& doc = CurrentDocument;
   bool proceed = mainwindow::CheckServiceCodeLine("");
   if (!mainwindow::IsNonFiscalDocument() && doc.DocType == "6") {
     proceed = true;
@@ -204,59 +216,64 @@ void FinishDocument(bool annul) {
     doc.InvoiceNumberText.clear();
     doc.InvoiceDateText.clear();
   }
+  return proceed;
+}
 
-  int32_t action = kActionNone;
-  if (!proceed) {
-    mainwindow::ResetDocument();
-    form.UpdateDocumentLabels();
-  } else {
-    const int32_t saved_state = mainwindow::InputState;
-    mainwindow::InputState = kSaveDialogState;
-    mainwindow::RunDialogHook();
-    CurrentClient.PaymentKindName = doc.PaymentKindName;
-    CurrentClient.ClientRef = doc.ClientRef;
-    action = annul ? kActionFiscalReceipt : ExecuteSaveSellDialog(doc.DocType);
-    doc.PaymentKindName = data::CutStr(CurrentClient.PaymentKindName, data::kDocText255);
-    doc.ClientRef = CurrentClient.ClientRef;
-    if (CurrentClient.PaymentCode == data::kCreditPaymentCode) {
-      SuptoNumber = CommittedSuptoNumber + 1;
-      if (ReceiptDocumentFlag) ReceiptNumber = CommittedReceiptNumber + 1;
-    }
-    form.UpdateDocumentLabels();
-    doc.CloseTime = data::CutStr(DeviceTime, data::kDocText30);
-    if (action == kActionDeviceInvoice && doc.DocType != "6") doc.DocType = "2";
-    SaveDocumentToRegisters(basket);
-    mainwindow::InputState = saved_state;
-    mainwindow::RunDialogHook();
+// The save dialog (none for annul, which prints the receipt) and the
+// document saved to the work registers: the action chosen.
+int32_t save_through_dialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, bool annul) {
+  data::DocumentRec& doc = CurrentDocument;
+  const int32_t saved_state = mainwindow::InputState;
+  mainwindow::InputState = kSaveDialogState;
+  mainwindow::RunDialogHook();
+  CurrentClient.PaymentKindName = doc.PaymentKindName;
+  CurrentClient.ClientRef = doc.ClientRef;
+  const int32_t action = annul ? kActionFiscalReceipt : ExecuteSaveSellDialog(doc.DocType);
+  doc.PaymentKindName = data::CutStr(CurrentClient.PaymentKindName, data::kDocText255);
+  doc.ClientRef = CurrentClient.ClientRef;
+  if (CurrentClient.PaymentCode == data::kCreditPaymentCode) {
+    SuptoNumber = CommittedSuptoNumber + 1;
+    if (ReceiptDocumentFlag) ReceiptNumber = CommittedReceiptNumber + 1;
   }
+  form.UpdateDocumentLabels();
+  doc.CloseTime = data::CutStr(DeviceTime, data::kDocText30);
+  if (action == kActionDeviceInvoice && doc.DocType != "6") doc.DocType = "2";
+  SaveDocumentToRegisters(basket);
+  mainwindow::InputState = saved_state;
+  mainwindow::RunDialogHook();
+  return action;
+}
 
-  const bool runs = action == kActionFiscalReceipt || action == kActionDeviceInvoice ||
-                    action == kActionServiceReceipt || action == kActionServiceCash ||
-                    action == kActionDuplicate || action == kActionSaveOnly;
-  if (runs) {
-    platform::ui::TColor color = 0;
-    set_busy(true, color);
-    device::FPCountEmulatedDocument(action);
-    const bool receipt = action == kActionFiscalReceipt || action == kActionDeviceInvoice;
-    const bool annulled = annul && receipt;
-    const bool ok = ExecuteDocumentKind(action, annulled);
-    if (ok) {
-      if (doc.DocType != "6") doc.DocType = data::IntToStrS(action);
-      mainwindow::MakeDocumentNumberText(false);
-      if (produces_register_rows(action)) {
-        commit_produced(annulled);
-      } else {
-        reset_after_commit();
-      }
-    } else if (((receipt && ReceiptClosedOnDevice) || action == kActionServiceCash) && data::EmulatorMode == 1) {
-      // The emulator's tape was not confirmed: no receipt exists anywhere.
-      DiscardWorkRegister5();
-      RemoveDocumentState();
+// The chosen action run, and what it produced committed.
+void run_action(mainwindow::TForm1& form, int32_t action, bool annul) {
+  data::DocumentRec& doc = CurrentDocument;
+  platform::ui::TColor color = 0;
+  set_busy(true, color);
+  device::FPCountEmulatedDocument(action);
+  const bool receipt = action == kActionFiscalReceipt || action == kActionDeviceInvoice;
+  const bool annulled = annul && receipt;
+  const bool ok = ExecuteDocumentKind(action, annulled);
+  if (ok) {
+    if (doc.DocType != "6") doc.DocType = data::IntToStrS(action);
+    mainwindow::MakeDocumentNumberText(false);
+    if (produces_register_rows(action)) {
+      commit_produced(annulled);
+    } else {
+      reset_after_commit();
     }
-    form.UpdateDocumentLabels();
-    set_busy(false, color);
+  } else if (((receipt && ReceiptClosedOnDevice) || action == kActionServiceCash) && data::EmulatorMode == 1) {
+    // The emulator's tape was not confirmed: no receipt exists anywhere.
+    DiscardWorkRegister5();
+    RemoveDocumentState();
   }
+  form.UpdateDocumentLabels();
+  set_busy(false, color);
+}
 
+// After the action: the document type back to a sale, the document reset when
+// nothing was chosen, and the device's errors shown or its paper checked.
+void end_document(int32_t action) {
+  data::DocumentRec& doc = CurrentDocument;
   if (doc.DocType == "3") doc.DocType = "1";
   if (action == kActionNone && !mainwindow::IsNonFiscalDocument()) {
     mainwindow::ResetDocument();
@@ -269,6 +286,32 @@ void FinishDocument(bool annul) {
   } else {
     mainwindow::CheckPaperState();
   }
+}
+
+}  // namespace
+
+void FinishDocument(bool annul) {
+  if (!Form1 || !Form1->FGrid) return;
+  mainwindow::TForm1& form = *Form1;
+  mainwindow::TSGrid& basket = *form.FGrid;
+
+  if (settle_earlier_document(form)) return;
+  if (!document_may_finish(form)) return;
+  const bool proceed = passes_service_check();
+
+  int32_t action = kActionNone;
+  if (!proceed) {
+    mainwindow::ResetDocument();
+    form.UpdateDocumentLabels();
+  } else {
+    action = save_through_dialog(form, basket, annul);
+  }
+
+  const bool runs = action == kActionFiscalReceipt || action == kActionDeviceInvoice ||
+                    action == kActionServiceReceipt || action == kActionServiceCash ||
+                    action == kActionDuplicate || action == kActionSaveOnly;
+  if (runs) run_action(form, action, annul);
+  end_document(action);
 }
 
 }  // namespace orvel::documents
