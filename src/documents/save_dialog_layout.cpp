@@ -42,11 +42,6 @@ ui::Button* make_button(ui::Control* parent, const char* name, int left, int top
   return button;
 }
 
-void show(ui::Button* button, bool on) {
-  button->Visible = on;
-  button->Enabled = on;
-}
-
 }  // namespace
 
 TSaveSellDlg::TSaveSellDlg() {
@@ -207,10 +202,7 @@ void TSaveSellDlg::RefreshSaveDialogButtons() {
   const data::DocumentRec& doc = CurrentDocument;
   const data::ClientRec& client = CurrentClient;
   const bool named = !data::TrimStr(client.Name).empty();
-  const bool order_run = !OrderOperatorKey.empty();
   const int32_t mode = OrderHeader.EndingMode;
-  const bool a4_done = A4DocumentDone != 0;
-  const std::string& kind = CurrentDocumentKind;
 
   // The sub-header lines.
   if (!doc.InvoiceNumberText.empty()) {
@@ -229,110 +221,26 @@ void TSaveSellDlg::RefreshSaveDialogButtons() {
     SubHeadLabel2->Visible = true;
   }
 
-  // "Shown by enabling": these buttons are visible exactly when enabled.
-  auto show_by_enabling = [&](bool withReceiptButton) {
-    for (ui::Button* b : {InvoBtn, SuptoInvBtn, SaveOnlyBtn}) b->Visible = b->Enabled;
-    if (withReceiptButton) SuptoRazpBtn->Visible = SuptoRazpBtn->Enabled;
+  // The buttons go to the rules as they stand and take back what the rules set.
+  struct Pair {
+    ui::Button* button;
+    SaveButtonState SaveDialogButtons::*state;
   };
-  auto a4_caption = [&] {
-    SuptoInvBtn->Caption = doc.InvoiceNumberText.empty() ? "Фактура А4"_cp : doc.InvoiceNumberText;
-  };
-  const std::string credit_caption = ReceiptDocumentFlag ? "Сторно А4"_cp : "Кредитно А4"_cp;
-  // The order's reference chooses between the A4 invoice and the A4 receipt.
-  auto reference_rule = [&] {
-    const std::string ref = data::LowerCaseStr(OrderHeader.ExternalRef);
-    if (ref.starts_with("ф."_cp)) {
-      SuptoInvBtn->Enabled = true;
-      SuptoRazpBtn->Enabled = false;
-    } else if (ref.starts_with("пр"_cp) || ref.starts_with("р."_cp) || ref.starts_with("оп"_cp)) {
-      SuptoInvBtn->Enabled = false;
-      SuptoRazpBtn->Enabled = true;
-      SuptoRazpBtn->Caption = a4_done ? doc.InvoiceNumberText : "Разписка А4"_cp;
-    }
-  };
-  auto is_kind = [&](std::initializer_list<const std::string*> kinds) {
-    for (const std::string* k : kinds)
-      if (kind == *k) return true;
-    return false;
-  };
-
-  if (DialogDocTypeIs('4')) {
-    ServMonBtn->Visible = true;
-  } else if (!named) {
-    show(FiscBtn, true);
-    PEdit->Enabled = true;
-    if (order_run) show(SuptoRazpBtn, false);
-  } else if (kind.empty() && !DialogDocTypeIs('6')) {
-    show(FiscBtn, true);
-    if (doc.OrigInvoiceText.empty()) {
-      PEdit->Enabled = true;
-      InvoBtn->Enabled = true;
-      SuptoInvBtn->Enabled = !a4_done;
-      SaveOnlyBtn->Enabled = a4_done;
-      show_by_enabling(false);
-      SuptoRazpBtn->Visible = SuptoInvBtn->Visible;
-    }
-  } else if (kind.empty()) {
-    show(FiscBtn, true);
-    PEdit->Enabled = true;
-  } else if (is_kind({&kKindDeviceInvoiceCash, &kKindDeviceInvoiceCard})) {
-    show(PayOnlyBtn, false);
-    show(InvoBtn, true);
-  } else if (is_kind({&kKindInvoiceCash, &kKindInvoiceCard, &kKindReceiptCash, &kKindReceiptCard})) {
-    if (mode == 1)
-      show(PayOnlyBtn, a4_done);
-    else
-      show(FiscBtn, true);
-    PEdit->Enabled = true;
-    SaveOnlyBtn->Enabled = false;
-    InvoBtn->Enabled = !a4_done && !(order_run && mode != 3);
-    SuptoInvBtn->Enabled = true;
-    a4_caption();
-    if (mode == 2 || mode == 4) reference_rule();
-    show_by_enabling(true);
-    if (order_run && mode == 0)
-      for (ui::Button* b : {SuptoRazpBtn, InvoBtn, SuptoInvBtn}) b->Visible = false;
-  } else if (is_kind({&kKindInvoiceBank, &kKindReceiptBank})) {
-    FiscBtn->Enabled = false;
-    InvoBtn->Enabled = false;
-    SuptoInvBtn->Enabled = true;
-    a4_caption();
-    if (mode == 4 || mode == 5) reference_rule();
-    SaveOnlyBtn->Enabled = a4_done;
-    show_by_enabling(true);
-  } else if (is_kind({&kKindInvoiceOldReceipts, &kKindReceiptOldReceipts})) {
-    FiscBtn->Enabled = false;
-    InvoBtn->Enabled = false;
-    if (!doc.InvoiceNumberText.empty()) {
-      SuptoInvBtn->Caption = doc.InvoiceNumberText;
-    } else {
-      SuptoInvBtn->Caption = "Фактура А4"_cp;
-      SuptoInvBtn->Enabled = true;
-      SuptoRazpBtn->Enabled = true;
-    }
-    SaveOnlyBtn->Enabled = a4_done;
-    SuptoRazpBtn->Enabled = !a4_done;
-    show_by_enabling(true);
-  } else if (DialogDocTypeIs('6') && kind == kKindCreditDeviceInvoice && !doc.OrigInvoiceText.empty()) {
-    show(InvoBtn, true);
-    InvoBtn->Caption = "Сторно ФУ"_cp;
-  } else if (kind == kKindCreditCash) {
-    show(FiscBtn, StornoSourceKey.empty() || a4_done);
-    PEdit->Enabled = true;
-    InvoBtn->Enabled = false;
-    SuptoInvBtn->Enabled = true;
-    SuptoInvBtn->Caption = doc.InvoiceNumberText.empty() ? credit_caption : doc.InvoiceNumberText;
-    SaveOnlyBtn->Enabled = false;
-    show_by_enabling(false);
-  } else if (DialogDocTypeIs('6') && is_kind({&kKindCreditOldReceipts, &kKindCreditBank})) {
-    FiscBtn->Enabled = false;
-    InvoBtn->Enabled = false;
-    SuptoInvBtn->Caption = !doc.InvoiceNumberText.empty() && a4_done ? doc.InvoiceNumberText : credit_caption;
-    SaveOnlyBtn->Enabled = a4_done;
-    show_by_enabling(false);
+  const Pair pairs[] = {{FiscBtn, &SaveDialogButtons::Fisc},          {PayOnlyBtn, &SaveDialogButtons::PayOnly},
+                        {InvoBtn, &SaveDialogButtons::Invo},          {SuptoInvBtn, &SaveDialogButtons::SuptoInv},
+                        {SuptoRazpBtn, &SaveDialogButtons::SuptoRazp}, {SaveOnlyBtn, &SaveDialogButtons::SaveOnly},
+                        {ServMonBtn, &SaveDialogButtons::ServMon}};
+  SaveDialogButtons buttons;
+  for (const Pair& p : pairs) buttons.*p.state = {p.button->Visible, p.button->Enabled, p.button->Caption};
+  buttons.AmountTyped = PEdit->Enabled;
+  ApplySaveButtonRules(buttons);
+  for (const Pair& p : pairs) {
+    const SaveButtonState& state = buttons.*p.state;
+    p.button->Visible = state.Visible;
+    p.button->Enabled = state.Enabled;
+    p.button->Caption = state.Caption;
   }
-  // A combined payment is paid by its parts: no amount is typed for it.
-  if (client.PaymentCode == kCombinedPaymentCode) PEdit->Enabled = false;
+  PEdit->Enabled = buttons.AmountTyped;
 }
 
 void TSaveSellDlg::FocusDefaultSaveButton() {

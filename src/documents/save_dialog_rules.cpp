@@ -1,5 +1,6 @@
 #include "documents/save_dialog_rules.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "data/client_record.h"
@@ -28,7 +29,192 @@ char part_letter(const std::string& part, double& amount, std::string& name) {
   return letter == 0 ? data::kCashPaymentCode : letter;
 }
 
+// What the button rules read of the document, the client and the order.
+struct SaveFacts {
+  const data::DocumentRec& doc;
+  bool named;      // the client has a name
+  bool order_run;  // the document comes from an order
+  int32_t mode;    // the order's ending mode
+  bool a4_done;    // the A4 document is made
+  const std::string& kind;
+  std::string credit_caption;
+};
+
+void show(SaveButtonState& button, bool on) {
+  button.Visible = on;
+  button.Enabled = on;
+}
+
+// "Shown by enabling": these buttons are visible exactly when enabled.
+void show_by_enabling(SaveDialogButtons& b, bool withReceiptButton) {
+  for (SaveButtonState* s : {&b.Invo, &b.SuptoInv, &b.SaveOnly}) s->Visible = s->Enabled;
+  if (withReceiptButton) b.SuptoRazp.Visible = b.SuptoRazp.Enabled;
+}
+
+void a4_caption(const SaveFacts& f, SaveDialogButtons& b) {
+  b.SuptoInv.Caption = f.doc.InvoiceNumberText.empty() ? "Фактура А4"_cp : f.doc.InvoiceNumberText;
+}
+
+// The order's reference chooses between the A4 invoice and the A4 receipt.
+void reference_rule(const SaveFacts& f, SaveDialogButtons& b) {
+  const std::string ref = data::LowerCaseStr(OrderHeader.ExternalRef);
+  if (ref.starts_with("ф."_cp)) {
+    b.SuptoInv.Enabled = true;
+    b.SuptoRazp.Enabled = false;
+  } else if (ref.starts_with("пр"_cp) || ref.starts_with("р."_cp) || ref.starts_with("оп"_cp)) {
+    b.SuptoInv.Enabled = false;
+    b.SuptoRazp.Enabled = true;
+    b.SuptoRazp.Caption = f.a4_done ? f.doc.InvoiceNumberText : "Разписка А4"_cp;
+  }
+}
+
+bool is_kind(const std::string& kind, std::initializer_list<const std::string*> kinds) {
+  for (const std::string* k : kinds)
+    if (kind == *k) return true;
+  return false;
+}
+
+// One rule of the dialog's buttons: when it applies, and what it sets.
+struct SaveButtonRule {
+  bool (*applies)(const SaveFacts&);
+  void (*apply)(const SaveFacts&, SaveDialogButtons&);
+};
+
+// The first rule that applies sets the buttons; where none applies, they stay
+// hidden.
+const SaveButtonRule kSaveButtonRules[] = {
+    // A cash movement: its own button.
+    {[](const SaveFacts&) { return DialogDocTypeIs('4'); },
+     [](const SaveFacts&, SaveDialogButtons& b) { b.ServMon.Visible = true; }},
+    // A nameless client: the receipt.
+    {[](const SaveFacts& f) { return !f.named; },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       show(b.Fisc, true);
+       b.AmountTyped = true;
+       if (f.order_run) show(b.SuptoRazp, false);
+     }},
+    // A named client, no kind chosen, no credit note.
+    {[](const SaveFacts& f) { return f.kind.empty() && !DialogDocTypeIs('6'); },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       show(b.Fisc, true);
+       if (f.doc.OrigInvoiceText.empty()) {
+         b.AmountTyped = true;
+         b.Invo.Enabled = true;
+         b.SuptoInv.Enabled = !f.a4_done;
+         b.SaveOnly.Enabled = f.a4_done;
+         show_by_enabling(b, false);
+         b.SuptoRazp.Visible = b.SuptoInv.Visible;
+       }
+     }},
+    // A credit note of no kind.
+    {[](const SaveFacts& f) { return f.kind.empty(); },
+     [](const SaveFacts&, SaveDialogButtons& b) {
+       show(b.Fisc, true);
+       b.AmountTyped = true;
+     }},
+    // An invoice the device prints.
+    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindDeviceInvoiceCash, &kKindDeviceInvoiceCard}); },
+     [](const SaveFacts&, SaveDialogButtons& b) {
+       show(b.PayOnly, false);
+       show(b.Invo, true);
+     }},
+    // An A4 invoice or receipt paid in cash or by card.
+    {[](const SaveFacts& f) {
+       return is_kind(f.kind, {&kKindInvoiceCash, &kKindInvoiceCard, &kKindReceiptCash, &kKindReceiptCard});
+     },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       if (f.mode == 1)
+         show(b.PayOnly, f.a4_done);
+       else
+         show(b.Fisc, true);
+       b.AmountTyped = true;
+       b.SaveOnly.Enabled = false;
+       b.Invo.Enabled = !f.a4_done && !(f.order_run && f.mode != 3);
+       b.SuptoInv.Enabled = true;
+       a4_caption(f, b);
+       if (f.mode == 2 || f.mode == 4) reference_rule(f, b);
+       show_by_enabling(b, true);
+       if (f.order_run && f.mode == 0)
+         for (SaveButtonState* s : {&b.SuptoRazp, &b.Invo, &b.SuptoInv}) s->Visible = false;
+     }},
+    // An A4 invoice or receipt paid by bank.
+    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindInvoiceBank, &kKindReceiptBank}); },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       b.Fisc.Enabled = false;
+       b.Invo.Enabled = false;
+       b.SuptoInv.Enabled = true;
+       a4_caption(f, b);
+       if (f.mode == 4 || f.mode == 5) reference_rule(f, b);
+       b.SaveOnly.Enabled = f.a4_done;
+       show_by_enabling(b, true);
+     }},
+    // An A4 invoice or receipt of earlier receipts.
+    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindInvoiceOldReceipts, &kKindReceiptOldReceipts}); },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       b.Fisc.Enabled = false;
+       b.Invo.Enabled = false;
+       if (!f.doc.InvoiceNumberText.empty()) {
+         b.SuptoInv.Caption = f.doc.InvoiceNumberText;
+       } else {
+         b.SuptoInv.Caption = "Фактура А4"_cp;
+         b.SuptoInv.Enabled = true;
+         b.SuptoRazp.Enabled = true;
+       }
+       b.SaveOnly.Enabled = f.a4_done;
+       b.SuptoRazp.Enabled = !f.a4_done;
+       show_by_enabling(b, true);
+     }},
+    // The storno of a device invoice.
+    {[](const SaveFacts& f) {
+       return DialogDocTypeIs('6') && f.kind == kKindCreditDeviceInvoice && !f.doc.OrigInvoiceText.empty();
+     },
+     [](const SaveFacts&, SaveDialogButtons& b) {
+       show(b.Invo, true);
+       b.Invo.Caption = "Сторно ФУ"_cp;
+     }},
+    // A credit note paid in cash.
+    {[](const SaveFacts& f) { return f.kind == kKindCreditCash; },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       show(b.Fisc, StornoSourceKey.empty() || f.a4_done);
+       b.AmountTyped = true;
+       b.Invo.Enabled = false;
+       b.SuptoInv.Enabled = true;
+       b.SuptoInv.Caption = f.doc.InvoiceNumberText.empty() ? f.credit_caption : f.doc.InvoiceNumberText;
+       b.SaveOnly.Enabled = false;
+       show_by_enabling(b, false);
+     }},
+    // A credit note of earlier receipts or paid by bank.
+    {[](const SaveFacts& f) {
+       return DialogDocTypeIs('6') && is_kind(f.kind, {&kKindCreditOldReceipts, &kKindCreditBank});
+     },
+     [](const SaveFacts& f, SaveDialogButtons& b) {
+       b.Fisc.Enabled = false;
+       b.Invo.Enabled = false;
+       b.SuptoInv.Caption =
+           !f.doc.InvoiceNumberText.empty() && f.a4_done ? f.doc.InvoiceNumberText : f.credit_caption;
+       b.SaveOnly.Enabled = f.a4_done;
+       show_by_enabling(b, false);
+     }},
+};
+
 }  // namespace
+
+void ApplySaveButtonRules(SaveDialogButtons& buttons) {
+  const SaveFacts facts{CurrentDocument,
+                        !data::TrimStr(CurrentClient.Name).empty(),
+                        !OrderOperatorKey.empty(),
+                        OrderHeader.EndingMode,
+                        A4DocumentDone != 0,
+                        CurrentDocumentKind,
+                        ReceiptDocumentFlag ? "Сторно А4"_cp : "Кредитно А4"_cp};
+  for (const SaveButtonRule& rule : kSaveButtonRules) {
+    if (!rule.applies(facts)) continue;
+    rule.apply(facts, buttons);
+    break;
+  }
+  // A combined payment is paid by its parts: no amount is typed for it.
+  if (CurrentClient.PaymentCode == kCombinedPaymentCode) buttons.AmountTyped = false;
+}
 
 bool DialogDocTypeIs(char type) { return !DialogDocType.empty() && DialogDocType[0] == type; }
 

@@ -46,6 +46,28 @@ std::string NextA4NumberText();
 // 0.005 fails with message kAdvanceDeductionRefusal; passing empties it.
 bool CheckAdvanceDeduction(char chosenCode, std::string& message);
 
+// The state of one of the save dialog's buttons.
+struct SaveButtonState {
+  bool Visible = false;
+  bool Enabled = false;
+  std::string Caption;
+};
+
+// The buttons the dialog's button rules set, and whether the amount paid may
+// be typed.
+struct SaveDialogButtons {
+  SaveButtonState Fisc, PayOnly, Invo, SuptoInv, SuptoRazp, SaveOnly, ServMon;
+  bool AmountTyped = false;
+};
+
+// Which buttons are visible and enabled, and the captions they change, from
+// the document type, the client, the payment code, the document kind, the
+// A4 step and the order's ending mode. Takes the buttons as the dialog holds
+// them (every one of them hidden, the amount not typed): what no rule sets
+// carries over, as the A4 buttons' enabled state does from the refresh
+// before. A combined payment never has its amount typed.
+void ApplySaveButtonRules(SaveDialogButtons& buttons);
+
 // The outcome of taking a combined payment's change from its cash part.
 enum class ChangeFromCash { kTaken, kCashTooLittle, kNoCashPart };
 // Every cash ("P") part of parts gets its amount less difference, written with
