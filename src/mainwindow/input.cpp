@@ -279,75 +279,7 @@ void TForm1::CodeEditKeyPress(char& key) {
       CodeEdit->SetText("");
     }
   } else if (doc.ScreenMode == 1) {
-    if (key == '\r') {
-      key = 0;
-      if (empty) {
-        finish_document(false);
-      } else if (ItIsShortCommandCode(text)) {
-        SaveBasketToRegisters();
-        UpdateDocumentLabels();
-      } else {
-        CodeEditExit();
-      }
-    } else if (key == 27) {
-      key = 0;
-      CodeEdit->SetText("");
-    } else if (key == '.') {
-      if (empty) {
-        key = 0;
-        log_out();
-      }
-    } else if (key == '*') {
-      if (empty) {
-        key = 0;
-        run_report_menu();
-      }
-    } else if (key == '+') {
-      key = 0;
-      if (HasCurrentLine()) {
-        double quantity = 0;
-        StepLineQuantity(1, quantity);
-      }
-    } else if (key == '-') {
-      key = 0;
-      if (!empty || !IsNonFiscalDocument()) {
-        CodeEdit->SetText("");
-      } else if (HasCurrentLine()) {
-        if (doc.DocType == "7") {
-          ClearBasketLines();
-          ShowBasket();
-        } else {
-          double quantity = 0;
-          StepLineQuantity(-1, quantity);
-          if (data::RoundFloat(3, quantity) == 0) AnnulCurrentSale(true);
-        }
-        if (!GridBox->Visible) InputState = 2;
-      }
-    } else if (key == '/') {
-      if (!alt) {
-        key = 0;
-        if (IsNonFiscalDocument()) {
-          ShowStockList(CodePartOf(text));
-          InputState = 4;
-        }
-      }
-    } else if (key >= '0' && key <= '9') {
-      InputBuffer = data::CutStr(CodePartOf(text + key));
-      InputState = 3;
-    } else if (key == '\b') {
-      if (!InputBuffer.empty()) InputBuffer.pop_back();
-    } else if (is_key(key, {"q", "Q"}) || is_key(key, {"я"_cp, "Я"_cp})) {
-      key = 0;
-      int32_t mode = 1;
-      if (HasCurrentLine()) EditLineQtyOrValue(mode);
-    } else if (is_key(key, {"a", "A"}) || is_key(key, {"а"_cp, "А"_cp, "о"_cp, "О"_cp})) {
-      key = 0;
-      int32_t mode = 2;
-      if (HasCurrentLine()) EditLineQtyOrValue(mode);
-    } else if (is_key(key, {"n", "N"}) || is_key(key, {"н"_cp, "Н"_cp, "х"_cp, "Х"_cp})) {
-      key = 0;
-      StartServiceDeposit();
-    }
+    run_sale_key(key, text, alt);
   } else {
     // The browser: only the log-out is a key of its own.
     if (key == '.' && empty) {
@@ -361,6 +293,129 @@ void TForm1::CodeEditKeyPress(char& key) {
   if (key == 0 && CodeEdit->Text().empty()) InputBuffer.clear();
   if (!data::TerminateFlag) ShowStateHelp();
   if (data::ErrorPending()) data::ReportPendingError();
+}
+
+void TForm1::run_sale_key(char& key, const std::string& text, bool alt) {
+  struct KeyCommand {
+    std::string keys;
+    void (TForm1::*run)(char& key, const std::string& text, bool alt);
+  };
+  static const KeyCommand kSaleKeys[] = {
+      {"\r", &TForm1::sale_key_enter},
+      {"\x1b", &TForm1::sale_key_escape},
+      {".", &TForm1::sale_key_log_out},
+      {"*", &TForm1::sale_key_report_menu},
+      {"+", &TForm1::sale_key_plus},
+      {"-", &TForm1::sale_key_minus},
+      {"/", &TForm1::sale_key_stock_list},
+      {"0123456789", &TForm1::sale_key_digit},
+      {"\b", &TForm1::sale_key_backspace},
+      {"qQ" + "яЯ"_cp, &TForm1::sale_key_quantity},
+      {"aA" + "аАоО"_cp, &TForm1::sale_key_value},
+      {"nN" + "нНхХ"_cp, &TForm1::sale_key_service_deposit},
+  };
+  for (const KeyCommand& command : kSaleKeys) {
+    if (key == 0 || command.keys.find(key) == std::string::npos) continue;
+    (this->*command.run)(key, text, alt);
+    return;
+  }
+}
+
+void TForm1::sale_key_enter(char& key, const std::string& text, bool) {
+  const bool empty = text.empty();
+  key = 0;
+  if (empty) {
+    finish_document(false);
+  } else if (ItIsShortCommandCode(text)) {
+    SaveBasketToRegisters();
+    UpdateDocumentLabels();
+  } else {
+    CodeEditExit();
+  }
+}
+
+void TForm1::sale_key_escape(char& key, const std::string&, bool) {
+  key = 0;
+  CodeEdit->SetText("");
+}
+
+void TForm1::sale_key_log_out(char& key, const std::string& text, bool) {
+  const bool empty = text.empty();
+  if (empty) {
+    key = 0;
+    log_out();
+  }
+}
+
+void TForm1::sale_key_report_menu(char& key, const std::string& text, bool) {
+  const bool empty = text.empty();
+  if (empty) {
+    key = 0;
+    run_report_menu();
+  }
+}
+
+void TForm1::sale_key_plus(char& key, const std::string&, bool) {
+  key = 0;
+  if (HasCurrentLine()) {
+    double quantity = 0;
+    StepLineQuantity(1, quantity);
+  }
+}
+
+void TForm1::sale_key_minus(char& key, const std::string& text, bool) {
+  DocumentRec& doc = CurrentDocument;
+  const bool empty = text.empty();
+  key = 0;
+  if (!empty || !IsNonFiscalDocument()) {
+    CodeEdit->SetText("");
+  } else if (HasCurrentLine()) {
+    if (doc.DocType == "7") {
+      ClearBasketLines();
+      ShowBasket();
+    } else {
+      double quantity = 0;
+      StepLineQuantity(-1, quantity);
+      if (data::RoundFloat(3, quantity) == 0) AnnulCurrentSale(true);
+    }
+    if (!GridBox->Visible) InputState = 2;
+  }
+}
+
+void TForm1::sale_key_stock_list(char& key, const std::string& text, bool alt) {
+  if (!alt) {
+    key = 0;
+    if (IsNonFiscalDocument()) {
+      ShowStockList(CodePartOf(text));
+      InputState = 4;
+    }
+  }
+}
+
+void TForm1::sale_key_digit(char& key, const std::string& text, bool) {
+  InputBuffer = data::CutStr(CodePartOf(text + key));
+  InputState = 3;
+}
+
+void TForm1::sale_key_backspace(char&, const std::string&, bool) {
+  if (!InputBuffer.empty()) InputBuffer.pop_back();
+}
+
+void TForm1::sale_key_quantity(char& key, const std::string&, bool) {
+  key = 0;
+  int32_t mode = 1;
+  if (HasCurrentLine()) EditLineQtyOrValue(mode);
+}
+
+void TForm1::sale_key_value(char& key, const std::string&, bool) {
+  key = 0;
+  int32_t mode = 2;
+  if (HasCurrentLine()) EditLineQtyOrValue(mode);
+}
+
+void TForm1::sale_key_service_deposit(char& key, const std::string&, bool) {
+  key = 0;
+  StartServiceDeposit();
 }
 
 void TForm1::log_out() {

@@ -48,6 +48,15 @@ void TForm1::CreateComponents() {
   SetBounds(0, 0, 1024, 738);
   Color = ui::clBtnFace;
 
+  create_heading();
+  create_button_bar();
+  create_basket_area();
+  create_lists();
+  create_browser();
+  create_menus_and_timer();
+}
+
+void TForm1::create_heading() {
   // Decoration behind the indicators first, so that they lie over it.
   BCShape = place(new ui::Shape(this), 948, 4, 68, 30);
   BCShape->Pen.Style = ui::TPenStyle::psClear;
@@ -75,7 +84,9 @@ void TForm1::CreateComponents() {
   for (ui::Label* label : {DocLabel, PartLabel, PayLabel}) label->Font.Size = 11;
   ClientLabel = make_label(this, 620, 30, 320, 20);
   ClientLabel->Font.Size = 12;
+}
 
+void TForm1::create_button_bar() {
   SetPanel = place(new ui::Panel(this), 8, 76, 1008, 34);
   SetPanel->BevelOuter = ui::TBevelCut::bvNone;
   SetPanel->Font.Size = 11;
@@ -105,7 +116,9 @@ void TForm1::CreateComponents() {
   ScrollBar1->TabStop = false;
   FontLabel1 = make_label(SetPanel, 984, 8, 24, 17);
   FontLabel1->Caption = "12";
+}
 
+void TForm1::create_basket_area() {
   GridBox = place(new ui::PaintBox(this), 8, 110, 1008, 440);
   // The basket's columns are counted in characters and its names padded with
   // blanks: a fixed-pitch font keeps them in line.
@@ -128,7 +141,9 @@ void TForm1::CreateComponents() {
   HMemo->Color = 0xE0FFF8;
   HMemo->Font.Size = 14;
   HMemo->TabStop = false;
+}
 
+void TForm1::create_lists() {
   StockBox = place(new ui::ListBox(this), 8, 110, 1008, 486);
   StockBox->Style = ui::TListBoxStyle::lbOwnerDrawFixed;
   StockBox->Color = 0xE0FFF8;
@@ -143,7 +158,9 @@ void TForm1::CreateComponents() {
   DBox->Font.Size = 12;
   DBox->ItemHeight = 20;
   DBox->Visible = false;
+}
 
+void TForm1::create_browser() {
   // The browser: the panel starts hidden; of its controls the paint box, the status
   // bar and the font bar start visible.
   ShowPanel = place(new ui::Panel(this), 0, 36, 1024, 702);
@@ -188,7 +205,9 @@ void TForm1::CreateComponents() {
   HScrollBar->TabStop = false;
   StatusBar1 = place(new ui::StatusBar(ShowPanel), 0, 683, 1024, 19);
   StatusBar1->Panels = {{"", 90}, {"", 90}, {"", 500}, {"", 50}};
+}
 
+void TForm1::create_menus_and_timer() {
   MainMenu1 = new ui::MainMenu(this);
   Menu = MainMenu1;
   PopupMenu1 = new ui::PopupMenu(this);

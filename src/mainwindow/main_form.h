@@ -199,12 +199,46 @@ class TForm1 : public ui::Form {
 
  private:
   void CreateComponents();
+  // The parts of the window CreateComponents makes, top to bottom: the
+  // indicators, the input line and the labels; the button bar with the font
+  // bar; the basket's box, its total and the help memo; the stock and
+  // document lists; the browser's panel; the menus, the timer and the save
+  // dialog.
+  void create_heading();
+  void create_button_bar();
+  void create_basket_area();
+  void create_lists();
+  void create_browser();
+  void create_menus_and_timer();
   // Shows the menu just below the button; beeps when it has no items yet.
   void popup_below(ui::PopupMenu& menu, ui::Button& button);
   // The ten buttons in a row left of the font bar, each as wide as its caption.
   void place_buttons();
   // The log-out from the input line ("." on an empty line).
   void log_out();
+  // The key typed in the input line on the sale screen, as the command the
+  // key gives; text is the line before the key, alt whether Alt was down.
+  // A command that takes the key sets it to 0.
+  void run_sale_key(char& key, const std::string& text, bool alt);
+  // The sale screen's key commands: Enter finishes the document (on an
+  // empty line) or runs the short command or the code typed; Esc empties the
+  // line; "." logs out and "*" opens the report menu on an empty line; "+"
+  // and "-" step the current line's quantity ("-" empties a line with text);
+  // "/" lists the stock; a digit starts a code; Backspace drops the last
+  // character typed; Q and A edit the line's quantity and value; N starts a
+  // service deposit.
+  void sale_key_enter(char& key, const std::string& text, bool alt);
+  void sale_key_escape(char& key, const std::string& text, bool alt);
+  void sale_key_log_out(char& key, const std::string& text, bool alt);
+  void sale_key_report_menu(char& key, const std::string& text, bool alt);
+  void sale_key_plus(char& key, const std::string& text, bool alt);
+  void sale_key_minus(char& key, const std::string& text, bool alt);
+  void sale_key_stock_list(char& key, const std::string& text, bool alt);
+  void sale_key_digit(char& key, const std::string& text, bool alt);
+  void sale_key_backspace(char& key, const std::string& text, bool alt);
+  void sale_key_quantity(char& key, const std::string& text, bool alt);
+  void sale_key_value(char& key, const std::string& text, bool alt);
+  void sale_key_service_deposit(char& key, const std::string& text, bool alt);
 
   uint8_t AltPressed = 0;
 };
