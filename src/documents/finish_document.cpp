@@ -159,7 +159,7 @@ namespace {
 // A document left from before settled instead of a new one: a pending
 // commit done, or a receipt still under way on the device settled. False when
 // there is none.
-bool settle_earlier_document(mainwindow::TForm1& form) {
+bool SettleEarlierDocument(mainwindow::TForm1& form) {
   // A document whose receipt the device already closed is only committed.
   if (PendingCommit.Pending) {
     platform::ui::TColor color = 0;
@@ -182,7 +182,7 @@ bool settle_earlier_document(mainwindow::TForm1& form) {
 
 // The document numbered and checked for lines and for its client; an empty
 // sale with an empty input line starts a storno from a receipt instead.
-bool document_may_finish(mainwindow::TForm1& form) {
+bool DocumentMayFinish(mainwindow::TForm1& form) {
   data::DocumentRec& doc = CurrentDocument;
   UpdateDocumentNumberText();
   mainwindow::LoadVatRateForGroup();
@@ -202,7 +202,7 @@ bool document_may_finish(mainwindow::TForm1& form) {
 
 // Whether the document goes on to the save dialog; the invoice's number and
 // date are dropped where the document cannot keep them.
-bool passes_service_check() {
+bool PassesServiceCheck() {
   data::DocumentRec& doc = CurrentDocument;
   bool proceed = mainwindow::CheckServiceCodeLine("");
   if (!mainwindow::IsNonFiscalDocument() && doc.DocType == "6") {
@@ -221,7 +221,7 @@ bool passes_service_check() {
 
 // The save dialog (none for annul, which prints the receipt) and the
 // document saved to the work registers: the action chosen.
-int32_t save_through_dialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, bool annul) {
+int32_t SaveThroughDialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, bool annul) {
   data::DocumentRec& doc = CurrentDocument;
   const int32_t saved_state = mainwindow::InputState;
   mainwindow::InputState = kSaveDialogState;
@@ -245,7 +245,7 @@ int32_t save_through_dialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket
 }
 
 // The chosen action run, and what it produced committed.
-void run_action(mainwindow::TForm1& form, int32_t action, bool annul) {
+void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
   data::DocumentRec& doc = CurrentDocument;
   platform::ui::TColor color = 0;
   set_busy(true, color);
@@ -272,7 +272,7 @@ void run_action(mainwindow::TForm1& form, int32_t action, bool annul) {
 
 // After the action: the document type back to a sale, the document reset when
 // nothing was chosen, and the device's errors shown or its paper checked.
-void end_document(int32_t action) {
+void EndDocument(int32_t action) {
   data::DocumentRec& doc = CurrentDocument;
   if (doc.DocType == "3") doc.DocType = "1";
   if (action == kActionNone && !mainwindow::IsNonFiscalDocument()) {
@@ -295,23 +295,23 @@ void FinishDocument(bool annul) {
   mainwindow::TForm1& form = *Form1;
   mainwindow::TSGrid& basket = *form.FGrid;
 
-  if (settle_earlier_document(form)) return;
-  if (!document_may_finish(form)) return;
-  const bool proceed = passes_service_check();
+  if (SettleEarlierDocument(form)) return;
+  if (!DocumentMayFinish(form)) return;
+  const bool proceed = PassesServiceCheck();
 
   int32_t action = kActionNone;
   if (!proceed) {
     mainwindow::ResetDocument();
     form.UpdateDocumentLabels();
   } else {
-    action = save_through_dialog(form, basket, annul);
+    action = SaveThroughDialog(form, basket, annul);
   }
 
   const bool runs = action == kActionFiscalReceipt || action == kActionDeviceInvoice ||
                     action == kActionServiceReceipt || action == kActionServiceCash ||
                     action == kActionDuplicate || action == kActionSaveOnly;
-  if (runs) run_action(form, action, annul);
-  end_document(action);
+  if (runs) RunDocumentAction(form, action, annul);
+  EndDocument(action);
 }
 
 }  // namespace orvel::documents

@@ -490,7 +490,7 @@ namespace {
 
 // The storno's reason, the storno text "<letter> <COMMENT>". False when the
 // storno is refused or the operator gives no reason.
-bool ask_storno_reason(std::string& reason_letter, std::string& storno_text) {
+bool AskStornoReason(std::string& reason_letter, std::string& storno_text) {
   std::string reason, comment;
   if (!StornoReasonHook) return RefuseDocument(kStornoSourceRefusal);
   if (!StornoReasonHook(reason, comment)) return false;
@@ -503,7 +503,7 @@ bool ask_storno_reason(std::string& reason_letter, std::string& storno_text) {
 // The device ready for a new receipt and the state written that names the
 // receipt about to start; sequence gets the sale's number sequence. False
 // (the device released) when the device or the state refuses.
-bool prepare_receipt(const mainwindow::TSGrid& basket, bool storno, const std::string& reason_letter,
+bool PrepareReceipt(const mainwindow::TSGrid& basket, bool storno, const std::string& reason_letter,
                      std::string& sequence) {
   data::DocumentRec& doc = CurrentDocument;
   device::initfp();
@@ -541,7 +541,7 @@ bool prepare_receipt(const mainwindow::TSGrid& basket, bool storno, const std::s
 
 // The receipt opened on the device: a storno receipt, or a sale's (an
 // invoice's) receipt. True when the device opened it.
-bool open_receipt(bool storno, bool invoice, const std::string& storno_text, const std::string& sequence,
+bool OpenReceipt(bool storno, bool invoice, const std::string& storno_text, const std::string& sequence,
                   int32_t& receipt_no, int32_t& second_no) {
   data::DocumentRec& doc = CurrentDocument;
   const auto op = static_cast<uint8_t>(doc.DeviceOperatorCode);
@@ -569,7 +569,7 @@ bool open_receipt(bool storno, bool invoice, const std::string& storno_text, con
 
 // A refused opening: what the device may still hold open goes to the
 // recovery; with nothing open the state goes with the refused opening.
-bool settle_refused_opening() {
+bool SettleRefusedOpening() {
   device::DeviceReceipt receipt;
   if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
     return hand_to_recovery();
@@ -578,7 +578,7 @@ bool settle_refused_opening() {
 
 // The header lines: the part and group, the operator, the order's header
 // and the invoice's number and date.
-bool print_receipt_header() {
+bool PrintReceiptHeader() {
   const data::DocumentRec& doc = CurrentDocument;
   std::vector<std::string> header;
   if (doc.PartNumber != 0 || doc.GroupCode != 0)
@@ -599,7 +599,7 @@ bool print_receipt_header() {
 }
 
 // The annulled receipt cancelled on the device and registered as cancelled.
-bool cancel_receipt(bool invoice) {
+bool CancelAnnulledReceipt(bool invoice) {
   data::DocumentRec& doc = CurrentDocument;
   if (invoice) {
     if (tremol()) {
@@ -621,7 +621,7 @@ bool cancel_receipt(bool invoice) {
 
 // The invoice's client block, the payment, the client, the footer and the
 // close. False when one of them failed.
-bool pay_and_close(bool invoice, bool storno, int32_t& receipt_no, int32_t& second_no) {
+bool PayAndCloseReceipt(bool invoice, bool storno, int32_t& receipt_no, int32_t& second_no) {
   // The devices take an invoice's client block only between its last sale
   // and its first total.
   if (invoice && !send_invoice_client()) return false;
@@ -634,7 +634,7 @@ bool pay_and_close(bool invoice, bool storno, int32_t& receipt_no, int32_t& seco
 
 // The device closed it: from here on the document is never offered again,
 // and it is registered with what the device printed.
-void register_closed_receipt(bool storno) {
+void RegisterClosedReceipt(bool storno) {
   data::DocumentRec& doc = CurrentDocument;
   ReceiptClosedOnDevice = true;
   if (!storno) {
@@ -674,21 +674,21 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
   if (refused_before_device(basket, annul, storno)) return false;
 
   std::string reason_letter, storno_text;
-  if (storno && !ask_storno_reason(reason_letter, storno_text)) return false;
+  if (storno && !AskStornoReason(reason_letter, storno_text)) return false;
   std::string sequence;
-  if (!prepare_receipt(basket, storno, reason_letter, sequence)) return false;
+  if (!PrepareReceipt(basket, storno, reason_letter, sequence)) return false;
 
   int32_t receipt_no = 0, second_no = 0;
-  if (!open_receipt(storno, invoice, storno_text, sequence, receipt_no, second_no)) return settle_refused_opening();
-  if (!print_receipt_header()) return hand_to_recovery();
+  if (!OpenReceipt(storno, invoice, storno_text, sequence, receipt_no, second_no)) return SettleRefusedOpening();
+  if (!PrintReceiptHeader()) return hand_to_recovery();
   if (!send_sale_lines(basket)) return hand_to_recovery();
 
   if (invoice && !annul) take_device_invoice_number(data::PrinterFamily == "DAISY");
-  if (annul) return cancel_receipt(invoice);
+  if (annul) return CancelAnnulledReceipt(invoice);
 
   if (!device_total_is_documents()) return false;
-  if (!pay_and_close(invoice, storno, receipt_no, second_no)) return hand_to_recovery();
-  register_closed_receipt(storno);
+  if (!PayAndCloseReceipt(invoice, storno, receipt_no, second_no)) return hand_to_recovery();
+  RegisterClosedReceipt(storno);
   return true;
 }
 

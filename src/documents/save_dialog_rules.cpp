@@ -31,32 +31,32 @@ char part_letter(const std::string& part, double& amount, std::string& name) {
 
 // What the button rules read of the document, the client and the order.
 struct SaveFacts {
-  const data::DocumentRec& doc;
-  bool named;      // the client has a name
-  bool order_run;  // the document comes from an order
-  int32_t mode;    // the order's ending mode
-  bool a4_done;    // the A4 document is made
-  const std::string& kind;
-  std::string credit_caption;
+  const data::DocumentRec& Doc;
+  bool Named;     // the client has a name
+  bool OrderRun;  // the document comes from an order
+  int32_t Mode;   // the order's ending mode
+  bool A4Done;    // the A4 document is made
+  const std::string& Kind;
+  std::string CreditCaption;
 };
 
-void show(SaveButtonState& button, bool on) {
+void ShowButton(SaveButtonState& button, bool on) {
   button.Visible = on;
   button.Enabled = on;
 }
 
 // "Shown by enabling": these buttons are visible exactly when enabled.
-void show_by_enabling(SaveDialogButtons& b, bool withReceiptButton) {
+void ShowByEnabling(SaveDialogButtons& b, bool with_receipt_button) {
   for (SaveButtonState* s : {&b.Invo, &b.SuptoInv, &b.SaveOnly}) s->Visible = s->Enabled;
-  if (withReceiptButton) b.SuptoRazp.Visible = b.SuptoRazp.Enabled;
+  if (with_receipt_button) b.SuptoRazp.Visible = b.SuptoRazp.Enabled;
 }
 
-void a4_caption(const SaveFacts& f, SaveDialogButtons& b) {
-  b.SuptoInv.Caption = f.doc.InvoiceNumberText.empty() ? "Фактура А4"_cp : f.doc.InvoiceNumberText;
+void SetA4Caption(const SaveFacts& f, SaveDialogButtons& b) {
+  b.SuptoInv.Caption = f.Doc.InvoiceNumberText.empty() ? "Фактура А4"_cp : f.Doc.InvoiceNumberText;
 }
 
 // The order's reference chooses between the A4 invoice and the A4 receipt.
-void reference_rule(const SaveFacts& f, SaveDialogButtons& b) {
+void ApplyReferenceRule(const SaveFacts& f, SaveDialogButtons& b) {
   const std::string ref = data::LowerCaseStr(OrderHeader.ExternalRef);
   if (ref.starts_with("ф."_cp)) {
     b.SuptoInv.Enabled = true;
@@ -64,11 +64,11 @@ void reference_rule(const SaveFacts& f, SaveDialogButtons& b) {
   } else if (ref.starts_with("пр"_cp) || ref.starts_with("р."_cp) || ref.starts_with("оп"_cp)) {
     b.SuptoInv.Enabled = false;
     b.SuptoRazp.Enabled = true;
-    b.SuptoRazp.Caption = f.a4_done ? f.doc.InvoiceNumberText : "Разписка А4"_cp;
+    b.SuptoRazp.Caption = f.A4Done ? f.Doc.InvoiceNumberText : "Разписка А4"_cp;
   }
 }
 
-bool is_kind(const std::string& kind, std::initializer_list<const std::string*> kinds) {
+bool IsKind(const std::string& kind, std::initializer_list<const std::string*> kinds) {
   for (const std::string* k : kinds)
     if (kind == *k) return true;
   return false;
@@ -76,8 +76,8 @@ bool is_kind(const std::string& kind, std::initializer_list<const std::string*> 
 
 // One rule of the dialog's buttons: when it applies, and what it sets.
 struct SaveButtonRule {
-  bool (*applies)(const SaveFacts&);
-  void (*apply)(const SaveFacts&, SaveDialogButtons&);
+  bool (*Applies)(const SaveFacts&);
+  void (*Apply)(const SaveFacts&, SaveDialogButtons&);
 };
 
 // The first rule that applies sets the buttons; where none applies, they stay
@@ -87,113 +87,113 @@ const SaveButtonRule kSaveButtonRules[] = {
     {[](const SaveFacts&) { return DialogDocTypeIs('4'); },
      [](const SaveFacts&, SaveDialogButtons& b) { b.ServMon.Visible = true; }},
     // A nameless client: the receipt.
-    {[](const SaveFacts& f) { return !f.named; },
+    {[](const SaveFacts& f) { return !f.Named; },
      [](const SaveFacts& f, SaveDialogButtons& b) {
-       show(b.Fisc, true);
+       ShowButton(b.Fisc, true);
        b.AmountTyped = true;
-       if (f.order_run) show(b.SuptoRazp, false);
+       if (f.OrderRun) ShowButton(b.SuptoRazp, false);
      }},
     // A named client, no kind chosen, no credit note.
-    {[](const SaveFacts& f) { return f.kind.empty() && !DialogDocTypeIs('6'); },
+    {[](const SaveFacts& f) { return f.Kind.empty() && !DialogDocTypeIs('6'); },
      [](const SaveFacts& f, SaveDialogButtons& b) {
-       show(b.Fisc, true);
-       if (f.doc.OrigInvoiceText.empty()) {
+       ShowButton(b.Fisc, true);
+       if (f.Doc.OrigInvoiceText.empty()) {
          b.AmountTyped = true;
          b.Invo.Enabled = true;
-         b.SuptoInv.Enabled = !f.a4_done;
-         b.SaveOnly.Enabled = f.a4_done;
-         show_by_enabling(b, false);
+         b.SuptoInv.Enabled = !f.A4Done;
+         b.SaveOnly.Enabled = f.A4Done;
+         ShowByEnabling(b, false);
          b.SuptoRazp.Visible = b.SuptoInv.Visible;
        }
      }},
     // A credit note of no kind.
-    {[](const SaveFacts& f) { return f.kind.empty(); },
+    {[](const SaveFacts& f) { return f.Kind.empty(); },
      [](const SaveFacts&, SaveDialogButtons& b) {
-       show(b.Fisc, true);
+       ShowButton(b.Fisc, true);
        b.AmountTyped = true;
      }},
     // An invoice the device prints.
-    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindDeviceInvoiceCash, &kKindDeviceInvoiceCard}); },
+    {[](const SaveFacts& f) { return IsKind(f.Kind, {&kKindDeviceInvoiceCash, &kKindDeviceInvoiceCard}); },
      [](const SaveFacts&, SaveDialogButtons& b) {
-       show(b.PayOnly, false);
-       show(b.Invo, true);
+       ShowButton(b.PayOnly, false);
+       ShowButton(b.Invo, true);
      }},
     // An A4 invoice or receipt paid in cash or by card.
     {[](const SaveFacts& f) {
-       return is_kind(f.kind, {&kKindInvoiceCash, &kKindInvoiceCard, &kKindReceiptCash, &kKindReceiptCard});
+       return IsKind(f.Kind, {&kKindInvoiceCash, &kKindInvoiceCard, &kKindReceiptCash, &kKindReceiptCard});
      },
      [](const SaveFacts& f, SaveDialogButtons& b) {
-       if (f.mode == 1)
-         show(b.PayOnly, f.a4_done);
+       if (f.Mode == 1)
+         ShowButton(b.PayOnly, f.A4Done);
        else
-         show(b.Fisc, true);
+         ShowButton(b.Fisc, true);
        b.AmountTyped = true;
        b.SaveOnly.Enabled = false;
-       b.Invo.Enabled = !f.a4_done && !(f.order_run && f.mode != 3);
+       b.Invo.Enabled = !f.A4Done && !(f.OrderRun && f.Mode != 3);
        b.SuptoInv.Enabled = true;
-       a4_caption(f, b);
-       if (f.mode == 2 || f.mode == 4) reference_rule(f, b);
-       show_by_enabling(b, true);
-       if (f.order_run && f.mode == 0)
+       SetA4Caption(f, b);
+       if (f.Mode == 2 || f.Mode == 4) ApplyReferenceRule(f, b);
+       ShowByEnabling(b, true);
+       if (f.OrderRun && f.Mode == 0)
          for (SaveButtonState* s : {&b.SuptoRazp, &b.Invo, &b.SuptoInv}) s->Visible = false;
      }},
     // An A4 invoice or receipt paid by bank.
-    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindInvoiceBank, &kKindReceiptBank}); },
+    {[](const SaveFacts& f) { return IsKind(f.Kind, {&kKindInvoiceBank, &kKindReceiptBank}); },
      [](const SaveFacts& f, SaveDialogButtons& b) {
        b.Fisc.Enabled = false;
        b.Invo.Enabled = false;
        b.SuptoInv.Enabled = true;
-       a4_caption(f, b);
-       if (f.mode == 4 || f.mode == 5) reference_rule(f, b);
-       b.SaveOnly.Enabled = f.a4_done;
-       show_by_enabling(b, true);
+       SetA4Caption(f, b);
+       if (f.Mode == 4 || f.Mode == 5) ApplyReferenceRule(f, b);
+       b.SaveOnly.Enabled = f.A4Done;
+       ShowByEnabling(b, true);
      }},
     // An A4 invoice or receipt of earlier receipts.
-    {[](const SaveFacts& f) { return is_kind(f.kind, {&kKindInvoiceOldReceipts, &kKindReceiptOldReceipts}); },
+    {[](const SaveFacts& f) { return IsKind(f.Kind, {&kKindInvoiceOldReceipts, &kKindReceiptOldReceipts}); },
      [](const SaveFacts& f, SaveDialogButtons& b) {
        b.Fisc.Enabled = false;
        b.Invo.Enabled = false;
-       if (!f.doc.InvoiceNumberText.empty()) {
-         b.SuptoInv.Caption = f.doc.InvoiceNumberText;
+       if (!f.Doc.InvoiceNumberText.empty()) {
+         b.SuptoInv.Caption = f.Doc.InvoiceNumberText;
        } else {
          b.SuptoInv.Caption = "Фактура А4"_cp;
          b.SuptoInv.Enabled = true;
          b.SuptoRazp.Enabled = true;
        }
-       b.SaveOnly.Enabled = f.a4_done;
-       b.SuptoRazp.Enabled = !f.a4_done;
-       show_by_enabling(b, true);
+       b.SaveOnly.Enabled = f.A4Done;
+       b.SuptoRazp.Enabled = !f.A4Done;
+       ShowByEnabling(b, true);
      }},
     // The storno of a device invoice.
     {[](const SaveFacts& f) {
-       return DialogDocTypeIs('6') && f.kind == kKindCreditDeviceInvoice && !f.doc.OrigInvoiceText.empty();
+       return DialogDocTypeIs('6') && f.Kind == kKindCreditDeviceInvoice && !f.Doc.OrigInvoiceText.empty();
      },
      [](const SaveFacts&, SaveDialogButtons& b) {
-       show(b.Invo, true);
+       ShowButton(b.Invo, true);
        b.Invo.Caption = "Сторно ФУ"_cp;
      }},
     // A credit note paid in cash.
-    {[](const SaveFacts& f) { return f.kind == kKindCreditCash; },
+    {[](const SaveFacts& f) { return f.Kind == kKindCreditCash; },
      [](const SaveFacts& f, SaveDialogButtons& b) {
-       show(b.Fisc, StornoSourceKey.empty() || f.a4_done);
+       ShowButton(b.Fisc, StornoSourceKey.empty() || f.A4Done);
        b.AmountTyped = true;
        b.Invo.Enabled = false;
        b.SuptoInv.Enabled = true;
-       b.SuptoInv.Caption = f.doc.InvoiceNumberText.empty() ? f.credit_caption : f.doc.InvoiceNumberText;
+       b.SuptoInv.Caption = f.Doc.InvoiceNumberText.empty() ? f.CreditCaption : f.Doc.InvoiceNumberText;
        b.SaveOnly.Enabled = false;
-       show_by_enabling(b, false);
+       ShowByEnabling(b, false);
      }},
     // A credit note of earlier receipts or paid by bank.
     {[](const SaveFacts& f) {
-       return DialogDocTypeIs('6') && is_kind(f.kind, {&kKindCreditOldReceipts, &kKindCreditBank});
+       return DialogDocTypeIs('6') && IsKind(f.Kind, {&kKindCreditOldReceipts, &kKindCreditBank});
      },
      [](const SaveFacts& f, SaveDialogButtons& b) {
        b.Fisc.Enabled = false;
        b.Invo.Enabled = false;
        b.SuptoInv.Caption =
-           !f.doc.InvoiceNumberText.empty() && f.a4_done ? f.doc.InvoiceNumberText : f.credit_caption;
-       b.SaveOnly.Enabled = f.a4_done;
-       show_by_enabling(b, false);
+           !f.Doc.InvoiceNumberText.empty() && f.A4Done ? f.Doc.InvoiceNumberText : f.CreditCaption;
+       b.SaveOnly.Enabled = f.A4Done;
+       ShowByEnabling(b, false);
      }},
 };
 
@@ -208,8 +208,8 @@ void ApplySaveButtonRules(SaveDialogButtons& buttons) {
                         CurrentDocumentKind,
                         ReceiptDocumentFlag ? "Сторно А4"_cp : "Кредитно А4"_cp};
   for (const SaveButtonRule& rule : kSaveButtonRules) {
-    if (!rule.applies(facts)) continue;
-    rule.apply(facts, buttons);
+    if (!rule.Applies(facts)) continue;
+    rule.Apply(facts, buttons);
     break;
   }
   // A combined payment is paid by its parts: no amount is typed for it.

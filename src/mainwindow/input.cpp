@@ -279,7 +279,7 @@ void TForm1::CodeEditKeyPress(char& key) {
       CodeEdit->SetText("");
     }
   } else if (doc.ScreenMode == 1) {
-    run_sale_key(key, text, alt);
+    RunSaleKey(key, text, alt);
   } else {
     // The browser: only the log-out is a key of its own.
     if (key == '.' && empty) {
@@ -295,24 +295,24 @@ void TForm1::CodeEditKeyPress(char& key) {
   if (data::ErrorPending()) data::ReportPendingError();
 }
 
-void TForm1::run_sale_key(char& key, const std::string& text, bool alt) {
+void TForm1::RunSaleKey(char& key, const std::string& text, bool alt) {
   struct KeyCommand {
     std::string keys;
     void (TForm1::*run)(char& key, const std::string& text, bool alt);
   };
   static const KeyCommand kSaleKeys[] = {
-      {"\r", &TForm1::sale_key_enter},
-      {"\x1b", &TForm1::sale_key_escape},
-      {".", &TForm1::sale_key_log_out},
-      {"*", &TForm1::sale_key_report_menu},
-      {"+", &TForm1::sale_key_plus},
-      {"-", &TForm1::sale_key_minus},
-      {"/", &TForm1::sale_key_stock_list},
-      {"0123456789", &TForm1::sale_key_digit},
-      {"\b", &TForm1::sale_key_backspace},
-      {"qQ" + "яЯ"_cp, &TForm1::sale_key_quantity},
-      {"aA" + "аАоО"_cp, &TForm1::sale_key_value},
-      {"nN" + "нНхХ"_cp, &TForm1::sale_key_service_deposit},
+      {"\r", &TForm1::SaleKeyEnter},
+      {"\x1b", &TForm1::SaleKeyEscape},
+      {".", &TForm1::SaleKeyLogOut},
+      {"*", &TForm1::SaleKeyReportMenu},
+      {"+", &TForm1::SaleKeyPlus},
+      {"-", &TForm1::SaleKeyMinus},
+      {"/", &TForm1::SaleKeyStockList},
+      {"0123456789", &TForm1::SaleKeyDigit},
+      {"\b", &TForm1::SaleKeyBackspace},
+      {"qQ" + "яЯ"_cp, &TForm1::SaleKeyQuantity},
+      {"aA" + "аАоО"_cp, &TForm1::SaleKeyValue},
+      {"nN" + "нНхХ"_cp, &TForm1::SaleKeyServiceDeposit},
   };
   for (const KeyCommand& command : kSaleKeys) {
     if (key == 0 || command.keys.find(key) == std::string::npos) continue;
@@ -321,7 +321,7 @@ void TForm1::run_sale_key(char& key, const std::string& text, bool alt) {
   }
 }
 
-void TForm1::sale_key_enter(char& key, const std::string& text, bool) {
+void TForm1::SaleKeyEnter(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   key = 0;
   if (empty) {
@@ -334,12 +334,12 @@ void TForm1::sale_key_enter(char& key, const std::string& text, bool) {
   }
 }
 
-void TForm1::sale_key_escape(char& key, const std::string&, bool) {
+void TForm1::SaleKeyEscape(char& key, const std::string&, bool) {
   key = 0;
   CodeEdit->SetText("");
 }
 
-void TForm1::sale_key_log_out(char& key, const std::string& text, bool) {
+void TForm1::SaleKeyLogOut(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   if (empty) {
     key = 0;
@@ -347,7 +347,7 @@ void TForm1::sale_key_log_out(char& key, const std::string& text, bool) {
   }
 }
 
-void TForm1::sale_key_report_menu(char& key, const std::string& text, bool) {
+void TForm1::SaleKeyReportMenu(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   if (empty) {
     key = 0;
@@ -355,7 +355,7 @@ void TForm1::sale_key_report_menu(char& key, const std::string& text, bool) {
   }
 }
 
-void TForm1::sale_key_plus(char& key, const std::string&, bool) {
+void TForm1::SaleKeyPlus(char& key, const std::string&, bool) {
   key = 0;
   if (HasCurrentLine()) {
     double quantity = 0;
@@ -363,7 +363,7 @@ void TForm1::sale_key_plus(char& key, const std::string&, bool) {
   }
 }
 
-void TForm1::sale_key_minus(char& key, const std::string& text, bool) {
+void TForm1::SaleKeyMinus(char& key, const std::string& text, bool) {
   DocumentRec& doc = CurrentDocument;
   const bool empty = text.empty();
   key = 0;
@@ -382,7 +382,7 @@ void TForm1::sale_key_minus(char& key, const std::string& text, bool) {
   }
 }
 
-void TForm1::sale_key_stock_list(char& key, const std::string& text, bool alt) {
+void TForm1::SaleKeyStockList(char& key, const std::string& text, bool alt) {
   if (!alt) {
     key = 0;
     if (IsNonFiscalDocument()) {
@@ -392,28 +392,28 @@ void TForm1::sale_key_stock_list(char& key, const std::string& text, bool alt) {
   }
 }
 
-void TForm1::sale_key_digit(char& key, const std::string& text, bool) {
+void TForm1::SaleKeyDigit(char& key, const std::string& text, bool) {
   InputBuffer = data::CutStr(CodePartOf(text + key));
   InputState = 3;
 }
 
-void TForm1::sale_key_backspace(char&, const std::string&, bool) {
+void TForm1::SaleKeyBackspace(char&, const std::string&, bool) {
   if (!InputBuffer.empty()) InputBuffer.pop_back();
 }
 
-void TForm1::sale_key_quantity(char& key, const std::string&, bool) {
+void TForm1::SaleKeyQuantity(char& key, const std::string&, bool) {
   key = 0;
   int32_t mode = 1;
   if (HasCurrentLine()) EditLineQtyOrValue(mode);
 }
 
-void TForm1::sale_key_value(char& key, const std::string&, bool) {
+void TForm1::SaleKeyValue(char& key, const std::string&, bool) {
   key = 0;
   int32_t mode = 2;
   if (HasCurrentLine()) EditLineQtyOrValue(mode);
 }
 
-void TForm1::sale_key_service_deposit(char& key, const std::string&, bool) {
+void TForm1::SaleKeyServiceDeposit(char& key, const std::string&, bool) {
   key = 0;
   StartServiceDeposit();
 }

@@ -48,15 +48,15 @@ void TForm1::CreateComponents() {
   SetBounds(0, 0, 1024, 738);
   Color = ui::clBtnFace;
 
-  create_heading();
-  create_button_bar();
-  create_basket_area();
-  create_lists();
-  create_browser();
-  create_menus_and_timer();
+  CreateHeading();
+  CreateButtonBar();
+  CreateBasketArea();
+  CreateLists();
+  CreateBrowser();
+  CreateMenusAndTimer();
 }
 
-void TForm1::create_heading() {
+void TForm1::CreateHeading() {
   // Decoration behind the indicators first, so that they lie over it.
   BCShape = place(new ui::Shape(this), 948, 4, 68, 30);
   BCShape->Pen.Style = ui::TPenStyle::psClear;
@@ -86,7 +86,7 @@ void TForm1::create_heading() {
   ClientLabel->Font.Size = 12;
 }
 
-void TForm1::create_button_bar() {
+void TForm1::CreateButtonBar() {
   SetPanel = place(new ui::Panel(this), 8, 76, 1008, 34);
   SetPanel->BevelOuter = ui::TBevelCut::bvNone;
   SetPanel->Font.Size = 11;
@@ -118,7 +118,7 @@ void TForm1::create_button_bar() {
   FontLabel1->Caption = "12";
 }
 
-void TForm1::create_basket_area() {
+void TForm1::CreateBasketArea() {
   GridBox = place(new ui::PaintBox(this), 8, 110, 1008, 440);
   // The basket's columns are counted in characters and its names padded with
   // blanks: a fixed-pitch font keeps them in line.
@@ -143,7 +143,7 @@ void TForm1::create_basket_area() {
   HMemo->TabStop = false;
 }
 
-void TForm1::create_lists() {
+void TForm1::CreateLists() {
   StockBox = place(new ui::ListBox(this), 8, 110, 1008, 486);
   StockBox->Style = ui::TListBoxStyle::lbOwnerDrawFixed;
   StockBox->Color = 0xE0FFF8;
@@ -160,7 +160,7 @@ void TForm1::create_lists() {
   DBox->Visible = false;
 }
 
-void TForm1::create_browser() {
+void TForm1::CreateBrowser() {
   // The browser: the panel starts hidden; of its controls the paint box, the status
   // bar and the font bar start visible.
   ShowPanel = place(new ui::Panel(this), 0, 36, 1024, 702);
@@ -207,7 +207,7 @@ void TForm1::create_browser() {
   StatusBar1->Panels = {{"", 90}, {"", 90}, {"", 500}, {"", 50}};
 }
 
-void TForm1::create_menus_and_timer() {
+void TForm1::CreateMenusAndTimer() {
   MainMenu1 = new ui::MainMenu(this);
   Menu = MainMenu1;
   PopupMenu1 = new ui::PopupMenu(this);

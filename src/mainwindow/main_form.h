@@ -204,12 +204,12 @@ class TForm1 : public ui::Form {
   // bar; the basket's box, its total and the help memo; the stock and
   // document lists; the browser's panel; the menus, the timer and the save
   // dialog.
-  void create_heading();
-  void create_button_bar();
-  void create_basket_area();
-  void create_lists();
-  void create_browser();
-  void create_menus_and_timer();
+  void CreateHeading();
+  void CreateButtonBar();
+  void CreateBasketArea();
+  void CreateLists();
+  void CreateBrowser();
+  void CreateMenusAndTimer();
   // Shows the menu just below the button; beeps when it has no items yet.
   void popup_below(ui::PopupMenu& menu, ui::Button& button);
   // The ten buttons in a row left of the font bar, each as wide as its caption.
@@ -219,7 +219,7 @@ class TForm1 : public ui::Form {
   // The key typed in the input line on the sale screen, as the command the
   // key gives; text is the line before the key, alt whether Alt was down.
   // A command that takes the key sets it to 0.
-  void run_sale_key(char& key, const std::string& text, bool alt);
+  void RunSaleKey(char& key, const std::string& text, bool alt);
   // The sale screen's key commands: Enter finishes the document (on an
   // empty line) or runs the short command or the code typed; Esc empties the
   // line; "." logs out and "*" opens the report menu on an empty line; "+"
@@ -227,18 +227,18 @@ class TForm1 : public ui::Form {
   // "/" lists the stock; a digit starts a code; Backspace drops the last
   // character typed; Q and A edit the line's quantity and value; N starts a
   // service deposit.
-  void sale_key_enter(char& key, const std::string& text, bool alt);
-  void sale_key_escape(char& key, const std::string& text, bool alt);
-  void sale_key_log_out(char& key, const std::string& text, bool alt);
-  void sale_key_report_menu(char& key, const std::string& text, bool alt);
-  void sale_key_plus(char& key, const std::string& text, bool alt);
-  void sale_key_minus(char& key, const std::string& text, bool alt);
-  void sale_key_stock_list(char& key, const std::string& text, bool alt);
-  void sale_key_digit(char& key, const std::string& text, bool alt);
-  void sale_key_backspace(char& key, const std::string& text, bool alt);
-  void sale_key_quantity(char& key, const std::string& text, bool alt);
-  void sale_key_value(char& key, const std::string& text, bool alt);
-  void sale_key_service_deposit(char& key, const std::string& text, bool alt);
+  void SaleKeyEnter(char& key, const std::string& text, bool alt);
+  void SaleKeyEscape(char& key, const std::string& text, bool alt);
+  void SaleKeyLogOut(char& key, const std::string& text, bool alt);
+  void SaleKeyReportMenu(char& key, const std::string& text, bool alt);
+  void SaleKeyPlus(char& key, const std::string& text, bool alt);
+  void SaleKeyMinus(char& key, const std::string& text, bool alt);
+  void SaleKeyStockList(char& key, const std::string& text, bool alt);
+  void SaleKeyDigit(char& key, const std::string& text, bool alt);
+  void SaleKeyBackspace(char& key, const std::string& text, bool alt);
+  void SaleKeyQuantity(char& key, const std::string& text, bool alt);
+  void SaleKeyValue(char& key, const std::string& text, bool alt);
+  void SaleKeyServiceDeposit(char& key, const std::string& text, bool alt);
 
   uint8_t AltPressed = 0;
 };
