@@ -297,8 +297,8 @@ void TForm1::CodeEditKeyPress(char& key) {
 
 void TForm1::RunSaleKey(char& key, const std::string& text, bool alt) {
   struct KeyCommand {
-    std::string keys;
-    void (TForm1::*run)(char& key, const std::string& text, bool alt);
+    std::string Keys;
+    void (TForm1::*Run)(char& key, const std::string& text, bool alt);
   };
   static const KeyCommand kSaleKeys[] = {
       {"\r", &TForm1::SaleKeyEnter},
@@ -315,8 +315,8 @@ void TForm1::RunSaleKey(char& key, const std::string& text, bool alt) {
       {"nN" + "нНхХ"_cp, &TForm1::SaleKeyServiceDeposit},
   };
   for (const KeyCommand& command : kSaleKeys) {
-    if (key == 0 || command.keys.find(key) == std::string::npos) continue;
-    (this->*command.run)(key, text, alt);
+    if (key == 0 || command.Keys.find(key) == std::string::npos) continue;
+    (this->*command.Run)(key, text, alt);
     return;
   }
 }
