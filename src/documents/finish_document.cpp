@@ -182,8 +182,8 @@ void FinishDocument(bool annul) {
   mainwindow::LoadVatRateForGroup();
   const std::string input = form.CodeEdit->Text();
   if (doc.LineCount <= 0) {
-    if (input.empty() && doc.ScreenMode == 1 && mainwindow::StartStornoFromReceiptHook)
-      mainwindow::StartStornoFromReceiptHook();
+    if (input.empty() && doc.ScreenMode == 1 && mainwindow::Admin.StartStornoFromReceiptHook)
+      mainwindow::Admin.StartStornoFromReceiptHook();
     return;
   }
   if (doc.DocType == "7" && data::TrimStr(CurrentClient.Name).empty()) {
