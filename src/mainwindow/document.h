@@ -55,9 +55,14 @@ void ResetDocType();
 // StornoDocNumber := -1 when the key ends in "*", else 0.
 void ParseDocNumberPair(const std::string& key);
 
+// What these routines need of the documents layer (the device's clock, the
+// next УНП, the working register tables, the reversed A4 document, the "S"
+// counter) they ask through the sale screen's port (mainwindow/hooks.h:
+// Documents); an empty member is passed over, and one that answers gives the
+// empty text or 0. The labels they refresh are Form1's, when there is one.
+
 // The first line of a new document (run by the basket and the order import):
-// clears the A4 document reference (Documents.ClearA4DocumentRefHook, as every
-// call to the documents layer below), reads the device's date and time into
+// clears the A4 document reference, reads the device's date and time into
 // DocDate and DocTime (each cut to 30), adds 1 to DocNumber, sets UNP to the
 // next document's УНП, empties InvoiceNumberText, InvoiceDateText and
 // OrigInvoiceText, and removes the operator's working register tables.
@@ -80,9 +85,9 @@ void ResetDocument();
 // code := "P"; PaymentKindName and PaymentParts := empty; the labels refreshed.
 void ClearClientPayment();
 
-// DocLineText := the document-number line of the counters' last document
-// number (device::DocNumber; SuptoNumber instead for a named client paying on credit), plus 1
-// when next is set, followed by the document-number key.
+// DocLineText := the document-number line of the device's last document
+// number (device::DocNumber; SuptoNumber instead for a named client paying on
+// credit), plus 1 when next is set, followed by the document-number key.
 void MakeDocumentNumberText(bool next);
 
 }  // namespace orvel::mainwindow
