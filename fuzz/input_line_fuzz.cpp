@@ -332,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       // would bring back the parked line count over an empty basket, so the
       // keys go on with an empty sale instead.
       if (CurrentDocument.OperatorCode == 0) {
-        if (mainwindow::RecoverOpenSaleHook)
+        if (mainwindow::Documents.RecoverOpenSaleHook)
           log_in();
         else
           start_empty_sale();

@@ -301,7 +301,7 @@ TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevic
       if (interactive) headless::expect_message(c.refusal);
       // The annulment and the unattended run take no dialog.
       documents::UAPFlag = 1;
-      mainwindow::FinishDocumentHook(c.refusal == documents::kNegativeLineRefusal);
+      mainwindow::Documents.FinishDocumentHook(c.refusal == documents::kNegativeLineRefusal);
       headless::verify_script_done();
       EXPECT_EQ(documents::LastRefusalText, c.refusal);
       EXPECT_EQ(device::DocNumber, last);  // no receipt was opened

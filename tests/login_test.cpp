@@ -418,7 +418,7 @@ TEST_F(LoginTest, TheFirstIdleMomentOpensTheWindowAndALoginIsLaidOutOnce) {
 // empty hook is the fatal error that names it, never a session without them.
 TEST_F(LoginTest, ASessionWithoutTheCountersHookIsAFatalError) {
   start_with({cashier_});
-  mainwindow::LoadCountersAndLockWorkplaceHook = nullptr;
+  mainwindow::Documents.LoadCountersAndLockWorkplaceHook = nullptr;
   data::testing::expect_fatal(data::kErrBadProcedureEntry,
                               data::ErrorText(data::kErrBadProcedureEntry) + " LoadCountersAndLockWorkplaceHook",
                               [] { OperatorLogin(TestOperator{}.key); });

@@ -60,18 +60,18 @@ class RecordedCommands {
  public:
   RecordedCommands() {
     using namespace mainwindow;
-    ShowReportHook = [this](int32_t kind, int32_t mode) { add("report " + n(kind) + " " + n(mode)); };
-    OpenTableInBrowserHook = [this](const std::string& t) { add("table " + t); };
-    TableCopyExportCommandHook = [this](const std::string& w, const std::string& t) { add(w + " to " + t); };
-    SearchInBrowserTableHook = [this](int32_t m) { add("search " + n(m)); };
-    ExtractMatchingRowsHook = [this](int32_t m) { add("extract " + n(m)); };
-    ShowTableStatusHook = [this] { add("table status"); };
-    SortCurrentBrowserTableHook = [this](int32_t s, bool g) { add("sort " + n(s) + (g ? " grouped" : "")); };
-    AskReportDeviceSerialHook = [this] { add("device serial"); };
-    StartCreditNoteHook = [this](const std::string& d) { add("credit note [" + d + "]"); };
-    OpenInvoiceFromReceiptHook = [this] { add("invoice over receipts"); };
-    ChangeStockPriceOrCreateHook = [this](const std::string& c) { add("stock [" + c + "]"); };
-    OpenTableFromDiscHook = [this] { add("table from disc"); };
+    Admin.ShowReportHook = [this](int32_t kind, int32_t mode) { add("report " + n(kind) + " " + n(mode)); };
+    Admin.OpenTableInBrowserHook = [this](const std::string& t) { add("table " + t); };
+    Admin.TableCopyExportCommandHook = [this](const std::string& w, const std::string& t) { add(w + " to " + t); };
+    Admin.SearchInBrowserTableHook = [this](int32_t m) { add("search " + n(m)); };
+    Admin.ExtractMatchingRowsHook = [this](int32_t m) { add("extract " + n(m)); };
+    Admin.ShowTableStatusHook = [this] { add("table status"); };
+    Admin.SortCurrentBrowserTableHook = [this](int32_t s, bool g) { add("sort " + n(s) + (g ? " grouped" : "")); };
+    Admin.AskReportDeviceSerialHook = [this] { add("device serial"); };
+    Admin.StartCreditNoteHook = [this](const std::string& d) { add("credit note [" + d + "]"); };
+    Admin.OpenInvoiceFromReceiptHook = [this] { add("invoice over receipts"); };
+    Admin.ChangeStockPriceOrCreateHook = [this](const std::string& c) { add("stock [" + c + "]"); };
+    Admin.OpenTableFromDiscHook = [this] { add("table from disc"); };
     Form1->DtBtn->OnClick = [this](ui::Component*) { add("period button"); };
     platform::set_shell_open_handler([this](const std::string& t) {
       add("open " + t);
@@ -223,7 +223,7 @@ TEST_F(BrowserMenuTest, WordsNoMenuKnowsAndTagsOutsideTheListDoNothing) {
   EXPECT_EQ(recorded.take(), (std::vector<std::string>{"sort 0"}));
 
   // Words whose routines are not installed do nothing either.
-  mainwindow::ShowReportHook = nullptr;
+  mainwindow::Admin.ShowReportHook = nullptr;
   mainwindow::ExecuteMenuCommand("LOADR2");
   EXPECT_TRUE(recorded.take().empty());
 }

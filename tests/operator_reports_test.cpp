@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/install_hooks.h"
+#include "admin/operator_reports.h"
 #include "admin/operator_report_menu.h"
 #include "data/registers.h"
 #include "device/families.h"
@@ -31,7 +31,8 @@ class OperatorReportsDeviceTest : public SaleScreenTest, public ::testing::WithP
  protected:
   void SetUp() override {
     SaleScreenTest::SetUp();
-    admin::InstallOperatorReportHooks();
+    mainwindow::Admin.ShowRegisterReportMenuHook = admin::ShowRegisterReportMenu;
+    documents::BuildReportHook = admin::BuildViewerReport;
     device::use_simulated_device(family_);
     CurrentDocument.DeviceOperatorCode = 1;
     CurrentDocument.DevicePassword = "0000";
@@ -44,7 +45,7 @@ class OperatorReportsDeviceTest : public SaleScreenTest, public ::testing::WithP
   void TearDown() override {
     device::CloseComPort();
     device::TCPDisconnect();
-    mainwindow::ShowRegisterReportMenuHook = nullptr;
+    mainwindow::Admin.ShowRegisterReportMenuHook = nullptr;
     documents::BuildReportHook = nullptr;
     SaleScreenTest::TearDown();
   }

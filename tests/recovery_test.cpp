@@ -128,7 +128,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     }();
     (void)registered;
     data::CreateDefinitionRegistries();
-    mainwindow::install_lower_layer_hooks();
+    mainwindow::InstallLowerLayerHooks();
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
         "STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
         {{"000001", "ХЛЯБ"_cp, "1.25", "3800000000011", "1"}, {"000002", "МЛЯКО"_cp, "3.00", "3800000000028", "1"}}));
@@ -549,7 +549,7 @@ class PendingTest : public testing::DocumentsTest {
   void SetUp() override {
     testing::DocumentsTest::SetUp();
     data::CreateDefinitionRegistries();
-    mainwindow::install_lower_layer_hooks();
+    mainwindow::InstallLowerLayerHooks();
     mainwindow::InteractiveMode = 1;
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
         "STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,

@@ -120,7 +120,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   type("-");
   EXPECT_EQ(lines().size(), 1u);
   // Yes, while the finishing is not there: a beep, and nothing is lost.
-  mainwindow::FinishDocumentHook = nullptr;
+  mainwindow::Documents.FinishDocumentHook = nullptr;
   const int beeps = BeepCount;
   expect_add_p(std::nullopt, true);
   type("-");
@@ -128,7 +128,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   EXPECT_EQ(BeepCount, beeps + 1);
   // Yes with the finishing: the document is finished as annulled.
   std::vector<bool> finished;
-  mainwindow::FinishDocumentHook = [&](bool annul) { finished.push_back(annul); };
+  mainwindow::Documents.FinishDocumentHook = [&](bool annul) { finished.push_back(annul); };
   expect_add_p(std::nullopt, true);
   type("-");
   EXPECT_EQ(finished, std::vector<bool>{true});
@@ -496,7 +496,7 @@ TEST_F(SaleScreenTest, LeavingTheLineWithTheMouseAddsTheCodeItHolds) {
 }
 
 TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
-  mainwindow::FinishDocumentHook = nullptr;
+  mainwindow::Documents.FinishDocumentHook = nullptr;
   enter("4");
   for (uint16_t key : {ui::VK_F8, ui::VK_F9}) {
     const int beeps = BeepCount;
@@ -512,7 +512,7 @@ TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
   EXPECT_EQ(mainwindow::InputState, 3);
 
   std::vector<bool> finished;
-  mainwindow::FinishDocumentHook = [&](bool annul) { finished.push_back(annul); };
+  mainwindow::Documents.FinishDocumentHook = [&](bool annul) { finished.push_back(annul); };
   press(ui::VK_RETURN);
   headless::click(*Form1->AnulBtn);
   EXPECT_EQ(finished, (std::vector<bool>{false, true}));

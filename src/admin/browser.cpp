@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "admin/browser_edit_controls.h"
-#include "admin/install_hooks.h"
 #include "admin/register_extract.h"
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
@@ -227,23 +226,6 @@ void OpComboChange(TForm1& form, ui::Component* sender) {
   give_focus_back(form);
 }
 
-void AttachBrowserHandlers(TForm1& form) {
-  form.ShowPBox->OnPaint = [&form](ui::Component*) { ShowPBoxPaint(form); };
-  form.DtBtn->OnClick = [&form](ui::Component*) { DtBtnClick(form); };
-  form.OpCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
-  form.PayCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
-  AttachEditControlHandlers(form);
-}
-
-// The login's first view: today's sums by payment kind.
-void ShowLoginView() {
-  std::string today;
-  std::string unused;
-  data::PeriodBoundaryStr(platform::GetLocalTime(), today, unused, 1);
-  SetReportPeriod(today, today);
-  ShowReport(kSumsView, 1);
-}
-
 // ---- Scroll bars ----
 
 void SetupScrollBar(ui::ScrollBar& bar, const TSGrid* grid, bool vertical) {
@@ -325,6 +307,27 @@ std::string table_name_of_file(const std::string& path) {
 }
 
 }  // namespace
+
+void AttachBrowserHandlers(TForm1& form) {
+  form.ShowPBox->OnPaint = [&form](ui::Component*) { ShowPBoxPaint(form); };
+  form.DtBtn->OnClick = [&form](ui::Component*) { DtBtnClick(form); };
+  form.OpCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
+  form.PayCombo->OnChange = [&form](ui::Component* sender) { OpComboChange(form, sender); };
+  AttachEditControlHandlers(form);
+}
+
+void ShowLoginView() {
+  std::string today;
+  std::string unused;
+  data::PeriodBoundaryStr(platform::GetLocalTime(), today, unused, 1);
+  SetReportPeriod(today, today);
+  ShowReport(kSumsView, 1);
+}
+
+void FollowBrowserView() {
+  UpdateBrowserScrollBars();
+  UpdateBrowserButtons();
+}
 
 bool IsReadableTable(const std::string& name) {
   if (!data::TableExists(name)) return false;
@@ -606,19 +609,6 @@ void UpdateStatusBar() {
   if (!data::TableInfoLine.empty()) counts += " PL=" + data::TableInfoLine;
   bar.Panels[3] = {counts, bar.Panels[3].Width};
   bar.Invalidate();
-}
-
-void InstallBrowserHooks() {
-  mainwindow::ShowBrowserGridHook = ShowBrowserGrid;
-  mainwindow::OpenTableFromDiscHook = OpenTableFromDisc;
-  mainwindow::ShowReportHook = ShowReport;
-  mainwindow::OpenTableInBrowserHook = OpenTableInBrowser;
-  mainwindow::AttachBrowserHandlersHook = AttachBrowserHandlers;
-  mainwindow::BrowserLoginViewHook = ShowLoginView;
-  mainwindow::BrowserViewChangedHook = [] {
-    UpdateBrowserScrollBars();
-    UpdateBrowserButtons();
-  };
 }
 
 }  // namespace orvel::admin

@@ -66,4 +66,15 @@ void OpenTableFromDisc();
 // all, and a data file that holds at least its first two records.
 bool IsReadableTable(const std::string& name);
 
+// Attaches the browser panel's handlers to the main window as it is created:
+// the paint box's painting, the period button, the operator and payment
+// lists, and the edit controls.
+void AttachBrowserHandlers(mainwindow::TForm1& form);
+// The log-in's first view: the report period today .. today and the sums by
+// payment kind.
+void ShowLoginView();
+// After the cursor or the scroll position moved: the scroll bars and the edit
+// controls follow.
+void FollowBrowserView();
+
 }  // namespace orvel::admin

@@ -6,7 +6,6 @@
 
 #include "admin/browser.h"
 #include "admin/goods_summary.h"
-#include "admin/install_hooks.h"
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
 #include "admin/secret_columns.h"
@@ -266,14 +265,6 @@ void AskReportDeviceSerial() {
   if (mainwindow::EnterTextDialog("Фискално устройство за справките"_cp,
                                   "Въведете сериен номер"_cp + "\r\n" + "на фискално устройство"_cp, text))
     ReportSerialFilter = data::TrimStr(text);
-}
-
-void InstallBrowserCommandHooks() {
-  mainwindow::SearchInBrowserTableHook = SearchInBrowserTable;
-  mainwindow::ExtractMatchingRowsHook = ExtractMatchingRows;
-  mainwindow::ShowTableStatusHook = ShowTableStatus;
-  mainwindow::SortCurrentBrowserTableHook = SortCurrentBrowserTable;
-  mainwindow::AskReportDeviceSerialHook = AskReportDeviceSerial;
 }
 
 }  // namespace orvel::admin

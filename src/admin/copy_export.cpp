@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "admin/browser.h"
-#include "admin/install_hooks.h"
 #include "admin/register_extract.h"
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
@@ -609,8 +608,7 @@ void ExportRegistersForAccounting() {
   }
   data::BrowserTableName = kept_table;
   // The register view the browser showed lost its copy: it is built again.
-  if (shown_view != 0 && mainwindow::ShowReportHook && !data::ErrorPending())
-    mainwindow::ShowReportHook(shown_view, mainwindow::BrowserViewMode);
+  if (shown_view != 0 && !data::ErrorPending()) ShowReport(shown_view, mainwindow::BrowserViewMode);
 }
 
 void TableCopyExportCommand(const std::string& word, const std::string& destination) {
@@ -629,7 +627,5 @@ void TableCopyExportCommand(const std::string& word, const std::string& destinat
     ExportRegistersForAccounting();
   }
 }
-
-void InstallCopyExportHooks() { mainwindow::TableCopyExportCommandHook = TableCopyExportCommand; }
 
 }  // namespace orvel::admin

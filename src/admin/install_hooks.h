@@ -1,17 +1,17 @@
-// The administration's routines put into the hooks of the layers below.
+// The administration's routines put into the hooks of the layers below: the
+// sale screen's port (mainwindow::AdminPort) and the documents layer's hooks
+// that the administration serves.
 #pragma once
 
 namespace orvel::admin {
 
-// Every hook below at once; run before the main window is created.
-void InstallAdminHooks();
+// Fills mainwindow::Admin whole: every member of the port at once.
+void InstallAdminPort();
 
-// Each part's own hooks.
-void InstallBrowserHooks();         // browser.cpp
-void InstallBrowserCommandHooks();  // browser_commands.cpp
-void InstallRecordEditorHooks();    // record_editor.cpp (with stock_from_sale.cpp)
-void InstallCopyExportHooks();      // copy_export.cpp
-void InstallOperatorReportHooks();  // operator_reports.cpp
-void InstallStornoHooks();          // storno.cpp
+// InstallAdminPort, and the documents layer's hooks (documents/hooks.h) that
+// the administration serves: the register reports of the report viewer and
+// the reason dialog of a storno receipt. Run once, before the main window is
+// created.
+void InstallAdminHooks();
 
 }  // namespace orvel::admin

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "admin/goods_summary.h"
-#include "admin/install_hooks.h"
 #include "admin/operator_report_menu.h"
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
@@ -110,11 +109,6 @@ void ShowRegisterReport(int32_t code) {
 
 void ShowRegisterReportMenu() {
   for (int32_t code = ShowMenuSellDlg(); code != 0; code = ShowMenuSellDlg()) ShowRegisterReport(code);
-}
-
-void InstallOperatorReportHooks() {
-  mainwindow::ShowRegisterReportMenuHook = ShowRegisterReportMenu;
-  documents::BuildReportHook = BuildViewerReport;
 }
 
 }  // namespace orvel::admin

@@ -9,7 +9,6 @@
 
 #include <map>
 
-#include "admin/install_hooks.h"
 #include "admin/operator_report_menu.h"
 #include "admin/report_fixture_test.h"
 #include "admin/report_tables.h"
@@ -51,7 +50,7 @@ class OperatorReportsTest : public ReportTest {
     mainwindow::TempTable2Path = data::WorkDirName + "\\TEMP_TABLE2.TLK";
     pin_clock(15, 3, 2024);
     headless::clear_shown_dialogs();
-    InstallOperatorReportHooks();
+    documents::BuildReportHook = BuildViewerReport;
   }
   void TearDown() override {
     documents::BuildReportHook = nullptr;

@@ -4,6 +4,7 @@
 
 #include "device/status_dialog.h"
 #include "documents/install_hooks.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
 #include "platform/text.h"
 #include "platform/ui/application.h"
@@ -15,9 +16,11 @@ void CreateProgram() {
   // The title message boxes carry before the main window sets it again.
   platform::ui::Application.Title = "Orvel - СУПТО"_cp;
   // The documents layer and the administration serve the main window and the
-  // device layer through hooks, in place before the start-up runs.
+  // device layer through hooks, in place before the start-up runs; a port of
+  // the sale screen left with an empty member ends the program here.
   documents::InstallDocumentHooks();
   InstallAdminHooks();
+  mainwindow::RequireWholePorts();
   mainwindow::Form1 = new mainwindow::TForm1();
   platform::ui::Application.MainForm = mainwindow::Form1;
   device::CreateFPStateDlg();

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "admin/install_hooks.h"
 #include "admin/record_editor_form.h"
 #include "admin/record_editor_table.h"
 #include "admin/stock_from_sale.h"
@@ -598,7 +597,5 @@ bool EditFileLine(std::string& text, int32_t kind, int32_t mode, int32_t& change
   Editor.Bottom = nullptr;
   return accepted;
 }
-
-void InstallRecordEditorHooks() { mainwindow::ChangeStockPriceOrCreateHook = ChangeStockPriceOrCreate; }
 
 }  // namespace orvel::admin

@@ -1,6 +1,5 @@
 #include "admin/stock_from_sale.h"
 
-#include "admin/install_hooks.h"
 #include "admin/record_editor.h"
 #include "admin/record_editor_form.h"
 #include "data/browser_state.h"

@@ -1,6 +1,5 @@
 #include "admin/storno.h"
 
-#include "admin/install_hooks.h"
 #include "admin/register_extract.h"
 #include "admin/report_state.h"
 #include "admin/storno_lists.h"
@@ -281,16 +280,8 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   Form1->FormResize();
 }
 
-void InstallStornoHooks() {
-  documents::StornoReasonHook = [](std::string& reason, std::string& comment) {
-    return mainwindow::StornoReasonDialog("Причина за сторно"_cp, reason, comment);
-  };
-  mainwindow::StartStornoFromReceiptHook = StartStornoFromReceipt;
-  // The credit note is made as an A4 document, which the program does not
-  // make yet: CREDITNOTE stays without its list until it does (a credit note
-  // loaded now could not be finished).
-  mainwindow::StartStornoFromListHook = StartStornoFromList;
-  mainwindow::DocumentStatusHook = GetDocumentStatus;
+bool AskStornoReason(std::string& reason, std::string& comment) {
+  return mainwindow::StornoReasonDialog("Причина за сторно"_cp, reason, comment);
 }
 
 }  // namespace orvel::admin

@@ -33,6 +33,11 @@ void StartCreditNote(const std::string& date);
 // credit), with the source's numbers for the finishing.
 void StartStornoFromList(int32_t row, int32_t mode);
 
+// The reason of a storno receipt asked in the storno's reason dialog
+// ("Причина за сторно"): reason and comment typed; false when it was left with
+// Esc.
+bool AskStornoReason(std::string& reason, std::string& comment);
+
 // Records first .. last of a register file into the operator's working table
 // of kind, each at its row + offset, as raw bytes; with mark the last column
 // ends in "*" (the recovery takes such a header for a storno).

@@ -645,4 +645,15 @@ bool ClientDialogExecute() {
   return ClientCardAccepted != 0;
 }
 
+device::InvoiceClientData InvoiceClientOfCurrentClient() {
+  const data::ClientRec& c = data::CurrentClient;
+  device::InvoiceClientData d;
+  d.Name = c.Name;
+  d.Recipient = c.Recipient;
+  d.VatNumber = c.VATNumber;
+  d.Bulstat = c.Bulstat;
+  d.Address = data::TrimStr(c.City + " " + c.Address);
+  return d;
+}
+
 }  // namespace orvel::documents

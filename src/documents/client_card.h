@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/client_record.h"
+#include "device/hooks.h"
 #include "platform/ui/ui.h"
 
 namespace orvel::documents {
@@ -132,5 +133,9 @@ class TClientDlg : public ui::Form {
 // card that identifies no client accepts the empty client. InputState is put
 // back afterwards and the dialog hook runs.
 bool ClientDialogExecute();
+
+// The client block of a device invoice (device::InvoiceClientHook): the
+// current client, its town and address as one text.
+device::InvoiceClientData InvoiceClientOfCurrentClient();
 
 }  // namespace orvel::documents

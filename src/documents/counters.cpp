@@ -35,6 +35,9 @@ namespace {
 
 using data::CurrentDocument;
 
+// The longest device serial an УНП can carry.
+constexpr std::size_t kMaxDeviceSerial = 8;
+
 constexpr int32_t kColRunning = 1;
 constexpr int32_t kColSequence = 2;
 constexpr int32_t kColDocNumber = 3;
@@ -184,6 +187,8 @@ std::string UNPSequenceAfter(const std::string& sequence) {
   return data::IntToStrZeroPad(LeadingNumber(data::TrimStr(sequence)) + 1, 7);
 }
 
+std::string NextDocumentUNPText() { return BuildUNP(UNPSequenceAfter(device::UNPNumberText), "-"); }
+
 void NextDocumentUNP(std::string& sequence, char separator, std::string& unp) {
   CheckUNPWithDevice(2);
   // After the larger of the device's last and the program's last issued: a
@@ -320,6 +325,19 @@ bool SaveDocumentCounters() {
     data::VDiskFlushTable(t, kCountersTable, false);
   data::VDiskPopCurrent();
   return written && !data::ErrorPending();
+}
+
+mainwindow::CountersLoad LoadCountersForSession() {
+  // The emulator's serial is its own and names no device.
+  const std::string serial = device_serial();
+  if (data::EmulatorMode == 0 && serial.size() > kMaxDeviceSerial) {
+    data::TerminateFlag = true;
+    mainwindow::ShowTempMessage("Грешка - тази програма не може да продължи"_cp,
+                                "Серийният номер на ФУ е по-дълъг от 8 знака: "_cp + serial, true, 6);
+    return {};
+  }
+  const CountersLoadResult r = LoadCountersAndLockWorkplace();
+  return {r.SerialMissing, r.Message};
 }
 
 void EditDocumentNumbers(int32_t mode, int32_t field) {

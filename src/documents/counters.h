@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mainwindow/hooks.h"
+
 namespace orvel::documents {
 
 inline const std::string kCountersTable = "DOKUMENTI_OPIS.TLK";
@@ -51,6 +53,10 @@ std::string BuildUNP(const std::string& sequence, const std::string& separator);
 // The sequence after sequence: its leading number (0 when it has none) + 1, as
 // 7 digits ("0000123" gives "0000124").
 std::string UNPSequenceAfter(const std::string& sequence);
+
+// The next document's УНП: BuildUNP of UNPSequenceAfter(UNPNumberText) with
+// the separator "-".
+std::string NextDocumentUNPText();
 
 // The УНП of the document about to be fiscalised or saved: CheckUNPWithDevice
 // with mode 2 first (inside the caller's device bracket); then sequence :=
@@ -104,6 +110,15 @@ struct CountersLoadResult {
 //     оператор" / "Моля "d" да довърши своята продажба" for 5 s. A set that an
 //     unfinished receipt may still need is left to the recovery.
 CountersLoadResult LoadCountersAndLockWorkplace();
+
+// The counters at an operator's session start (the sale screen's port,
+// mainwindow::Documents.LoadCountersAndLockWorkplaceHook): with the real device
+// a serial longer than the 8 characters an УНП carries in its 21 (it would be
+// cut in the registers' УНП column) refuses the session: TerminateFlag set,
+// "Грешка - тази програма не може да продължи" / "Серийният номер на ФУ е
+// по-дълъг от 8 знака: <serial>" for 6 s, nothing loaded. Otherwise
+// LoadCountersAndLockWorkplace, and what it found for the log-in to show.
+mainwindow::CountersLoad LoadCountersForSession();
 
 // Whether the in-memory store holds another operator's sales header working
 // table ("U???_18_1.TLK" not of the logged-in operator), searched from the top

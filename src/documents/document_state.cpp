@@ -24,6 +24,8 @@ std::string OrderFileName;
 uint8_t UAPFlag = 0;
 int32_t ServiceSumRequested = 0;
 
+void ClearStornoSource() { StornoSourceKey.clear(); }
+
 const std::string& UpdateDocumentNumberText() {
   if (data::CurrentClient.PaymentCode == data::kCreditPaymentCode)
     DocumentNumberText = "S" + data::IntToStrZeroPad(SuptoNumber, 7);

@@ -36,6 +36,9 @@ extern std::string CurrentDocumentKind;
 // The key of the A4 document a credit note reverses (its first two characters
 // "Р." mark a receipt); empty for none.
 extern std::string StornoSourceKey;
+// A new document reverses nothing: StornoSourceKey := empty (a key left from a
+// storno would keep the next receipt's fiscal button hidden).
+void ClearStornoSource();
 // The kind text of the invoice a credit note reverses; empty for none.
 extern std::string CreditSourceKind;
 // The earlier document a storno or credit note was loaded from: its sale

@@ -188,8 +188,8 @@ bool DocumentMayFinish(mainwindow::TForm1& form) {
   mainwindow::LoadVatRateForGroup();
   const std::string input = form.CodeEdit->Text();
   if (doc.LineCount <= 0) {
-    if (input.empty() && doc.ScreenMode == 1 && mainwindow::StartStornoFromReceiptHook)
-      mainwindow::StartStornoFromReceiptHook();
+    if (input.empty() && doc.ScreenMode == 1 && mainwindow::Admin.StartStornoFromReceiptHook)
+      mainwindow::Admin.StartStornoFromReceiptHook();
     return false;
   }
   if (doc.DocType == "7" && data::TrimStr(CurrentClient.Name).empty()) {

@@ -4,7 +4,7 @@
 // document is committed to the period registers, and the screen is cleared
 // for the next sale. Enter on the empty input line, the receipt and annul
 // buttons, the annulment of the last line and a click on the sum panel start
-// it (mainwindow::FinishDocumentHook).
+// it (mainwindow::Documents.FinishDocumentHook).
 //
 // Once the device closed (or cancelled) a receipt the document is never
 // offered again: when its commit could not be finished (the registers lock

@@ -43,7 +43,6 @@ std::string ResultAmount;
 std::string ResultInvoiceNumber;
 std::string ResultInvoiceDate;
 std::string LastRefusalText;
-std::function<bool(std::string& reason, std::string& comment)> StornoReasonHook;
 bool ReceiptClosedOnDevice = false;
 bool ReceiptHandedToRecovery = false;
 

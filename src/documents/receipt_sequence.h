@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 
+#include "documents/hooks.h"
+
 namespace orvel::mainwindow {
 class TSGrid;
 }
@@ -57,12 +59,6 @@ bool RefuseDocument(const std::string& text);
 // The refusal texts of the sequence.
 extern const std::string kNamelessAdvanceRefusal;  // an advance or invoice payment line without a client
 extern const std::string kStornoSourceRefusal;     // a storno without the receipt it reverses
-
-// Asks the reason of a storno receipt (the storno's reason dialog, "Причина за
-// сторно"): reason and comment typed; false when it was left with Esc.
-// Installed by the storno of earlier receipts; while it is empty a storno
-// receipt cannot be printed (it is refused with kStornoSourceRefusal).
-extern std::function<bool(std::string& reason, std::string& comment)> StornoReasonHook;
 
 // initfp, getdate, donefp: the device's date (dd.mm.yyyy) and time, also into
 // DeviceDate and DeviceTime.

@@ -25,10 +25,8 @@ std::string ReportTableName;
 TtilkwReportFrm* ReportForm = nullptr;
 int32_t ViewerReportCode = 0;
 uint8_t ViewerPrintedFlag = 0;
-std::function<void(const std::string& word)> ReportRowCallback;
 int32_t LastSelectedIndex = -1;
 int32_t LastReportCode = 0;
-std::function<void(int32_t code)> BuildReportHook;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/hooks.h"
 #include "platform/ui/ui.h"
 
 namespace orvel::documents {
@@ -45,18 +46,11 @@ class TtilkwReportFrm;
 extern TtilkwReportFrm* ReportForm;
 extern int32_t ViewerReportCode;
 extern uint8_t ViewerPrintedFlag;
-// Run by the button of the invoice report with the first word of the chosen
-// line (set by the re-creation of invoices).
-extern std::function<void(const std::string& word)> ReportRowCallback;
 // The line chosen when a viewer was last closed (-1 none) and that viewer's
 // code: the same report shown again starts on the same line.
 extern int32_t LastSelectedIndex;
 extern int32_t LastReportCode;
 
-// Builds the register report of a code (1, 2, 4, 5, 11, 21, 601: the
-// report table into ReportTableName and its text "REPORT_.TXT"), installed by
-// the reports. Empty, or for another code: nothing is built and nothing shown.
-extern std::function<void(int32_t code)> BuildReportHook;
 
 class TtilkwReportFrm : public ui::Form {
  public:

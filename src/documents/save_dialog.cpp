@@ -28,7 +28,6 @@ std::string DialogDocType;
 uint8_t ReceiptDocumentFlag = 0;
 uint8_t A4DocumentDone = 0;
 uint8_t SaveDialogCancelled = 0;
-std::function<bool(bool receipt, bool original, std::string& referenceDate)> ProduceA4DocumentHook;
 
 const std::string kNegativeLineRefusal = "Ред с отрицателна стойност, фискален бон не е разрешен"_cp;
 

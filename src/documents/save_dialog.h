@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/hooks.h"
 #include "platform/ui/ui.h"
 
 namespace orvel::mainwindow {
@@ -50,15 +51,6 @@ extern uint8_t A4DocumentDone;
 // The dialog's cancel button (or Esc) was pressed.
 extern uint8_t SaveDialogCancelled;
 
-// Makes the A4 document of the sale (an HTML invoice or receipt) and opens it:
-// the A4 files made ready, the document's data filled (its number from the
-// invoice or receipt counter + 1, DocumentNumberText as the sale number, the
-// stamp "Оригинал" when original, the order's parameters) and the document
-// built. referenceDate := the document's reference date (today's date,
-// CurrentDocument.CloseDate, when none was given). True when the document was
-// made. Installed by the A4 documents; while it is empty the A4 buttons of
-// the dialog beep and change nothing.
-extern std::function<bool(bool receipt, bool original, std::string& referenceDate)> ProduceA4DocumentHook;
 
 // The refusal of a document with a line of negative value: such a document
 // is never sent as a fiscal receipt.

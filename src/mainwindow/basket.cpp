@@ -91,8 +91,8 @@ bool doc_type_is(const char* type) { return CurrentDocument.DocType == type; }
 void record_annulled(int32_t line) {
   TSGrid* grid = BasketGrid();
   if (!grid) return;
-  if (!WriteAnnulledToRegistersHook) return data::report_missing_hook("WriteAnnulledToRegistersHook");
-  WriteAnnulledToRegistersHook(*grid, line);
+  if (!Documents.WriteAnnulledToRegistersHook) return data::report_missing_hook("WriteAnnulledToRegistersHook");
+  Documents.WriteAnnulledToRegistersHook(*grid, line);
 }
 
 void update_labels() {
@@ -339,8 +339,8 @@ bool CheckDeviceForSale(int32_t kind) {
 void SaveBasketToRegisters() {
   TSGrid* grid = BasketGrid();
   if (!grid) return;
-  if (!SaveDocumentToRegistersHook) return data::report_missing_hook("SaveDocumentToRegistersHook");
-  SaveDocumentToRegistersHook(*grid);
+  if (!Documents.SaveDocumentToRegistersHook) return data::report_missing_hook("SaveDocumentToRegistersHook");
+  Documents.SaveDocumentToRegistersHook(*grid);
 }
 
 void RepaintBasket() {
@@ -366,7 +366,7 @@ void UpdateBasketScrollBar() {
 }
 
 bool BasketLocked() {
-  if (!DocumentPendingHook || !DocumentPendingHook()) return false;
+  if (!Documents.DocumentPendingHook || !Documents.DocumentPendingHook()) return false;
   Beep();
   return true;
 }
@@ -720,11 +720,11 @@ void TForm1::AnnulCurrentSale(bool confirm) {
       if (CheckDeviceForSale(2)) return;
       if (!ConfirmDialog("Внимание! Анулиране!"_cp, "Това ще анулира текущата продажба"_cp)) return;
       // Without the finishing the lines would vanish unrecorded: the document stays.
-      if (!FinishDocumentHook) {
+      if (!Documents.FinishDocumentHook) {
         Beep();
         return;
       }
-      FinishDocumentHook(true);
+      Documents.FinishDocumentHook(true);
     } else if (doc_type_is("0")) {
       record_annulled(1);
     }
@@ -813,7 +813,7 @@ void CopyClientToDocument() {
 
 void ChooseClient() {
   if (!IsNonFiscalDocument()) return;
-  if (!ClientDialogExecuteHook) {
+  if (!Documents.ClientDialogExecuteHook) {
     Beep();
     return;
   }
@@ -822,7 +822,7 @@ void ChooseClient() {
   const char payment_code = CurrentClient.PaymentCode;
   const std::string payment_name = doc.PaymentKindName;
   const std::string payment_parts = doc.PaymentParts;
-  if (ClientDialogExecuteHook()) CopyClientToDocument();
+  if (Documents.ClientDialogExecuteHook()) CopyClientToDocument();
   if (doc_type_is("7")) {
     CurrentClient.PaymentKindName = client_payment_name;
     CurrentClient.PaymentCode = payment_code;

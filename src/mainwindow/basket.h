@@ -8,7 +8,7 @@
 // Every line value, Total and DiscountTotal come from data::ComputeLineAmounts,
 // the computation the working registers and the receipt share; quantities are
 // kept to three decimals. After every change the operator's working register
-// tables are rewritten (SaveDocumentToRegistersHook), so that an interrupted
+// tables are rewritten (Documents.SaveDocumentToRegistersHook), so that an interrupted
 // sale survives.
 #pragma once
 
@@ -64,7 +64,7 @@ bool NoFiscalDevice();
 // блокирани - Няма свързано фискално устройство.".
 bool CheckDeviceForSale(int32_t kind);
 
-// While the document's state is kept on disk (DocumentPendingHook) the lines
+// While the document's state is kept on disk (Documents.DocumentPendingHook) the lines
 // stay as they are: true, with a beep. Every change of the lines asks first.
 bool BasketLocked();
 
@@ -156,7 +156,7 @@ void ShowBasket();
 // labels refreshed, the working tables rewritten.
 void CopyClientToDocument();
 // For a document whose lines may be edited: the client card
-// (ClientDialogExecuteHook); an accepted client goes into the document.
+// (Documents.ClientDialogExecuteHook); an accepted client goes into the document.
 void ChooseClient();
 
 // One goods row of an A4 document.

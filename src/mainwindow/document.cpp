@@ -8,12 +8,13 @@
 #include "data/registers.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
+#include "device/operations.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 
 namespace orvel::mainwindow {
-
-DocumentServiceHooks DocumentServices;
 
 namespace {
 
@@ -34,7 +35,7 @@ bool read_int(const std::string& text, int32_t& n) {
 }
 
 void update_labels() {
-  if (DocumentServices.UpdateDocumentLabels) DocumentServices.UpdateDocumentLabels();
+  if (Form1) Form1->UpdateDocumentLabels();
 }
 
 }  // namespace
@@ -115,24 +116,24 @@ void ParseDocNumberPair(const std::string& key) {
 
 void StartNewDocument() {
   DocumentRec& doc = CurrentDocument;
-  if (DocumentServices.ClearA4DocumentRef) DocumentServices.ClearA4DocumentRef();
+  if (Documents.ClearA4DocumentRefHook) Documents.ClearA4DocumentRefHook();
   std::string date, time;
-  if (DocumentServices.ReadDeviceDateTime) DocumentServices.ReadDeviceDateTime(date, time);
+  if (Documents.ReadDeviceDateTimeHook) Documents.ReadDeviceDateTimeHook(date, time);
   doc.DocDate = data::CutStr(date, kDocText30);
   doc.DocTime = data::CutStr(time, kDocText30);
   ++doc.DocNumber;
   doc.UNP = data::CutStr(
-      DocumentServices.NextDocumentUNPText ? DocumentServices.NextDocumentUNPText() : std::string(),
+      Documents.NextDocumentUNPTextHook ? Documents.NextDocumentUNPTextHook() : std::string(),
       kDocText80);
   doc.InvoiceNumberText.clear();
   doc.InvoiceDateText.clear();
   doc.OrigInvoiceText.clear();
-  if (DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+  if (Documents.ClearAllWorkRegistersHook) Documents.ClearAllWorkRegistersHook();
 }
 
 void ResetDocument() {
   DocumentRec& doc = CurrentDocument;
-  if (DocumentServices.ClearAllWorkRegisters) DocumentServices.ClearAllWorkRegisters();
+  if (Documents.ClearAllWorkRegistersHook) Documents.ClearAllWorkRegistersHook();
   InputState = 2;
 
   doc.LineCount = 0;
@@ -149,11 +150,14 @@ void ResetDocument() {
   doc.DocType = "0";
   doc.StornoDocNumber = 0;
   doc.UseDeviceUNP = 0;
-  if (DocumentServices.ClearStornoSource) DocumentServices.ClearStornoSource();
+  if (Documents.ClearStornoSourceHook) Documents.ClearStornoSourceHook();
 
   if (Form1) {
     Form1->GridBox->Hide();
-    if (DocumentServices.ClearBasketGrid) DocumentServices.ClearBasketGrid();
+    if (TSGrid* grid = Form1->FGrid) {
+      grid->Clear();
+      grid->RowCount = 0;
+    }
     Form1->GridScrollBar->Hide();
     Form1->SumPanel->Hide();
   }
@@ -177,9 +181,8 @@ void ClearClientPayment() {
 }
 
 void MakeDocumentNumberText(bool next) {
-  int32_t n = DocumentServices.LastDocumentNumber ? DocumentServices.LastDocumentNumber() : 0;
-  if (data::CurrentClientPaysOnCredit())
-    n = DocumentServices.SuptoNumber ? DocumentServices.SuptoNumber() : 0;
+  int32_t n = device::DocNumber;
+  if (data::CurrentClientPaysOnCredit()) n = Documents.SuptoNumberHook ? Documents.SuptoNumberHook() : 0;
   if (next) ++n;
   CurrentDocument.DocLineText = data::CutStr(
       data::LineWithDocNumberOf(data::IntToShortStr(n),

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "data/document_record.h"
@@ -56,6 +55,12 @@ void ResetDocType();
 // StornoDocNumber := -1 when the key ends in "*", else 0.
 void ParseDocNumberPair(const std::string& key);
 
+// What these routines need of the documents layer (the device's clock, the
+// next УНП, the working register tables, the reversed A4 document, the "S"
+// counter) they ask through the sale screen's port (mainwindow/hooks.h:
+// Documents); an empty member is passed over, and one that answers gives the
+// empty text or 0. The labels they refresh are Form1's, when there is one.
+
 // The first line of a new document (run by the basket and the order import):
 // clears the A4 document reference, reads the device's date and time into
 // DocDate and DocTime (each cut to 30), adds 1 to DocNumber, sets UNP to the
@@ -80,34 +85,9 @@ void ResetDocument();
 // code := "P"; PaymentKindName and PaymentParts := empty; the labels refreshed.
 void ClearClientPayment();
 
-// DocLineText := the document-number line of the counters' last document
-// number (SuptoNumber instead for a named client paying on credit), plus 1
-// when next is set, followed by the document-number key.
+// DocLineText := the document-number line of the device's last document
+// number (device::DocNumber; SuptoNumber instead for a named client paying on
+// credit), plus 1 when next is set, followed by the document-number key.
 void MakeDocumentNumberText(bool next);
-
-// Services of other units that the document routines call, each installed by
-// the unit that owns what it touches (the documents layer installs the working
-// registers and the counters, documents::InstallDocumentHooks). An empty hook is skipped; one that
-// answers then gives the empty text, 0 or false.
-struct DocumentServiceHooks {
-  // InvoiceRefText := "", InvoiceDocNumber := 0 (the A4 document data).
-  std::function<void()> ClearA4DocumentRef;
-  // initfp, getdate, donefp: the device's date (dd.mm.yyyy) and time.
-  std::function<void(std::string& date, std::string& time)> ReadDeviceDateTime;
-  // The next document's УНП: BuildUNP of UNPNumberText + 1 (7 digits), "-".
-  std::function<std::string()> NextDocumentUNPText;
-  // ClearAllWorkRegisters: the operator's working register tables removed.
-  std::function<void()> ClearAllWorkRegisters;
-  // StornoSourceKey := "" (the key of a reversed A4 document).
-  std::function<void()> ClearStornoSource;
-  // The counters' last document number, and SuptoNumber.
-  std::function<int32_t()> LastDocumentNumber;
-  std::function<int32_t()> SuptoNumber;
-  // Clears the basket grid when it exists.
-  std::function<void()> ClearBasketGrid;
-  // TForm1.UpdateDocumentLabels.
-  std::function<void()> UpdateDocumentLabels;
-};
-extern DocumentServiceHooks DocumentServices;
 
 }  // namespace orvel::mainwindow

@@ -6,6 +6,8 @@
 
 #include "data/client_record.h"
 #include "data/vdisk.h"
+#include "device/operations.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -171,29 +173,28 @@ TEST_F(DocumentTest, ResetDocTypeFollowsTheStornoNumber) {
   EXPECT_EQ(CurrentDocument.ServiceKind, 0);
 }
 
-// Records the calls the document routines make to the other units.
-class DocumentServicesTest : public DocumentTest {
+// Records the calls the document routines make to the documents layer.
+class DocumentsPortTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    DocumentServices.ClearA4DocumentRef = [this] { calls.push_back("a4"); };
-    DocumentServices.ReadDeviceDateTime = [this](std::string& date, std::string& time) {
+    Documents.ClearA4DocumentRefHook = [this] { calls.push_back("a4"); };
+    Documents.ReadDeviceDateTimeHook = [this](std::string& date, std::string& time) {
       calls.push_back("clock");
       date = "05.03.2024";
       time = "14:07:09";
     };
-    DocumentServices.NextDocumentUNPText = [] { return std::string("DT123456-0001-0000124"); };
-    DocumentServices.ClearAllWorkRegisters = [this] { calls.push_back("work"); };
-    DocumentServices.ClearStornoSource = [this] { calls.push_back("storno"); };
-    DocumentServices.LastDocumentNumber = [] { return 4567; };
-    DocumentServices.SuptoNumber = [] { return 88; };
-    DocumentServices.UpdateDocumentLabels = [this] { calls.push_back("labels"); };
+    Documents.NextDocumentUNPTextHook = [] { return std::string("DT123456-0001-0000124"); };
+    Documents.ClearAllWorkRegistersHook = [this] { calls.push_back("work"); };
+    Documents.ClearStornoSourceHook = [this] { calls.push_back("storno"); };
+    device::DocNumber = 4567;
+    Documents.SuptoNumberHook = [] { return 88; };
   }
 
   std::vector<std::string> calls;
 };
 
-TEST_F(DocumentServicesTest, ANewDocumentTakesTheDeviceClockTheNextNumberAndUnp) {
+TEST_F(DocumentsPortTest, ANewDocumentTakesTheDeviceClockTheNextNumberAndUnp) {
   CurrentDocument.DocNumber = 41;
   CurrentDocument.InvoiceNumberText = "Ф.0000000001"_cp;
   CurrentDocument.InvoiceDateText = "01.03.2024";
@@ -209,7 +210,7 @@ TEST_F(DocumentServicesTest, ANewDocumentTakesTheDeviceClockTheNextNumberAndUnp)
   EXPECT_EQ(CurrentDocument.OrigInvoiceText, "");
 }
 
-TEST_F(DocumentServicesTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
+TEST_F(DocumentsPortTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
   DocumentRec& d = CurrentDocument;
   d.OperatorCode = 7;
   d.OperatorName = "Иван"_cp;
@@ -236,7 +237,7 @@ TEST_F(DocumentServicesTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
   data::CurrentClient.PaymentCode = 'N';
 
   ResetDocument();
-  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno", "labels"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno"}));
   EXPECT_EQ(data::CurrentClient.Name, "");
   EXPECT_EQ(data::CurrentClient.PaymentCode, 0);
   EXPECT_EQ(InputState, 2);
@@ -263,7 +264,7 @@ TEST_F(DocumentServicesTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
   EXPECT_TRUE(platform::file_exists(data::kVDiskStateFile));
 }
 
-TEST_F(DocumentServicesTest, TheDocumentNumberLineCountsCreditDocumentsSeparately) {
+TEST_F(DocumentsPortTest, TheDocumentNumberLineCountsCreditDocumentsSeparately) {
   CurrentDocument.PartNumber = 12;
   CurrentDocument.GroupCode = 3005;
   // Credit counts only for a named client.
@@ -288,7 +289,7 @@ TEST_F(DocumentServicesTest, TheDocumentNumberLineCountsCreditDocumentsSeparatel
   }
 }
 
-TEST_F(DocumentServicesTest, ClearingTheClientPaymentEmptiesThePaymentTexts) {
+TEST_F(DocumentsPortTest, ClearingTheClientPaymentEmptiesThePaymentTexts) {
   CurrentDocument.PaymentKindName = "карта"_cp;
   CurrentDocument.PaymentParts = "карта:5"_cp;
   data::CurrentClient.Name = "ФИРМА"_cp;
@@ -296,7 +297,7 @@ TEST_F(DocumentServicesTest, ClearingTheClientPaymentEmptiesThePaymentTexts) {
   data::CurrentClient.PaymentCode = 'D';
   data::CurrentClient.Code = "12";
   ClearClientPayment();
-  EXPECT_EQ(calls, (std::vector<std::string>{"labels"}));
+  EXPECT_TRUE(calls.empty());
   EXPECT_EQ(data::CurrentClient.Name, "");
   EXPECT_EQ(data::CurrentClient.PaymentKindName, "");
   EXPECT_EQ(data::CurrentClient.PaymentCode, 'P');

@@ -72,8 +72,8 @@ void run_or_beep(const std::function<void()>& command) {
 }
 
 void finish_document(bool annul) {
-  if (FinishDocumentHook)
-    FinishDocumentHook(annul);
+  if (Documents.FinishDocumentHook)
+    Documents.FinishDocumentHook(annul);
   else
     Beep();
 }
@@ -83,7 +83,7 @@ void run_report_menu() {
   const int32_t saved = InputState;
   InputState = 8;
   Form1->ShowStateHelp();
-  run_or_beep(ShowRegisterReportMenuHook);
+  run_or_beep(Admin.ShowRegisterReportMenuHook);
   InputState = saved;
 }
 
@@ -214,16 +214,7 @@ void TForm1::InstallSaleScreenHandlers() {
   ScrollBar2->OnChange = [this](ui::Component* sender) { ScrollBar12Change(sender); };
 
   DialogHook = RefreshStateHelp;
-  DocumentServices.UpdateDocumentLabels = [] {
-    if (Form1) Form1->UpdateDocumentLabels();
-  };
-  DocumentServices.ClearBasketGrid = [] {
-    if (Form1 && Form1->FGrid) {
-      Form1->FGrid->Clear();
-      Form1->FGrid->RowCount = 0;
-    }
-  };
-  if (AttachBrowserHandlersHook) AttachBrowserHandlersHook(*this);
+  if (Admin.AttachBrowserHandlersHook) Admin.AttachBrowserHandlersHook(*this);
 }
 
 void TForm1::FormMouseWheel(int delta) {
@@ -617,24 +608,24 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
     case ui::VK_F8:
       if (sale_screen && CodeEdit->Focused()) {
         const std::string text = data::TrimStr(CodeEdit->Text());
-        if (ChangeStockPriceOrCreateHook)
-          ChangeStockPriceOrCreateHook(text.empty() ? "1" : text);
+        if (Admin.ChangeStockPriceOrCreateHook)
+          Admin.ChangeStockPriceOrCreateHook(text.empty() ? "1" : text);
         else
           Beep();
       }
       break;
     case ui::VK_F9:
       if (sale_screen && CodeEdit->Focused()) {
-        if (ChangeStockPriceOrCreateHook)
-          ChangeStockPriceOrCreateHook("");
+        if (Admin.ChangeStockPriceOrCreateHook)
+          Admin.ChangeStockPriceOrCreateHook("");
         else
           Beep();
       }
       break;
     case ui::VK_F10:
       if (!sale_screen) break;
-      if (EditDocumentNumbersHook)
-        EditDocumentNumbersHook(with_shift ? 2 : 1, 1);
+      if (Documents.EditDocumentNumbersHook)
+        Documents.EditDocumentNumbersHook(with_shift ? 2 : 1, 1);
       else
         Beep();
       break;
@@ -648,9 +639,9 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
       else if (shift & ui::ssAlt)
         field = 4;
       if (field == 0) {
-        run_or_beep(OpenTableFromDiscHook);
-      } else if (EditDocumentNumbersHook) {
-        EditDocumentNumbersHook(2, field);
+        run_or_beep(Admin.OpenTableFromDiscHook);
+      } else if (Documents.EditDocumentNumbersHook) {
+        Documents.EditDocumentNumbersHook(2, field);
       } else {
         Beep();
       }
@@ -732,7 +723,7 @@ void TForm1::BonBtnClick(ui::Component* sender) {
   } else if (sender == ClieBtn) {
     if (doc.OperatorCode != 0) ChooseClient();
   } else if (sender == StornoBtn) {
-    run_or_beep(StartStornoFromReceiptHook);
+    run_or_beep(Admin.StartStornoFromReceiptHook);
   } else if (sender == PriBtn) {
     // The menu's "new price" item (F8) needs a line to act on.
     std::function<void(ui::MenuItem&)> enable_f8 = [&](ui::MenuItem& item) {
@@ -774,12 +765,12 @@ void TForm1::BonBtnClick(ui::Component* sender) {
 
 void TForm1::SumPanelClick() {
   if (!CodeEdit->Text().empty() || CurrentDocument.ScreenMode != 1) return;
-  if (!FinishDocumentHook) {
+  if (!Documents.FinishDocumentHook) {
     Beep();
     return;
   }
   CurrentDocument.DocType = "3";
-  FinishDocumentHook(false);
+  Documents.FinishDocumentHook(false);
 }
 
 void TForm1::DiscountLabelClick() { EditLineDiscount(); }

@@ -15,7 +15,7 @@
 
 namespace orvel::mainwindow {
 
-void install_lower_layer_hooks() {
+void InstallLowerLayerHooks() {
   // The data layer's.
   data::TempMessageHook = [](const std::string& heading, const std::string& text, double seconds) {
     ShowTempMessage(heading, text, false, seconds);

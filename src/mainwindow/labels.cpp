@@ -9,6 +9,7 @@
 #include "mainwindow/document.h"
 #include "mainwindow/document_texts.h"
 #include "mainwindow/grid.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/input.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main_form.h"
@@ -73,7 +74,7 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
   if (!credit) documentText = (doc.LineCount == 0 ? "последен "_cp : "текущ:"_cp) + zero7(device::DocNumber);
   if (type != "7" && type != "4") documentText += " УНП:"_cp + doc.UNP;
   if (credit && type != "4") {
-    const int32_t supto = DocumentServices.SuptoNumber ? DocumentServices.SuptoNumber() : 0;
+    const int32_t supto = Documents.SuptoNumberHook ? Documents.SuptoNumberHook() : 0;
     documentText += " пр.н: S"_cp + zero7(supto);
   }
   if (type != "0") {

@@ -419,7 +419,7 @@ void TForm1::ShowGridForMode() {
     FitGridToBox(*GridBox);
   } else if (IsBrowserMode(mode)) {
     GridBox->Hide();
-    if (ShowBrowserGridHook) ShowBrowserGridHook();
+    if (Admin.ShowBrowserGridHook) Admin.ShowBrowserGridHook();
   }
 }
 
@@ -441,7 +441,7 @@ void TForm1::RefreshGridView(int32_t screenRow, int32_t column) {
   grid.MoveRow(screenRow);
   if (ShowPanel->Visible) grid.MoveColumn(column);
   ShowPBox->Invalidate();
-  if (BrowserViewChangedHook) BrowserViewChangedHook();
+  if (Admin.BrowserViewChangedHook) Admin.BrowserViewChangedHook();
 }
 
 void TForm1::VScrollBarScroll(ui::Component* sender) {

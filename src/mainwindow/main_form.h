@@ -162,7 +162,7 @@ class TForm1 : public ui::Form {
   // The watermark while nobody is logged in and no grid exists.
   void FormPaint();
   // Builds the grid of the current face when there is none (the basket on the
-  // sale screen; the browser's through ShowBrowserGridHook) and fits it.
+  // sale screen; the browser's through Admin.ShowBrowserGridHook) and fits it.
   void ShowGridForMode();
   // Moves the grid's cursor to the screen row and column and repaints.
   void RefreshGridView(int32_t screenRow, int32_t column);

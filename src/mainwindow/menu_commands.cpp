@@ -105,44 +105,44 @@ void run_menu_word(const std::string& word) {
     if (Form1) Form1->Close();
   } else if (word == "LOAD") {
     ResetSelectionRange();
-    run_if_installed(OpenTableFromDiscHook);
+    run_if_installed(Admin.OpenTableFromDiscHook);
   } else if (word == "SETPERIOD") {
     if (Form1) Form1->DtBtn->Click();
   } else if (const int32_t kind = report_kind_of(word); kind != 0) {
-    run_if_installed(ShowReportHook, kind, 1);
+    run_if_installed(Admin.ShowReportHook, kind, 1);
   } else if (word.starts_with("LOADF_")) {
     ResetSelectionRange();
     BrowserViewMode = 1;
     BrowserViewId = 0;
     if (const std::string table = MenuTableOfWord(word); !table.empty())
-      run_if_installed(OpenTableInBrowserHook, table);
+      run_if_installed(Admin.OpenTableInBrowserHook, table);
   } else if (word == "VERSION") {
     ShowAboutBox();
   } else if (word.starts_with("COPY")) {
-    run_if_installed(TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
+    run_if_installed(Admin.TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
   } else if (word.starts_with("EXPORT")) {
-    run_if_installed(TableCopyExportCommandHook, word, std::string("TEXTFILE"));
+    run_if_installed(Admin.TableCopyExportCommandHook, word, std::string("TEXTFILE"));
   } else if (word == "SEARCH" || word == "SEARCHNEXT") {
-    run_if_installed(SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
+    run_if_installed(Admin.SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
   } else if (word == "MASKEXTRACT1" || word == "MASKEXTRACT2") {
-    run_if_installed(ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
+    run_if_installed(Admin.ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
   } else if (word == "TABLESTATE1") {
-    run_if_installed(ShowTableStatusHook);
+    run_if_installed(Admin.ShowTableStatusHook);
   } else if (word.size() == 12 && word.starts_with("SORTCURRENT") && word[11] >= '0' && word[11] <= '5') {
     const int32_t summary = word[11] - '0';
-    run_if_installed(SortCurrentBrowserTableHook, summary, summary != 0);
+    run_if_installed(Admin.SortCurrentBrowserTableHook, summary, summary != 0);
   } else if (word == "SETFU") {
-    run_if_installed(AskReportDeviceSerialHook);
+    run_if_installed(Admin.AskReportDeviceSerialHook);
   } else if (word == "OPENSTOCKBOX") {
     open_stock_list();
   } else if (word == "CREDITNOTE") {
-    if (lines == 0) run_if_installed(StartCreditNoteHook, std::string());
+    if (lines == 0) run_if_installed(Admin.StartCreditNoteHook, std::string());
   } else if (word == "OPENINVBOX") {
-    if (lines == 0) run_if_installed(OpenInvoiceFromReceiptHook);
+    if (lines == 0) run_if_installed(Admin.OpenInvoiceFromReceiptHook);
   } else if (word == "CHANGESTOCKPRICE") {
-    if (lines > 0) run_if_installed(ChangeStockPriceOrCreateHook, std::string("1"));
+    if (lines > 0) run_if_installed(Admin.ChangeStockPriceOrCreateHook, std::string("1"));
   } else if (word == "CREATENEWSTOCK") {
-    run_if_installed(ChangeStockPriceOrCreateHook, std::string());
+    run_if_installed(Admin.ChangeStockPriceOrCreateHook, std::string());
   } else if (word == "HELP") {
     OpenManual();
   } else if (word == "TOGGLEHELP") {

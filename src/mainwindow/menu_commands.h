@@ -39,27 +39,27 @@ bool MenuCommandsHeldOff();
 // a word no menu knows does nothing, and so does a word while the commands are
 // held off. Every word first sets data::CsvSeparator := SessionCsvSeparator.
 //   EXIT                 TerminateFlag set and the main window closed
-//   LOAD                 SelectionRange reset, OpenTableFromDiscHook
+//   LOAD                 SelectionRange reset, Admin.OpenTableFromDiscHook
 //   SETPERIOD            a click on the period button DtBtn
-//   LOADR<kind>          ShowReportHook(kind, 1) for 1 .. 5, 101, 102, 200,
+//   LOADR<kind>          Admin.ShowReportHook(kind, 1) for 1 .. 5, 101, 102, 200,
 //                        300, 301, 601
 //   LOADF_<table word>   SelectionRange reset, BrowserViewMode 1,
-//                        BrowserViewId 0, OpenTableInBrowserHook(the table);
+//                        BrowserViewId 0, Admin.OpenTableInBrowserHook(the table);
 //                        an unknown table word shows nothing
 //   VERSION              ShowAboutBox
-//   COPY...              TableCopyExportCommandHook(word, "CLIPBOARD")
-//   EXPORT...            TableCopyExportCommandHook(word, "TEXTFILE")
-//   SEARCH, SEARCHNEXT   SearchInBrowserTableHook(1 or 2)
-//   MASKEXTRACT1, 2      ExtractMatchingRowsHook(1 or 2)
-//   TABLESTATE1          ShowTableStatusHook
-//   SORTCURRENT0         SortCurrentBrowserTableHook(0, no grouping)
-//   SORTCURRENT1 .. 5    SortCurrentBrowserTableHook(1 .. 5, grouping)
-//   SETFU                AskReportDeviceSerialHook
+//   COPY...              Admin.TableCopyExportCommandHook(word, "CLIPBOARD")
+//   EXPORT...            Admin.TableCopyExportCommandHook(word, "TEXTFILE")
+//   SEARCH, SEARCHNEXT   Admin.SearchInBrowserTableHook(1 or 2)
+//   MASKEXTRACT1, 2      Admin.ExtractMatchingRowsHook(1 or 2)
+//   TABLESTATE1          Admin.ShowTableStatusHook
+//   SORTCURRENT0         Admin.SortCurrentBrowserTableHook(0, no grouping)
+//   SORTCURRENT1 .. 5    Admin.SortCurrentBrowserTableHook(1 .. 5, grouping)
+//   SETFU                Admin.AskReportDeviceSerialHook
 //   OPENSTOCKBOX         the stock list, as the "/" key opens it
-//   CREDITNOTE           with an empty basket: StartCreditNoteHook("")
-//   OPENINVBOX           with an empty basket: OpenInvoiceFromReceiptHook
-//   CHANGESTOCKPRICE     with basket lines: ChangeStockPriceOrCreateHook("1")
-//   CREATENEWSTOCK       ChangeStockPriceOrCreateHook("")
+//   CREDITNOTE           with an empty basket: Admin.StartCreditNoteHook("")
+//   OPENINVBOX           with an empty basket: Admin.OpenInvoiceFromReceiptHook
+//   CHANGESTOCKPRICE     with basket lines: Admin.ChangeStockPriceOrCreateHook("1")
+//   CREATENEWSTOCK       Admin.ChangeStockPriceOrCreateHook("")
 //   HELP                 OpenManual
 //   TOGGLEHELP           ToggleHelpMemo
 // An empty hook makes its words do nothing.

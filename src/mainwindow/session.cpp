@@ -6,6 +6,7 @@
 #include "data/disk_table.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/hooks.h"
 #include "data/lookups.h"
 #include "data/registers.h"
 #include "data/settings.h"
@@ -200,18 +201,18 @@ bool start_sale_screen(int32_t role) {
     if (!form.FGrid) form.ShowGridForMode();
     if (!CheckDeviceNumbers()) return false;
 
-    if (!LoadCountersAndLockWorkplaceHook) report_missing_hook("LoadCountersAndLockWorkplaceHook");
-    const CountersLoad counters = LoadCountersAndLockWorkplaceHook();
+    if (!Documents.LoadCountersAndLockWorkplaceHook) data::report_missing_hook("LoadCountersAndLockWorkplaceHook");
+    const CountersLoad counters = Documents.LoadCountersAndLockWorkplaceHook();
     if (data::TerminateFlag) return false;  // the workplace holds another operator's sale
     if (counters.SerialMissing) ShowTempMessage("Внимание"_cp, counters.Message, true, 10);
-    if (!BuildUNPHook) report_missing_hook("BuildUNPHook");
-    doc.UNP = data::CutStr(BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
+    if (!Documents.BuildUNPHook) data::report_missing_hook("BuildUNPHook");
+    doc.UNP = data::CutStr(Documents.BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
 
     if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();
     // The recovery settles the device and any pending document before the
     // working tables of a run without interaction are cleared.
     doc.DiscountTotal = 0;
-    if (RecoverOpenSaleHook && form.FGrid) RecoverOpenSaleHook(*form.FGrid);
+    if (Documents.RecoverOpenSaleHook && form.FGrid) Documents.RecoverOpenSaleHook(*form.FGrid);
     if (data::TerminateFlag) return false;
 
     CheckServiceCodeLine("");
@@ -236,7 +237,7 @@ void start_browser() {
   BuildBrowserMenus();
   if (!form.FGrid) {
     BrowserViewMode = 1;
-    if (BrowserLoginViewHook) BrowserLoginViewHook();
+    if (Admin.BrowserLoginViewHook) Admin.BrowserLoginViewHook();
     form.ShowGridForMode();
   }
   const DocumentRec& doc = CurrentDocument;

@@ -150,7 +150,7 @@ struct StartState {
 // The hooks the main window gives the layers below, and the device layer.
 StepResult prepare_layers(StartState&) {
   FirstLayoutDone = 0;
-  install_lower_layer_hooks();
+  InstallLowerLayerHooks();
   device::TCPStartup();
   device::RegisterAllFamilies();
   return go_on();

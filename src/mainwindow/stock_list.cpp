@@ -355,7 +355,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
     if (negative_integer(third)) {
       color = kReversedRowColor;
     } else if (InputState == 6) {
-      if (DocumentStatusHook && DocumentStatusHook(1, mark) == 2) {
+      if (Admin.DocumentStatusHook && Admin.DocumentStatusHook(1, mark) == 2) {
         color = kCoveredRowColor;
         // The mark stays in the list: the choice checks it.
         table->ReadRecord(row);
@@ -366,7 +366,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
     } else if (InputState == 33) {
       table->ExtractCell(table->Buffer, 1, first);
       const bool credit_note = data::BeginsWithUpper(first, "к."_cp);
-      if (credit_note || (DocumentStatusHook && DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
+      if (credit_note || (Admin.DocumentStatusHook && Admin.DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
       table->ReadRecord(row);
     }
     table->GetColumnsText(table->Buffer, InputState == 33 ? "1,2,3,10,5,6,7,8" : "1,2,3,4,5,6,7,8", text);
@@ -398,7 +398,7 @@ void TForm1::DBoxKeyPress(char& key) {
       if (mode > 0) {
         list.Hide();
         // Item 0 is the titles: nothing is chosen there.
-        if (row > 1 && StartStornoFromListHook) StartStornoFromListHook(row, mode);
+        if (row > 1 && Admin.StartStornoFromListHook) Admin.StartStornoFromListHook(row, mode);
       }
       break;
     }
