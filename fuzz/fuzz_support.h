@@ -1,6 +1,6 @@
 // What the fuzz targets of the data layer share: a folder of their own for the
 // files of each run (on a tmpfs where there is one), the files a reader's
-// input goes into kept in memory by the seam (platform/files_memory.h), the
+// input goes into kept in memory by the seam (platform/memory_file_system.h), the
 // fuzzer's folder kept current between runs (it holds the corpus and
 // artifacts), and the fatal-error routine turned into an exception.
 #pragma once
@@ -16,7 +16,7 @@
 
 #include "data/errors.h"
 #include "platform/files.h"
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 #include "platform/process.h"
 
 namespace orvel::fuzz {

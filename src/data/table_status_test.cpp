@@ -16,7 +16,7 @@
 #include "data/settings_flags.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "support/ended_process.h"
 #include "support/table_builder.h"

@@ -11,7 +11,7 @@
 #include "data/settings_flags.h"
 #include "data/strings.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/text.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"

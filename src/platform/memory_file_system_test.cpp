@@ -1,4 +1,4 @@
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 
 #include <cerrno>
 #include <string>

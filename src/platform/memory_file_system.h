@@ -1,4 +1,4 @@
-// For tests and fuzz targets: a file system of the seam (platform/files_seam.h)
+// For tests and fuzz targets: a file system of the seam (platform/file_system.h)
 // that keeps its files in memory, so that a run which writes, flushes and
 // renames files by the thousand never reaches a disk. Put it in use with a
 // FileSystemOverride.
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // For tests: a file system over another one (the POSIX one unless given) that
 // fails chosen operations and simulates a power cut, in the manner of
 // LevelDB's fault-injection test environment. Put it in use with a
-// FileSystemOverride (platform/files_seam.h).
+// FileSystemOverride (platform/file_system.h).
 //
 // A power cut takes every file back to what it held at its last flush and
 // every folder back to the entries it had at its last flush: a file written
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::platform {
 

@@ -1,5 +1,6 @@
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,6 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/files_posix.h"
 
@@ -231,7 +234,48 @@ class PosixFileSystem final : public FileSystem {
 
 FileSystem* g_file_system = nullptr;
 
+void take_status(const struct stat& st, FileStatus& status) {
+  status.is_file = S_ISREG(st.st_mode);
+  status.is_dir = S_ISDIR(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  status.device = static_cast<uint64_t>(st.st_dev);
+  status.inode = static_cast<uint64_t>(st.st_ino);
+  status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 }  // namespace
+
+bool FileSystem::stat(const std::string& path, FileStatus& status) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  take_status(st, status);
+  return true;
+}
+
+bool FileSystem::list(const std::string& path, std::vector<ListedName>& names) {
+  names.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return false;
+  const int dfd = ::dirfd(dir);
+  while (dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    names.push_back({d->d_name, S_ISREG(st.st_mode), S_ISDIR(st.st_mode)});
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool FileSystem::make_dir(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
+std::string FileSystem::full_path(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::string();
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
 
 FileSystem& posix_file_system() {
   static PosixFileSystem fs;
