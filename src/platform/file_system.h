@@ -100,7 +100,7 @@ class FileSystem {
   virtual bool sync_dir(const std::string& path) = 0;
 
   // The questions about names. A file system that keeps no names of its own
-  // answers them from the operating system's.
+  // leaves them to the operating system's (posix_file_system()).
   //
   // The status of path, symbolic links followed; false when nothing is there.
   virtual bool stat(const std::string& path, FileStatus& status);
