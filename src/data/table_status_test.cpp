@@ -13,7 +13,7 @@
 #include "data/disk_table.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
-#include "data/settings_flags.h"
+#include "data/settings.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/file_system.h"

@@ -8,7 +8,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
-#include "data/settings_flags.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "platform/files.h"
 #include "platform/fault_injecting_file_system.h"
