@@ -32,7 +32,6 @@ namespace orvel::mainwindow {
 
 double LayoutFactor = 1;
 uint8_t SkipEraseFlag = 0;
-const std::string kProgramTitle = "Orvel - СУПТО"_cp;
 
 namespace {
 

@@ -48,8 +48,6 @@ uint8_t FirstLayoutDone = 0;
 
 namespace {
 
-const std::string kProgramName = "Orvel - СУПТО"_cp;
-
 // Set when the start could not bring up the data set (a declined new data set or
 // a missing table); the exit status then reports the failure.
 bool g_start_failed = false;
@@ -320,7 +318,7 @@ StepResult install_idle_handler(StartState&) {
 }
 
 StepResult announce_start(StartState&) {
-  SetProgramTitle(kProgramName);
+  SetProgramTitle(kProgramTitle);
   LogOperatorAction(0, "21");
   return go_on();
 }
