@@ -45,7 +45,7 @@
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 #include "bench_support.h"
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 #include "support/no_sync_files.h"
 #include "support/register_month.h"
 

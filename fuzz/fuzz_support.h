@@ -1,6 +1,6 @@
 // What the fuzz targets of the data layer share: a folder of their own for the
 // files of each run (on a tmpfs where there is one), the files a reader's
-// input goes into kept in memory by the seam (platform/files_memory.h), the
+// input goes into kept in memory by the seam (platform/memory_file_system.h), the
 // fuzzer's folder kept current between runs (it holds the corpus and
 // artifacts), and the fatal-error routine turned into an exception.
 #pragma once
@@ -16,7 +16,7 @@
 
 #include "data/errors.h"
 #include "platform/files.h"
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 #include "platform/process.h"
 
 namespace orvel::fuzz {
@@ -52,9 +52,10 @@ class FuzzFolder {
 
 // The files of a reader's target in memory: while the object lives, the file
 // system in use is its MemoryFileSystem, so that the files an input writes,
-// reads and replaces never reach a disk. The table code also asks the system
-// itself whether a file exists (platform/files.h), so each name the target's
-// files go by is made once, empty, in the folder on the disk as well.
+// reads and replaces never reach a disk. The memory answers the questions
+// about the names it holds and leaves the rest to the disk, so each name the
+// target's files go by is made once, empty, in the folder on the disk as well:
+// a name is there from the start, before the memory holds it.
 class InMemoryFiles {
  public:
   InMemoryFiles(const std::string& folder, std::initializer_list<std::string> names) {

@@ -48,7 +48,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/session.h"
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/text.h"

@@ -7,6 +7,7 @@
 #include "admin/record_editor.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/errors.h"

@@ -6,6 +6,7 @@
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
 #include "data/browser_state.h"
+#include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/progress.h"

@@ -5,6 +5,7 @@
 #include "admin/storno_lists.h"
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/errors.h"

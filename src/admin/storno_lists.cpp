@@ -10,6 +10,7 @@
 #include "admin/report_tables.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/registers.h"

@@ -1,8 +1,5 @@
 #include "data/column_index.h"
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -12,18 +9,13 @@
 #include "data/errors.h"
 #include "data/strings.h"
 #include "data/table_file.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace orvel::data {
 
 namespace {
-
-int64_t now_ns() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 std::string trim_right_blanks(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
@@ -196,17 +188,17 @@ bool column_ok(BaseFObj& table, int32_t col) {
 }  // namespace
 
 bool FileStampOf(const std::string& name, FileStamp& stamp) {
-  struct stat st {};
-  if (::stat(platform::to_system_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  stamp.device = static_cast<uint64_t>(st.st_dev);
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.size = static_cast<int64_t>(st.st_size);
-  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  platform::FileStatus status;
+  if (!platform::file_status(name, status) || !status.is_file) return false;
+  stamp.device = status.device;
+  stamp.inode = status.inode;
+  stamp.size = status.size;
+  stamp.mtime_ns = status.mtime_ns;
   return true;
 }
 
 bool FileStampSettled(const FileStamp& stamp) {
-  return now_ns() - stamp.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;
+  return platform::wall_clock_ns() - stamp.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;
 }
 
 int32_t ScanFindRow(BaseFObj& table, int32_t col, const std::string& value, int32_t first,

@@ -120,4 +120,8 @@ bool definition_for_table(const std::string& name, TableDefRec& rec);
 // Whether the normalised name is a register file (begins with "REGS\").
 bool is_register_name(const std::string& name);
 
+// The data file exists and is not empty, and either the format file exists or
+// the table's definition in the table registry carries a widths text.
+bool TableExists(const std::string& name);
+
 }  // namespace orvel::data

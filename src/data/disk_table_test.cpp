@@ -12,7 +12,7 @@
 #include "data/table_create.h"
 #include "support/temp_dir.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/text.h"
 
 namespace orvel::data {

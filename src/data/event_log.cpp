@@ -2,6 +2,7 @@
 
 #include "data/browser_state.h"
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/hooks.h"

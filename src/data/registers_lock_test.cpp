@@ -20,7 +20,7 @@
 #include "data/strings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/ended_process.h"

@@ -110,9 +110,6 @@ std::string FullPathUpper(const std::string& name);
 std::string RelativeToBaseDir(const std::string& path);
 bool FileExistsStr(const std::string& name);
 bool DirExistsStr(const std::string& name);
-// The data file exists and is not empty, and either the format file exists or
-// the table's definition in the table registry carries a widths text.
-bool TableExists(const std::string& name);
 
 // Globals.
 extern double SizeFactor;   // 1.0 until the main window sets it from the screen

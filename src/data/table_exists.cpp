@@ -1,6 +1,5 @@
-// TableExists (declared in data/strings.h) needs the table definitions, so it
-// lives beside them rather than with the text helpers.
 #include "data/definitions.h"
+
 #include "data/strings.h"
 #include "platform/files.h"
 

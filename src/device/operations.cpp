@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/lookups.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/check_digits.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/lookups.h"
 #include "data/settings.h"

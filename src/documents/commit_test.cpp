@@ -27,7 +27,7 @@
 #include "documents/documents_test_fixture.h"
 #include "documents/work_registers.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/process.h"
 #include "platform/ui/headless/headless.h"
 #include "support/lock_holder.h"

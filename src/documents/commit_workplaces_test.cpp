@@ -25,7 +25,7 @@
 #include "documents/documents_test_fixture.h"
 #include "documents/work_registers.h"
 #include "platform/files.h"
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "support/no_sync_files.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/document_record.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 

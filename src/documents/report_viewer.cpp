@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/lookups.h"

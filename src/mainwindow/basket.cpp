@@ -10,6 +10,7 @@
 #include "data/client_record.h"
 #include "data/column_index.h"
 #include "data/dataset.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/hooks.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/client_record.h"
+#include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"

@@ -8,6 +8,7 @@
 
 #include "data/client_record.h"
 #include "data/dates.h"
+#include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/strings.h"

@@ -2,6 +2,7 @@
 
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/definitions.h"
 #include "data/lookups.h"
 #include "data/strings.h"
 #include "data/vdisk.h"

@@ -8,6 +8,7 @@
 
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
@@ -31,7 +32,6 @@ namespace orvel::mainwindow {
 
 double LayoutFactor = 1;
 uint8_t SkipEraseFlag = 0;
-const std::string kProgramTitle = "Orvel - СУПТО"_cp;
 
 namespace {
 

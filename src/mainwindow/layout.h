@@ -23,9 +23,6 @@ int32_t LayoutUnits(double n);
 extern uint8_t SkipEraseFlag;
 inline constexpr uint32_t kEraseBackgroundMessage = 0x0014;
 
-// The program's name: the watermark's text and the application's title.
-extern const std::string kProgramTitle;
-
 // Sets the font-size bar (ScrollBar1 or ScrollBar2) to size without running
 // its change handler; FontLabel1 and FontLabel2 show GridFontSize.
 void SetFontBarQuietly(platform::ui::ScrollBar& bar, int32_t size);

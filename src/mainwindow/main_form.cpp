@@ -9,6 +9,7 @@
 namespace orvel::mainwindow {
 
 TForm1* Form1 = nullptr;
+const std::string kProgramTitle = "Orvel - СУПТО"_cp;
 
 namespace {
 
@@ -44,7 +45,7 @@ TForm1::~TForm1() {
 
 void TForm1::CreateComponents() {
   Name = "Form1";
-  Caption = "Orvel - СУПТО"_cp;
+  Caption = kProgramTitle;
   SetBounds(0, 0, 1024, 738);
   Color = ui::clBtnFace;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -245,5 +246,9 @@ class TForm1 : public ui::Form {
 
 // The main window (set as soon as its construction begins).
 extern TForm1* Form1;
+
+// The program's title: the main window's caption, the application's title
+// (message boxes carry it) and the watermark's text.
+extern const std::string kProgramTitle;
 
 }  // namespace orvel::mainwindow

@@ -48,11 +48,21 @@ uint8_t FirstLayoutDone = 0;
 
 namespace {
 
-const std::string kProgramName = "Orvel - СУПТО"_cp;
+// What the start keeps: what its steps hand on to each other, and, for the
+// exit status, whether it failed.
+struct StartState {
+  TForm1* form = nullptr;
+  // The value of the last command-line parameter the data-directory key
+  // examined: the context of a declined new data set.
+  std::string last_value;
+  // The data directory as the system spells it, for messages.
+  std::string shown_dir;
+  // Set when the start could not bring up the data set (a declined new data
+  // set or a missing table); the exit status then reports the failure.
+  bool failed = false;
+};
 
-// Set when the start could not bring up the data set (a declined new data set or
-// a missing table); the exit status then reports the failure.
-bool g_start_failed = false;
+StartState g_start;
 
 }  // namespace
 
@@ -109,7 +119,7 @@ void DeleteTempFiles() {
 
 int ProgramExitStatus() {
   int32_t code = data::LastErrorCode;
-  if (code == 0 && !g_start_failed) return 0;
+  if (code == 0 && !g_start.failed) return 0;
   if (code >= 1 && code <= 255) return code;
   return code == 0 ? 1 : 255;
 }
@@ -120,7 +130,7 @@ int ProgramExitStatus() {
 // goes on, ends quietly (the program ends after the message that says why,
 // with exit status 1) or ends with the fatal error 1 ("File Not Found") and a
 // context; end_start acts on that and is the one place where the ending sets
-// TerminateFlag, LastErrorCode and g_start_failed.
+// TerminateFlag, LastErrorCode and StartState::failed.
 
 namespace {
 
@@ -136,16 +146,6 @@ struct StepResult {
 StepResult go_on() { return {}; }
 StepResult end_quietly(std::string message = {}) { return {StartOutcome::kEndQuietly, std::move(message)}; }
 StepResult end_fatal(std::string context) { return {StartOutcome::kEndFatal, std::move(context)}; }
-
-// What the steps hand on to each other.
-struct StartState {
-  TForm1& form;
-  // The value of the last command-line parameter the data-directory key
-  // examined: the context of a declined new data set.
-  std::string last_value;
-  // The data directory as the system spells it, for messages.
-  std::string shown_dir;
-};
 
 // The hooks the main window gives the layers below, and the device layer.
 StepResult prepare_layers(StartState&) {
@@ -275,8 +275,8 @@ StepResult report_pending_error(StartState&) {
 
 StepResult paint_indicators(StartState& s) {
   IndicatorIdleColor = platform::ui::clBtnFace;
-  s.form.IndShapeThere->Brush.Color = IndicatorIdleColor;
-  s.form.PrinterShape->Brush.Color = IndicatorIdleColor;
+  s.form->IndShapeThere->Brush.Color = IndicatorIdleColor;
+  s.form->PrinterShape->Brush.Color = IndicatorIdleColor;
   return go_on();
 }
 
@@ -296,18 +296,18 @@ StepResult build_formats(StartState&) {
 }
 
 StepResult clear_labels(StartState& s) {
-  s.form.UserLabel->Caption.clear();
-  s.form.DocLabel->Caption.clear();
-  s.form.PartLabel->Caption.clear();
-  s.form.PayLabel->Caption.clear();
+  s.form->UserLabel->Caption.clear();
+  s.form->DocLabel->Caption.clear();
+  s.form->PartLabel->Caption.clear();
+  s.form->PayLabel->Caption.clear();
   return go_on();
 }
 
 // The input line takes the password; AltPressed is cleared by FormCreate.
 StepResult prepare_input_line(StartState& s) {
-  s.form.CodeEdit->PasswordChar = '*';
-  SavedEntryTop = s.form.CodeEdit->Top;
-  SavedEntryLeft = s.form.CodeEdit->Left;
+  s.form->CodeEdit->PasswordChar = '*';
+  SavedEntryTop = s.form->CodeEdit->Top;
+  SavedEntryLeft = s.form->CodeEdit->Left;
   InputState = 1;
   return go_on();
 }
@@ -320,7 +320,7 @@ StepResult install_idle_handler(StartState&) {
 }
 
 StepResult announce_start(StartState&) {
-  SetProgramTitle(kProgramName);
+  SetProgramTitle(kProgramTitle);
   LogOperatorAction(0, "21");
   return go_on();
 }
@@ -351,7 +351,7 @@ constexpr StartStep kStartSteps[] = {
 // The end of a start that does not go on: the only place where it sets the
 // flags that tell the rest of the program (TerminateFlag: every table
 // operation stops; LastErrorCode: the close does no shut-down and the exit
-// status is not 0; g_start_failed: the exit status after a fatal error).
+// status is not 0; StartState::failed: the exit status after a fatal error).
 void end_start(StartState& s, const StepResult& result) {
   data::TerminateFlag = true;
   if (result.outcome == StartOutcome::kEndQuietly) {
@@ -361,16 +361,16 @@ void end_start(StartState& s, const StepResult& result) {
     // time or answered before the end, so the reason is never gone before
     // anyone could read it.
     WaitWhileTempMessageVisible();
-    s.form.Close();
+    s.form->Close();
     Application.Terminate();
     // A start that does not go on leaves no marker of its own behind (never
     // another copy's).
     data::DeleteOwnProcessIdFile();
     return;
   }
-  g_start_failed = true;
+  s.failed = true;
   data::LastErrorCode = -1;  // the close below does no shut-down
-  s.form.Close();
+  s.form->Close();
   Application.Terminate();
   data::FatalError(1, result.text);
 }
@@ -379,11 +379,14 @@ void end_start(StartState& s, const StepResult& result) {
 
 void TForm1::FormCreate() {
   AltPressed = 0;
-  StartState state{*this, {}, {}};
+  // A start anew: only a failure stays known.
+  g_start.form = this;
+  g_start.last_value.clear();
+  g_start.shown_dir.clear();
   for (StartStep step : kStartSteps) {
-    const StepResult result = step(state);
+    const StepResult result = step(g_start);
     if (result.outcome != StartOutcome::kGoOn) {
-      end_start(state, result);
+      end_start(g_start, result);
       return;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/column_index.h"
+#include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/lookups.h"

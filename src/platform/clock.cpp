@@ -52,6 +52,12 @@ SYSTEMTIME GetSystemTimeUtc() {
   return now(false);
 }
 
+int64_t wall_clock_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 uint32_t tick_count() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -20,6 +20,11 @@ struct SYSTEMTIME {
 SYSTEMTIME GetLocalTime();
 SYSTEMTIME GetSystemTimeUtc();
 
+// The system's clock in nanoseconds since 1970 (UTC): the time the file
+// system stamps changes with (FileStatus::mtime_ns). A fixed clock does not
+// pin it.
+int64_t wall_clock_ns();
+
 // Milliseconds from a fixed point, monotonic (never goes back with the clock).
 uint32_t tick_count();
 void sleep_ms(uint32_t ms);

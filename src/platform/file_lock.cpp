@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace orvel::platform {

@@ -64,7 +64,7 @@ class FileLock {
   // the file is created empty, locked, and then written (whoever finds it empty
   // and unlocked finds a creation under way). kExists (errno EEXIST) when name
   // exists; kError on a failure, with nothing left behind. The creation goes
-  // through the file-system seam (platform/files_seam.h).
+  // through the file-system seam (platform/file_system.h).
   Result create_new(const std::string& name, const std::string& bytes, Durability durability);
 
   bool held() const { return fd_ >= 0; }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "support/holding_child.h"
 
 namespace orvel::platform {

@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 #include <cstring>
 
 #include "platform/files_posix.h"
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -233,16 +232,19 @@ bool TextFileWriter::close() { return close_file(file_); }
 
 // ---- Whole files ----
 
-bool file_exists(const std::string& name) {
+bool file_status(const std::string& name, FileStatus& status) {
   std::string path;
-  struct stat st;
-  return sys_path(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return sys_path(name, path) && file_system().stat(path, status);
+}
+
+bool file_exists(const std::string& name) {
+  FileStatus status;
+  return file_status(name, status) && status.is_file;
 }
 
 bool dir_exists(const std::string& name) {
-  std::string path;
-  struct stat st;
-  return sys_path(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileStatus status;
+  return file_status(name, status) && status.is_dir;
 }
 
 bool delete_file(const std::string& name) {
@@ -297,9 +299,10 @@ bool rename_file(const std::string& from, const std::string& to) {
 bool make_dir(const std::string& name) {
   std::string path;
   if (!sys_path(name, path)) return false;
-  if (::mkdir(path.c_str(), 0700) == 0) return true;
-  struct stat st;
-  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileSystem& fs = file_system();
+  if (fs.make_dir(path)) return true;
+  FileStatus status;
+  return errno == EEXIST && fs.stat(path, status) && status.is_dir;
 }
 
 bool remove_dir(const std::string& name) {
@@ -448,30 +451,23 @@ int atomic_temp_owner(const std::string& name) {
 int remove_stale_atomic_temps(const std::string& folder, bool recursive) {
   std::string path;
   if (!sys_path(folder, path)) return 0;
-  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-  if (!dir) return 0;
-  if (!path.empty() && path.back() != '/') path += '/';
+  if (path.empty()) path = ".";
+  FileSystem& fs = file_system();
+  std::vector<ListedName> names;
+  if (!fs.list(path, names)) return 0;
+  if (path.back() != '/') path += '/';
   std::vector<std::string> subfolders;
   int removed = 0;
-  const int dfd = ::dirfd(dir);
-  while (dirent* d = ::readdir(dir)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    // Only the names of temporary files, and folders to look into, are looked
-    // at more closely: a data folder holds many other files.
-    const int owner = atomic_temp_owner(d->d_name);
-    const bool may_be_folder = d->d_type == DT_DIR || d->d_type == DT_UNKNOWN;
-    if (owner <= 0 && !(recursive && may_be_folder)) continue;
-    struct stat st;
-    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (recursive) subfolders.push_back(d->d_name);
+  for (const ListedName& entry : names) {
+    if (entry.is_dir) {
+      if (recursive) subfolders.push_back(entry.name);
       continue;
     }
-    if (!S_ISREG(st.st_mode)) continue;
+    if (!entry.is_file) continue;
+    const int owner = atomic_temp_owner(entry.name);
     if (owner <= 0 || owner == current_process_id() || is_process_alive(owner)) continue;
-    if (::unlinkat(dfd, d->d_name, 0) == 0) ++removed;
+    if (fs.remove(path + entry.name)) ++removed;
   }
-  ::closedir(dir);
   for (const std::string& sub : subfolders) {
     const std::string child = folder.empty() ? from_system_path(sub) : folder + "\\" + from_system_path(sub);
     removed += remove_stale_atomic_temps(child, true);
@@ -480,10 +476,9 @@ int remove_stale_atomic_temps(const std::string& folder, bool recursive) {
 }
 
 int64_t file_size(const std::string& name) {
-  std::string path;
-  struct stat st;
-  if (!sys_path(name, path) || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  return st.st_size;
+  FileStatus status;
+  if (!file_status(name, status) || status.is_dir) return -1;
+  return status.size;
 }
 
 bool sync_dir(const std::string& name) {
@@ -494,23 +489,17 @@ bool sync_dir(const std::string& name) {
 std::vector<DirEntry> list_directory(const std::string& folder) {
   std::vector<DirEntry> entries;
   std::string path;
-  if (!sys_path(folder, path)) return entries;
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return entries;
+  std::vector<ListedName> names;
+  if (!sys_path(folder, path) || !file_system().list(path, names)) return entries;
   if (!path.empty() && path.back() != '/') path += '/';
-  int dfd = ::dirfd(dir);
-  while (dirent* d = ::readdir(dir)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    struct stat st;
-    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+  for (const ListedName& listed : names) {
     DirEntry e;
-    e.name = from_system_path(d->d_name);
+    e.name = from_system_path(listed.name);
     // Only a real folder is a folder: a link is never followed into one.
-    e.is_dir = S_ISDIR(st.st_mode);
-    e.attributes = mask_for(stored_attr(path + d->d_name), e.is_dir);
+    e.is_dir = listed.is_dir;
+    e.attributes = mask_for(stored_attr(path + listed.name), e.is_dir);
     entries.push_back(std::move(e));
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
@@ -570,11 +559,7 @@ std::string full_path(const std::string& name) {
 
 std::string canonical_system_path(const std::string& system_path) {
   if (system_path.find('\0') != std::string::npos) return std::string();
-  char* resolved = ::realpath(system_path.c_str(), nullptr);
-  if (!resolved) return std::string();
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
+  return file_system().full_path(system_path);
 }
 
 std::string program_dir() {
@@ -588,15 +573,15 @@ std::string program_dir() {
 
 int file_attributes(const std::string& name) {
   std::string path;
-  struct stat st;
-  if (!sys_path(name, path) || ::stat(path.c_str(), &st) != 0) return -1;
-  return mask_for(stored_attr(path), S_ISDIR(st.st_mode));
+  FileStatus status;
+  if (!sys_path(name, path) || !file_system().stat(path, status)) return -1;
+  return mask_for(stored_attr(path), status.is_dir);
 }
 
 bool set_file_attributes(const std::string& name, int attributes) {
   std::string path;
-  struct stat st;
-  if (attributes < 0 || !sys_path(name, path) || ::stat(path.c_str(), &st) != 0) return false;
+  FileStatus status;
+  if (attributes < 0 || !sys_path(name, path) || !file_system().stat(path, status)) return false;
   return posix::store_attr(path, attributes);
 }
 

@@ -11,9 +11,11 @@
 // call returns, so the fatal-error routine may end the process at any moment.
 //
 // The open files, the whole-file writes and reads, deleting, renaming and
-// flushing a folder go through the file system in use (platform/files_seam.h),
-// so a test can fail them or simulate a power cut; the queries, folders,
-// copies and attributes ask the system itself.
+// flushing a folder go through the file system in use (platform/file_system.h),
+// so a test can fail them or simulate a power cut, and so do the questions
+// about names (what a name is, a folder's entries, making a folder, the
+// canonical path); copies, removing a folder and the attribute masks ask the
+// system itself.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::platform {
 
@@ -112,6 +114,9 @@ class TextFileWriter {
 };
 
 // Whole files.
+// What the file system says of name (symbolic links followed); false when
+// nothing is there.
+bool file_status(const std::string& name, FileStatus& status);
 bool file_exists(const std::string& name);       // a regular file (or a link to one)
 bool dir_exists(const std::string& name);
 bool delete_file(const std::string& name);

@@ -1,5 +1,5 @@
 // Inside the platform layer only: the system calls that platform/files.cpp and
-// the POSIX file system of platform/files_seam.h share.
+// the POSIX file system of platform/file_system.h share.
 #pragma once
 
 #include <sys/types.h>

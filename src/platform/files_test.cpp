@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/text.h"
 #include "support/ended_process.h"
 #include "support/test_files.h"

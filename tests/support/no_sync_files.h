@@ -1,6 +1,6 @@
 // Test support: the operating system's file system with its flushes left out.
 // A test that proves what survives a power cut does so with the
-// fault-injecting file system (platform/files_faults.h), which keeps its own
+// fault-injecting file system (platform/fault_injecting_file_system.h), which keeps its own
 // account of what was flushed; over this one it needs no real flush of the
 // disk, so hundreds of simulated crashes take little time.
 #pragma once
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::testing {
 

@@ -1,10 +1,13 @@
 // The file-system seam: the few operations through which every file that must
 // survive a crash is written (the in-memory store's state file and every other
 // file replaced whole, the exclusive creations, the records written into table
-// files and registers) and read back. platform/files.h reaches the system
+// files and registers) and read back, and the questions asked of the file
+// system about its names (what a name is, what a folder holds, making a
+// folder, the full path of a name). platform/files.h reaches the system
 // through it; tests put a fault-injecting file system in its place
-// (platform/files_faults.h) to fail writes and flushes, cut writes short and
-// drop what was never flushed, as a full disk or a power cut would.
+// (platform/fault_injecting_file_system.h) to fail writes and flushes, cut
+// writes short and drop what was never flushed, as a full disk or a power cut
+// would, and to fail those questions.
 //
 // Paths here are system paths (UTF-8, "/" between folders), relative ones
 // taken against the current directory; platform/files.h maps the program's
@@ -14,8 +17,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvel::platform {
+
+// What the file system says of a name.
+struct FileStatus {
+  bool is_file = false;  // a regular file
+  bool is_dir = false;
+  int64_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t mtime_ns = 0;  // the last change of the bytes, in ns since 1970
+};
+
+// One name in a folder, as the folder holds it: a symbolic link is neither a
+// file nor a folder, whatever it points to.
+struct ListedName {
+  std::string name;  // the entry's own name
+  bool is_file = false;
+  bool is_dir = false;
+};
 
 // How a file is opened. A folder is never opened (EISDIR).
 enum class OpenMode {
@@ -76,6 +98,22 @@ class FileSystem {
   // to the storage device. A file system that cannot flush a folder counts as
   // flushed.
   virtual bool sync_dir(const std::string& path) = 0;
+
+  // The questions about names. A file system that keeps no names of its own
+  // leaves them to the operating system's (posix_file_system()).
+  //
+  // The status of path, symbolic links followed; false when nothing is there.
+  virtual bool stat(const std::string& path, FileStatus& status);
+  // The names in the folder path, "." and ".." left out, in the folder's own
+  // order; a name gone while the folder is read is left out. false when the
+  // folder cannot be read.
+  virtual bool list(const std::string& path, std::vector<ListedName>& names);
+  // Makes the folder path, its owner's alone (0700, whatever the umask); false
+  // when it cannot be made (EEXIST when a name of that path exists already).
+  virtual bool make_dir(const std::string& path);
+  // The absolute path of path with every symbolic link, "." and ".." resolved;
+  // empty when nothing is there.
+  virtual std::string full_path(const std::string& path);
 };
 
 // The operating system's file system.

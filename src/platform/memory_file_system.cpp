@@ -1,10 +1,11 @@
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace orvel::platform {
@@ -44,12 +45,14 @@ class MemoryFileSystem::MemoryFile final : public File {
     const auto end = static_cast<std::size_t>(offset + count);
     if (bytes.size() < end) bytes.resize(end, '\0');
     std::memcpy(bytes.data() + offset, data, static_cast<std::size_t>(count));
+    node_->changed();
     return true;
   }
   bool append(const void* data, int64_t count) override {
     if (!usable() || !writable_) return refuse(EBADF);
     if (count < 0) return refuse(EINVAL);
     node_->bytes.append(static_cast<const char*>(data), static_cast<std::size_t>(count));
+    node_->changed();
     return true;
   }
   int64_t size() override { return usable() ? static_cast<int64_t>(node_->bytes.size()) : fail(EBADF); }
@@ -57,6 +60,7 @@ class MemoryFileSystem::MemoryFile final : public File {
     if (!usable() || !writable_) return refuse(EBADF);
     if (size < 0) return refuse(EINVAL);
     node_->bytes.resize(static_cast<std::size_t>(size), '\0');
+    node_->changed();
     return true;
   }
   bool sync() override { return usable() || refuse(EBADF); }
@@ -73,6 +77,8 @@ class MemoryFileSystem::MemoryFile final : public File {
   bool writable_;
   bool appending_;
 };
+
+void MemoryFileSystem::Node::changed() { mtime_ns = wall_clock_ns(); }
 
 MemoryFileSystem::MemoryFileSystem() = default;
 MemoryFileSystem::~MemoryFileSystem() = default;
@@ -106,8 +112,9 @@ bool MemoryFileSystem::put(const std::string& path, const std::string& bytes) {
   const std::string key = absolute(path);
   if (const int error = refusal_for_file(key)) return refuse(error);
   std::shared_ptr<Node>& node = files_[key];
-  if (!node) node = std::make_shared<Node>();
+  if (!node) node = new_node();
   node->bytes = bytes;
+  node->changed();
   return true;
 }
 
@@ -150,10 +157,11 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
     case OpenMode::kCreate:
     case OpenMode::kAppend:
       if (!node) {
-        node = std::make_shared<Node>();
+        node = new_node();
         files_[key] = node;
       } else if (mode == OpenMode::kCreate) {
         node->bytes.clear();
+        node->changed();
       }
       break;
   }
@@ -191,5 +199,54 @@ bool MemoryFileSystem::remove(const std::string& path) {
 }
 
 bool MemoryFileSystem::sync_dir(const std::string&) { return true; }
+
+bool MemoryFileSystem::stat(const std::string& path, FileStatus& status) {
+  const std::string key = absolute(path);
+  const auto found = files_.find(key);
+  if (found != files_.end()) {
+    const Node& node = *found->second;
+    status = FileStatus{};
+    status.is_file = true;
+    status.size = static_cast<int64_t>(node.bytes.size());
+    status.inode = node.serial;
+    status.mtime_ns = node.mtime_ns;
+    return true;
+  }
+  if (posix_file_system().stat(path, status)) return true;
+  if (!is_folder(key)) return false;
+  status = FileStatus{};
+  status.is_dir = true;
+  return true;
+}
+
+bool MemoryFileSystem::list(const std::string& path, std::vector<ListedName>& names) {
+  const std::string key = absolute(path);
+  const bool on_disk = posix_file_system().list(path, names);
+  if (!is_folder(key)) return on_disk || refuse(files_.count(key) ? ENOTDIR : ENOENT);
+  // The files held under the folder: those right in it, and the first folder
+  // of the path of each one deeper down.
+  const std::string under = key == "/" ? key : key + "/";
+  for (auto it = files_.lower_bound(under); it != files_.end() && it->first.compare(0, under.size(), under) == 0;
+       ++it) {
+    const std::string rest = it->first.substr(under.size());
+    const std::size_t slash = rest.find('/');
+    const ListedName listed{rest.substr(0, slash), slash == std::string::npos, slash != std::string::npos};
+    const bool known = std::any_of(names.begin(), names.end(),
+                                   [&](const ListedName& name) { return name.name == listed.name; });
+    if (!known) names.push_back(listed);
+  }
+  return true;
+}
+
+bool MemoryFileSystem::make_dir(const std::string& path) {
+  if (files_.count(absolute(path))) return refuse(EEXIST);
+  return posix_file_system().make_dir(path);
+}
+
+std::string MemoryFileSystem::full_path(const std::string& path) {
+  const std::string key = absolute(path);
+  if (files_.count(key) || is_folder(key)) return key;
+  return posix_file_system().full_path(path);
+}
 
 }  // namespace orvel::platform

@@ -1,4 +1,4 @@
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +56,18 @@ struct FaultInjectingFileSystem::Core {
       return false;
     }
     ++steps;
+    return unfaulted(op, keep);
+  }
+
+  // A question about names: not a step, refused as one is.
+  bool ask(Op op) {
+    if (!stopped()) return unfaulted(op, nullptr);
+    errno = EIO;
+    return false;
+  }
+
+  // False (errno set) when a chosen fault of op falls due now.
+  bool unfaulted(Op op, int64_t* keep) {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (it->op != op || --it->nth > 0) continue;
       const Fault fault = *it;
@@ -257,6 +269,23 @@ bool FaultInjectingFileSystem::sync_dir(const std::string& path) {
   for (auto& [name, e] : c.entries)
     if (parent_of(name) == folder) e.flushed = e.now;
   return true;
+}
+
+bool FaultInjectingFileSystem::stat(const std::string& path, FileStatus& status) {
+  return core_->ask(Op::kStat) && core_->base.stat(path, status);
+}
+
+bool FaultInjectingFileSystem::list(const std::string& path, std::vector<ListedName>& names) {
+  names.clear();
+  return core_->ask(Op::kList) && core_->base.list(path, names);
+}
+
+bool FaultInjectingFileSystem::make_dir(const std::string& path) {
+  return core_->ask(Op::kMakeDir) && core_->base.make_dir(path);
+}
+
+std::string FaultInjectingFileSystem::full_path(const std::string& path) {
+  return core_->ask(Op::kFullPath) ? core_->base.full_path(path) : std::string();
 }
 
 void FaultInjectingFileSystem::power_cut() {

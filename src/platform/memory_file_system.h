@@ -1,4 +1,4 @@
-// For tests and fuzz targets: a file system of the seam (platform/files_seam.h)
+// For tests and fuzz targets: a file system of the seam (platform/file_system.h)
 // that keeps its files in memory, so that a run which writes, flushes and
 // renames files by the thousand never reaches a disk. Put it in use with a
 // FileSystemOverride.
@@ -12,18 +12,21 @@
 // as durable as this file system is. Permission bits and attribute masks are
 // not kept.
 //
-// Only what goes through the seam sees these files: the queries of
-// platform/files.h that ask the system itself (file_exists, file_size,
-// list_directory, the attributes, copy_file, folders) see the disk. A caller
-// whose code asks them makes the names it needs on the disk as well.
+// The questions about names answer for the files it holds and the folders
+// they lie in, and for every other name from the disk: a folder is made on the
+// disk (EEXIST over a file held here), and a folder's names are those on the
+// disk and those held here. Only what goes through the seam sees these files:
+// the calls of platform/files.h that ask the system itself (the attribute
+// masks, copy_file, removing a folder) see the disk alone.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::platform {
 
@@ -47,12 +50,22 @@ class MemoryFileSystem final : public FileSystem {
   bool link(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
   bool sync_dir(const std::string& path) override;
+  bool stat(const std::string& path, FileStatus& status) override;
+  bool list(const std::string& path, std::vector<ListedName>& names) override;
+  bool make_dir(const std::string& path) override;
+  std::string full_path(const std::string& path) override;
 
  private:
   class MemoryFile;
   struct Node {
+    explicit Node(uint64_t serial) : serial(serial) { changed(); }
+    // Stamps a change of the bytes.
+    void changed();
     std::string bytes;
+    uint64_t serial;       // the file's own number (its inode)
+    int64_t mtime_ns = 0;  // its last change
   };
+  std::shared_ptr<Node> new_node() { return std::make_shared<Node>(++serials_); }
   using NodeMap = std::map<std::string, std::shared_ptr<Node>>;
 
   // The absolute form of path.
@@ -66,6 +79,7 @@ class MemoryFileSystem final : public FileSystem {
   // By absolute path; two names of one file (link) share its node, and a
   // file open when its name goes keeps its node.
   NodeMap files_;
+  uint64_t serials_ = 0;
 };
 
 }  // namespace orvel::platform

@@ -1,4 +1,4 @@
-#include "platform/files_memory.h"
+#include "platform/memory_file_system.h"
 
 #include <cerrno>
 #include <string>
@@ -60,7 +60,9 @@ TEST_F(MemoryFilesTest, WholeFileWritesStayInMemory) {
   EXPECT_EQ(content("LOCK"), "owner 1");
   EXPECT_EQ(content("NEW"), "old");
   EXPECT_EQ(names(), (Strings{"LOCK", "NEW", "STATE.SET"}));
-  EXPECT_TRUE(list_directory(".").empty());
+  std::vector<ListedName> on_disk;
+  ASSERT_TRUE(posix_file_system().list(".", on_disk));
+  EXPECT_TRUE(on_disk.empty());
   EXPECT_FALSE(read_whole_file("MISSING", bytes));
 }
 
@@ -212,6 +214,45 @@ TEST_F(MemoryFilesTest, FoldersAreTheNamesFilesLieUnder) {
   // Once its last file is gone the name is free for a file.
   ASSERT_TRUE(memory_.remove("REGS/S.TLK"));
   EXPECT_TRUE(memory_.put("REGS", "r"));
+}
+
+// The questions about names answer for the files held and the folders they
+// lie in, and for the rest from the disk.
+TEST_F(MemoryFilesTest, NamesAreAskedOfTheFilesHeldAndOfTheDisk) {
+  orvel::testing::write_file("DISK", "on disk");
+  ASSERT_TRUE(memory_.put("REGS/S.TLK", "sss"));
+  FileSystemOverride use(memory_);
+  const struct {
+    const char* name;
+    bool there;
+    bool is_dir;
+    int64_t size;
+  } cases[] = {
+      {"REGS/S.TLK", true, false, 3},
+      {"REGS", true, true, -1},
+      {"DISK", true, false, 7},
+      {"MISSING", false, false, -1},
+  };
+  for (const auto& c : cases) {
+    FileStatus status;
+    EXPECT_EQ(file_status(c.name, status), c.there) << c.name;
+    EXPECT_EQ(dir_exists(c.name), c.is_dir) << c.name;
+    EXPECT_EQ(file_size(c.name), c.size) << c.name;
+  }
+  Strings listed;
+  for (const DirEntry& e : list_directory(".")) listed.push_back(e.name + (e.is_dir ? "/" : ""));
+  EXPECT_EQ(listed, (Strings{"DISK", "REGS/"}));
+  EXPECT_EQ(canonical_system_path("REGS/S.TLK"), posix_file_system().full_path(".") + "/REGS/S.TLK");
+  errno = 0;
+  EXPECT_FALSE(memory_.make_dir("REGS/S.TLK"));
+  EXPECT_EQ(errno, EEXIST);
+  // A file rewritten is stamped anew.
+  FileStatus before, after;
+  ASSERT_TRUE(file_status("REGS/S.TLK", before));
+  ASSERT_TRUE(memory_.put("REGS/S.TLK", "sss"));
+  ASSERT_TRUE(file_status("REGS/S.TLK", after));
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_GE(after.mtime_ns, before.mtime_ns);
 }
 
 // A relative path is taken against the current directory of the moment, and

@@ -1,5 +1,6 @@
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,6 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/files_posix.h"
 
@@ -188,6 +191,15 @@ class PosixFile final : public File {
   bool owner_only_;
 };
 
+void take_status(const struct stat& st, FileStatus& status) {
+  status.is_file = S_ISREG(st.st_mode);
+  status.is_dir = S_ISDIR(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  status.device = static_cast<uint64_t>(st.st_dev);
+  status.inode = static_cast<uint64_t>(st.st_ino);
+  status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
@@ -204,6 +216,35 @@ class PosixFileSystem final : public FileSystem {
   }
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
   bool sync_dir(const std::string& path) override { return posix::sync_dir_path(path); }
+
+  bool stat(const std::string& path, FileStatus& status) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    take_status(st, status);
+    return true;
+  }
+  bool list(const std::string& path, std::vector<ListedName>& names) override {
+    names.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    const int dfd = ::dirfd(dir);
+    while (dirent* d = ::readdir(dir)) {
+      if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+      struct stat st;
+      if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+      names.push_back({d->d_name, S_ISREG(st.st_mode), S_ISDIR(st.st_mode)});
+    }
+    ::closedir(dir);
+    return true;
+  }
+  bool make_dir(const std::string& path) override { return ::mkdir(path.c_str(), 0700) == 0; }
+  std::string full_path(const std::string& path) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+  }
 
  private:
   static std::unique_ptr<File> open_file(const std::string& path, OpenMode mode, bool owner_only) {
@@ -237,6 +278,16 @@ FileSystem& posix_file_system() {
   static PosixFileSystem fs;
   return fs;
 }
+
+bool FileSystem::stat(const std::string& path, FileStatus& status) { return posix_file_system().stat(path, status); }
+
+bool FileSystem::list(const std::string& path, std::vector<ListedName>& names) {
+  return posix_file_system().list(path, names);
+}
+
+bool FileSystem::make_dir(const std::string& path) { return posix_file_system().make_dir(path); }
+
+std::string FileSystem::full_path(const std::string& path) { return posix_file_system().full_path(path); }
 
 FileSystem& file_system() { return g_file_system ? *g_file_system : posix_file_system(); }
 

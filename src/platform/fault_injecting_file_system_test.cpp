@@ -1,4 +1,4 @@
-#include "platform/files_faults.h"
+#include "platform/fault_injecting_file_system.h"
 
 #include <cerrno>
 #include <string>
@@ -72,6 +72,28 @@ TEST_F(FaultFilesTest, APowerCutKeepsWhatWasFlushedAndNothingElse) {
       {"GONE", "removed"},          // a removal likewise
   };
   for (const auto& c : cases) EXPECT_EQ(content(c.name), c.after) << c.name;
+}
+
+// A folder is made only when the making succeeds, or when the name is there
+// already and is known to be a folder: neither failure is taken for success.
+TEST_F(FaultFilesTest, AFolderThatCannotBeMadeIsNotTakenForOneThatIsThere) {
+  ASSERT_TRUE(make_dir("OLD"));
+  FaultInjectingFileSystem faults;
+  FileSystemOverride use(faults);
+  const struct {
+    const char* name;
+    Op op;
+    int error;
+  } cases[] = {
+      {"NEW", Op::kMakeDir, ENOSPC},  // the folder cannot be made
+      {"OLD", Op::kStat, EIO},        // there already, but what it is cannot be told
+  };
+  for (const auto& c : cases) {
+    faults.fail_nth(c.op, 1, c.error);
+    EXPECT_FALSE(make_dir(c.name)) << c.name;
+    EXPECT_TRUE(make_dir(c.name)) << c.name;
+    EXPECT_TRUE(dir_exists(c.name)) << c.name;
+  }
 }
 
 TEST_F(FaultFilesTest, FaultsFailTheChosenOperationOnly) {

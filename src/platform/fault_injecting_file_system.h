@@ -1,7 +1,7 @@
 // For tests: a file system over another one (the POSIX one unless given) that
 // fails chosen operations and simulates a power cut, in the manner of
 // LevelDB's fault-injection test environment. Put it in use with a
-// FileSystemOverride (platform/files_seam.h).
+// FileSystemOverride (platform/file_system.h).
 //
 // A power cut takes every file back to what it held at its last flush and
 // every folder back to the entries it had at its last flush: a file written
@@ -9,21 +9,27 @@
 // removed since its folder was last flushed is back as it was. Files that this
 // file system has not yet changed count as flushed, and so do folders made
 // outside it. Attribute masks and permission bits are not kept through a power
-// cut (the files it restores are written anew).
+// cut (the files it restores are written anew), and a folder it makes stays.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/files_seam.h"
+#include "platform/file_system.h"
 
 namespace orvel::platform {
 
 class FaultInjectingFileSystem final : public FileSystem {
  public:
-  // The operations that change files or make them durable; each is one step.
-  enum class Op { kCreate, kWrite, kTruncate, kSync, kRename, kLink, kRemove, kSyncDir };
+  // The operations that change files or make them durable, each one step, and
+  // the questions about names (kStat to kFullPath), which are not steps: they
+  // fail when chosen and once the process stopped.
+  enum class Op {
+    kCreate, kWrite, kTruncate, kSync, kRename, kLink, kRemove, kSyncDir,
+    kStat, kList, kMakeDir, kFullPath,
+  };
 
   explicit FaultInjectingFileSystem(FileSystem& base = posix_file_system());
   ~FaultInjectingFileSystem() override;
@@ -50,6 +56,10 @@ class FaultInjectingFileSystem final : public FileSystem {
   bool link(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
   bool sync_dir(const std::string& path) override;
+  bool stat(const std::string& path, FileStatus& status) override;
+  bool list(const std::string& path, std::vector<ListedName>& names) override;
+  bool make_dir(const std::string& path) override;
+  std::string full_path(const std::string& path) override;
 
  private:
   class FaultFile;

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs under Xvfb: drives the program through the session and writes the
+# outcome into $result ("passed" or "FAILED: ..." and what was found).
+set -u
+bin=$1 inspect=$2 closer=$3 demo=$4 result=$5
+key=1111 operator=1
+pid="" win=""
+
+. "$(dirname "$0")/helpers.sh"
+
+# The basket as code|quantity|price|value lines.
+basket() { items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }'; }
+
+# The EAN-13 of a 12-digit text.
+ean13() {
+  local t=$1 sum=0 i
+  for ((i = 0; i < 12; i++)); do sum=$((sum + ${t:i:1} * (i % 2 ? 3 : 1))); done
+  echo "$t$(((10 - sum % 10) % 10))"
+}
+
+start_program "$result.out"
+
+# The log-in.
+typed "$key"
+wait_until 15 has_event 1 || fail "no log-in (event 1) within 15 s of the cashier's key"
+wait_until 5 main_window || fail "the main window went away after the log-in"
+
+# Lines by code, by quantity and code, by barcode (the demo's in-store
+# barcodes are 200000, the six-digit code and the check digit).
+typed 4
+wait_until 10 line_count_is 1 || fail "code 4: the saved basket does not hold 1 line"
+typed "3*5"
+wait_until 10 line_count_is 2 || fail "3*5: the saved basket does not hold 2 lines"
+typed "$(ean13 200000000006)"
+wait_until 10 line_count_is 3 || fail "barcode $(ean13 200000000006): the saved basket does not hold 3 lines"
+typed 7
+wait_until 10 line_count_is 4 || fail "code 7: the saved basket does not hold 4 lines"
+# "-" on the current line, the one just added, removes it.
+typed - no-enter
+wait_until 10 line_count_is 3 || fail "\"-\" on line 4: the saved basket does not hold 3 lines"
+
+expected="000004|1|1.35|1.35
+000005|3|2.49|7.47
+000006|1|1.29|1.29"
+found=$(basket)
+[ "$found" = "$expected" ] || fail "the saved basket holds
+$found
+instead of
+$expected"
+[ "$(items total)" = "10.11" ] || fail "the saved total is \"$(items total)\", not 10.11"
+items document | grep -qE '^[0-9]{7}$' || fail "the saved document number is \"$(items document)\""
+items unp | grep -qE '^[0-9A-Z]{8}-0001-[0-9]{7}$' || fail "the saved УНП is \"$(items unp)\""
+
+# The sale finished on the receipt emulator, into registers 1 to 3.
+sell_receipt 3 10.11
+expected_sold="$unp|000004|1
+$unp|000005|3
+$unp|000006|1"
+[ "$sold" = "$expected_sold" ] || fail "register 3 holds
+$sold
+instead of
+$expected_sold"
+[ -e "$demo/PrinterState.txt" ] && fail "PrinterState.txt is still there after the commit"
+
+# The storno of that receipt: Enter on the empty line lists the last days'
+# receipts; the keypad keys 7 and 2 move past the list's title, period,
+# headings and rule to the receipt, Enter loads it as a storno document, and
+# its receipt goes through the save dialog, the reason ("Причина за сторно")
+# and the tape viewer into register 4, the storno items, with the receipt's
+# УНП and lines.
+typed ""
+sleep 1
+for k in 7 2 2 2 2; do typed "$k" no-enter; done
+typed ""
+sleep 1
+typed ""
+wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the storno document opened no save dialog within 10 s"
+pressed Return 'Печат и запис на документа'
+wait_until 10 window_named 'Причина за сторно' || fail "the storno receipt asked no reason within 10 s"
+pressed Return 'Причина за сторно'
+wait_until 15 window_named 'Бон - емулация' || fail "the storno receipt showed no tape viewer within 15 s"
+pressed Return 'Бон - емулация'
+reversed() { [ "$(rows_of 4)" -ge 3 ] && line_count_is 0; }
+wait_until 15 reversed || fail "the storno was not committed within 15 s (register 4: $(rows_of 4) rows)"
+stornoed=$(items row | awk -F ' [|] ' '$1 == 4 { print $2 "|" $4 "|" $6 }')
+[ "$stornoed" = "$expected_sold" ] || fail "register 4 holds
+$stornoed
+instead of
+$expected_sold"
+[ "$(rows_of 1)" = 1 ] || fail "the storno added a sales row: register 1 holds $(rows_of 1) rows"
+
+# "." on the empty line logs out.
+typed . no-enter
+wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""
+
+# The window closed as by its close button: the full shut-down.
+"$closer" "$win" || fail "the close request could not be sent to window $win"
+ended_cleanly "its window was asked to close"
+finish passed
