@@ -7,7 +7,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
-#include "data/settings_flags.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_status.h"
 #include "data/vdisk_internal.h"
