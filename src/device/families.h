@@ -1,8 +1,8 @@
 // The five protocol families: one row each of what sets a family apart beyond
 // its routines and is read in more than one unit or above the device, the one
-// place their names are written, and the registration of every family's device routines with the
-// operation set. What only one unit reads about a model stands in that unit's
-// own table of models (model_row).
+// place their names are written, and the registration of every family's device
+// routines with the operation set. What only one unit reads about a model
+// stands in that unit's own table of models (model_row).
 //
 // The family is known where its routines are registered: each routine set is
 // built for one row (device/operations.h: DeviceRoutines), and the link is
