@@ -128,10 +128,10 @@ void SetUpOperator(TEditLForm& f) {
   } else {
     f.Edit2->MaxLength = 2;
     f.Label2->Caption = "Код в принтера [1] 1..8:"_cp;
-    const bool fp2000 = family.fills_factory_operator;
-    f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (fp2000 ? "]-8 цифри:"_cp : "]..9999:");
-    f.Edit2->SetText(fp2000 ? "1" : "");
-    f.Edit3->SetText(fp2000 ? kFactoryDevicePassword : "");
+    const bool factory = family.fills_factory_operator;
+    f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (factory ? "]-8 цифри:"_cp : "]..9999:");
+    f.Edit2->SetText(factory ? "1" : "");
+    f.Edit3->SetText(factory ? kFactoryDevicePassword : "");
   }
   // No longer than the device takes and the password column holds; what is
   // longer is refused when stored, never cut.

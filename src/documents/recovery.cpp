@@ -418,7 +418,7 @@ int32_t close_unknown_receipt() {
   CloseOpenReceiptOnDevice(reply, true, rest, amount);
   if (rest < 0) return kRecoveryUnsettled;
   if (device::CurrentFamily().close_pays_rest) {
-    // TREMOL's close pays what is still due in cash itself.
+    // The close itself pays what is still due, in cash.
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
   } else if (rest == 0) {
     device::FPSetInvoiceClient(kPlaceholderClient, kPlaceholderClient, kPlaceholderClient, kPlaceholderClient,
