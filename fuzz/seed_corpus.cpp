@@ -278,7 +278,7 @@ void device_replies(Corpus& corpus) {
     }
     if (requests.size() < 8) fail("the simulator of " + family + " took only " + std::to_string(requests.size()) + " requests");
     device::simulator::SimulatorCore core(family);
-    const bool tremol = core.tremol();
+    const bool tremol = core.tremol_frames();
     std::map<std::string, int> kept;
     int n = 0;
     for (const std::string& request : requests) {

@@ -67,7 +67,7 @@ class EveryOperationTest : public SimulatorTest {
 
   // The reversed receipt's date and time in the family's own form.
   std::string source_date_time() const {
-    if (tremol()) return "19-12-26 10:05:00";
+    if (tremol_family()) return "19-12-26 10:05:00";
     return family_ == "DAISY" ? "19-12-26 10:05" : "191226100500";
   }
 
@@ -88,7 +88,7 @@ TEST_P(EveryOperationTest, EachRunsInOneBracketAndIsCounted) {
   const std::string unp = sim_.state().serial_number + "-0001-0000001";
   const std::vector<Step> steps = {
       {"getdate", [&] { getdate(text); }},
-      {"setdate", [&] { setdate(tremol() ? "19.12.2026 10:00:00" : text); }},
+      {"setdate", [&] { setdate(tremol_family() ? "19.12.2026 10:00:00" : text); }},
       {"getstatus", [&] { getstatus(1, status); }},
       {"reconfpstate", [&] { reconfpstate(); }},
       {"readtxgroups", [&] { readtxgroups(reply); }},

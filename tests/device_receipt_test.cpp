@@ -59,7 +59,7 @@ TEST_P(DeviceReceiptTest, WholeReceiptIsPrintedAndCounted) {
   donefp();
 
   // TREMOL's payment takes no amount: the device books the receipt's total.
-  const std::string paid = tremol() ? "8.55" : "10.00";
+  const std::string paid = tremol_family() ? "8.55" : "10.00";
   const std::vector<std::string> tape = {
       "OPEN 1",
       "SALE " + "Хляб"_cp + " 192 1.20 x 2.000 = 2.40",
@@ -75,7 +75,7 @@ TEST_P(DeviceReceiptTest, WholeReceiptIsPrintedAndCounted) {
   EXPECT_EQ(s.fiscal_receipt_number, 1);
   EXPECT_EQ(s.day_sums.at(0xC0), 605);
   EXPECT_EQ(s.day_sums.at(0xC1), 250);
-  if (tremol()) {
+  if (tremol_family()) {
     EXPECT_DOUBLE_EQ(remaining, 8.55);
     EXPECT_EQ(DocNumber, 1);
   } else {
@@ -142,7 +142,7 @@ TEST_P(DeviceReceiptTest, DamagedReplyToAQueryIsAskedAgain) {
       {"wrong command", {.wrong_command = 1}, "cmd", "tremol cmd"},
       {"wrong sequence number", {.wrong_sequence = 1}, "seq", "tremol seq"},
   };
-  const uint8_t query = tremol() ? 0x72 : 0x67;  // the current receipt's figures
+  const uint8_t query = tremol_family() ? 0x72 : 0x67;  // the current receipt's figures
   begin();
   open_receipt();
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
@@ -165,10 +165,10 @@ TEST_P(DeviceReceiptTest, DamagedReplyToAQueryIsAskedAgain) {
       if (*count) *count = 1000;
     before = sim_.state();
     sim_.set_faults(always);
-    platform::ui::headless::expect_message(tremol() ? d.tremol_message : d.datecs_message);
+    platform::ui::headless::expect_message(tremol_family() ? d.tremol_message : d.datecs_message);
     getcurrentcheckinfo(reply);
     EXPECT_TRUE(generalerror());
-    EXPECT_EQ(tremol() ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse], 1);
+    EXPECT_EQ(tremol_family() ? TremolFlags[kTremolNoResponse] : DatecsFlags[kDatecsNoResponse], 1);
     EXPECT_FALSE(ReplyOutcomeUnknown);
     EXPECT_EQ(sim_.state().commands_run, before.commands_run + 1 + kLinkResends);
     sim_.set_faults({});
@@ -271,13 +271,13 @@ TEST_P(DeviceReceiptTest, RefusalOnceIsRetriedOrReported) {
   const size_t frames = sim_.state().requests.size();
   sim_.set_faults({.refuse_once = 1});
   sell("Хляб"_cp, "", "А"_cp, 1.20, 1, "", "", 0);
-  if (!tremol()) {
+  if (!tremol_family()) {
     // The refused frame again, byte for byte, under its sequence number.
     const std::vector<std::string> requests = sim_.state().requests;
     ASSERT_GE(requests.size(), frames + 2);
     EXPECT_EQ(requests[frames + 1], requests[frames]);
   }
-  if (tremol()) {
+  if (tremol_family()) {
     EXPECT_TRUE(generalerror());
     EXPECT_EQ(TremolFlags[kTremolErrorAnswer], 1);
     EXPECT_EQ(TremolFlags[kTremolNoResponse], 0);
@@ -429,7 +429,7 @@ TEST_P(DeviceReceiptTest, LateReplyIsNotTakenForTheNextCommand) {
   double remaining = 0;
   maketotal("", "", "", 10.00, status, remaining);
   EXPECT_FALSE(generalerror());
-  if (tremol()) {
+  if (tremol_family()) {
     EXPECT_DOUBLE_EQ(remaining, 1.20);
   } else {
     EXPECT_EQ(status, 'D');
@@ -484,7 +484,7 @@ TEST_P(DeviceReceiptTest, StatusBitsReachTheSummaries) {
   };
   begin();
   for (const StatusCase& c : cases) {
-    if (c.datecs_only && tremol()) continue;
+    if (c.datecs_only && tremol_family()) continue;
     SCOPED_TRACE(c.name);
     sim_.set_faults(c.faults);
     getstatus(1, DeviceStatusBytes);

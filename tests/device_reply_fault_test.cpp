@@ -74,7 +74,7 @@ const StepInfo kSteps[] = {
     {Step::kPayment, "Payment", ReceiptStep::kPayment},  {Step::kClose, "Close", ReceiptStep::kClose},
 };
 
-bool is_tremol(const std::string& family) { return family == "TREMOL"; }
+bool names_tremol(const std::string& family) { return family == "TREMOL"; }
 
 uint8_t command_of(Step step, const std::string& family) {
   switch (step) {
@@ -90,7 +90,7 @@ uint8_t command_of(Step step, const std::string& family) {
 
 // TREMOL answers its receipt commands with an acknowledgement, the subtotal
 // with a data reply.
-bool acknowledged(Step step, const std::string& family) { return is_tremol(family) && step != Step::kSubtotal; }
+bool acknowledged(Step step, const std::string& family) { return names_tremol(family) && step != Step::kSubtotal; }
 
 struct FaultCase {
   std::string family;
@@ -110,7 +110,7 @@ Transport transport_of(const FaultCase& c) { return c.transport; }
 
 // Whether the case damages the reply to step.
 bool faulted(const FaultCase& c, Step step) {
-  if (step == Step::kSubtotal && !is_tremol(c.family)) return false;
+  if (step == Step::kSubtotal && !names_tremol(c.family)) return false;
   // A subtotal changes nothing the device reports: whether a refused one
   // printed cannot be told (and does not matter).
   if (step == Step::kSubtotal && !c.runs) return false;
@@ -121,12 +121,12 @@ std::vector<FaultCase> fault_cases() {
   std::vector<FaultCase> cases;
   for (const std::string& family : family_names())
     for (const FaultInfo& fault : kFaults) {
-      if (!(is_tremol(family) ? fault.tremol_check : fault.datecs_check)) continue;
+      if (!(names_tremol(family) ? fault.tremol_check : fault.datecs_check)) continue;
       for (Transport transport : {Transport::kSerial, Transport::kTcp})
         for (bool runs : {true, false})
           for (bool bare : {false, true}) {
             if (!runs && transport == Transport::kTcp) continue;
-            if (bare && (!is_tremol(family) || transport == Transport::kTcp)) continue;
+            if (bare && (!names_tremol(family) || transport == Transport::kTcp)) continue;
             FaultCase c{family, transport, fault, runs, bare};
             bool any = false;
             for (const StepInfo& step : kSteps) any = any || faulted(c, step.step);
@@ -185,7 +185,7 @@ class DeviceReplyFaultTest : public SimulatorTestOf<FaultCase> {
     const FaultCase& c = GetParam();
     const bool damaged = faulted(c, step.step);
     if (damaged) {
-      const char* check = tremol() ? c.fault.tremol_check : c.fault.datecs_check;
+      const char* check = tremol_family() ? c.fault.tremol_check : c.fault.datecs_check;
       platform::ui::headless::expect_message(check + " - резултатът от командата е неизвестен"_cp);
       sim_.set_faults(faults_for(c, command_of(step.step, family_)));
     }
@@ -221,7 +221,7 @@ TEST_P(DeviceReplyFaultTest, EveryCommandRunsOnceAndTheReceiptStateMatchesTheDev
   run_step(kSteps[2], [] { sell("Мляко"_cp, "", "Б"_cp, 2.50, 1, "", "", 0); });
   char status = '\0';
   double due = 0;
-  if (tremol()) {
+  if (tremol_family()) {
     run_step(kSteps[3], [&] { maketotal("", "", "P", 0, status, due); });
     run_step(kSteps[4], [&] { makepayment("", "", "P", 10.00, status); });
   } else {
@@ -239,7 +239,7 @@ TEST_P(DeviceReplyFaultTest, EveryCommandRunsOnceAndTheReceiptStateMatchesTheDev
       "PAID 10.00",
       "CLOSE 1 1",
   };
-  if (tremol()) {
+  if (tremol_family()) {
     tape.insert(tape.end() - 1, "CHANGE 5.10");
     // TREMOL tells what was paid only by its subtotal: asking it prints one
     // more, after the payment it took or before the one sent again.

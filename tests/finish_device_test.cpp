@@ -69,7 +69,7 @@ class FinishDeviceTestOf : public SaleScreenTest, public ::testing::WithParamInt
     SaleScreenTest::TearDown();
   }
 
-  bool tremol() const { return family_ == "TREMOL"; }
+  bool tremol_family() const { return family_ == "TREMOL"; }
 
   static void expect_dialog(std::function<void(TSaveSellDlg&)> act) {
     headless::expect_form("TSaveSellDlg", [act](ui::Form& form) { act(dynamic_cast<TSaveSellDlg&>(form)); });
@@ -192,7 +192,7 @@ TEST_P(SerialFinishTest, AnInvoiceCarriesTheClientBlockTheDevicePrints) {
   finish();
   const simulator::DeviceState s = sim_.state();
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-  if (!tremol()) {
+  if (!tremol_family()) {
     // TREMOL carries the client in its opening command.
     EXPECT_NE(s.invoice_client.find("121212121"), std::string::npos) << s.invoice_client;
   }
@@ -308,7 +308,7 @@ TEST_P(SerialFinishTest, TheDuplicateOfTheLastReceiptRegistersNothing) {
   });
   finish();
   const simulator::DeviceState s = sim_.state();
-  if (!tremol()) {
+  if (!tremol_family()) {
     // (The TREMOL simulator keeps no tape line for it.)
     EXPECT_EQ(std::count(s.tape.begin(), s.tape.end(), "DUPLICATE"), 1);
   }
@@ -439,7 +439,7 @@ TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
     const size_t sales_before = month_rows(1).size(), annulled_before = month_rows(5).size();
     sim_.set_faults(c.faults(family_));
     pay_cash("20");
-    const std::string& message = tremol() ? c.tremol_message : c.message;
+    const std::string& message = tremol_family() ? c.tremol_message : c.message;
     if (!message.empty()) headless::expect_message(message);
     finish();
     sim_.set_faults({});

@@ -70,7 +70,7 @@ class LoginDeviceTest : public testing::ProgramTest, public ::testing::WithParam
     ProgramTest::TearDown();
   }
 
-  bool tremol() const { return family_ == "TREMOL"; }
+  bool tremol_family() const { return family_ == "TREMOL"; }
 
   // The program on a data set with the cashier (its store changed first by
   // prepare), then the simulated device of the case as its fiscal device. The
@@ -168,7 +168,7 @@ TEST_P(EveryFamilyLoginTest, TheDevicesOperatorIsSetUpAsItsFamilyKeepsIt) {
     }
     // TREMOL gives its operator's password when no earlier field named the
     // operator.
-    EXPECT_EQ(CurrentDocument.DevicePassword, tremol() && c.print_name ? "0000" : "9999");
+    EXPECT_EQ(CurrentDocument.DevicePassword, tremol_family() && c.print_name ? "0000" : "9999");
     mainwindow::EndOperatorSession();
   }
 }
@@ -185,7 +185,7 @@ class SerialLoginTest : public LoginDeviceTest {};
 // tolerance away on the same day (50 s, TREMOL 250 s), never for another day.
 TEST_P(SerialLoginTest, TheClockIsSetBeyondTheToleranceOnTheSameDayOnly) {
   start_on_device();
-  const int tolerance = tremol() ? 250 : 50;
+  const int tolerance = tremol_family() ? 250 : 50;
   auto device_time = [](int seconds_behind, const char* date) {
     const int t = 10 * 3600 + 5 * 60 - seconds_behind;
     char text[32];
@@ -285,9 +285,9 @@ TEST_P(SerialLoginTest, ADeviceErrorAtTheStartEndsTheRun) {
   start_on_device();
   simulator::Faults faults;
   faults.not_run = 1;
-  faults.only_command = tremol() ? 0x68 : 0x3E;  // the clock's reading is refused
+  faults.only_command = tremol_family() ? 0x68 : 0x3E;  // the clock's reading is refused
   sim_.set_faults(faults);
-  if (tremol()) headless::expect_message("tremol qwit word");
+  if (tremol_family()) headless::expect_message("tremol qwit word");
 
   OperatorLogin(cashier_.key);
 

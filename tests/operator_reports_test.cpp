@@ -81,9 +81,9 @@ class OperatorReportsDeviceTest : public SaleScreenTest, public ::testing::WithP
     return n;
   }
 
-  bool tremol() const { return family_ == "TREMOL"; }
+  bool tremol_family() const { return family_ == "TREMOL"; }
   // The device's command that opens a service receipt.
-  int service_open_command() const { return tremol() ? 0x2E : 0x26; }
+  int service_open_command() const { return tremol_family() ? 0x2E : 0x26; }
 
   std::string family_ = device::family_of(GetParam());
   simulator::DeviceSimulator sim_{device::family_of(GetParam())};
@@ -126,7 +126,7 @@ TEST_P(OperatorReportsDeviceTest, TheSumsByPaymentKindAreReadFromTheDevice) {
   const std::string& text = messages[0];
   EXPECT_NE(text.find("БРОЙ   12.5\r\n"_cp), std::string::npos) << platform::cp1251_to_utf8(text);
   EXPECT_NE(text.find("Налични: 12.5"_cp), std::string::npos) << platform::cp1251_to_utf8(text);
-  EXPECT_NE(text.find(tremol() ? "за оператора"_cp : "за всички оператори"_cp), std::string::npos);
+  EXPECT_NE(text.find(tremol_family() ? "за оператора"_cp : "за всички оператори"_cp), std::string::npos);
 }
 
 TEST_P(OperatorReportsDeviceTest, TheReceiptListIsPrintedAsAServiceReceipt) {
@@ -181,7 +181,7 @@ TEST_P(OperatorReportsDeviceTest, ADeviceErrorLeavesNoBracketOpen) {
       headless::click(*f.PrintBtn);
       EXPECT_EQ(device::InitFPDepth, 0);
     });
-    for (int i = 0; tremol() && i < c.tremol_messages; ++i) headless::expect_message("");
+    for (int i = 0; tremol_family() && i < c.tremol_messages; ++i) headless::expect_message("");
     leave_menu();
     star();
     sim_.set_faults({});
@@ -192,7 +192,7 @@ TEST_P(OperatorReportsDeviceTest, ADeviceErrorLeavesNoBracketOpen) {
   sim_.set_faults(refusing);
   from_menu([](TMenuSellDlg& f) { headless::click(*f.ReportZeroBtn); });
   // TREMOL refuses the report and the closure that follows it.
-  for (int i = 0; tremol() && i < 2; ++i) headless::expect_message("");
+  for (int i = 0; tremol_family() && i < 2; ++i) headless::expect_message("");
   headless::expect_form("TFPStateDlg", [](ui::Form& form) { form.ModalResult = ui::mrOk; });
   leave_menu();
   star();
@@ -202,7 +202,7 @@ TEST_P(OperatorReportsDeviceTest, ADeviceErrorLeavesNoBracketOpen) {
   // Sums the device did not give are not shown as zeros: its status is.
   from_menu([](TMenuSellDlg& f) { headless::click(*f.FRepF1); });
   in_viewer([](TtilkwReportFrm& f) { headless::click(*f.PrintBtn); });
-  for (int i = 0; tremol() && i < 2; ++i) headless::expect_message("");
+  for (int i = 0; tremol_family() && i < 2; ++i) headless::expect_message("");
   headless::expect_form("TFPStateDlg", [](ui::Form& form) { form.ModalResult = ui::mrOk; });
   leave_menu();
   headless::clear_shown_dialogs();

@@ -159,7 +159,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     testing::DocumentsTest::TearDown();
   }
 
-  bool tremol() const { return family_ == "TREMOL"; }
+  bool tremol_family() const { return family_ == "TREMOL"; }
 
   // An open sale of two lines (2 x 1.25 and 1 x 3.00, 20 % included), cash,
   // in the working tables of the operator CurrentDocument holds.
@@ -201,7 +201,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
       char status = '\0';
       double remaining = 0;
       device::maketotal("", "", "P", 5.5, status, remaining);
-      if (tremol()) device::makepayment("", "", "P", 5.5, status);
+      if (tremol_family()) device::makepayment("", "", "P", 5.5, status);
       ASSERT_FALSE(device::generalerror());
       ASSERT_TRUE(WritePrinterState(2));
       DiscardWorkRegister5();
@@ -495,7 +495,7 @@ TEST_P(RecoveryTest, AReceiptTheDeviceDoesNotCloseCommitsNothingUntilItDoes) {
   faults.only_command = 0x38;  // the close, in every family
   sim_.set_faults(faults);
   // TREMOL shows the error field of its refusal.
-  if (tremol()) headless::expect_message("tremol qwit word");
+  if (tremol_family()) headless::expect_message("tremol qwit word");
   next_run();
   recover();
   EXPECT_TRUE(data::TerminateFlag);

@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "data/table_stack.h"
 #include "data/strings.h"
+#include "device/families.h"
 #include "mainwindow/grid.h"
 #include "platform/text.h"
 
@@ -115,9 +116,9 @@ void SetUpOperator(TEditLForm& f) {
   f.Label2->Width = f.Label3->Width = left - f.Label2->Left;
   f.Edit3->Enabled = data::DevicePasswordsAllowed == 1;
 
-  const std::string& family = data::PrinterFamily;
+  const device::Family& family = device::CurrentFamily();
   int password_length = 8;
-  if (family == "DATECS DP-150") {
+  if (family.operator_codes_to_30) {
     f.Label2->Caption = "Код в принтера [0003] 1..30:"_cp;
     f.Label3->Caption = "Парола за принтера [8679]-8 цифри:"_cp;
     f.Edit2->MaxLength = 4;  // room for the default "0003"
@@ -127,10 +128,10 @@ void SetUpOperator(TEditLForm& f) {
   } else {
     f.Edit2->MaxLength = 2;
     f.Label2->Caption = "Код в принтера [1] 1..8:"_cp;
-    const bool fp2000 = family == "DATECS FP-2000";
-    f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (fp2000 ? "]-8 цифри:"_cp : "]..9999:");
-    f.Edit2->SetText(fp2000 ? "1" : "");
-    f.Edit3->SetText(fp2000 ? kFactoryDevicePassword : "");
+    const bool factory = family.fills_factory_operator;
+    f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (factory ? "]-8 цифри:"_cp : "]..9999:");
+    f.Edit2->SetText(factory ? "1" : "");
+    f.Edit3->SetText(factory ? kFactoryDevicePassword : "");
   }
   // No longer than the device takes and the password column holds; what is
   // longer is refused when stored, never cut.

@@ -15,6 +15,7 @@
 #include "data/settings.h"
 #include "data/table_stack.h"
 #include "data/strings.h"
+#include "device/families.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/menu_commands.h"
 #include "platform/text.h"
@@ -262,7 +263,7 @@ void build_operator(TEditLForm& f, EditedTable& table, std::string& record, std:
   }
   table.put(record, 3, data::IntToStrZeroPad(code, 4));
   if (!message.empty()) return;
-  const bool tremol = data::PrinterFamily == "TREMOL";
+  const bool as_typed = device::CurrentFamily().operator_password_as_typed;
   const std::string password = trimmed(*f.Edit3);
   int64_t number = 0;
   if (!password.empty() && (!read_whole(password, number) || number < 0)) {
@@ -275,7 +276,7 @@ void build_operator(TEditLForm& f, EditedTable& table, std::string& record, std:
     message = "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp;
     return;
   }
-  table.put(record, 4, tremol ? password : data::IntToStrZeroPad(number, 4));
+  table.put(record, 4, as_typed ? password : data::IntToStrZeroPad(number, 4));
 }
 
 void build_stock(TEditLForm& f, EditedTable& table, std::string& record, std::string& message) {

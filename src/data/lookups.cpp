@@ -514,16 +514,18 @@ void DeviceDateText(const std::string& text, std::string& date, std::string& res
   if (mode == 3 && date.size() < 10 && date.size() >= 6) InsertStr("20", date, 7);
 }
 
-void PrinterDateTime(const std::string& date, const std::string& time, std::string& text) {
+void PrinterDateTime(const std::string& date, const std::string& time, const DeviceTextForms& forms,
+                     std::string& text) {
   const std::string dd = CopyStr(date, 1, 2), mm = CopyStr(date, 4, 2), yy = CopyStr(date, 9, 2);
   const std::string hh = CopyStr(time, 1, 2), mi = CopyStr(time, 4, 2), ss = CopyStr(time, 7, 2);
-  if (PrinterFamily == "DAISY")
+  if (forms.short_date_time)
     text = dd + "-" + mm + "-" + yy + " " + hh + ":" + mi;
   else
     text = dd + mm + yy + hh + mi + ss;
 }
 
-void DiscountCommandText(const std::string& discount, std::string& text, double& value, double& total) {
+void DiscountCommandText(const std::string& discount, const DeviceTextForms& forms, std::string& text, double& value,
+                         double& total) {
   text.clear();
   value = 0;
   if (discount.size() < 2) return;
@@ -532,8 +534,8 @@ void DiscountCommandText(const std::string& discount, std::string& text, double&
   StrToFloatTrim(t, value, bad);
   if (value > 0) t = "-" + t;
   if (discount[0] == 'a') {
-    text = (PrinterFamily == "DAISY" ? "$" : ";") + t;
-    if (PrinterFamily == "TREMOL") {
+    text = forms.amount_discount_mark + t;
+    if (forms.amount_discount_in_total) {
       double x = 0;
       int code = 0;
       StrToFloatTrim(text.substr(1), x, code);

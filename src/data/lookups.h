@@ -201,15 +201,27 @@ void LineFieldText2(const std::string& name, std::string& field);
 // than 10 characters gets "20" before its 7th character (05-03-24 becomes
 // 05.03.2024).
 void DeviceDateText(const std::string& text, std::string& date, std::string& rest, int32_t mode);
-// The date dd.mm.yyyy and time hh:mm:ss as the device takes them: "dd-mm-yy
-// hh:mm" for the family "DAISY", "ddmmyyhhmmss" for every other family.
-void PrinterDateTime(const std::string& date, const std::string& time, std::string& text);
+// How a device takes the texts below; the device layer's family table holds
+// one for each family.
+struct DeviceTextForms {
+  // The mark before an amount discount.
+  char amount_discount_mark = ';';
+  // An amount discount's signed number is added to the total too.
+  bool amount_discount_in_total = false;
+  // The date-time as "dd-mm-yy hh:mm"; otherwise "ddmmyyhhmmss".
+  bool short_date_time = false;
+};
+// The date dd.mm.yyyy and time hh:mm:ss as a device of those forms takes
+// them.
+void PrinterDateTime(const std::string& date, const std::string& time, const DeviceTextForms& forms,
+                     std::string& text);
 // The device text of a sale line's discount ("p" percent or "a" amount,
 // then a number): value := the number; a positive number is sent negated.
-// "a": "$" + number for "DAISY", ";" + number for the others, and for
-// "TREMOL" the signed number is added to total; any other letter: "," +
-// number. A discount of fewer than 2 characters gives the empty text and 0.
-void DiscountCommandText(const std::string& discount, std::string& text, double& value, double& total);
+// "a": the forms' amount mark + number, and the signed number is added to
+// total when the forms say so; any other letter: "," + number. A discount of
+// fewer than 2 characters gives the empty text and 0.
+void DiscountCommandText(const std::string& discount, const DeviceTextForms& forms, std::string& text, double& value,
+                         double& total);
 
 // A department record read from the fiscal device.
 struct DepartmentRec {

@@ -291,24 +291,26 @@ TEST(SaleRules, SplitVatRoundsTheVatToCentsTiesToEven) {
   }
 }
 
-TEST(SaleRules, DiscountTextsDependOnTheFamily) {
+TEST(SaleRules, DiscountTextsDependOnTheDeviceForms) {
+  const DeviceTextForms plain, dollar{.amount_discount_mark = '$'}, in_total{.amount_discount_in_total = true};
   struct Case {
-    std::string family, discount, text;
+    const char* forms_name;
+    const DeviceTextForms& forms;
+    std::string discount, text;
     double value, total;
   } cases[] = {
-      {"DATECS FP-2000", "p10", ",-10", 10, 100},  {"DAISY", "a2.5", "$-2.5", 2.5, 100},
-      {"DATECS FP-2000", "a2.5", ";-2.5", 2.5, 100}, {"TREMOL", "a2.5", ";-2.5", 2.5, 97.5},
-      {"TREMOL", "a-3", ";-3", -3, 97},             {"TREMOL", "p", "", 0, 100},
-      {"DAISY", "ax", "$x", 0, 100},
+      {"plain", plain, "p10", ",-10", 10, 100},          {"dollar", dollar, "a2.5", "$-2.5", 2.5, 100},
+      {"plain", plain, "a2.5", ";-2.5", 2.5, 100},       {"in total", in_total, "a2.5", ";-2.5", 2.5, 97.5},
+      {"in total", in_total, "a-3", ";-3", -3, 97},      {"in total", in_total, "p", "", 0, 100},
+      {"dollar", dollar, "ax", "$x", 0, 100},
   };
   for (const Case& c : cases) {
-    PrinterFamily = c.family;
     std::string text = "?";
     double value = -1, total = 100;
-    DiscountCommandText(c.discount, text, value, total);
-    EXPECT_EQ(text, c.text) << c.family << " " << c.discount;
+    DiscountCommandText(c.discount, c.forms, text, value, total);
+    EXPECT_EQ(text, c.text) << c.forms_name << " " << c.discount;
     EXPECT_DOUBLE_EQ(value, c.value) << c.discount;
-    EXPECT_DOUBLE_EQ(total, c.total) << c.family << " " << c.discount;
+    EXPECT_DOUBLE_EQ(total, c.total) << c.forms_name << " " << c.discount;
   }
 }
 
@@ -408,11 +410,9 @@ TEST(SaleRules, DeviceDatesAndTheDateTimeSentToTheDevice) {
     EXPECT_EQ(rest, c.rest) << c.text;
   }
   std::string text;
-  PrinterFamily = "DAISY";
-  PrinterDateTime("05.03.2024", "14:07:09", text);
+  PrinterDateTime("05.03.2024", "14:07:09", DeviceTextForms{.short_date_time = true}, text);
   EXPECT_EQ(text, "05-03-24 14:07");
-  PrinterFamily = "TREMOL";
-  PrinterDateTime("05.03.2024", "14:07:09", text);
+  PrinterDateTime("05.03.2024", "14:07:09", DeviceTextForms{}, text);
   EXPECT_EQ(text, "050324140709");
 }
 

@@ -130,7 +130,7 @@ TEST_F(SettingsTest, ValuesAreTakenOnlyWhenTheyFitTheSetting) {
       {"printer present 1", kDeviceSettingsTable, "PRINTER_PRESENT", "1", [] {},
        [] { return EmulatorMode == 0; }},
       {"known model", kDeviceSettingsTable, "PRINTER_MODEL", "DAISY EXPERT", [] {},
-       [] { return PrinterModel == "DAISY EXPERT" && PrinterFamily == "DAISY"; }},
+       [] { return PrinterModel == "DAISY EXPERT" && "DAISY" == PrinterFamily; }},
       {"unknown model", kDeviceSettingsTable, "PRINTER_MODEL", "XYZ", [] {},
        [] { return PrinterFamily.empty(); }},
       {"bad time-out", kDeviceSettingsTable, "MaxResponseMS", "soon", [] { DeviceTimeout = 1234; },

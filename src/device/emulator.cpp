@@ -10,6 +10,7 @@
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/command_support.h"
+#include "device/families.h"
 #include "device/operations.h"
 #include "device/wait.h"
 #include "platform/clock.h"
@@ -251,7 +252,7 @@ void EmuSaleLine(const std::string& item, const std::string& taxGroup, double pr
   if (SaleLineMode == 0) {
     std::string text;
     double value = 0, total = 0;
-    data::DiscountCommandText(discount, text, value, total);
+    data::DiscountCommandText(discount, CurrentFamily().texts, text, value, total);
     value = data::RoundFloat(2, value);
     if (!text.empty()) {
       value = -value;

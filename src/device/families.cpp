@@ -18,7 +18,9 @@ static_assert(
     }(),
     "kFamilies is in FamilyId order");
 
-const Family& family_row(FamilyId id) { return kFamilies[static_cast<std::size_t>(id)]; }
+const Family& family_row(FamilyId id) {
+  return id == FamilyId::kOther ? kOtherFamily : kFamilies[static_cast<std::size_t>(id)];
+}
 
 const Family* find_family(std::string_view name) {
   for (const Family& f : kFamilies)
@@ -27,6 +29,11 @@ const Family* find_family(std::string_view name) {
 }
 
 const Family* current_family() { return find_family(data::PrinterFamily); }
+
+const Family& CurrentFamily() {
+  const Family* f = current_family();
+  return f ? *f : kOtherFamily;
+}
 
 std::vector<std::string> family_names() {
   std::vector<std::string> names;

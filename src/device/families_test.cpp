@@ -19,8 +19,11 @@ TEST(FamiliesTest, NamesAreExactAndFoundInOrder) {
   EXPECT_EQ(find_family("tremol"), nullptr);
   data::PrinterFamily = "DAISY";
   EXPECT_EQ(current_family(), &family_row(FamilyId::kDaisy));
+  EXPECT_EQ(&CurrentFamily(), &family_row(FamilyId::kDaisy));
   data::PrinterFamily = "UNKNOWN";
   EXPECT_EQ(current_family(), nullptr);
+  EXPECT_EQ(&CurrentFamily(), &family_row(FamilyId::kOther));
+  EXPECT_STREQ(CurrentFamily().name, "");
 }
 
 // Every family gets the routines a fiscal receipt needs from open to close, so

@@ -72,7 +72,7 @@ bool take_late_answer(uint8_t seq) {
   return false;
 }
 
-bool is_tremol() { return link_family && link_family->tremol; }
+bool tremol_frames() { return link_family && link_family->tremol; }
 
 bool link_alive() { return line && line->is_open(); }
 
@@ -176,7 +176,7 @@ bool TremolPing() {
 
 void BuildFrame(uint8_t sequence, uint8_t command, const std::string& data, std::string& frame) {
   frame.clear();
-  if (is_tremol()) {
+  if (tremol_frames()) {
     if (data.size() > kTremolMaxRequestData) {
       TremolFlags[kTremolErrorAnswer] = 1;
       return;
@@ -403,11 +403,11 @@ void TremolReceive(std::string& reply) {
 void ReceiveReply(std::string& reply) {
   reply.clear();
   if (last_request_unsent) {
-    no_response_flag(is_tremol()) = 1;
+    no_response_flag(tremol_frames()) = 1;
     reply_done(false);
     return;
   }
-  if (is_tremol())
+  if (tremol_frames())
     TremolReceive(reply);
   else
     DatecsReceive(reply);

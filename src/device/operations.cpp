@@ -48,11 +48,6 @@ std::map<std::string, DeviceRoutines>& registry() {
 // The longest reply text an operation keeps.
 constexpr std::size_t kMaxReply = 255;
 
-bool is_tremol() {
-  const Family* f = current_family();
-  return f && f->tremol;
-}
-
 // How the cash figure the report viewer shows is read (FPReadCashAmount).
 enum class CashFigure : uint8_t {
   kCurrentCash,  // currentcach
@@ -139,7 +134,7 @@ template <class F>
 const F* routine(F DeviceRoutines::*member) {
   const DeviceRoutines* r = current_routines();
   if (r && (r->*member)) return &(r->*member);
-  if (target() == Target::kDevice) no_response_flag(is_tremol()) = 1;
+  if (target() == Target::kDevice) no_response_flag(CurrentFamily().tremol) = 1;
   return nullptr;
 }
 
@@ -205,7 +200,7 @@ bool device_error() {
   // A set without a summary of its own: the flag rule of the family, which
   // also sees the no-response flag of a routine that was missing.
   const DeviceRoutines* r = current_routines();
-  return r->ComGeneralError ? r->ComGeneralError() : flags_show_error(is_tremol());
+  return r->ComGeneralError ? r->ComGeneralError() : flags_show_error(CurrentFamily().tremol);
 }
 
 bool cash_reply_decimals() {
@@ -267,12 +262,12 @@ void ParseCashReply(const std::string& reply) {
 
 void ParseTaxGroups(const std::string& reply) {
   // The emulator answers as the DATECS-style families do.
-  const char sep = is_tremol() && target() != Target::kEmulator ? ';' : ',';
+  const char sep = CurrentFamily().tremol && target() != Target::kEmulator ? ';' : ',';
   for (int i = 0; i < 8; ++i) data::TaxGroupRates[i] = reply_field(reply, i + 1, sep);
 }
 
 void ParseDiagnostic(const std::string& reply, int32_t mode) {
-  if (is_tremol()) {
+  if (CurrentFamily().tremol) {
     TremolParseDiagnostic(reply, mode);
     return;
   }
@@ -431,7 +426,7 @@ bool generalerror() {
 
 void currentcach(double& amount, std::string& reply) {
   if (!run(&DeviceRoutines::ComCurrentCach, reply, amount)) reply.clear();
-  const bool tremol = is_tremol();
+  const bool tremol = CurrentFamily().tremol;
   const char sep = tremol ? ';' : ',';
   const std::string text = reply;
   amount = field_number(text, 2, sep);
@@ -524,7 +519,7 @@ void sell(const std::string& item, const std::string& text2, const std::string& 
   const uint32_t requests = RequestsWritten;
   run(&DeviceRoutines::ComSell, item, text2, taxGroup, price, quantity, prefix, discount, department);
   // TREMOL is sent the price without its sign.
-  const bool unsigned_price = is_tremol();
+  const bool unsigned_price = CurrentFamily().tremol;
   keep_receipt_view(requests,
                     [&](ReceiptFigures& v) { view_sale_line(v, price, quantity, discount, unsigned_price); });
   LogFPCommand("sell");
@@ -536,7 +531,7 @@ void maketotal(const std::string& t1, const std::string& t2, const std::string& 
   const bool pays_rest = status == '\x01';  // a storno total: the rest, in cash
   run(&DeviceRoutines::ComMakeTotal, t1, t2, letter, amount, status, remaining);
   // TREMOL's device total is a subtotal: nothing is paid by it.
-  const bool subtotal = target() == Target::kDevice && is_tremol();
+  const bool subtotal = target() == Target::kDevice && CurrentFamily().tremol;
   keep_receipt_view(requests, [&](ReceiptFigures& v) {
     if (!subtotal) view_total(v, amount, pays_rest);
   });

@@ -39,11 +39,12 @@ void split_reason(const std::string& reasonText, std::string& word, std::string&
   comment = data::TrimStr(comment);
 }
 
-// The line's discount as the command carries it (data::DiscountCommandText).
-std::string discount_text(const std::string& discountSpec) {
+// The line's discount as the family's command carries it
+// (data::DiscountCommandText).
+std::string discount_text(const Family& family, const std::string& discountSpec) {
   std::string text;
   double value = 0, unused_total = 0;
-  data::DiscountCommandText(discountSpec, text, value, unused_total);
+  data::DiscountCommandText(discountSpec, family.texts, text, value, unused_total);
   return text;
 }
 
@@ -120,7 +121,7 @@ void tremol_sell(const std::string& itemIn, const std::string& secondIn, const s
                  double quantity, const std::string&, const std::string& discountSpec, int32_t department) {
   const std::string item = tremol_free_text(itemIn);
   const std::string second = tremol_free_text(secondIn);
-  const std::string discount = discount_text(discountSpec);
+  const std::string discount = discount_text(family_row(FamilyId::kTremol), discountSpec);
   // The sign of the price is not sent. The price is rounded as the basket
   // rounds it, so that the device's line is the basket's.
   const std::string price_text = amount_text(std::fabs(price));
@@ -377,7 +378,7 @@ void datecs_sell(const Family& family, const std::string& itemIn, const std::str
   const std::string item = datecs_free_text(itemIn);
   const std::string second = datecs_free_text(secondIn);
   const std::string field3 = datecs_free_text(field3In);
-  const std::string discount = discount_text(discountSpec);
+  const std::string discount = discount_text(family, discountSpec);
   const std::string price_text = (price < 0 ? "-" : "") + amount_text(std::fabs(price));
   if (department != 0) {
     if (!m.department_sale) return;  // the line is not sent

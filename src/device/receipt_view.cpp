@@ -174,7 +174,7 @@ void view_sale_line(ReceiptFigures& view, double price, double quantity, const s
   const int64_t base = stotinki(shown * quantity);
   std::string text;
   double value = 0, unused = 0;
-  data::DiscountCommandText(discount, text, value, unused);
+  data::DiscountCommandText(discount, CurrentFamily().texts, text, value, unused);
   int64_t adjustment = 0;
   if (text.size() > 1) {
     const double signed_value = read_decimal(text.substr(1));

@@ -135,11 +135,6 @@ int32_t status_level(const Family& family) {
   return open_document_level(family.tremol);
 }
 
-bool current_is_tremol() {
-  const Family* f = current_family();
-  return f && f->tremol;
-}
-
 }  // namespace
 
 void DecodeDatecsStatus(const StatusBytes& bytes, DatecsFlagArray& flags, const Family& family) {
@@ -206,8 +201,8 @@ StatusTexts CurrentStatusTexts() {
   return status_texts_of(f ? *f : family_row(FamilyId::kFp2000));
 }
 
-bool ComGeneralError() { return flags_show_error(current_is_tremol()); }
-int32_t OpenDocumentLevel() { return open_document_level(current_is_tremol()); }
+bool ComGeneralError() { return flags_show_error(CurrentFamily().tremol); }
+int32_t OpenDocumentLevel() { return open_document_level(CurrentFamily().tremol); }
 int32_t ComStatusLevel() {
   if (const Family* f = current_family()) return status_level(*f);
   // No routines to ask with: the status bytes as they are.
@@ -215,7 +210,7 @@ int32_t ComStatusLevel() {
   return open_document_level(false);
 }
 bool ComHasOpenDocument() { return OpenDocumentLevel() != 0; }
-int32_t ComPaperState() { return paper_state(current_is_tremol()); }
+int32_t ComPaperState() { return paper_state(CurrentFamily().tremol); }
 
 void CheckDaisyPrintAllowed() {
   const Family* f = current_family();

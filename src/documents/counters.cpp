@@ -13,6 +13,7 @@
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/emulator.h"
+#include "device/families.h"
 #include "device/operations.h"
 #include "mainwindow/add_p_frm.h"
 #include "documents/text_fields.h"
@@ -203,16 +204,16 @@ void NextDocumentUNP(std::string& sequence, char separator, std::string& unp) {
 }
 
 void CheckUNPWithDevice(int32_t mode) {
-  const std::string& family = data::PrinterFamily;
+  const device::Family& family = device::CurrentFamily();
   std::string from_device;
-  if (family == "TREMOL" || family == "DAISY")
+  if (!family.asks_last_unp)
     from_device = device::UNPNumberText;
   else
     device::getlastshortunp(from_device);
   from_device = data::TrimStr(from_device);
   last_device_sequence = from_device;
 
-  if (from_device.empty() && family == "DATECS DP-150") {
+  if (from_device.empty() && family.unp_silence_ends_run) {
     data::TerminateFlag = true;
     mainwindow::ShowTempMessage("Няма отговор от ФУ"_cp,
                                 "Вероятно Касовия апарат не е в режим \"компютърно управление\""_cp, false, 5);

@@ -65,12 +65,12 @@ std::string NextDocumentUNPText();
 // with the separator. UNPNumberText itself is not changed.
 void NextDocumentUNP(std::string& sequence, char separator, std::string& unp);
 
-// Compares UNPNumberText with the device's last short УНП (for "TREMOL" and
-// "DAISY" the stored text itself, so nothing is compared; others are asked with
-// getlastshortunp inside the caller's device bracket). mode 1 at the load, 2
-// before every new УНП.
-//  - "DATECS DP-150" giving no text: TerminateFlag and the self-closing message
-//    "Няма отговор от ФУ" (5 s); nothing else.
+// Compares UNPNumberText with the device's last short УНП (a family that
+// asks_last_unp is asked with getlastshortunp inside the caller's device
+// bracket; for the others the stored text itself, so nothing is compared).
+// mode 1 at the load, 2 before every new УНП.
+//  - No text from a family whose unp_silence_ends_run: TerminateFlag and the
+//    self-closing message "Няма отговор от ФУ" (5 s); nothing else.
 //  - UNPNumberText reading as 0 takes a non-empty device text without a
 //    question.
 //  - A device text below UNPNumberText changes nothing and asks nothing: the

@@ -63,8 +63,6 @@ constexpr double kExactPayment = 0.001;
 
 std::string amount2(double x) { return data::FloatToDecimalsStr(x, 2); }
 
-bool tremol() { return data::PrinterFamily == "TREMOL"; }
-
 // One receipt command that changes the device's state. An outcome the reply
 // leaves unknown is settled from the device's figures: judged taken, the
 // sequence goes on as if it had been answered; judged not taken, the command
@@ -172,7 +170,7 @@ bool storno_allowed(const std::string& reasonLetter) {
     return true;
   }
   double cash = 0;
-  if (tremol()) {
+  if (device::CurrentFamily().reads_cash_with_currentcach) {
     std::string reply;
     device::currentcach(cash, reply);
   } else {
@@ -189,7 +187,7 @@ bool storno_allowed(const std::string& reasonLetter) {
 // The device's date-time text of the reversed receipt.
 std::string storno_date_time() {
   const data::DocumentRec& doc = CurrentDocument;
-  if (tremol()) {
+  if (device::CurrentFamily().storno_date_time_with_seconds) {
     std::string date = doc.DocDate;
     if (date.size() >= 10) date = date.substr(0, 6) + date.substr(8);
     std::string time = doc.DocTime;
@@ -202,7 +200,7 @@ std::string storno_date_time() {
     return text;
   }
   std::string text;
-  data::PrinterDateTime(doc.DocDate, doc.DocTime, text);
+  data::PrinterDateTime(doc.DocDate, doc.DocTime, device::CurrentFamily().texts, text);
   return text;
 }
 
@@ -265,10 +263,10 @@ bool send_invoice_client() {
 }
 
 // The invoice number the device gives its invoice: 10 digits.
-void take_device_invoice_number(bool daisy_asks_again) {
+void take_device_invoice_number(bool asks_again) {
   data::DocumentRec& doc = CurrentDocument;
   int32_t number = device::CurrentCheckValue;
-  if (daisy_asks_again) {
+  if (asks_again) {
     read_check_value();
     number = device::CurrentCheckValue - 1;
   }
@@ -389,7 +387,7 @@ SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row) {
   a.Discount = cell(basket, mainwindow::kBasketDiscount, row);
   const int32_t department = DepartmentFromLetter(letter);
   bool known = false;
-  if (tremol()) {
+  if (device::CurrentFamily().departments_by_number) {
     for (int32_t i = 1; i <= data::FiscalMemoryRecordCount && i <= data::kMaxDepartmentRecords; ++i)
       known = known || data::DepartmentRecords[static_cast<std::size_t>(i)].Number == department;
   } else {
@@ -428,7 +426,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   auto pay = [&](const std::string& t1, const std::string& letter, double sum) {
     double due = 0;
     char total_flag = flag;
-    if (tremol()) {
+    if (device::CurrentFamily().pays_after_subtotal) {
       if (!run_step(ReceiptStep::kSubtotal, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); }))
         return false;
       char status = flag;
@@ -440,7 +438,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   bool ok = true;
   if (!storno && code == kCombinedPaymentCode) {
     double parts_total = client.PaidAmount;
-    if (tremol()) {
+    if (device::CurrentFamily().pays_after_subtotal) {
       char status = '\0';
       double due = 0;
       ok = run_step(ReceiptStep::kSubtotal, [&] { device::maketotal("", "", "P", client.PaidAmount, status, due); });
@@ -461,7 +459,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
       const std::string letter_text(1, letter);
       char status = '\0';
       double due = 0;
-      if (tremol())
+      if (device::CurrentFamily().pays_after_subtotal)
         ok = run_step(ReceiptStep::kPayment, [&] { device::makepayment(name, "", letter_text, part, status); });
       else
         ok = run_step(ReceiptStep::kPayment, [&] { device::maketotal(name, "", letter_text, part, status, due); });
@@ -472,7 +470,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   if (!ok) return false;
 
   // What the device still reports unpaid is paid in cash.
-  if (!tremol()) {
+  if (!device::CurrentFamily().close_pays_rest) {
     device::DeviceReceipt receipt;
     if (device::read_device_receipt(receipt) && receipt.Figures.Open) {
       const int64_t rest = receipt.Figures.Total - receipt.Figures.Paid;
@@ -601,7 +599,7 @@ bool PrintReceiptHeader() {
 bool CancelAnnulledReceipt(bool invoice) {
   data::DocumentRec& doc = CurrentDocument;
   if (invoice) {
-    if (tremol()) {
+    if (!device::CurrentFamily().rereads_invoice_number_on_cancel) {
       take_device_invoice_number(false);
     } else {
       read_check_value();
@@ -682,7 +680,7 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
   if (!PrintReceiptHeader()) return hand_to_recovery();
   if (!send_sale_lines(basket)) return hand_to_recovery();
 
-  if (invoice && !annul) take_device_invoice_number(data::PrinterFamily == "DAISY");
+  if (invoice && !annul) take_device_invoice_number(device::CurrentFamily().invoice_number_read_after_lines);
   if (annul) return CancelAnnulledReceipt(invoice);
 
   if (!device_total_is_documents()) return false;

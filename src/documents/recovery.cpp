@@ -13,6 +13,7 @@
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/operations.h"
 #include "documents/commit.h"
 #include "documents/counters.h"
@@ -416,8 +417,8 @@ int32_t close_unknown_receipt() {
   double amount = 0;
   CloseOpenReceiptOnDevice(reply, true, rest, amount);
   if (rest < 0) return kRecoveryUnsettled;
-  if (data::PrinterFamily == "TREMOL") {
-    // TREMOL's close pays what is still due in cash itself.
+  if (device::CurrentFamily().close_pays_rest) {
+    // The close itself pays what is still due, in cash.
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
   } else if (rest == 0) {
     device::FPSetInvoiceClient(kPlaceholderClient, kPlaceholderClient, kPlaceholderClient, kPlaceholderClient,
@@ -538,10 +539,11 @@ void ReadPrinterState(int32_t& operatorCode, int32_t& whose, int32_t& docNumber,
 void CloseOpenReceiptOnDevice(const std::string& reply, bool pay, int32_t& rest, double& amount) {
   rest = 0;
   amount = 0;
-  if (data::TrimStr(reply).empty() || data::PrinterFamily == "TREMOL") return;
+  const device::Family& family = device::CurrentFamily();
+  if (data::TrimStr(reply).empty() || !family.transaction_reply_has_sums) return;
   amount = data::NumberOrZero(device::reply_field(reply, 3, ','));
   const double paid = data::NumberOrZero(device::reply_field(reply, 4, ','));
-  if (data::PrinterFamily == "DAISY") {
+  if (family.transaction_amount_in_leva) {
     rest = static_cast<int32_t>(std::lround(amount * 100 - paid));
     const int32_t given = data::StrToIntOrZero(data::TrimStr(device::reply_field(reply, 5, ',')));
     if (given != 0) rest = given;

@@ -10,6 +10,7 @@
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
+#include "device/families.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
 #include "device/status_dialog.h"
@@ -213,7 +214,7 @@ void TtilkwReportFrm::ShowDeviceSums() {
 
   const std::string crlf = "\r\n";
   std::string text = "Суми прочетени от фискалния принтер"_cp + crlf;
-  text += (data::PrinterFamily == "TREMOL" ? "за оператора"_cp : "за всички оператори"_cp) + crlf;
+  text += (device::CurrentFamily().sums_per_operator ? "за оператора"_cp : "за всички оператори"_cp) + crlf;
   text += "след последното приключване"_cp + crlf + crlf;
   const std::string labels[] = {"БРОЙ"_cp, "КРЕДИТ"_cp, "КАРТА"_cp, "ЧЕК"_cp, "pay1"};
   for (std::size_t k = 0; k < std::size(labels); ++k) {

@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
+#include "device/families.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
 #include "device/status.h"
@@ -35,15 +36,12 @@ namespace {
 
 using data::CurrentDocument;
 
-constexpr int32_t kClockTolerance = 50;
 constexpr std::size_t kDeviceOperatorNameMax = 232;
 constexpr int32_t kWorkplaceKind = 7;
 const std::string kWorkplaceTable = "RABOTNI_MESTA.TLK";
 constexpr int32_t kWorkplaceColSerial = 3;
 constexpr int32_t kWorkplaceColMemory = 4;
 constexpr int32_t kWorkplaceColActive = 5;
-
-bool family_is(const char* name) { return data::PrinterFamily == name; }
 
 // The day of a date text d?m?y with any one-character separators; a year
 // below 100 is one of the 2000s. False when the text is no such date.
@@ -97,16 +95,16 @@ std::string device_operator_code() { return data::IntToShortStr(CurrentDocument.
 
 }  // namespace
 
-int32_t ClockToleranceSeconds() { return family_is("TREMOL") ? 5 * kClockTolerance : kClockTolerance; }
+int32_t ClockToleranceSeconds() { return device::CurrentFamily().clock_tolerance_seconds; }
 
 int32_t ClockDifference(std::string& computerDateTime) {
-  const bool tremol = family_is("TREMOL");
+  const bool full_year = device::CurrentFamily().clock_full_year;
   std::string date, time;
-  data::GetDateTimeStrs(tremol ? 0 : 5, date, time);
+  data::GetDateTimeStrs(full_year ? 0 : 5, date, time);
   computerDateTime = date + " " + time;
   std::string device_date, device_time;
   data::SplitAtSpace(data::TrimStr(device::DeviceDateReply), device_date, device_time);
-  if (tremol) data::ReplaceChar(device_date, '-', '.');
+  if (full_year) data::ReplaceChar(device_date, '-', '.');
   if (!same_day(date, device_date)) return 0;
   return data::TimeDiffSeconds(data::TrimStr(device_time), time);
 }
@@ -120,7 +118,7 @@ bool NetworkStateDiffers(const std::string& reply) {
 }
 
 void SyncDeviceNetworkSettings() {
-  if (data::ConnectionType != "SERIAL" || !family_is("DATECS FP-2000")) return;
+  if (data::ConnectionType != "SERIAL" || !device::CurrentFamily().syncs_network_settings) return;
   std::string reply;
   device::getnetworkstate(reply);
   if (!NetworkStateDiffers(reply)) return;
@@ -284,12 +282,12 @@ void SetupDeviceOperatorDaisy(const std::string& reply) {
 
 void ApplyDeviceOperatorInfo(const std::string& reply) {
   if (data::EmulatorMode == 1) return;
-  if (family_is("DAISY")) return SetupDeviceOperatorDaisy(reply);
-  if (family_is("ELTRADE")) return SetupDeviceOperatorEltrade();
-  const bool tremol = family_is("TREMOL");
+  const device::Family& family = device::CurrentFamily();
+  if (family.operator_setup == device::OperatorSetup::kDaisy) return SetupDeviceOperatorDaisy(reply);
+  if (family.operator_setup == device::OperatorSetup::kEltrade) return SetupDeviceOperatorEltrade();
   bool found = false;
-  scan_fields(reply, tremol ? ';' : ',', [&](int n, const std::string& field) {
-    if (tremol && n == 3 && field != CurrentDocument.DevicePassword)
+  scan_fields(reply, family.operator_reply_separator, [&](int n, const std::string& field) {
+    if (family.operator_reply_gives_password && n == 3 && field != CurrentDocument.DevicePassword)
       CurrentDocument.DevicePassword = data::CutStr(field, data::kDocText80);
     if (names_operator(field)) {
       found = true;
@@ -309,7 +307,7 @@ void InitFiscalDeviceAtStart() {
     device::readtxgroups(reply);
     std::string departments;
     device::FPReadDepartments(departments);
-    if (family_is("DATECS FP-2000")) DeviceTextWidth = 36;
+    if (const int32_t width = device::CurrentFamily().text_width) DeviceTextWidth = width;
     std::string info;
     device::getopinfo(CurrentDocument.DeviceOperatorCode, info);
     ApplyDeviceOperatorInfo(info);

@@ -22,10 +22,10 @@ extern uint8_t PaperWarningShown;
 // 1 when the device does not carry the operator's name, so service receipts
 // print it themselves.
 extern uint8_t PrintOperatorName;
-// Characters per device text line: 25, 36 for a DATECS FP-2000.
+// Characters per device text line: 25, or the family's text_width.
 extern int32_t DeviceTextWidth;
 
-// The clock tolerance in seconds: 50, for "TREMOL" 250.
+// The clock tolerance in seconds: the family's clock_tolerance_seconds.
 int32_t ClockToleranceSeconds();
 
 // Inside an open device bracket: SyncDeviceNetworkSettings; the status
@@ -44,14 +44,16 @@ void InitDeviceAndClock();
 // DeviceDateReply) in seconds when both are on the same day, else 0: a date
 // difference never sets the clock. computerDateTime := the computer's date and
 // time as the device's clock takes them (setdate): "dd.mm.yyyy hh:mm:ss" for
-// "TREMOL", "dd-mm-yy hh:mm:ss" for the others. The dates are compared as
-// days, whatever separators and year digits the device writes.
+// a family whose clock_full_year is set, "dd-mm-yy hh:mm:ss" for the others.
+// The dates are compared as days, whatever separators and year digits the
+// device writes.
 int32_t ClockDifference(std::string& computerDateTime);
 
-// Only for a "DATECS FP-2000" on the "SERIAL" line: reads the device's network
-// settings and, when they differ (NetworkStateDiffers), writes all four of the
-// program's (address, mask, port, gateway), so a device that will later be
-// reached over the network is set while it is still on the serial line.
+// Only for a family that syncs_network_settings, on the "SERIAL" line: reads
+// the device's network settings and, when they differ (NetworkStateDiffers),
+// writes all four of the program's (address, mask, port, gateway), so a device
+// that will later be reached over the network is set while it is still on the
+// serial line.
 void SyncDeviceNetworkSettings();
 // Whether the reply "address,mask,port,gateway" differs in any field (exact
 // comparison) from DeviceIpAddress, DeviceIpMask, DeviceTcpPort and
@@ -95,12 +97,13 @@ bool ConfirmNewDeviceNumbers();
 void InitFiscalDeviceAtStart();
 
 // The operator's record of the device (the getopinfo reply) against the
-// program's operator; nothing with the emulator. "DAISY":
-// SetupDeviceOperatorDaisy; "ELTRADE": SetupDeviceOperatorEltrade. The others
-// scan the reply's fields ("," separated; ";" for "TREMOL") from the left: for
-// "TREMOL" a third field that differs from CurrentDocument.DevicePassword
-// becomes it (at most 80 characters); a non-empty field with which
-// CurrentDocument.OperatorName begins ends the scan as found.
+// program's operator; nothing with the emulator. The family's operator_setup
+// says how: SetupDeviceOperatorDaisy, SetupDeviceOperatorEltrade, or a scan of
+// the reply's fields (separated by its operator_reply_separator) from the
+// left: when operator_reply_gives_password, a third field that differs from
+// CurrentDocument.DevicePassword becomes it (at most 80 characters); a
+// non-empty field with which CurrentDocument.OperatorName begins ends the scan
+// as found.
 // PrintOperatorName := not found.
 void ApplyDeviceOperatorInfo(const std::string& reply);
 // DAISY: the reply is "fields<TAB>r1,r2,r3". DeviceOperatorName := the sixth

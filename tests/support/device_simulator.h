@@ -312,7 +312,7 @@ class SimulatorCore {
   std::vector<Chunk> feed(const std::string& bytes);
   DeviceState& state() { return state_; }
   Faults& faults() { return faults_; }
-  bool tremol() const { return tremol_; }
+  bool tremol_frames() const { return tremol_; }
   // True once after a request that the drop_link switch turned away.
   bool take_drop() { return std::exchange(drop_pending_, false); }
 

@@ -87,7 +87,7 @@ class SimulatorTestOf : public ::testing::TestWithParam<Param> {
     InitFPDepth = 0;
   }
 
-  bool tremol() const { return family_ == "TREMOL"; }
+  bool tremol_family() const { return family_ == "TREMOL"; }
 
   // initfp with the short test time-out (the session sets the family's own).
   void begin() {
