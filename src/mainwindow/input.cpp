@@ -64,7 +64,7 @@ bool is_key(char ch, std::initializer_list<std::string> keys) {
   return false;
 }
 
-// Runs a command of a later part, or beeps while it is not there.
+// Runs a command an upper layer installed, or beeps while none is there.
 void run_or_beep(const std::function<void()>& command) {
   if (command)
     command();
