@@ -4,11 +4,13 @@
 
 #include "admin/register_extract.h"
 #include "admin/register_rows.h"
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/browser_state.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -38,11 +40,11 @@ std::string report_table_name(int32_t code) { return "REPORT_TABLE_" + data::Int
 // The register whose copy gives the rows of a viewer report; 0 for none.
 RegisterKind report_source(int32_t code) {
   switch (code) {
-    case 1: return 1;
-    case 4: return 4;
-    case 5: return 5;
-    case 21: return 3;
-    case 601: return 601;
+    case 1: return data::sales_register::kKind;
+    case 4: return data::storno_register::kKind;
+    case 5: return data::annulled_register::kKind;
+    case 21: return data::items_register::kKind;
+    case 601: return data::invoice_register::kKind;
     default: return 0;
   }
 }
@@ -61,7 +63,8 @@ void write_next(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
 std::string payment_kind_name(const std::string& letter) {
   int32_t row = 0;
   std::string name;
-  data::VDiskLookup(letter, data::kPaymentKindsTable, 2, 1, row, name);
+  data::VDiskLookup(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName, row,
+                    name);
   return name;
 }
 
@@ -74,17 +77,17 @@ void write_viewer_head(data::BaseFObj& t, int32_t code) {
   t.FillBuffer(' ');
   write_next(t, row);
   t.FillBuffer(' ');
-  const int32_t op_col = code == 11 ? 2 : code == 200 ? 3 : 1;
+  const int32_t op_col = code == 11 ? payment_summary::kName : code == 200 ? data::event_register::kOperator : 1;
   t.PutCell(op_col, cp("оп. ") + data::ReportOperatorFilter);
-  if (code == 1) t.PutCell(2, cp("Бонове"));
-  if (code == 4) t.PutCell(4, cp("Сторнирани за период"));
-  if (code == 5) t.PutCell(4, cp("Анулирани за период"));
-  if (code == 21) t.PutCell(3, cp("Продадени позиции"));
+  if (code == 1) t.PutCell(receipts_report::kDate, cp("Бонове"));
+  if (code == 4) t.PutCell(reversal_report::kName, cp("Сторнирани за период"));
+  if (code == 5) t.PutCell(reversal_report::kName, cp("Анулирани за период"));
+  if (code == 21) t.PutCell(sold_items_report::kName, cp("Продадени позиции"));
   write_next(t, row);
   t.FillBuffer(' ');
   const std::string joined = ReportDate1 + " - " + ReportDate2;
   if (code == 1) put_cells(t, {cp("д-д "), ReportDate1, ReportDate2});
-  if (code == 4 || code == 5) t.PutCell(4, joined);
+  if (code == 4 || code == 5) t.PutCell(reversal_report::kName, joined);
   if (code == 11) put_cells(t, {cp("д-д "), joined});
   if (code == 21) put_cells(t, {cp("период "), "", joined});
   write_next(t, row);
@@ -131,44 +134,56 @@ void report_row(int32_t code, const data::FMTObj& source, std::string_view recor
   };
   switch (code) {
     case 1: {
-      put(1, cell(2));
-      put(2, cell(4));
-      put(3, cell(5));
-      amount(11, 4);
-      const std::string unp(cell(1));
+      namespace reg = data::sales_register;
+      namespace rep = receipts_report;
+      put(rep::kSaleNumber, cell(reg::kSaleNumber));
+      put(rep::kDate, cell(reg::kOpenDate));
+      put(rep::kTime, cell(reg::kOpenTime));
+      amount(reg::kDue, rep::kAmount);
+      const std::string unp(cell(reg::kUnp));
       std::string part = letters ? letters(unp) : std::string();
       if (part.size() < 4) part.resize(4, ' ');
       part += data::CopyStr(unp, 10, 4);
       part += ' ';
-      part += cell(6);
-      put(5, part);
-      put(6, cell(12));
-      put(7, cell(17));
-      put(8, cell(18));
+      part += cell(reg::kWorkplace);
+      put(rep::kPayment, part);
+      put(rep::kInvoiceNumber, cell(reg::kInvoiceNumber));
+      put(rep::kClient, cell(reg::kClientRef));
+      put(rep::kNotation, cell(reg::kPartNumber));
       break;
     }
     case 4:
-    case 5:
-      put(1, cell(2));
-      put(2, cell(11));
-      put(3, cell(3));
-      put(4, cell(4));
-      put(5, cell(5));
-      amount(10, 6);
-      put(7, cell(13));
+    case 5: {
+      // The storno and the annulled registers share these columns.
+      namespace reg = data::storno_register;
+      namespace rep = reversal_report;
+      static_assert(reg::kSaleDate == data::annulled_register::kSaleDate &&
+                    reg::kStornoDate == data::annulled_register::kAnnulDate);
+      put(rep::kSaleNumber, cell(reg::kSaleNumber));
+      put(rep::kSaleDate, cell(reg::kSaleDate));
+      put(rep::kCode, cell(reg::kCode));
+      put(rep::kName, cell(reg::kName));
+      put(rep::kQuantity, cell(reg::kQuantity));
+      amount(reg::kValue, rep::kAmount);
+      put(rep::kReversalDate, cell(reg::kStornoDate));
       break;
-    case 21:
-      put(1, cell(2));
-      put(2, cell(3));
-      put(3, cell(4));
-      put(4, cell(5));
-      amount(10, 5);
-      put(6, cell(7));
-      put(7, cell(11));
+    }
+    case 21: {
+      namespace reg = data::items_register;
+      namespace rep = sold_items_report;
+      put(rep::kSaleNumber, cell(reg::kSaleNumber));
+      put(rep::kCode, cell(reg::kCode));
+      put(rep::kName, cell(reg::kName));
+      put(rep::kQuantity, cell(reg::kQuantity));
+      amount(reg::kValue, rep::kAmount);
+      put(rep::kDiscount, cell(reg::kDiscount));
+      put(rep::kPartNumber, cell(reg::kPartNumber));
       break;
+    }
     case 601:
+      // The invoices report keeps the register's columns.
       for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
-      amount(5, 5);
+      amount(data::invoice_register::kAmount, data::invoice_register::kAmount);
       break;
     default: break;
   }
@@ -177,11 +192,11 @@ void report_row(int32_t code, const data::FMTObj& source, std::string_view recor
 // The sum columns of the browser's total row of a register copy.
 bool browser_sum_columns(int32_t view, int32_t& sum, int32_t& sum2) {
   switch (view) {
-    case 1: sum = 11, sum2 = 10; return true;
-    case 2: sum = 5, sum2 = 9; return true;
-    case 3: case 4: case 5: sum = 10, sum2 = 9; return true;
-    case 101: sum = 4, sum2 = 0; return true;
-    case 601: sum = 5, sum2 = 0; return true;
+    case 1: sum = data::sales_register::kDue, sum2 = data::sales_register::kVat; return true;
+    case 2: sum = data::payments_register::kDue, sum2 = data::payments_register::kVat; return true;
+    case 3: case 4: case 5: sum = data::line_register::kValue, sum2 = data::line_register::kVat; return true;
+    case 101: sum = data::service_register::kAmount, sum2 = 0; return true;
+    case 601: sum = data::invoice_register::kAmount, sum2 = 0; return true;
     default: return false;
   }
 }
@@ -194,7 +209,7 @@ bool make_report_table(int32_t code) {
     case 601: return data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
     case 2: case 101: case 200: return data::CopyTableFiles(data::ReportCopyName(code), ReportTableName);
     case 11:
-      AddReportFooter(PaymentReportName, 3, 0, ReportTotal, ReportTotal2);
+      AddReportFooter(PaymentReportName, payment_summary::kTotal, 0, ReportTotal, ReportTotal2);
       return data::CopyTableFiles(PaymentReportName, ReportTableName);
     default: return false;
   }
@@ -279,7 +294,10 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         write_last();
         out.FillBuffer(' ');
         out.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
-        const int32_t total_col = code == 1 ? 4 : code == 4 || code == 5 ? 6 : code == 21 ? 5 : 0;
+        const int32_t total_col = code == 1                ? receipts_report::kAmount
+                                  : code == 4 || code == 5 ? reversal_report::kAmount
+                                  : code == 21             ? sold_items_report::kAmount
+                                                           : 0;
         if (total_col != 0) out.PutCell(total_col, amount8(total));
         write_last();
       }
@@ -293,13 +311,13 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
 std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
   if (set.payment_unps.empty()) {
     data::BaseFObj copy;
-    if (!copy.Open(data::ReportCopyName(2))) return {};
+    if (!copy.Open(data::ReportCopyName(data::payments_register::kKind))) return {};
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
     std::string scratch;
     for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
-      set.payment_unps.push_back(record_cell(layout, record, 1));
-      set.payment_letters.push_back(record_cell(layout, record, 10));
+      set.payment_unps.push_back(record_cell(layout, record, data::payments_register::kUnp));
+      set.payment_letters.push_back(record_cell(layout, record, data::payments_register::kPaymentKind));
       if (r >= 1) set.first_payment_row.insert(upper_key(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
