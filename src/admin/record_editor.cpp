@@ -10,6 +10,7 @@
 #include "data/check_digits.h"
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "mainwindow/device_checks.h"
@@ -108,23 +109,23 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
     case kTradingSites:
       f.HeadLabel->Caption = "Търговски обекти"_cp;
       f.Caption = "Търговски обект"_cp;
-      if (col == 2) Editor.Hint = "Наименование на търговски обект"_cp;
-      if (col == 3) Editor.Hint = "Описание/Адрес на търговски обект"_cp;
+      if (col == data::trading_sites::kName) Editor.Hint = "Наименование на търговски обект"_cp;
+      if (col == data::trading_sites::kAddress) Editor.Hint = "Описание/Адрес на търговски обект"_cp;
       return true;
     case kOperators:
-      f.HeadLabel->Caption = col == 3 ? "Код за оператора във ФУ"_cp
-                             : col == 4 ? "Парола за оператора във ФУ"_cp
+      f.HeadLabel->Caption = col == data::operators::kDeviceCode       ? "Код за оператора във ФУ"_cp
+                             : col == data::operators::kDevicePassword ? "Парола за оператора във ФУ"_cp
                                         : "Код/парола за оператор"_cp;
       f.Caption = "Потребител (Оператор)"_cp;
-      if (col == 3) Editor.Hint = "до 4 символа от тип 0001 .. 0030"_cp;
-      if (col == 4) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
+      if (col == data::operators::kDeviceCode) Editor.Hint = "до 4 символа от тип 0001 .. 0030"_cp;
+      if (col == data::operators::kDevicePassword) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
       below(*f.HintLabel1, *f.HeadLabel, 4);
       below(*f.Edit1, *f.HintLabel1, 4);
       level_with(*f.Label1, *f.Edit1);
       f.Label1->Left = f.HeadLabel->Left;
       below(*f.Label2, *f.Edit1, 4);
       f.Label2->Width = scaled(730);
-      f.Label2->Caption = col == 3 ? "Кодът трябва да е число от 0001 до 0030"_cp
+      f.Label2->Caption = col == data::operators::kDeviceCode ? "Кодът трябва да е число от 0001 до 0030"_cp
                                    : "Трябва да бъде 8679 , или както е записана във ФУ"_cp;
       f.Label2->Show();
       f.Label3->Hide();
@@ -138,7 +139,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
         ShowComboInsteadOfEdit(f);
         const std::string key = data::UpperCaseStr(data::TrimStr(Editor.Setting.Key));
         if (key == data::UpperCaseStr("работно място код"_cp))
-          fill_pick_list(*f.Combo1, "RABOTNI_MESTA.TLK", kGeneralSettingsKind, "123", Editor.Setting.Value);
+          fill_pick_list(*f.Combo1, data::workplaces::kFile, kGeneralSettingsKind, "123", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("данъчна група /А..З/"_cp))
           fill_pick_list(*f.Combo1, "", kGeneralSettingsKind, "100", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("CSV разделителен символ"_cp))
@@ -149,10 +150,10 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
     case kStock:
       f.HeadLabel->Caption = "Таблица стоки"_cp;
       f.Caption = "Стоки"_cp;
-      Editor.Hint = data::CutStr(row_cell(1) + " " + row_cell(2));
-      if (col == 4) {
+      Editor.Hint = data::CutStr(row_cell(data::stock::kCode) + " " + row_cell(data::stock::kName));
+      if (col == data::stock::kBarcode) {
         level_with(*f.ValidShape1, *f.Edit1);
-        const std::string code = data::TrimStr(row_cell(4));
+        const std::string code = data::TrimStr(row_cell(data::stock::kBarcode));
         f.ValidShape1->Brush.Color =
             code.size() == 13 && data::ValidateEan13(code) ? kValidShapeColor : Editor.DefaultShapeColor;
         f.ValidShape1->Show();
@@ -165,7 +166,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       f.HeadLabel->Caption = "Входен ключ"_cp;
       f.Caption = "Въведете нов ключ (парола)"_cp;
       Editor.Hint = "до 15 цифри"_cp;
-      ShowOperatorRole(row_cell(1), *f.Label2, *f.Label3);
+      ShowOperatorRole(row_cell(data::cash_operators::kCode), *f.Label2, *f.Label3);
       below(*f.Label3, *f.Label1, 10);
       return true;
     case kDeviceSettingsKind:
@@ -348,12 +349,12 @@ std::string RoleTextOfOperator(const std::string& code) {
   if (key.empty()) return {};
   int32_t row = 0;
   std::string role;
-  data::LookupCellAny(key, "OPERATORI.TLK", 1, 9, row, role);
+  data::LookupCellAny(key, data::operators::kFile, data::operators::kCode, data::operators::kRole, row, role);
   role = data::TrimStr(role);
   if (row == 0 || role.empty()) return {};
   std::string name;
   row = 0;
-  data::LookupCellAny(role, "ROLI.TLK", 1, 2, row, name);
+  data::LookupCellAny(role, data::roles::kFile, data::roles::kCode, data::roles::kName, row, name);
   if (row == 0) return {};
   return "(" + data::TrimStr(name) + ")";
 }
@@ -369,8 +370,8 @@ void SetUpPrinterSetting(TEditLForm& f) {
   std::string key, value;
   {
     EditedTable table(data::BrowserTableName);
-    key = data::TrimStr(table.cell(row, 1));
-    value = table.cell(row, 2);
+    key = data::TrimStr(table.cell(row, data::device_settings::kName));
+    value = table.cell(row, data::device_settings::kValue);
   }
   Editor.PrinterSettingIndex = data::FindPrinterSettingKey(key);
   switch (Editor.PrinterSettingIndex) {
@@ -378,7 +379,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.HeadLabel->Caption = "Вид принтер"_cp;
       Editor.Hint = "Поддържани принтери"_cp;
       f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Top, scaled(kWideEdit), scaled(kComboHeight));
-      fill_pick_list(*f.Combo1, "PRINTER_LIST.TLK", kDeviceSettingsKind, "10", data::PrinterModel);
+      fill_pick_list(*f.Combo1, data::printer_list::kFile, kDeviceSettingsKind, "10", data::PrinterModel);
       f.Combo1->Show();
       f.Edit1->Hide();
       f.CheckBox1->Hide();
@@ -500,10 +501,12 @@ void TEditLForm::Combo1Change() {
     case kDeviceSettingsKind: {
       int32_t row = 0;
       std::string type, family;
-      data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 1, row, type);
+      data::LookupCellAny(data::TrimStr(chosen), data::printer_list::kFile, data::printer_list::kModel,
+                          data::printer_list::kCode, row, type);
       if (row > 0) {
         row = 0;
-        data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 3, row, family);
+        data::LookupCellAny(data::TrimStr(chosen), data::printer_list::kFile, data::printer_list::kModel,
+                            data::printer_list::kFamily, row, family);
       }
       Label3->Caption = row > 0 ? data::TrimStr(type) + " (" + data::TrimStr(family) + ")" : std::string();
       break;

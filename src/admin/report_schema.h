@@ -5,14 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orvel::admin {
+
+// The file of the report table of a report code.
+inline std::string ReportTableFile(int32_t code) { return "REPORT_TABLE_" + std::to_string(code) + ".TLK"; }
 
 // Report 1, the receipts: one row per sales-register row.
 namespace receipts_report {
 inline constexpr int32_t kSaleNumber = 1;
 inline constexpr int32_t kDate = 2;
 inline constexpr int32_t kTime = 3;
+inline constexpr int32_t kStatusMark = kTime;  // what the storno's list writes over the time
 inline constexpr int32_t kAmount = 4;
 inline constexpr int32_t kPayment = 5;  // payment letters, device number, workplace
 inline constexpr int32_t kInvoiceNumber = 6;
