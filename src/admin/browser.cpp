@@ -16,6 +16,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -51,7 +52,6 @@ using mainwindow::SelectionRange;
 using mainwindow::TForm1;
 using mainwindow::TSGrid;
 
-const std::string kOperatorsTable = "OPERATORI.TLK";
 constexpr int32_t kOperatorsKind = 4;
 constexpr int32_t kPaymentKindsKind = 1;
 constexpr char kCombinedPaymentCode = 'X';
@@ -460,7 +460,7 @@ void UpdatePeriodCaption() {
 
 void FillOperatorCombo(ui::ComboBox& combo) {
   std::string current;
-  platform::PickList list = data::BuildPickList(kOperatorsTable, kOperatorsKind, "12N1", current)
+  platform::PickList list = data::BuildPickList(data::operators::kFile, kOperatorsKind, "12N1", current)
                                 .value_or(platform::PickList{});
   list.items.push_back({neutral_operator_item(), "000"});
   list.items.insert(list.items.begin(), {"ВСИЧКИ ОПЕРАТОРИ"_cp, ""});
@@ -483,7 +483,7 @@ void FillOperatorCombo(ui::ComboBox& combo) {
 
 void FillPayCombo(ui::ComboBox& combo) {
   std::string current;
-  platform::PickList list = data::BuildPickList(data::kPaymentKindsTable, kPaymentKindsKind, "12", current)
+  platform::PickList list = data::BuildPickList(data::payment_kinds::kFile, kPaymentKindsKind, "12", current)
                                 .value_or(platform::PickList{});
   std::erase_if(list.items, [](const platform::PickItem& item) {
     return data::TrimStr(item.code) == std::string(1, kCombinedPaymentCode);

@@ -14,6 +14,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
@@ -36,8 +37,6 @@ namespace {
 using mainwindow::GridViewState;
 using mainwindow::SelectionRange;
 
-const std::string kStatusTable = "TABLE_STATUS.TLK";
-const std::string kStockTable = "STOKI.TLK";
 
 bool same_table(const std::string& a, const std::string& b) {
   return data::DataFileName(a) == data::DataFileName(b);
@@ -128,20 +127,20 @@ std::string ScratchTableName() {
 void ShowTableStatus() {
   const std::string scratch = ScratchTableName();
   data::WriteTableStatus(scratch);
-  data::CopyTableFiles(scratch, kStatusTable);
+  data::CopyTableFiles(scratch, data::table_status::kFile);
   mainwindow::BrowserViewId = 0;
-  data::VDiskCloseTable(kStatusTable);
-  if (!data::VDiskLoadTable(kStatusTable)) return;
+  data::VDiskCloseTable(data::table_status::kFile);
+  if (!data::VDiskLoadTable(data::table_status::kFile)) return;
   data::VTableObj* table = nullptr;
   int32_t index = -1;
-  data::VDiskFind(kStatusTable, table, index);
+  data::VDiskFind(data::table_status::kFile, table, index);
   const int32_t last = table ? table->LastRecord : 0;
   data::SaveVDiskOnExit();
   data::DeleteTableFiles(scratch);
-  data::DeleteTableFiles(kStatusTable);
+  data::DeleteTableFiles(data::table_status::kFile);
   if (data::ErrorPending()) return;
   data::SetCellBlock(SelectionRange, data::kHeaderRecords, 1, last, 1);
-  OpenTableInBrowser(kStatusTable);
+  OpenTableInBrowser(data::table_status::kFile);
 }
 
 void ExtractMatchingRows(int32_t mode) {
@@ -181,7 +180,7 @@ void ExtractMatchingRows(int32_t mode) {
 void SortCurrentBrowserTable(int32_t summary, bool grouping) {
   if (summary > 0) {
     const data::BaseFObj* top = data::CurrentTable();
-    if (!top || top->TableName != kStockTable) {
+    if (!top || top->TableName != data::stock::kFile) {
       ShowReport(3, 1);
       // A summary of anything but the sold positions would be meaningless.
       if (!same_table(data::BrowserTableName, data::ReportCopyName(3))) return;

@@ -11,6 +11,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -172,14 +173,17 @@ bool row_locked_out(int32_t kind, int32_t row) {
   if (kind != 2 && kind != 4 && kind != 6 && kind != 7 && kind != 11) return false;
   const int32_t own = CurrentDocument.OperatorCode;
   TableReader shown(data::BrowserTableName);
-  const std::string code = shown.cell(row, 1);
+  // Each of these tables holds its code in the first column.
+  static_assert(data::trading_sites::kCode == 1 && data::operators::kCode == 1 && data::roles::kCode == 1 &&
+                data::workplaces::kCode == 1 && data::cash_operators::kCode == 1);
+  const std::string code = shown.cell(row, data::operators::kCode);
   switch (kind) {
     case 2: {  // this workplace's site, and the site of an active first workplace
       if (same_code(code, data::SiteCode)) return true;
-      TableReader places("RABOTNI_MESTA.TLK");
+      TableReader places(data::workplaces::kFile);
       const int32_t active_col = data::TableKindOf(7).ActiveColumn;
       for (int32_t r = kFirstDataRow; r <= places.last_record(); ++r)
-        if (same_code(places.cell(r, 2), code)) return places.cell(r, active_col) == "1";
+        if (same_code(places.cell(r, data::workplaces::kSite), code)) return places.cell(r, active_col) == "1";
       return false;
     }
     case 4:  // the logged-in operator
@@ -187,9 +191,10 @@ bool row_locked_out(int32_t kind, int32_t row) {
       return same_code(code, data::IntToShortStr(own));
     case 6: {  // the administrator role and the logged-in operator's own
       if (same_code(code, "2")) return true;
-      TableReader operators("OPERATORI.TLK");
+      TableReader operators(data::operators::kFile);
       for (int32_t r = kFirstDataRow; r <= operators.last_record(); ++r)
-        if (same_code(operators.cell(r, 1), data::IntToShortStr(own))) return same_code(operators.cell(r, 9), code);
+        if (same_code(operators.cell(r, data::operators::kCode), data::IntToShortStr(own)))
+          return same_code(operators.cell(r, data::operators::kRole), code);
       return false;
     }
     case 7:  // this workplace, and the only one
@@ -291,8 +296,8 @@ bool IsInEditRange(std::string& caption) {
     return false;
   if (kind == 4) {  // OPERATORI: cashiers only, the device password when allowed
     TableReader shown(data::BrowserTableName);
-    if (number_of(shown.cell(row, 9)) != 1) return false;
-    if (col == 4 && data::DevicePasswordsAllowed == 0) return false;
+    if (number_of(shown.cell(row, data::operators::kRole)) != 1) return false;
+    if (col == data::operators::kDevicePassword && data::DevicePasswordsAllowed == 0) return false;
   }
   return true;
 }
@@ -390,13 +395,13 @@ void ModiBtnClick(ui::Component* sender) {
     const GridViewRec view = GridViewState;
     const int32_t date_col = change_date_column(kind);
     if (date_col > 0) set_shown_cell(view.CurrentRow, date_col, today_date());
-    if (kind == kTableStatusKind && view.CurrentColumn > 3) {
+    if (kind == kTableStatusKind && view.CurrentColumn > data::table_status::kType) {
       // A table's row (type "0") switches that table's storage to the new flag.
       std::string type, file, value;
       {
         TableReader status(data::BrowserTableName);
-        type = status.cell(view.CurrentRow, 3);
-        file = status.cell(view.CurrentRow, 2);
+        type = status.cell(view.CurrentRow, data::table_status::kType);
+        file = status.cell(view.CurrentRow, data::table_status::kName);
         value = status.cell(view.CurrentRow, view.CurrentColumn);
       }
       if (type == "0") data::ApplyTableStatusEdit(file, value, view.CurrentColumn);

@@ -23,6 +23,7 @@
 #include "data/lookups.h"
 #include "data/progress.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/stack_stream.h"
 #include "data/strings.h"
@@ -56,8 +57,6 @@ const std::string kWriteFailed = "грешка при запис във файл
 const std::string kTextFilter = "Text files (*.TXT)|*.TXT;|CSV files (*.CSV)|*.CSV| All Files(*.*)|*.*";
 const std::string kTableFilter = "Tilk files (*.TLK)|*.TLK;|All Files(*.*)|*.*";
 const std::string kDirectoryTable = "TEMPDIR.TLK";
-const std::string kStockTable = "STOKI.TLK";
-const std::string kClientsTable = "KLIENTI.TLK";
 constexpr int64_t kTextLimit = 149'000'000;
 constexpr std::size_t kWriteChunk = 1 << 18;
 
@@ -568,8 +567,8 @@ void ExportAllTables(int32_t which) {
   CsvExportDir = data::CutStr(*folder);
   for (const std::string& file : listed_files(kDirectoryTable)) ExportTableFileToCsv(file);
   data::DeleteTableFiles(kDirectoryTable);
-  ExportTableFileToCsv(kStockTable);
-  ExportTableFileToCsv(kClientsTable);
+  ExportTableFileToCsv(data::stock::kFile);
+  ExportTableFileToCsv(data::clients::kFile);
   std::vector<std::string> loaded;
   for (int32_t i = 0; i < data::VDiskTableCount(); ++i)
     if (const data::VTableObj* table = data::VDiskTableAt(i)) loaded.push_back(table->Name);
@@ -603,7 +602,7 @@ void ExportRegistersForAccounting() {
     BuildCrossRegisterReport(1, 1);
     for (data::RegisterKind kind : {4, 5, 601}) BuildRegisterExtract(kind, 1);
     for (data::RegisterKind kind : {1, 2, 3, 4, 5}) ExportTableFileToCsv(data::ReportCopyName(kind));
-    ExportTableFileToCsv(kClientsTable);
+    ExportTableFileToCsv(data::clients::kFile);
     ExportTableFileToCsv(data::ReportCopyName(601));
     DeleteReportFiles();
   }

@@ -35,8 +35,6 @@ std::string amount8(double x) {
 
 std::string cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
 
-std::string report_table_name(int32_t code) { return "REPORT_TABLE_" + data::IntToShortStr(code) + ".TLK"; }
-
 // The register whose copy gives the rows of a viewer report; 0 for none.
 RegisterKind report_source(int32_t code) {
   switch (code) {
@@ -243,7 +241,7 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
 
 void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
-  ReportTableName = report_table_name(code);
+  ReportTableName = ReportTableFile(code);
   const bool made = make_report_table(code);
   const int32_t view = mainwindow::BrowserViewId;
   int32_t sum = 0, sum2 = 0;

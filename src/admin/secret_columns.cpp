@@ -3,14 +3,15 @@
 #include "admin/register_rows.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/strings.h"
 
 namespace orvel::admin {
 
 std::vector<int32_t> SecretColumns(const std::string& tableName) {
   const std::string file = data::ExtractFileNameStr(data::UpperCaseStr(data::DataFileName(tableName)));
-  if (file == "KASI_OPERATORI.TLK") return {3};
-  if (file == "OPERATORI.TLK") return {4};
+  if (file == data::cash_operators::kFile) return {data::cash_operators::kKeyHash};
+  if (file == data::operators::kFile) return {data::operators::kDevicePassword};
   return {};
 }
 
