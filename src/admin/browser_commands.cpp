@@ -183,7 +183,7 @@ void SortCurrentBrowserTable(int32_t summary, bool grouping) {
     if (!top || top->TableName != data::stock::kFile) {
       ShowReport(3, 1);
       // A summary of anything but the sold positions would be meaningless.
-      if (!same_table(data::BrowserTableName, data::ReportCopyName(3))) return;
+      if (!same_table(data::BrowserTableName, data::ReportCopyName(data::items_register::kKind))) return;
     }
   }
   std::string source = data::BrowserTableName;

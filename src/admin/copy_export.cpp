@@ -560,7 +560,7 @@ void ExportAllTables(int32_t which) {
   }
   {
     ReportStateKept kept;
-    BuildRegisterExtract(200, 1);
+    BuildRegisterExtract(data::event_register::kKind, 1);
     YearlyRegisterExtract(301);
   }
   ListFolderIntoTable(kDirectoryTable, which);
@@ -603,7 +603,7 @@ void ExportRegistersForAccounting() {
     for (data::RegisterKind kind : {4, 5, 601}) BuildRegisterExtract(kind, 1);
     for (data::RegisterKind kind : {1, 2, 3, 4, 5}) ExportTableFileToCsv(data::ReportCopyName(kind));
     ExportTableFileToCsv(data::clients::kFile);
-    ExportTableFileToCsv(data::ReportCopyName(601));
+    ExportTableFileToCsv(data::ReportCopyName(data::invoice_register::kKind));
     DeleteReportFiles();
   }
   data::BrowserTableName = kept_table;

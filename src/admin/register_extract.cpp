@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/browser_state.h"
 #include "data/data_dirs.h"
@@ -12,6 +13,7 @@
 #include "data/lookups.h"
 #include "data/progress.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_ops.h"
@@ -26,30 +28,40 @@ using data::RegisterKind;
 
 int32_t RegisterKeyColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 4: case 5: case 101: return 2;
-    case 200: case 601: return 1;
+    case data::sales_register::kKind: return data::sales_register::kSaleNumber;
+    case data::payments_register::kKind: return data::payments_register::kSaleNumber;
+    case data::items_register::kKind:
+    case data::storno_register::kKind:
+    case data::annulled_register::kKind: return data::line_register::kSaleNumber;
+    case data::service_register::kKind: return data::service_register::kDocumentNumber;
+    case data::event_register::kKind: return data::event_register::kDate;
+    case data::invoice_register::kKind: return data::invoice_register::kInvoiceNumber;
     default: return 0;
   }
 }
 
 int32_t RegisterDateColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: return 4;
-    case 2: return 3;
-    case 4: case 5: return 13;
-    case 101: return 7;
-    case 200: return 1;
-    case 601: return 2;
+    case data::sales_register::kKind: return data::sales_register::kOpenDate;
+    case data::payments_register::kKind: return data::payments_register::kOpenDate;
+    case data::storno_register::kKind: return data::storno_register::kStornoDate;
+    case data::annulled_register::kKind: return data::annulled_register::kAnnulDate;
+    case data::service_register::kKind: return data::service_register::kDate;
+    case data::event_register::kKind: return data::event_register::kDate;
+    case data::invoice_register::kKind: return data::invoice_register::kInvoiceDate;
     default: return 0;
   }
 }
 
 int32_t RegisterSumColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: return 11;
-    case 2: case 601: return 5;
-    case 3: case 4: case 5: return 10;
-    case 101: return 4;
+    case data::sales_register::kKind: return data::sales_register::kDue;
+    case data::payments_register::kKind: return data::payments_register::kDue;
+    case data::invoice_register::kKind: return data::invoice_register::kAmount;
+    case data::items_register::kKind:
+    case data::storno_register::kKind:
+    case data::annulled_register::kKind: return data::line_register::kValue;
+    case data::service_register::kKind: return data::service_register::kAmount;
     default: return 0;
   }
 }
@@ -76,16 +88,21 @@ void AddFilterCriterion(RegisterFilter& filter, int32_t what, const std::string&
   if (text.empty()) return;
   const RegisterKind kind = filter.Kind;
   int32_t column = 0, mode = 0;
+  // The registers of kinds 1 .. 5 begin with the УНП, which holds the device
+  // and the operator.
+  static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+                data::sales_register::kUnp == data::line_register::kUnp);
   if (what == 4) {
-    if (kind >= 1 && kind <= 5) column = 1, mode = 6;
-    else if (kind == 601) column = 4, mode = 6;
-    else if (kind == 101) column = 3, mode = 1;
-    else if (kind == 200) column = 3, mode = 1;
+    if (kind >= data::sales_register::kKind && kind <= data::annulled_register::kKind)
+      column = data::sales_register::kUnp, mode = 6;
+    else if (kind == data::invoice_register::kKind) column = data::invoice_register::kUnp, mode = 6;
+    else if (kind == data::service_register::kKind) column = data::service_register::kOperator, mode = 1;
+    else if (kind == data::event_register::kKind) column = data::event_register::kOperator, mode = 1;
   } else if (what == 5) {
-    if (kind == 2) column = 10, mode = 1;
-    else if (kind == 601) column = 6, mode = 1;
+    if (kind == data::payments_register::kKind) column = data::payments_register::kPaymentKind, mode = 1;
+    else if (kind == data::invoice_register::kKind) column = data::invoice_register::kPaymentKind, mode = 1;
   } else if (what == 7) {
-    if (kind == 101) column = 1, mode = 7;
+    if (kind == data::service_register::kKind) column = data::service_register::kDeviceSerial, mode = 7;
   }
   if (column == 0) return;
   filter.Criteria[static_cast<std::size_t>(column)] = FilterCriterion{mode, data::CutStr(text)};
@@ -263,7 +280,8 @@ bool PaymentSummary::open(const std::string& name) {
   for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
     std::string scratch;
-    if (r >= 3) rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, 1), scratch), r);
+    if (r >= 3)
+      rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, payment_summary::kCode), scratch), r);
     return true;
   });
   name_ = name;
@@ -278,8 +296,8 @@ int32_t PaymentSummary::row_of(const std::string& letter) {
 }
 
 void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
-  if (!open_ || (kind != 2 && kind != 101)) return;
-  const std::string key = kind == 2 ? letter : std::string(1, data::kCashPaymentCode);
+  if (!open_ || (kind != data::payments_register::kKind && kind != data::service_register::kKind)) return;
+  const std::string key = kind == data::payments_register::kKind ? letter : std::string(1, data::kCashPaymentCode);
   int32_t r = row_of(key);
   const bool found = r != 0;
   if (!found) {
@@ -290,29 +308,31 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
-  if (kind == 2) {
+  if (kind == data::payments_register::kKind) {
     std::string name;
     double sum = amount;
     int32_t count = 1;
     if (found) {
       // The name stays as the row holds it.
-      sum = cell_number(layout_, record, 3) + amount;
-      count = cell_count(layout_, record, 4) + 1;
+      sum = cell_number(layout_, record, payment_summary::kTotal) + amount;
+      count = cell_count(layout_, record, payment_summary::kCount) + 1;
     } else {
       int32_t row = 0;
-      data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, row, name);
-      put_record_cell(layout_, record, 2, name);
+      data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
+                          row, name);
+      put_record_cell(layout_, record, payment_summary::kName, name);
     }
-    put_record_cell(layout_, record, 1, letter);
-    put_record_cell(layout_, record, 3, amount_text(sum));
-    put_record_cell(layout_, record, 4, data::IntToShortStr(count));
+    put_record_cell(layout_, record, payment_summary::kCode, letter);
+    put_record_cell(layout_, record, payment_summary::kTotal, amount_text(sum));
+    put_record_cell(layout_, record, payment_summary::kCount, data::IntToShortStr(count));
     PaymentTotal += amount;
     return;
   }
-  if (!found) put_record_cell(layout_, record, 1, key);
-  const double sum = cell_number(layout_, record, 5) + amount;
-  put_record_cell(layout_, record, 5, amount_text(sum));
-  put_record_cell(layout_, record, 6, data::IntToShortStr(cell_count(layout_, record, 6) + 1));
+  if (!found) put_record_cell(layout_, record, payment_summary::kCode, key);
+  const double sum = cell_number(layout_, record, payment_summary::kServiceTotal) + amount;
+  put_record_cell(layout_, record, payment_summary::kServiceTotal, amount_text(sum));
+  put_record_cell(layout_, record, payment_summary::kServiceCount,
+                  data::IntToShortStr(cell_count(layout_, record, payment_summary::kServiceCount) + 1));
   ServiceSumTotal = sum;
 }
 
@@ -383,12 +403,15 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   } else {
     copy->open_unwritten(layout);
   }
-  if (kind == 601) {
+  if (kind == data::invoice_register::kKind) {
     set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
     set.first_invoice_row.clear();
     std::string scratch;
-    for (int32_t r = 1; r <= 2; ++r)
-      set.first_invoice_row.insert(sale_key(record_cell_view(copy->layout(), set.invoice_rows[r], 3), scratch), r);
+    for (int32_t r = 1; r <= 2; ++r) {
+      const std::string_view sale =
+          record_cell_view(copy->layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
+      set.first_invoice_row.insert(sale_key(sale, scratch), r);
+    }
   }
   set.targets[kind] = std::move(copy);
 }
@@ -399,21 +422,24 @@ namespace {
 // number, date, client code and client of the first invoices-copy row of that
 // sale number); false when there is none.
 bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+  namespace sales = data::sales_register;
+  namespace invoices = data::invoice_register;
   std::string scratch;
-  const int32_t hit = set.first_invoice_row.find(sale_key(record_cell_view(layout, record, 2), scratch));
+  const int32_t hit =
+      set.first_invoice_row.find(sale_key(record_cell_view(layout, record, sales::kSaleNumber), scratch));
   if (hit == 0) return false;
-  const data::FMTObj& invoice_layout = set.target(601)->layout();
+  const data::FMTObj& invoice_layout = set.target(invoices::kKind)->layout();
   const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
-  std::string number = record_cell(invoice_layout, invoice, 1);
-  std::string date = record_cell(invoice_layout, invoice, 2);
+  std::string number = record_cell(invoice_layout, invoice, invoices::kInvoiceNumber);
+  std::string date = record_cell(invoice_layout, invoice, invoices::kInvoiceDate);
   if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
     number.clear();
     date.clear();
   }
-  put_record_cell(layout, record, 12, number);
-  put_record_cell(layout, record, 13, date);
-  put_record_cell(layout, record, 16, record_cell(invoice_layout, invoice, 7));
-  put_record_cell(layout, record, 17, record_cell(invoice_layout, invoice, 8));
+  put_record_cell(layout, record, sales::kInvoiceNumber, number);
+  put_record_cell(layout, record, sales::kInvoiceDate, date);
+  put_record_cell(layout, record, sales::kClientCode, record_cell(invoice_layout, invoice, invoices::kClientCode));
+  put_record_cell(layout, record, sales::kClientRef, record_cell(invoice_layout, invoice, invoices::kClientName));
   return true;
 }
 
@@ -421,7 +447,7 @@ bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& reco
 // what the reports look up in the copy noted.
 void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
-  if (kind == 1 && set.join_receipts && set.target(601)) {
+  if (kind == data::sales_register::kKind && set.join_receipts && set.target(data::invoice_register::kKind)) {
     std::string joined(record);
     join_invoice(set, target->layout(), joined);
     target->append(joined);
@@ -430,18 +456,23 @@ void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::
   }
   const data::FMTObj& layout = target->layout();
   const int32_t row = target->last();
-  if (kind == 601) {
+  if (kind == data::invoice_register::kKind) {
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     std::string scratch;
-    set.first_invoice_row.insert(sale_key(record_cell_view(layout, record, 3), scratch), row);
+    const std::string_view sale = record_cell_view(layout, record, data::invoice_register::kSaleNumber);
+    set.first_invoice_row.insert(sale_key(sale, scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
   const double amount = cell_number(layout, record, sum);
   target->total += amount;
-  if (kind == 2 || kind == 101)
-    set.summary.add(kind, kind == 2 ? record_cell(layout, record, 10) : std::string(), amount);
+  if (kind == data::payments_register::kKind || kind == data::service_register::kKind)
+    set.summary.add(kind,
+                    kind == data::payments_register::kKind
+                        ? record_cell(layout, record, data::payments_register::kPaymentKind)
+                        : std::string(),
+                    amount);
 }
 
 // A long extract ends early when an error is pending or the user stopped it
@@ -802,7 +833,8 @@ void YearlyRegisterExtract(RegisterKind kind) {
   }
   if (files.empty() && !current.empty() && data::FileExistsStr(current)) files.push_back(current);
   if (files.empty() || data::ErrorPending()) return;
-  const int32_t column = kind == 300 ? 1 : 2;
+  const int32_t column =
+      kind == data::cash_register::kKind ? data::cash_register::kDateTime : data::orders_register::kDate;
   const std::string low = ReportDateKey(ReportDate1 = ReportPeriod.FromDate);
   const std::string high = ReportDateKey(ReportDate2 = ReportPeriod.ToDate);
   CopyTable copy;

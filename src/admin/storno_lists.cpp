@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "admin/register_extract.h"
+#include "admin/report_schema.h"
 #include "admin/report_tables.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "platform/text.h"
@@ -126,7 +128,10 @@ void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> col
 // The invoices copy (F), the storno items (S) and the receipts copy (the
 // receipts' УНП by sale number) as the marking searches them.
 struct MarkingSources {
-  ColumnRows numbers{1}, sales{3}, credited{9}, storno_sales{2}, storno_unps{1}, receipt_unps{1}, receipt_sales{2};
+  ColumnRows numbers{data::invoice_register::kInvoiceNumber}, sales{data::invoice_register::kSaleNumber},
+      credited{data::invoice_register::kSourceKey};
+  ColumnRows storno_sales{data::storno_register::kSaleNumber}, storno_unps{data::storno_register::kUnp};
+  ColumnRows receipt_unps{data::sales_register::kUnp}, receipt_sales{data::sales_register::kSaleNumber};
 
   MarkingSources(const std::string& invoices, const std::string& storno, const std::string& receipts) {
     LoadColumns(invoices, {&numbers, &sales, &credited});
@@ -178,14 +183,15 @@ struct MarkingSources {
 // The answer of GetDocumentStatus for the key against the invoices table f,
 // which is the current table.
 int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, std::string& mark) {
+  namespace invoices = data::invoice_register;
   int32_t status = 2;
   int32_t row = -1;
   if (mode == 1) {
     row = 0;
-    data::LookupCell(key, 3, 1, row, mark);
+    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, mark);
     if (row > 0 && ReadsAsInteger(mark)) {
       std::string credits;
-      f.ExtractCell(f.Buffer, 9, credits);
+      f.ExtractCell(f.Buffer, invoices::kSourceKey, credits);
       // A receipt-invoice made on the sale does not count.
       if (data::TrimStr(credits).empty()) {
         mark.clear();
@@ -195,9 +201,9 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
   } else {
     if (ReadsAsInteger(key)) return 2;
     int32_t found = 0;
-    data::LookupCell(key, 9, 1, found, mark);
+    data::LookupCell(key, invoices::kSourceKey, invoices::kInvoiceNumber, found, mark);
     if (found > 0) {
-      const double sum = f.GetFloatCell(5);
+      const double sum = f.GetFloatCell(invoices::kAmount);
       if (sum < 0) return 2;
       if (sum > 0) row = 0;
     } else {
@@ -210,12 +216,12 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
     const int32_t start = std::clamp(row, 3, f.LastRecord);
     std::string cell;
     const int32_t last = KeyRunEdge(f.LastRecord, start, kDocumentRunRange, +1, [&](int32_t r) {
-      f.GetCell(r, 1, cell);
+      f.GetCell(r, invoices::kInvoiceNumber, cell);
       return std::string_view(cell);
     });
     if (last > start) row = last;
     std::string number;
-    data::LookupCell(key, 3, 1, row, number);
+    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, number);
     if (row > 0 && !data::TrimStr(number).empty()) {
       status = 0;
       mark.clear();
@@ -227,7 +233,7 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
 
 }  // namespace
 
-std::string InvoiceListTable() { return data::ReportCopyName(601); }
+std::string InvoiceListTable() { return data::ReportCopyName(data::invoice_register::kKind); }
 
 void PrepareStornoSource(ReportPeriodRec& savedPeriod, std::string& savedOperatorFilter, std::string& tableName) {
   SaveAndStartPeriod(savedPeriod, savedOperatorFilter);
@@ -235,8 +241,8 @@ void PrepareStornoSource(ReportPeriodRec& savedPeriod, std::string& savedOperato
   const std::string today = ReportPeriod.ToDate;
   SetReportPeriod(data::ReceiptDaysBack >= 1 ? data::DateMinusDays(today) : SameDayMonthsEarlier(today, 1), today);
 
-  BuildRegisterExtract(4, 1);
-  const std::string stornoCopy = data::ReportCopyName(4);
+  BuildRegisterExtract(data::storno_register::kKind, 1);
+  const std::string stornoCopy = data::ReportCopyName(data::storno_register::kKind);
   if (data::TableExists(stornoCopy)) data::CopyTableFiles(stornoCopy, kStornoTempTable);
 
   ReportPeriod.PaymentFilter = "ВСИЧКИ"_cp;
@@ -257,7 +263,7 @@ void PrepareCreditNoteSource(ReportPeriodRec& savedPeriod, std::string& savedOpe
     SetReportPeriod(SameDayMonthsEarlier(ReportPeriod.ToDate, 12), ReportPeriod.ToDate);
   else
     SetReportPeriod(date, date);
-  BuildRegisterExtract(601, 1);
+  BuildRegisterExtract(data::invoice_register::kKind, 1);
   tableName = InvoiceListTable();
 }
 
@@ -267,22 +273,22 @@ void MarkReceiptStatus(const std::string& tableName) {
   if (!data::TableExists(tableName) || !data::CopyTableFiles(tableName, work)) return;
   {
     const AllDocumentsFilters allDocuments;
-    BuildRegisterExtract(601, 1);
+    BuildRegisterExtract(data::invoice_register::kKind, 1);
   }
   if (data::TableExists(invoices)) data::CopyTableFiles(invoices, AllInvoicesTable());
 
-  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(1));
+  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(data::sales_register::kKind));
   {
     data::BaseFObj receipts;
     std::string key;
     const int32_t last = receipts.Open(work) ? receipts.LastRecord : 0;
     for (int32_t r = 3; r <= last && !data::ErrorPending(); ++r) {
       if (!receipts.ReadRecord(r)) break;
-      receipts.ExtractCell(receipts.Buffer, 1, key);
+      receipts.ExtractCell(receipts.Buffer, receipts_report::kSaleNumber, key);
       if (!NamesDocument(key)) continue;
       const std::string mark = sources.mark_of(key);
       if (mark.empty()) continue;
-      receipts.PutCell(3, mark);
+      receipts.PutCell(receipts_report::kStatusMark, mark);
       if (!receipts.WriteRecord(r)) break;
     }
   }
@@ -294,8 +300,10 @@ int32_t GetDocumentStatus(int32_t mode, std::string& mark) {
   mark.clear();
   data::BaseFObj* list = data::CurrentTable();
   if (list == nullptr || (mode != 1 && mode != 2)) return 0;
+  // The document's number leads both lists: the receipts' and the invoices'.
+  static_assert(receipts_report::kSaleNumber == data::invoice_register::kInvoiceNumber);
   std::string key;
-  list->ExtractCell(list->Buffer, 1, key);
+  list->ExtractCell(list->Buffer, receipts_report::kSaleNumber, key);
   if (!NamesDocument(key)) return 0;
   if (mode == 2) {
     // The list is searched itself: its row is given back in its buffer.
