@@ -8,6 +8,7 @@
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/errors.h"
 #include "data/table_create.h"
@@ -222,7 +223,9 @@ void put_float_cell(const data::FMTObj& layout, std::string& record, int32_t col
 
 // The columns of the sold-positions layout the goods summary copies: code,
 // goods, quantity, value and unit price.
-constexpr int32_t kSummaryColumns[5] = {3, 4, 5, 10, 6};
+constexpr int32_t kSummaryColumns[5] = {data::items_register::kCode, data::items_register::kName,
+                                        data::items_register::kQuantity, data::items_register::kValue,
+                                        data::items_register::kUnitPrice};
 
 // One row of the goods summary: the last record of a run of the sorted rows
 // and the sums of their quantity, value and unit price, added in the sorted

@@ -17,6 +17,7 @@
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "documents/report_viewer.h"
@@ -37,7 +38,7 @@ class OperatorReportsTest : public ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     // The combined kind, which no register row carries.
-    ASSERT_TRUE(data::VDiskOpenTable(data::kPaymentKindsTable));
+    ASSERT_TRUE(data::VDiskOpenTable(data::payment_kinds::kFile));
     data::testing::append_rows(*data::CurrentVTable, {{"КОМБИНИРАНО"_cp, "X", "800", "1"}});
     data::VDiskPopCurrent();
     CurrentDocument = data::DocumentRec{};

@@ -16,6 +16,7 @@
 #include "data/register_day_index.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
@@ -135,7 +136,8 @@ class PlainExtract {
         count = data::StrToIntOrZero(number(4)) + 1;
       } else {
         int32_t r = 0;
-        data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, r, name);
+        data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName, r,
+                            name);
       }
       t.PutCell(1, letter);
       t.PutCell(2, name);

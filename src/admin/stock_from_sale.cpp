@@ -6,6 +6,7 @@
 #include "data/browser_state.h"
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -23,7 +24,6 @@ namespace orvel::admin {
 namespace {
 
 using mainwindow::GridViewState;
-using mainwindow::kStockTable;
 
 // The basket's cell of the current line, trimmed.
 std::string current_line_cell(int32_t column) {
@@ -36,8 +36,8 @@ std::string current_line_cell(int32_t column) {
 void enter_line_again() {
   mainwindow::TForm1* form = mainwindow::Form1;
   if (!form || data::CurrentDocument.LineCount <= 0) return;
-  const std::string code = current_line_cell(1);
-  const std::string quantity = current_line_cell(3);
+  const std::string code = current_line_cell(mainwindow::kBasketCode);
+  const std::string quantity = current_line_cell(mainwindow::kBasketQuantity);
   const int32_t lines = data::CurrentDocument.LineCount;
   form->AnnulCurrentSale(false);
   // A basket that may not change keeps its line: entering it again would
@@ -52,14 +52,14 @@ void enter_line_again() {
 void ChangeStockPriceOrCreate(const std::string& codeText) {
   LineEditorExternalCall = 1;
   const mainwindow::GridViewRec kept = GridViewState;
-  const bool was_current = data::CurrentTableIs(kStockTable);
-  if (!was_current && !data::PushTable(kStockTable)) return;
-  data::BrowserTableName = kStockTable;
+  const bool was_current = data::CurrentTableIs(data::stock::kFile);
+  if (!was_current && !data::PushTable(data::stock::kFile)) return;
+  data::BrowserTableName = data::stock::kFile;
 
   std::string text = codeText;
   const bool change = !text.empty();
   const bool lines = data::CurrentDocument.LineCount > 0 && mainwindow::BasketGrid();
-  if (change && lines) text = current_line_cell(1);
+  if (change && lines) text = current_line_cell(mainwindow::kBasketCode);
   if (!text.empty() && lines) {
     // The editor opens on the item's record: only its price and barcode change.
     if (const int32_t row = mainwindow::FindStockCodeRecord(data::TrimStr(text)); row > 0) {
@@ -83,7 +83,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       // when it was opened: opened again, it sees what the editor appended.
       if (was_current) {
         data::PopTable();
-        data::PushTable(kStockTable);
+        data::PushTable(data::stock::kFile);
       }
       if (change) {
         data::MarkRowActive(kStock, "31", stored_row);
@@ -100,7 +100,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       }
     }
   }
-  if (!was_current && data::CurrentTableIs(kStockTable)) data::PopTable();
+  if (!was_current && data::CurrentTableIs(data::stock::kFile)) data::PopTable();
 }
 
 }  // namespace orvel::admin
