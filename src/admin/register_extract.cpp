@@ -475,6 +475,12 @@ void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::
                     amount);
 }
 
+// The УНП, which leads the rows of the sales, the payments and the items
+// registers and ties a document's rows in the three together.
+static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+              data::sales_register::kUnp == data::items_register::kUnp);
+constexpr int32_t kUnpColumn = data::sales_register::kUnp;
+
 // A long extract ends early when an error is pending or the user stopped it
 // in the progress window: what was copied stays, and the registers' checks,
 // which would find the copies incomplete, are left out.
@@ -579,7 +585,7 @@ void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter
 
 void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
   first = hit;
-  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, 1); }, last, first);
+  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, kUnpColumn); }, last, first);
 }
 
 void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
@@ -596,7 +602,8 @@ void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp)
   if (hit >= 3 && hit <= source->last())
     // The first row of the key from record 1 on: no row before it carries
     // the key, so the run starts there.
-    last = KeyRunEdge(source->last(), hit, source->last(), +1, [&](int32_t r) { return source->cell_view(r, 1); });
+    last = KeyRunEdge(source->last(), hit, source->last(), +1,
+                      [&](int32_t r) { return source->cell_view(r, kUnpColumn); });
   else
     source_key_run(*source, hit, first, last);
   copy_rows(set, *source, kind, first, last);
@@ -670,7 +677,9 @@ void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool
   int32_t documents = 0;
   const int32_t size = keys.last();
   PeriodRows* payments = set.source(2);
-  const auto key_at = [&](int32_t row) { return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, 1); };
+  const auto key_at = [&](int32_t row) {
+    return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, kUnpColumn);
+  };
   for (int32_t r = 3; r <= size && !stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
     const std::string unp(keys(r));
@@ -695,13 +704,13 @@ void ExtractAllRegisters(ExtractSet& set) {
   RegisterFilter filter;
   // The invoices take no part in the sums and checks; copied first, they are
   // joined into the receipts as the receipts are copied.
-  BuildRegisterFilter(filter, 601, 2, 3, "", "");
+  BuildRegisterFilter(filter, data::invoice_register::kKind, data::invoice_register::kInvoiceDate, 3, "", "");
   copy_matching_rows(set, 601, filter);
-  BuildRegisterFilter(filter, 1, 4, 3, "", "");
+  BuildRegisterFilter(filter, data::sales_register::kKind, data::sales_register::kOpenDate, 3, "", "");
   copy_matching_rows(set, 1, filter);
   // The payments: copied, and their УНП and matches kept for the goods
   // extract, whose payments filter is the same.
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   KeyCells keys;
   std::vector<bool> matched;
   if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
@@ -715,7 +724,7 @@ void ExtractAllRegisters(ExtractSet& set) {
         continue;
       }
       const std::string_view record = payments->row(r);
-      keys.add(record_cell_view(payments->layout(), record, 1));
+      keys.add(record_cell_view(payments->layout(), record, kUnpColumn));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
       add_target_row(set, 2, target, record);
@@ -724,7 +733,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   const double d1 = target_total(set, 2) - target_total(set, 1);
   if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) goods_extract(set, keys, matched);
   const double d2 = target_total(set, 3) - target_total(set, 1);
-  BuildRegisterFilter(filter, 101, 7, 3, "", "");
+  BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
   copy_matching_rows(set, 101, filter);
   if (stopped()) return;
   check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
@@ -734,7 +743,7 @@ void ExtractAllRegisters(ExtractSet& set) {
 
 void ExtractByPaymentKind(ExtractSet& set) {
   RegisterFilter filter;
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   PeriodRows* payments = set.source(2);
   if (payments && set.target(2)) {
     int32_t documents = 0;
@@ -743,11 +752,11 @@ void ExtractByPaymentKind(ExtractSet& set) {
     for (int32_t r = rows.next(3); r <= payments->last() && !stopped(); r = rows.next(r + 1)) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
-      const std::string unp = record_cell(payments->layout(), record, 1);
+      const std::string unp = record_cell(payments->layout(), record, kUnpColumn);
       int32_t first = 0, last = 0;
       source_key_run(*payments, r, first, last);
       copy_rows(set, *payments, 2, first, last);
-      prefetch_linked_keys(set, payments->cell_view(last + 1, 1));
+      prefetch_linked_keys(set, payments->cell_view(last + 1, kUnpColumn));
       copy_linked_run(set, 1, unp);
       copy_linked_run(set, 3, unp);
       r = last;
@@ -763,7 +772,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
                       std::fabs(target_total(set, 3) - target_total(set, 1)),
                   "f");
   if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.source(101)) {
-    BuildRegisterFilter(filter, 101, 7, 3, "", "");
+    BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
     copy_matching_rows(set, 101, filter);
   }
 }

@@ -13,6 +13,7 @@
 #include "data/progress.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 
@@ -212,7 +213,7 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   ReportPaymentFilter = "!N";
   ReportSerialFilter = "DT000001";
   data::ReportOperatorFilter = "0007";
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   auto row = [&](const std::string& unp, const std::string& date, const std::string& letter) {
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
     put_record_cell(layout, record, 1, unp);

@@ -7,6 +7,7 @@
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
@@ -279,11 +280,21 @@ bool PeriodRows::keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64
   return true;
 }
 
+namespace {
+
+// A document's rows are found by the УНП that leads them in the sales, the
+// payments and the items registers.
+static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+              data::sales_register::kUnp == data::items_register::kUnp);
+constexpr int32_t kUnpColumn = data::sales_register::kUnp;
+
+}  // namespace
+
 void PeriodRows::index_keys() {
   const data::FMTObj layout = layout_;
   const data::RecordKeyFn key_of = [layout](std::string_view record) {
     std::string scratch;
-    return sale_key_hash(upper_key(record_cell_view(layout, record, 1), scratch));
+    return sale_key_hash(upper_key(record_cell_view(layout, record, kUnpColumn), scratch));
   };
   constexpr uint32_t kSaleKeyTag = 0x02000002;
   for (File& f : files_)
@@ -296,7 +307,7 @@ void PeriodRows::index_keys() {
 int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
   std::string scratch;
   for (int32_t r = 1; r <= 2 && r <= last_; ++r)
-    if (upper_key(cell_view(r, 1), scratch) == wanted) return r;
+    if (upper_key(cell_view(r, kUnpColumn), scratch) == wanted) return r;
   const uint64_t hash = sale_key_hash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
@@ -305,7 +316,7 @@ int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
     for (; it != runs.end() && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
-        if (upper_key(cell_view(row, 1), scratch) == wanted) return row;
+        if (upper_key(cell_view(row, kUnpColumn), scratch) == wanted) return row;
       }
     }
   }
@@ -322,7 +333,7 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
   if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
-    const std::string_view cell = cell_view(indexed_, 1);
+    const std::string_view cell = cell_view(indexed_, kUnpColumn);
     // The rows of one document follow one another: a key like the row
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;

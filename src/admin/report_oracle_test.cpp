@@ -234,19 +234,19 @@ class PlainExtract {
     PaymentTotal = 0;
     ServiceSumTotal = 0;
     RegisterFilter f;
-    BuildRegisterFilter(f, 1, 4, 3, "", "");
+    BuildRegisterFilter(f, data::sales_register::kKind, data::sales_register::kOpenDate, 3, "", "");
     copy_matching(1, f);
-    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
     copy_matching(2, f);
     const double d1 = target_[2].total - target_[1].total;
     if (target_[1].table->LastRecord > 2) {
-      BuildRegisterFilter(f, 2, 3, 3, "", "");
+      BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
       goods(f);
     }
     const double d2 = target_[3].total - target_[1].total;
-    BuildRegisterFilter(f, 101, 7, 3, "", "");
+    BuildRegisterFilter(f, data::service_register::kKind, data::service_register::kDate, 3, "", "");
     copy_matching(101, f);
-    BuildRegisterFilter(f, 601, 2, 3, "", "");
+    BuildRegisterFilter(f, data::invoice_register::kKind, data::invoice_register::kInvoiceDate, 3, "", "");
     copy_matching(601, f);
     check(std::fabs(target_[2].total - PaymentTotal) + std::fabs(target_[101].total - ServiceSumTotal), "nf");
     check(std::fabs(d2) + std::fabs(d1), "f");
@@ -254,7 +254,7 @@ class PlainExtract {
 
   void by_payment_kind() {
     RegisterFilter f;
-    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
     BaseFObj& s = *source_[2].table;
     for (int32_t r = 3; r <= s.LastRecord; ++r) {
       s.ReadRecord(r);
@@ -269,7 +269,7 @@ class PlainExtract {
     }
     check(std::fabs(target_[2].total - target_[1].total) + std::fabs(target_[3].total - target_[1].total), "f");
     if (data::UpperCaseStr(ReportPaymentFilter) == "P") {
-      BuildRegisterFilter(f, 101, 7, 3, "", "");
+      BuildRegisterFilter(f, data::service_register::kKind, data::service_register::kDate, 3, "", "");
       copy_matching(101, f);
     }
   }
