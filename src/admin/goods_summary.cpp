@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/register_rows.h"
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/progress.h"
 #include "data/schema.h"
@@ -284,7 +285,7 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
     for (int k = 0; k < 5; ++k)
       put_record_cell(layout, row, k + 1, record_cell_view(source, records.record(record), kSummaryColumns[k]));
   };
-  const int32_t key_col = summary == 2 ? 2 : 1;
+  const int32_t key_col = summary == 2 ? goods_summary::kName : goods_summary::kCode;
   const std::size_t first = records.first;
   std::string out, row;
   out.reserve(length * (first + runs.size()));
@@ -296,10 +297,12 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
     copy_record(run.last, row);
     const std::string key(record_cell_view(layout, row, key_col).substr(0, 80));
     put_record_cell(layout, row, key_col, key);
-    for (int k = 0; k < 3; ++k) put_float_cell(layout, row, 3 + k, run.sums[k]);
+    // The sums of the quantity, the value and the unit price, side by side.
+    for (int k = 0; k < 3; ++k) put_float_cell(layout, row, goods_summary::kQuantity + k, run.sums[k]);
     // The average unit price, from the sums as written.
-    const double a = cell_number(layout, row, 3), b = cell_number(layout, row, 4);
-    if (a != 0) put_float_cell(layout, row, 5, std::nearbyint(b / a * 10000.0) / 10000.0);
+    const double a = cell_number(layout, row, goods_summary::kQuantity);
+    const double b = cell_number(layout, row, goods_summary::kValue);
+    if (a != 0) put_float_cell(layout, row, goods_summary::kUnitPrice, std::nearbyint(b / a * 10000.0) / 10000.0);
     out += row;
   }
   data::BaseFObj t;

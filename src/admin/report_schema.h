@@ -1,7 +1,8 @@
 // The columns of the report tables the administrator's reports build
-// (REPORT_TABLE_<code>.TLK and the payment summary), by name, in the order of
-// the widths each table is made with (admin/report_tables.cpp,
-// admin/register_extract.cpp). The registers' own columns are in data/schema.h.
+// (REPORT_TABLE_<code>.TLK, the payment summary and the goods summary), by
+// name, in the order of the widths each table is made with
+// (admin/report_tables.cpp, admin/register_extract.cpp,
+// admin/goods_summary.cpp). The registers' own columns are in data/schema.h.
 #pragma once
 
 #include <cstdint>
@@ -57,5 +58,16 @@ inline constexpr int32_t kCount = 4;
 inline constexpr int32_t kServiceTotal = 5;
 inline constexpr int32_t kServiceCount = 6;
 }  // namespace payment_summary
+
+// The goods summary of the sold positions: the sold lines' code, goods,
+// quantity, value and unit price; a summary row sums the quantity, the value
+// and the unit price and then takes the average unit price.
+namespace goods_summary {
+inline constexpr int32_t kCode = 1;
+inline constexpr int32_t kName = 2;
+inline constexpr int32_t kQuantity = 3;
+inline constexpr int32_t kValue = 4;
+inline constexpr int32_t kUnitPrice = 5;
+}  // namespace goods_summary
 
 }  // namespace orvel::admin
