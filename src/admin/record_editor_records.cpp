@@ -38,12 +38,16 @@ void combo_over_edit1(TEditLForm& f, ui::ComboBox& combo) {
   place_below(*f.Edit1, combo);
 }
 
-// The first number from first up that column 1 of the table does not hold; 0
-// when every one up to 999 is taken.
+// The first number from first up that the code column of the table does not
+// hold; 0 when every one up to 999 is taken. The trading sites, the operators
+// and the workplaces all keep their code in the first column.
 int32_t first_free_code(const std::string& table_name, int32_t first) {
+  static_assert(data::trading_sites::kCode == data::operators::kCode &&
+                data::trading_sites::kCode == data::workplaces::kCode);
   EditedTable table(table_name);
   std::set<int32_t> taken;
-  for (int32_t row = 3; row <= table.last_record(); ++row) taken.insert(data::StrToIntOrZero(table.cell(row, 1)));
+  for (int32_t row = 3; row <= table.last_record(); ++row)
+    taken.insert(data::StrToIntOrZero(table.cell(row, data::trading_sites::kCode)));
   for (int32_t code = first; code <= kHighestFreeCode; ++code)
     if (!taken.contains(code)) return code;
   return 0;

@@ -186,7 +186,8 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
     }
     case kOperators:
       r.text = data::TrimStr(r.text);
-      if (col == data::operators::kDeviceCode && (!read_whole(r.text, n) || n < 1 || n > 30)) message = "Трябва да е число 0..30"_cp;
+      if (col == data::operators::kDeviceCode && (!read_whole(r.text, n) || n < 1 || n > 30))
+        message = "Трябва да е число 0..30"_cp;
       if (col == data::operators::kDevicePassword && !r.text.empty()) {
         if (r.text.size() > 4) message = "Трябва да е до 4 символа"_cp;
         else if (!read_whole(r.text, n)) message = "Трябва да е число"_cp;
@@ -216,7 +217,8 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
         return;
       }
       EditedTable keys(data::BrowserTableName);
-      if (keys.find_equal(r.text, data::cash_operators::kKeyHash, row) > 0) message = "тази парола вече е заета, въведете друга"_cp;
+      if (keys.find_equal(r.text, data::cash_operators::kKeyHash, row) > 0)
+        message = "тази парола вече е заета, въведете друга"_cp;
       return;
     }
     case kDeviceSettingsKind:
@@ -346,12 +348,14 @@ void build_entry_key(TEditLForm& f, EditedTable& table, std::string& record, std
   std::string code, rest;
   data::SplitAtSpace(data::TrimStr(f.Combo1->Text()), code, rest);
   if (code.empty()) message = "Празно име"_cp;
-  else if (table.find_equal(code, data::cash_operators::kCode) > 0) message = "има такъв оператор, само променете паролата му"_cp;
+  else if (table.find_equal(code, data::cash_operators::kCode) > 0)
+    message = "има такъв оператор, само променете паролата му"_cp;
   if (!message.empty()) return;
   const std::string hash = data::HashEntryKey(key);
   if (key.empty()) message = "Празна парола не се приема"_cp;
   else if (hash.empty()) message = kNoKeySalt;
-  else if (table.find_equal(hash, data::cash_operators::kKeyHash) > 0) message = "тази парола вече е заета, въведете друга"_cp;
+  else if (table.find_equal(hash, data::cash_operators::kKeyHash) > 0)
+    message = "тази парола вече е заета, въведете друга"_cp;
   if (!message.empty()) return;
   int32_t row = 0;
   std::string name, role;

@@ -136,8 +136,8 @@ class PlainExtract {
         count = data::StrToIntOrZero(number(4)) + 1;
       } else {
         int32_t r = 0;
-        data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName, r,
-                            name);
+        data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
+                            r, name);
       }
       t.PutCell(1, letter);
       t.PutCell(2, name);

@@ -228,7 +228,8 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   // The sale in its month's sales register. A row whose sale is not there
   // (the list's period line, a total line) is no document: loading it would
   // give an empty storno with no УНП.
-  const std::string sales = period.empty() ? std::string() : data::RegisterFileName(period, data::sales_register::kKind);
+  const std::string sales =
+      period.empty() ? std::string() : data::RegisterFileName(period, data::sales_register::kKind);
   int32_t sale_row = 0;
   std::string unp;
   if (!sales.empty() && data::TableExists(sales) && !c.sale.empty())
