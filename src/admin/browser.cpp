@@ -61,20 +61,20 @@ constexpr int32_t kMaxRecordLength = 2000;
 
 int32_t s(int n) { return data::ScaleSize(n); }
 
-std::string neutral_operator_item() { return "000 НЕУТРАЛЕН"_cp; }
+std::string NeutralOperatorItem() { return "000 НЕУТРАЛЕН"_cp; }
 
 // ---- The shown table ----
 
 // Opens the table the browser shows (in the store or from disk) as the
 // current one; false when there is none to open.
-bool open_shown_table() {
+bool OpenShownTable() {
   const std::string& name = data::BrowserTableName;
   if (name.empty() || data::ErrorPending()) return false;
   if (GridViewState.OnVDisk) return data::VDiskContains(data::DataFileName(name)) && data::VDiskOpenTable(name);
   return data::TableExists(name) && data::PushTable(name);
 }
 
-void close_shown_table() {
+void CloseShownTable() {
   if (GridViewState.OnVDisk)
     data::VDiskPopCurrent();
   else
@@ -82,7 +82,7 @@ void close_shown_table() {
 }
 
 // The column widths and the last record of the table just opened.
-void shown_table_shape(data::WidthArray& widths, int32_t& last) {
+void ShownTableShape(data::WidthArray& widths, int32_t& last) {
   widths.fill(0);
   last = 0;
   if (GridViewState.OnVDisk) {
@@ -98,7 +98,7 @@ void shown_table_shape(data::WidthArray& widths, int32_t& last) {
 }
 
 // The view state of a panel that shows nothing.
-void reset_empty_view() {
+void ResetEmptyView() {
   GridViewRec& view = GridViewState;
   view.CurrentRow = view.CurrentColumn = view.TopRow = view.LeftColumn = 1;
   view.FixedRows = 0;
@@ -118,14 +118,14 @@ void load_browser_row(TSGrid& grid, int32_t screenRow) {
 
 // Builds the browser's grid on the shown table (the view reset to record 1,
 // column 1); no grid when there is no table to show.
-void build_grid(TForm1& form) {
-  if (!open_shown_table()) {
-    reset_empty_view();
+void BuildGrid(TForm1& form) {
+  if (!OpenShownTable()) {
+    ResetEmptyView();
     return;
   }
   data::WidthArray widths{};
   int32_t last = 0;
-  shown_table_shape(widths, last);
+  ShownTableShape(widths, last);
   auto* grid = new TSGrid();
   grid->Init(widths, form.ShowPBox->Width, form.ShowPBox->Height);
   grid->SetHeader("");
@@ -143,17 +143,17 @@ void build_grid(TForm1& form) {
   grid->InMemoryFlag = GridViewState.OnVDisk;
   grid->ComputeColumnEdges();
   grid->SetFirstColumn(1);
-  close_shown_table();
+  CloseShownTable();
   UpdateBrowserButtons();
 }
 
 // The panel's view after the table it showed went away (a report copy deleted
 // by a later report): nothing is shown until the next table is opened.
-void forget_missing_table(TForm1& form) {
+void ForgetMissingTable(TForm1& form) {
   TSGrid& grid = *form.FGrid;
   grid.Clear();
   grid.RowCount = 0;
-  reset_empty_view();
+  ResetEmptyView();
   mainwindow::ResetSelectionRange();
   data::TableInfoLine.clear();
   UpdateBrowserScrollBars();
@@ -168,12 +168,12 @@ void ShowPBoxPaint(TForm1& form) {
     return;
   TSGrid& grid = *form.FGrid;
   grid.ComputeColumnEdges();
-  const bool opened = open_shown_table();
-  if (!opened && grid.RowCount > 0) forget_missing_table(form);
+  const bool opened = OpenShownTable();
+  if (!opened && grid.RowCount > 0) ForgetMissingTable(form);
   int32_t last = 0;
   if (opened) {
     data::WidthArray widths{};
-    shown_table_shape(widths, last);
+    ShownTableShape(widths, last);
   }
   grid.RowCount = last;
   grid.InMemoryFlag = GridViewState.OnVDisk;
@@ -181,10 +181,10 @@ void ShowPBoxPaint(TForm1& form) {
   mainwindow::SkipEraseFlag = 1;
   grid.Resize(form.ShowPBox->Canvas, form.ShowPBox->Width, form.ShowPBox->Height);
   mainwindow::SkipEraseFlag = 0;
-  if (opened) close_shown_table();
+  if (opened) CloseShownTable();
 }
 
-void give_focus_back(TForm1& form) {
+void GiveFocusBack(TForm1& form) {
   if (form.CodeEdit->CanFocus()) form.CodeEdit->SetFocus();
 }
 
@@ -198,7 +198,7 @@ void DtBtnClick(TForm1& form) {
     if (BrowserViewId == 0) BrowserViewId = kSumsView;
     ShowReport(BrowserViewId, 1);
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 void OpComboChange(TForm1& form, ui::Component* sender) {
@@ -224,7 +224,7 @@ void OpComboChange(TForm1& form, ui::Component* sender) {
       }
     }
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 void AttachBrowserHandlers(TForm1& form) {
@@ -273,7 +273,7 @@ void SetupScrollBar(ui::ScrollBar& bar, const TSGrid* grid, bool vertical) {
 
 // The format's widths of a table: from its definition's built-in widths, else
 // from its format file; false when they cannot be read as a format.
-bool readable_format(const std::string& name, int32_t& recordLength) {
+bool ReadableFormat(const std::string& name, int32_t& recordLength) {
   recordLength = 0;
   data::TableDefRec def;
   std::string text;
@@ -310,7 +310,7 @@ bool readable_format(const std::string& name, int32_t& recordLength) {
 // data folder (the current one, where the tables are opened), in upper case
 // when the file is found so (the file system tells case apart, so a name in
 // another case keeps its own).
-std::string table_name_of_file(const std::string& path) {
+std::string TableNameOfFile(const std::string& path) {
   std::string name = data::TrimStr(path);
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
     const std::string full = platform::full_path(name);
@@ -329,7 +329,7 @@ std::string table_name_of_file(const std::string& path) {
 bool IsReadableTable(const std::string& name) {
   if (!data::TableExists(name)) return false;
   int32_t record_length = 0;
-  if (!readable_format(name, record_length)) return false;
+  if (!ReadableFormat(name, record_length)) return false;
   const std::string data_name = data::DataFileName(name);
   int64_t tail = 0;
   return !data::DataFileSizeError(data_name, platform::file_size(data_name), record_length, tail);
@@ -352,7 +352,7 @@ void OpenTableInBrowser(const std::string& name) {
     data::VDiskPopCurrent();
   } else {
     if (!data::TableExists(name)) return;
-    const std::string shown = table_name_of_file(name);
+    const std::string shown = TableNameOfFile(name);
     if (!data::PushTable(shown)) return;
     GridViewState.OnVDisk = 0;
     data::BrowserTableName = shown;
@@ -437,14 +437,14 @@ void OpenTableFromDisc() {
     dialog.Filter = "Tilk Tables (*.TLK)|*.TLK;| All Files(*.*)|*.*";
     dialog.FileName = platform::current_dir_system() + "/";
     if (dialog.Execute()) {
-      const std::string name = table_name_of_file(dialog.FileName);
+      const std::string name = TableNameOfFile(dialog.FileName);
       if (IsReadableTable(name))
         OpenTableInBrowser(name);
       else
         ui::ShowMessage("Файлът не е таблица с формат, който може да се прочете:"_cp + "\r\n" + dialog.FileName);
     }
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 // ---- The panel ----
@@ -462,7 +462,7 @@ void FillOperatorCombo(ui::ComboBox& combo) {
   std::string current;
   platform::PickList list = data::BuildPickList(data::operators::kFile, kOperatorsKind, "12N1", current)
                                 .value_or(platform::PickList{});
-  list.items.push_back({neutral_operator_item(), "000"});
+  list.items.push_back({NeutralOperatorItem(), "000"});
   list.items.insert(list.items.begin(), {"ВСИЧКИ ОПЕРАТОРИ"_cp, ""});
   list.selected = -1;
   const std::string& filter = BrowserOperatorFilter;
@@ -563,7 +563,7 @@ void ShowBrowserGrid() {
   TForm1& form = *Form1;
   form.GridBox->Hide();
   LayoutBrowserPanel(form);
-  if (!form.FGrid) build_grid(form);
+  if (!form.FGrid) BuildGrid(form);
   if (form.FGrid) form.FitGridToBox(*form.ShowPBox);
   UpdateBrowserScrollBars();
 }

@@ -163,7 +163,7 @@ TextForm text_form(bool csvSeparators) {
 
 // The separator of the CSV files: ";" or "," as the setting says, else TAB
 // (also for the fixed-width setting).
-char csv_file_separator() {
+char CsvFileSeparator() {
   if (data::CsvSeparator == ";" || data::CsvSeparator == ",") return data::CsvSeparator[0];
   return '\t';
 }
@@ -171,7 +171,7 @@ char csv_file_separator() {
 // Appends one cell and what follows it (the separator, a line end or
 // nothing); the piece is at most 255 characters, and what follows is never
 // cut off.
-void append_piece(std::string& text, const TextForm& form, std::string cell, int32_t width,
+void AppendPiece(std::string& text, const TextForm& form, std::string cell, int32_t width,
                   const std::string& follow) {
   const std::size_t room = data::kShortStringMax - follow.size();
   std::string piece;
@@ -187,7 +187,7 @@ void append_piece(std::string& text, const TextForm& form, std::string cell, int
   text += follow;
 }
 
-std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
+std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
   const int64_t rows = int64_t{block.toRow} - block.fromRow + 1;
   const int64_t estimate =
       (int64_t{source.layout().RecordLength} + 2 * int64_t{source.layout().ColumnCount} + 2) * rows;
@@ -210,7 +210,7 @@ std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec bl
   source.for_each(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
     for (int32_t col = block.fromCol; col <= block.toCol; ++col) {
       const std::string& follow = col < block.toCol ? separator : row < block.toRow ? "\r\n" : std::string();
-      append_piece(text, form, record_cell(source.layout(), record, col),
+      AppendPiece(text, form, record_cell(source.layout(), record, col),
                    source.layout().Columns[col].Width, follow);
     }
     if (row % 20 == 0)
@@ -224,20 +224,20 @@ std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec bl
 }
 
 // The leaf of a path written with "\" or "/".
-std::string leaf_of(const std::string& path) {
+std::string LeafOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name with ".ext" added when its leaf has no extension; the case of the
 // name stays as the user wrote it (the system tells case apart).
-std::string with_default_ext(const std::string& name, const std::string& ext) {
-  if (leaf_of(name).find('.') != std::string::npos) return name;
+std::string WithDefaultExt(const std::string& name, const std::string& ext) {
+  if (LeafOf(name).find('.') != std::string::npos) return name;
   return name + "." + ext;
 }
 
 // The focus back on the input line after a save dialog.
-void focus_input_line() {
+void FocusInputLine() {
   if (mainwindow::Form1 && mainwindow::Form1->CodeEdit) mainwindow::Form1->CodeEdit->SetFocus();
 }
 
@@ -249,7 +249,7 @@ struct ChosenFile {
 };
 
 // The save dialog of the main form; nothing when cancelled.
-std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::string& proposal) {
+std::optional<ChosenFile> AskFileName(const std::string& filter, const std::string& proposal) {
   if (!mainwindow::Form1 || !mainwindow::Form1->SaveDialog1) return std::nullopt;
   platform::ui::SaveDialog& dialog = *mainwindow::Form1->SaveDialog1;
   dialog.Filter = filter;
@@ -264,13 +264,13 @@ std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::st
 // Writes the lines of rows 1 .. last of the table as a CSV file; on a write
 // failure the message names the file and false is returned (the program goes
 // on).
-bool write_csv(SourceTable& source, const std::string& target) {
+bool WriteCsv(SourceTable& source, const std::string& target) {
   platform::TextFileWriter out;
   if (!out.create(target, data::TableFilePrivacy(source.file()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return false;
   }
-  const char separator = csv_file_separator();
+  const char separator = CsvFileSeparator();
   const data::FMTObj& layout = source.layout();
   bool ok = true;
   std::string text;
@@ -301,14 +301,14 @@ bool write_csv(SourceTable& source, const std::string& target) {
 }
 
 // The CSV file of a table in CsvExportDir: NAME.CSV, the name upper-cased.
-std::string csv_target(const std::string& table) {
-  return CsvExportDir + "\\" + data::UpperCaseStr(data::StripFileExtStr(leaf_of(table))) + ".CSV";
+std::string CsvTarget(const std::string& table) {
+  return CsvExportDir + "\\" + data::UpperCaseStr(data::StripFileExtStr(LeafOf(table))) + ".CSV";
 }
 
 // Whether a table copy may not be written there: the data directory itself,
 // REGS or REPORTS (at any depth), or a file name that the table registry or
 // the register registry knows (its tables would be shadowed or mistaken).
-bool reserved_target(const std::string& target) {
+bool ReservedTarget(const std::string& target) {
   const std::string full = data::FullPathUpper(target);
   const std::size_t slash = full.rfind('\\');
   const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash);
@@ -326,9 +326,9 @@ bool reserved_target(const std::string& target) {
 // Writes the table file pair: the data file (record 0 blank, then records
 // 1 .. last of the source) and the format file with the source's widths and
 // no storage flags.
-void write_table_copy(SourceTable& source, const std::string& target) {
-  const std::string format_name = target.substr(0, target.size() - leaf_of(target).size()) +
-                                  data::StripFileExtStr(leaf_of(target)) + ".FMT";
+void WriteTableCopy(SourceTable& source, const std::string& target) {
+  const std::string format_name = target.substr(0, target.size() - LeafOf(target).size()) +
+                                  data::StripFileExtStr(LeafOf(target)) + ".FMT";
   platform::TextFileWriter out;
   if (!out.create(target, data::TableFilePrivacy(source.file()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
@@ -398,7 +398,7 @@ class ReportStateKept {
 
 // Asks for an export folder; nothing when cancelled or left empty. One
 // trailing separator is dropped.
-std::optional<std::string> ask_folder(const std::string& caption, const std::string& label,
+std::optional<std::string> AskFolder(const std::string& caption, const std::string& label,
                                       const std::string& proposal) {
   std::string folder = "*" + proposal;
   if (!mainwindow::EnterTextDialog(caption, label, folder)) return std::nullopt;
@@ -408,14 +408,14 @@ std::optional<std::string> ask_folder(const std::string& caption, const std::str
   return folder;
 }
 
-void deliver(const std::string& text, const std::string& destination) {
+void Deliver(const std::string& text, const std::string& destination) {
   if (destination == "CLIPBOARD")
     CopyTextToClipboard(text);
   else if (destination == "TEXTFILE")
     SaveTextAs(text);
 }
 
-void copy_cell(const std::string& destination) {
+void CopyCell(const std::string& destination) {
   const std::string& table = data::BrowserTableName;
   if (table.empty()) return;
   const int32_t row = mainwindow::GridViewState.CurrentRow;
@@ -430,10 +430,10 @@ void copy_cell(const std::string& destination) {
         return false;
       });
   }
-  deliver(cell + " ", destination);
+  Deliver(cell + " ", destination);
 }
 
-void copy_block(const std::string& word, const std::string& destination) {
+void CopyBlock(const std::string& word, const std::string& destination) {
   const bool part = word.ends_with("CONTAINS");
   const data::CellBlockRec& range = mainwindow::SelectionRange;
   if (part && !(0 < range.fromRow && range.fromRow <= range.toRow && 0 < range.fromCol &&
@@ -458,13 +458,13 @@ void copy_block(const std::string& word, const std::string& destination) {
         return;
       }
     }
-    text = build_text(source, block, text_form(word.starts_with("EXPORT")));
+    text = BuildText(source, block, text_form(word.starts_with("EXPORT")));
   }
-  if (text) deliver(*text, destination);
+  if (text) Deliver(*text, destination);
 }
 
 // The column 1 entries of the directory table.
-std::vector<std::string> listed_files(const std::string& table) {
+std::vector<std::string> ListedFiles(const std::string& table) {
   std::vector<std::string> files;
   SourceTable source(table, false);
   if (!source.ok()) return files;
@@ -482,22 +482,22 @@ std::optional<std::string> BuildTableText(const std::string& table, const data::
                                           bool csvSeparators, bool fromVDisk) {
   SourceTable source(table, fromVDisk);
   if (!source.ok()) return std::nullopt;
-  return build_text(source, block, text_form(csvSeparators));
+  return BuildText(source, block, text_form(csvSeparators));
 }
 
 void CopyTextToClipboard(const std::string& text) { platform::ui::CopyToClipboard(text); }
 
 void SaveTextAs(const std::string& text) {
-  if (const std::optional<ChosenFile> file = ask_file_name(kTextFilter, "")) {
+  if (const std::optional<ChosenFile> file = AskFileName(kTextFilter, "")) {
     // The text filter and the CSV filter give a name their extension; any
     // other keeps the name as typed.
     const std::string name =
-        file->filter == 1 ? with_default_ext(file->name, "TXT")
-        : file->filter == 2 ? with_default_ext(file->name, "CSV")
+        file->filter == 1 ? WithDefaultExt(file->name, "TXT")
+        : file->filter == 2 ? WithDefaultExt(file->name, "CSV")
                             : file->name;
     data::WriteStringToFile(name, text);
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void SaveTableCopyAs(const std::string& table) {
@@ -508,19 +508,19 @@ void SaveTableCopyAs(const std::string& table) {
   }
   const bool in_memory = data::TableOnVDisk(table);
   const std::string start = platform::from_system_path(platform::to_system_path(platform::current_dir())) + "/";
-  const std::optional<ChosenFile> file = ask_file_name(kTableFilter, start);
+  const std::optional<ChosenFile> file = AskFileName(kTableFilter, start);
   if (file) {
-    const std::string target = with_default_ext(file->name, "TLK");
+    const std::string target = WithDefaultExt(file->name, "TLK");
     if (data::FullPathUpper(data::DataFileName(table)) == data::FullPathUpper(target)) {
       platform::ui::ShowMessage(kOntoItself);
-    } else if (reserved_target(target)) {
+    } else if (ReservedTarget(target)) {
       platform::ui::ShowMessage(kReservedTarget);
     } else {
       SourceTable source(table, in_memory);
-      if (source.ok()) write_table_copy(source, target);
+      if (source.ok()) WriteTableCopy(source, target);
     }
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void ExportTableFileToCsv(const std::string& fileName) {
@@ -528,13 +528,13 @@ void ExportTableFileToCsv(const std::string& fileName) {
       data::UpperCaseStr(data::ExtractFileExtStr(fileName)) != "TLK")
     return;
   SourceTable source(fileName, false);
-  if (source.ok()) write_csv(source, csv_target(fileName));
+  if (source.ok()) WriteCsv(source, CsvTarget(fileName));
 }
 
 void ExportOpenTableToCsv(const std::string& table) {
   if (data::ErrorPending() || !data::VDiskContains(table)) return;
   SourceTable source(table, true);
-  if (source.ok()) write_csv(source, csv_target(table));
+  if (source.ok()) WriteCsv(source, CsvTarget(table));
 }
 
 void DeleteOldAccountingCsv(const std::string& folder) {
@@ -551,7 +551,7 @@ void ListFolderIntoTable(const std::string& name, int32_t which) {
 
 void ExportAllTables(int32_t which) {
   const std::string kept_table = data::BrowserTableName;
-  const std::optional<std::string> folder = ask_folder(
+  const std::optional<std::string> folder = AskFolder(
       "Износ на всички"_cp, "Пътека за Износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, CsvExportDir);
   if (!folder) return;
   if (!data::DirExistsStr(*folder)) {
@@ -565,7 +565,7 @@ void ExportAllTables(int32_t which) {
   }
   ListFolderIntoTable(kDirectoryTable, which);
   CsvExportDir = data::CutStr(*folder);
-  for (const std::string& file : listed_files(kDirectoryTable)) ExportTableFileToCsv(file);
+  for (const std::string& file : ListedFiles(kDirectoryTable)) ExportTableFileToCsv(file);
   data::DeleteTableFiles(kDirectoryTable);
   ExportTableFileToCsv(data::stock::kFile);
   ExportTableFileToCsv(data::clients::kFile);
@@ -580,7 +580,7 @@ void ExportRegistersForAccounting() {
   const std::string kept_table = data::BrowserTableName;
   if (!data::DirExistsStr(data::AccountExportDirName)) platform::make_dir(data::AccountExportDirName);
   const std::optional<std::string> folder =
-      ask_folder("Износ за счетоводни цели R1..R5 + KLIENTI"_cp,
+      AskFolder("Износ за счетоводни цели R1..R5 + KLIENTI"_cp,
                  "Пътека за износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, data::AccountExportDirName);
   if (!folder) return;
   if (!data::DirExistsStr(*folder)) {
@@ -614,10 +614,10 @@ void ExportRegistersForAccounting() {
 
 void TableCopyExportCommand(const std::string& word, const std::string& destination) {
   if (word == "COPYCELL") {
-    copy_cell(destination);
+    CopyCell(destination);
   } else if (word == "COPYALLTABLE" || word == "EXPORTALLTABLE" || word == "COPYCONTAINS" ||
              word == "EXPORTCONTAINS") {
-    copy_block(word, destination);
+    CopyBlock(word, destination);
   } else if (word == "EXPORTTILK") {
     SaveTableCopyAs(data::BrowserTableName);
   } else if (word == "EXPORTALLTABLES1") {

@@ -65,7 +65,7 @@ bool read_records(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRec
 
 // Writes count rows, row i made by row_at(i), at row at on, in blocks.
 template <typename RowAt>
-void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_at) {
+void WriteRows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_at) {
   const std::size_t length = static_cast<std::size_t>(table.record_length());
   if (length == 0) return;
   const std::size_t per = std::max<std::size_t>(1, (1u << 18) / length);
@@ -82,10 +82,10 @@ void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_
 
 // Writes the sorted rows of records in their order. The records lie
 // scattered in memory: each is asked for a few rows ahead of its copy.
-void write_sorted_rows(data::BaseFObj& table, const FlatRecords& records) {
+void WriteSortedRows(data::BaseFObj& table, const FlatRecords& records) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = records.order.size();
-  write_rows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
+  WriteRows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
     if (i + kAhead < n) {
       const char* ahead = records.data(records.first + records.order[i + kAhead]);
       for (std::size_t at = 0; at < records.length; at += 64) __builtin_prefetch(ahead + at);
@@ -122,7 +122,7 @@ class KeyNumbers {
 // the longer ones it starts): the distinct texts sorted (their numbers go to
 // texts), then the records dealt out to their texts in their order.
 template <typename TextOf>
-std::vector<uint32_t> text_order(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
+std::vector<uint32_t> TextOrder(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
   const std::vector<uint32_t>& ids = numbers.ids();
   const std::vector<uint32_t>& firsts = numbers.firsts();
   texts.resize(firsts.size());
@@ -160,7 +160,7 @@ ValueKey value_key(char op, const data::FMTObj& layout, std::string_view record,
   return k;
 }
 
-std::vector<uint32_t> value_order(char op, const std::vector<ValueKey>& keys) {
+std::vector<uint32_t> ValueOrder(char op, const std::vector<ValueKey>& keys) {
   std::vector<uint32_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -169,7 +169,7 @@ std::vector<uint32_t> value_order(char op, const std::vector<ValueKey>& keys) {
   return order;
 }
 
-bool valid_sort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int32_t key) {
+bool ValidSort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int32_t key) {
   return fromRow >= 1 && toRow <= table.LastRecord && toRow >= fromRow && key >= 1 && key <= table.column_count();
 }
 
@@ -182,10 +182,10 @@ bool valid_sort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int
 // the number of its key text in the text order ("+", KeyNumbers; else 0);
 // texts := those numbers in the sorted order of their texts.
 template <typename Look>
-bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
+bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
                Look look, std::vector<uint32_t>* texts = nullptr) {
   data::CancelFlag = 0;
-  if (!valid_sort(table, fromRow, toRow, key)) return false;
+  if (!ValidSort(table, fromRow, toRow, key)) return false;
   data::FMTObj layout;
   layout.AssignLayout(*table.Format);
   const std::size_t n = static_cast<std::size_t>(toRow - fromRow + 1);
@@ -196,7 +196,7 @@ bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, i
         }))
       return false;
     std::vector<uint32_t> sorted_texts;
-    records.order = text_order(numbers, [&](uint32_t i) {
+    records.order = TextOrder(numbers, [&](uint32_t i) {
       return record_cell_view(layout, records.record(records.first + i), key);
     }, sorted_texts);
     if (texts) *texts = std::move(sorted_texts);
@@ -207,9 +207,9 @@ bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, i
           look(i, record, 0u);
         }))
       return false;
-    records.order = value_order(op, keys);
+    records.order = ValueOrder(op, keys);
   }
-  write_sorted_rows(table, records);
+  WriteSortedRows(table, records);
   data::ReportProgress("", "", 100);
   return !data::ErrorPending();
 }
@@ -236,13 +236,13 @@ struct SummaryRun {
   double sums[3] = {0, 0, 0};
 };
 
-void read_amounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
+void ReadAmounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
   for (int k = 0; k < 3; ++k) amounts[k] = cell_number(source, record, kSummaryColumns[2 + k]);
 }
 
 // The runs of the sorted records, each the sorted rows of one key cell cut to
 // 80 characters, read in the sorted order.
-std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecords& records, int32_t key) {
+std::vector<SummaryRun> SortedRuns(const data::FMTObj& source, const FlatRecords& records, int32_t key) {
   std::vector<SummaryRun> runs;
   std::string_view run_key;
   for (std::size_t j = 0; j < records.order.size(); ++j) {
@@ -250,7 +250,7 @@ std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecord
     const std::string_view record = records.record(i);
     const std::string_view text = record_cell_view(source, record, key).substr(0, 80);
     double amounts[3];
-    read_amounts(source, record, amounts);
+    ReadAmounts(source, record, amounts);
     if (j > 0 && text == run_key) {
       for (int k = 0; k < 3; ++k) runs.back().sums[k] += amounts[k];
     } else {
@@ -269,7 +269,7 @@ std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecord
 // the sums of columns 3 to 5 (its key, column 1 or 2 for summary 2, cut to 80
 // characters), the unit price made value / quantity: as the table layer's
 // column copy, subtotals and column division make them.
-bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
+bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
                          int32_t summary, const std::string& name) {
   data::WidthList widths{};
   for (int k = 0; k < 5; ++k)
@@ -308,7 +308,7 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
   data::BaseFObj t;
   if (!t.Open(name)) return false;
   t.TruncateAt(1);
-  write_rows(t, t.LastRecord + 1, out.size() / length,
+  WriteRows(t, t.LastRecord + 1, out.size() / length,
              [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
   return !data::ErrorPending();
 }
@@ -333,17 +333,17 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
   // 80 characters. In the text order of keys that short, a run is all the
   // rows of one key: its sums are added up as the rows are read, in their
   // order, which the stable sort keeps.
-  const bool summarised = grouping && table.column_count() >= 10 && valid_sort(table, fromRow, toRow, key);
+  const bool summarised = grouping && table.column_count() >= 10 && ValidSort(table, fromRow, toRow, key);
   const bool runs_of_texts = summarised && op == '+' && source.Columns[key].Width <= 80;
   std::vector<SummaryRun> runs;
   std::vector<uint32_t> texts;
   FlatRecords records;
-  const bool sorted = sort_rows(
+  const bool sorted = SortRows(
       table, op, fromRow, toRow, key, records,
       [&](std::size_t i, std::string_view record, uint32_t text) {
         if (!runs_of_texts) return;
         double amounts[3];
-        read_amounts(source, record, amounts);
+        ReadAmounts(source, record, amounts);
         if (text == runs.size()) {
           runs.emplace_back();
           for (int k = 0; k < 3; ++k) runs.back().sums[k] = amounts[k];
@@ -361,15 +361,15 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
     for (const uint32_t t : texts) in_order.push_back(runs[t]);
     runs.swap(in_order);
   } else {
-    runs = sorted_runs(source, records, key);
+    runs = SortedRuns(source, records, key);
   }
   const std::string goods = mainwindow::TempTable2Path;
-  if (!write_goods_summary(source, records, runs, summary, goods)) return false;
+  if (!WriteGoodsSummary(source, records, runs, summary, goods)) return false;
   table.Close();
   data::BaseFObj sums;
   if (!sums.Open(goods)) return false;
   if (summary >= 3 && summary <= 5 && sums.LastRecord >= fromRow &&
-      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary, records,
+      !SortRows(sums, '<', fromRow, sums.LastRecord, summary, records,
                  [](std::size_t, std::string_view, uint32_t) {}))
     return false;
   ReportRowCount = sums.LastRecord;

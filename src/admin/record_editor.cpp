@@ -50,12 +50,12 @@ constexpr int32_t kPrinterPresentKey = 9;
 constexpr int32_t kLastPrinterKey = 11;
 
 void below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
-void level_with(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
+void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
 
-std::string trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
+std::string Trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
 
 // Puts every control at its design place, with its design visibility.
-void design_layout(TEditLForm& f) {
+void DesignLayout(TEditLForm& f) {
   f.HeadLabel->SetBounds(scaled(16), scaled(8), scaled(730), scaled(kLabelHeight));
   f.HeadLabel->Visible = true;
   f.HeadLabel->Font.Color = ui::clBlack;
@@ -93,7 +93,7 @@ void design_layout(TEditLForm& f) {
 }
 
 // The cell-mode set-ups; false for a kind without one.
-bool set_up_cell(TEditLForm& f, int32_t kind) {
+bool SetUpCell(TEditLForm& f, int32_t kind) {
   const int32_t row = GridViewState.CurrentRow;
   const int32_t col = GridViewState.CurrentColumn;
   auto row_cell = [row](int32_t c) {
@@ -121,7 +121,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       if (col == data::operators::kDevicePassword) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
       below(*f.HintLabel1, *f.HeadLabel, 4);
       below(*f.Edit1, *f.HintLabel1, 4);
-      level_with(*f.Label1, *f.Edit1);
+      LevelWith(*f.Label1, *f.Edit1);
       f.Label1->Left = f.HeadLabel->Left;
       below(*f.Label2, *f.Edit1, 4);
       f.Label2->Width = scaled(730);
@@ -152,7 +152,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       f.Caption = "Стоки"_cp;
       Editor.Hint = data::CutStr(row_cell(data::stock::kCode) + " " + row_cell(data::stock::kName));
       if (col == data::stock::kBarcode) {
-        level_with(*f.ValidShape1, *f.Edit1);
+        LevelWith(*f.ValidShape1, *f.Edit1);
         const std::string code = data::TrimStr(row_cell(data::stock::kBarcode));
         f.ValidShape1->Brush.Color =
             code.size() == 13 && data::ValidateEan13(code) ? kValidShapeColor : Editor.DefaultShapeColor;
@@ -189,7 +189,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       below(*f.Edit1, *f.HintLabel1, 10);
       f.Label1->Caption = Editor.Setting.Key;
       f.Label1->Width = scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
-      level_with(*f.Label1, *f.Edit1);
+      LevelWith(*f.Label1, *f.Edit1);
       f.Edit1->Left = f.Label1->Right() + scaled(10);
       f.Edit1->Width = scaled(50);
       f.HintLabel1->Left = f.Edit1->Left;
@@ -200,7 +200,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
 }
 
 // The record-mode set-ups; false for a kind that takes no new record here.
-bool set_up_record(TEditLForm& f, int32_t kind) {
+bool SetUpRecord(TEditLForm& f, int32_t kind) {
   switch (kind) {
     case kTradingSites: SetUpSite(f); return true;
     case kOperators: SetUpOperator(f); return true;
@@ -214,7 +214,7 @@ bool set_up_record(TEditLForm& f, int32_t kind) {
 
 // The entry-key box: shown under Edit1; the key is shown as "*" while it is
 // checked.
-void set_up_key_box(TEditLForm& f) {
+void SetUpKeyBox(TEditLForm& f) {
   f.CheckBox1->Caption = "Скрий символите"_cp;
   below(*f.CheckBox1, *f.Edit1, 5);
   f.CheckBox1->Left = f.Edit1->Left;
@@ -223,7 +223,7 @@ void set_up_key_box(TEditLForm& f) {
 }
 
 // Label1, the old value and the hint from the edited cell.
-void cell_tail(TEditLForm& f, int32_t kind) {
+void CellTail(TEditLForm& f, int32_t kind) {
   std::string suffix;
   switch (Editor.Setting.Type) {
     case data::kSettingSwitch: suffix = " (1 или 0):"_cp; break;
@@ -318,7 +318,7 @@ TEditLForm::TEditLForm() {
   for (ui::Button* b : {OkBtn, CancelBtn}) b->Font = kBoldFont;
   labels_ = {nullptr, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11};
   edits_ = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};
-  design_layout(*this);
+  DesignLayout(*this);
 
   for (ui::Edit* e : {Edit1, Edit2, Edit3, Edit4, Edit11})
     e->OnChange = [this](ui::Component* sender) { Edit2Change(sender); };
@@ -384,7 +384,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.Edit1->Hide();
       f.CheckBox1->Hide();
       f.Label1->Caption = "Тип на ФУ:"_cp;
-      level_with(*f.Label1, *f.Combo1);
+      LevelWith(*f.Label1, *f.Combo1);
       f.Label2->Caption = "Протокол:"_cp;
       below(*f.Label2, *f.Combo1, 10);
       f.Label2->Show();
@@ -405,7 +405,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.Combo1->ItemIndex = data::UpperCaseStr(data::TrimStr(value)) == "TCPIP" ? 1 : 0;
       f.Combo1->Show();
       f.Edit1->Hide();
-      level_with(*f.Label1, *f.Combo1);
+      LevelWith(*f.Label1, *f.Combo1);
       return;
     }
     default:
@@ -415,7 +415,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
   f.HintLabel1->Hide();
   if (Editor.PrinterSettingIndex > 0 && Editor.PrinterSettingIndex < kLastPrinterKey)
     f.Label1->Caption = Editor.PrinterSettingIndex == kPrinterPresentKey ? key + " 1/0" : key;
-  level_with(*f.Label1, *f.Edit1);
+  LevelWith(*f.Label1, *f.Edit1);
   static const char* const kHeads[] = {"",
                                        "Com-port (COM1, COM2, ..)",
                                        "Скорост на връзката (дискретна, 9600 .. 115200)",
@@ -435,7 +435,7 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
   const bool cell = Editor.EditMode == kCellMode;
   f.Caption = cell ? "Редакция на клетка"_cp
                    : GridViewState.CurrentColumn < 0 ? "Редакция на запис"_cp : "Нов запис"_cp;
-  design_layout(f);
+  DesignLayout(f);
   f.Edit2->Hide();
   f.Edit1->Top = scaled(kEditTop);
   f.HeadLabel->Caption.clear();
@@ -443,9 +443,9 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
   Editor.Setting = {};
   Editor.Bottom = f.Edit1;
 
-  const bool laid_out = cell ? set_up_cell(f, kind) : set_up_record(f, kind);
-  if (kind == kEntryKeys && laid_out) set_up_key_box(f);
-  if (cell && laid_out) cell_tail(f, kind);
+  const bool laid_out = cell ? SetUpCell(f, kind) : SetUpRecord(f, kind);
+  if (kind == kEntryKeys && laid_out) SetUpKeyBox(f);
+  if (cell && laid_out) CellTail(f, kind);
   if (!laid_out) f.HintLabel1->Hide();
   if (kind == kClients) f.HintLabel1->Hide();
 
@@ -551,16 +551,16 @@ void TEditLForm::Edit2Change(ui::Component* sender) {
     } else if (sender == Edit11) {
       paint(ValidShape4, ean(text));
     } else if (sender == Edit1) {
-      OkBtn->Enabled = trimmed(*Edit1).size() > 1;
+      OkBtn->Enabled = Trimmed(*Edit1).size() > 1;
     }
   } else if (Editor.EditKind == kStock) {
-    if (sender == Edit1) paint(ValidShape1, ean(trimmed(*Edit1)));
-    if (sender == Edit3) paint(ValidShape2, ean(trimmed(*Edit3)));
+    if (sender == Edit1) paint(ValidShape1, ean(Trimmed(*Edit1)));
+    if (sender == Edit3) paint(ValidShape2, ean(Trimmed(*Edit3)));
     if (sender == Edit1 || sender == Edit2 || sender == Edit3) {
       double price = 0;
       int code = 1;
       data::StrToFloatTrim(Edit2->Text(), price, code);
-      OkBtn->Enabled = (trimmed(*Edit1).size() > 1 || GridViewState.CurrentColumn == 4) &&
+      OkBtn->Enabled = (Trimmed(*Edit1).size() > 1 || GridViewState.CurrentColumn == 4) &&
                        (Editor.EditMode == kCellMode || (code == 0 && price > 0));
     }
   }

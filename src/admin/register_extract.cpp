@@ -145,7 +145,7 @@ bool digits(std::string_view s) {
 
 // The date key of a cell: dd.mm.yyyy directly (into buffer), any other text
 // as ReportDateKey reads it (into other).
-std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::string& other) {
+std::string_view CellDateKey(std::string_view cell, char (&buffer)[10], std::string& other) {
   if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
       digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
     std::copy_n(cell.data() + 6, 4, buffer);
@@ -159,7 +159,7 @@ std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::s
   return other;
 }
 
-bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
+bool CriterionMatches(const FilterCriterion& c, std::string_view cell) {
   switch (c.Mode) {
     case 1: {
       const std::string upper = data::UpperCaseStr(std::string(cell));
@@ -170,7 +170,7 @@ bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
     case 3: {
       char buffer[10];
       std::string other;
-      const std::string_view key = cell_date_key(cell, buffer, other);
+      const std::string_view key = CellDateKey(cell, buffer, other);
       const std::size_t blank = c.Text.find(' ');
       const std::string_view text(c.Text);
       const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
@@ -188,7 +188,7 @@ bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layou
   for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(col)];
     if (c.Mode == 0) continue;
-    if (!criterion_matches(c, record_cell_view(layout, record, col))) return false;
+    if (!CriterionMatches(c, record_cell_view(layout, record, col))) return false;
   }
   return true;
 }
@@ -197,16 +197,16 @@ bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layou
 
 namespace {
 
-std::string month_period(int32_t year, int32_t month) {
+std::string MonthPeriod(int32_t year, int32_t month) {
   return data::IntToStrZeroPad(year, 4).substr(2, 2) + data::IntToStrZeroPad(month, 2);
 }
 
 // The months of the report period's walk, at most 721: (year, month) pairs.
 template <typename Fn>
-void walk_period_months(Fn fn) {
+void WalkPeriodMonths(Fn fn) {
   int32_t month = ReportPeriod.Month1, year = ReportPeriod.Year1;
   for (int32_t step = 1;; ++step) {
-    fn(step, month_period(year, month));
+    fn(step, MonthPeriod(year, month));
     if (step >= 721 || (month == ReportPeriod.Month2 && year == ReportPeriod.Year2)) break;
     if (++month > 12) {
       month = 1;
@@ -219,7 +219,7 @@ void walk_period_months(Fn fn) {
 
 std::vector<std::string> PeriodRegisterFiles(RegisterKind kind) {
   std::vector<std::string> files;
-  walk_period_months([&](int32_t, const std::string& period) {
+  WalkPeriodMonths([&](int32_t, const std::string& period) {
     const std::string name = data::RegisterFileName(period, kind);
     if (!name.empty() && data::FileExistsStr(name)) files.push_back(name);
   });
@@ -256,7 +256,7 @@ namespace {
 
 // A count cell as the table layer reads an integer (0 when it is none): up to
 // nine digits directly, any other text by the full parse.
-int32_t cell_count(const data::FMTObj& layout, std::string_view record, int32_t col) {
+int32_t CellCount(const data::FMTObj& layout, std::string_view record, int32_t col) {
   const std::string_view cell = record_cell_view(layout, record, col);
   if (!cell.empty() && cell.size() <= 9 && digits(cell)) {
     int32_t n = 0;
@@ -315,7 +315,7 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
     if (found) {
       // The name stays as the row holds it.
       sum = cell_number(layout_, record, payment_summary::kTotal) + amount;
-      count = cell_count(layout_, record, payment_summary::kCount) + 1;
+      count = CellCount(layout_, record, payment_summary::kCount) + 1;
     } else {
       int32_t row = 0;
       data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
@@ -332,7 +332,7 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
   const double sum = cell_number(layout_, record, payment_summary::kServiceTotal) + amount;
   put_record_cell(layout_, record, payment_summary::kServiceTotal, amount_text(sum));
   put_record_cell(layout_, record, payment_summary::kServiceCount,
-                  data::IntToShortStr(cell_count(layout_, record, payment_summary::kServiceCount) + 1));
+                  data::IntToShortStr(CellCount(layout_, record, payment_summary::kServiceCount) + 1));
   ServiceSumTotal = sum;
 }
 
@@ -364,7 +364,7 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
   int32_t months = 0;
   data::PeriodIsWholeMonth(ReportPeriod, months);
   months = std::max(months, 1);
-  walk_period_months([&](int32_t step, const std::string& period) {
+  WalkPeriodMonths([&](int32_t step, const std::string& period) {
     if (data::ErrorPending()) return;
     const std::string name = data::RegisterFileName(period, kind);
     if (name.empty() || !data::FileExistsStr(name)) return;
@@ -379,7 +379,7 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
 namespace {
 
 // A sale number as the invoices are joined by it: trimmed and upper-cased.
-std::string_view sale_key(std::string_view cell, std::string& scratch) {
+std::string_view SaleKey(std::string_view cell, std::string& scratch) {
   const std::size_t first = cell.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return upper_key(cell.substr(first, data::kShortStringMax), scratch);
@@ -410,7 +410,7 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
     for (int32_t r = 1; r <= 2; ++r) {
       const std::string_view sale =
           record_cell_view(copy->layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
-      set.first_invoice_row.insert(sale_key(sale, scratch), r);
+      set.first_invoice_row.insert(SaleKey(sale, scratch), r);
     }
   }
   set.targets[kind] = std::move(copy);
@@ -421,12 +421,12 @@ namespace {
 // A receipts record with the invoice of its sale number joined in (the
 // number, date, client code and client of the first invoices-copy row of that
 // sale number); false when there is none.
-bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+bool JoinInvoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
   namespace sales = data::sales_register;
   namespace invoices = data::invoice_register;
   std::string scratch;
   const int32_t hit =
-      set.first_invoice_row.find(sale_key(record_cell_view(layout, record, sales::kSaleNumber), scratch));
+      set.first_invoice_row.find(SaleKey(record_cell_view(layout, record, sales::kSaleNumber), scratch));
   if (hit == 0) return false;
   const data::FMTObj& invoice_layout = set.target(invoices::kKind)->layout();
   const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
@@ -445,11 +445,11 @@ bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& reco
 
 // A row copied into a target: its amount summed, the payment summary fed, and
 // what the reports look up in the copy noted.
-void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
+void AddTargetRow(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
   if (kind == data::sales_register::kKind && set.join_receipts && set.target(data::invoice_register::kKind)) {
     std::string joined(record);
-    join_invoice(set, target->layout(), joined);
+    JoinInvoice(set, target->layout(), joined);
     target->append(joined);
   } else {
     target->append(record);
@@ -461,7 +461,7 @@ void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     std::string scratch;
     const std::string_view sale = record_cell_view(layout, record, data::invoice_register::kSaleNumber);
-    set.first_invoice_row.insert(sale_key(sale, scratch), row);
+    set.first_invoice_row.insert(SaleKey(sale, scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
@@ -490,7 +490,7 @@ bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 // cell dd.mm.yyyy (as the registers write it) as the number yyyymmdd, which
 // orders as its date key does; any other cell is of unknown day, and its
 // rows are read whatever the period.
-uint64_t index_day(std::string_view cell) {
+uint64_t IndexDay(std::string_view cell) {
   if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !digits(cell.substr(0, 2)) ||
       !digits(cell.substr(3, 2)) || !digits(cell.substr(6, 4)))
     return data::kUnknownRunKey;
@@ -502,18 +502,18 @@ uint64_t index_day(std::string_view cell) {
   return number(6, 4) * 10000 + number(3, 2) * 100 + number(0, 2);
 }
 
-// A date key yyyy.mm.dd as index_day numbers its day; false for another text.
-bool key_day(std::string_view key, uint64_t& day) {
+// A date key yyyy.mm.dd as IndexDay numbers its day; false for another text.
+bool KeyDay(std::string_view key, uint64_t& day) {
   if (key.size() != 10 || key[4] != '.' || key[7] != '.') return false;
   const std::string cell = std::string(key.substr(8, 2)) + "." + std::string(key.substr(5, 2)) + "." +
                            std::string(key.substr(0, 4));
-  day = index_day(cell);
+  day = IndexDay(cell);
   return day != data::kUnknownRunKey;
 }
 
 // The days from 1 March of year 0 to the day yyyymmdd (a count that grows by
 // one a day); false for a month or day out of range.
-bool day_number(uint64_t day, int64_t& n) {
+bool DayNumber(uint64_t day, int64_t& n) {
   int64_t y = static_cast<int64_t>(day / 10000);
   const int64_t m = static_cast<int64_t>(day / 100 % 100), d = static_cast<int64_t>(day % 100);
   if (m < 1 || m > 12 || d < 1 || d > 31) return false;
@@ -540,14 +540,14 @@ class CandidateRows {
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(column)];
     const std::size_t blank = c.Text.find(' ');
     uint64_t lo = 0, hi = 0;
-    if (c.Mode != 3 || blank == std::string::npos || !key_day(std::string_view(c.Text).substr(0, blank), lo) ||
-        !key_day(std::string_view(c.Text).substr(blank + 1), hi))
+    if (c.Mode != 3 || blank == std::string::npos || !KeyDay(std::string_view(c.Text).substr(0, blank), lo) ||
+        !KeyDay(std::string_view(c.Text).substr(blank + 1), hi))
       return;
     int64_t from = 0, to = 0;
-    if (!day_number(lo, from) || !day_number(hi, to) || to - from + 1 >= kIndexedDays) return;
+    if (!DayNumber(lo, from) || !DayNumber(hi, to) || to - from + 1 >= kIndexedDays) return;
     const data::FMTObj layout = source.layout();
     const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
-      return index_day(record_cell_view(layout, record, column));
+      return IndexDay(record_cell_view(layout, record, column));
     };
     const uint32_t tag = 0x01000000u | static_cast<uint32_t>(filter.Kind) << 8 | static_cast<uint32_t>(column);
     std::vector<PeriodRows::Range> ranges;
@@ -572,28 +572,28 @@ class CandidateRows {
   std::size_t at_ = 0;
 };
 
-void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
+void CopyMatchingRows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
   PeriodRows* source = set.source(kind);
   CopyTable* target = set.target(kind);
   if (!source || !target) return;
   CandidateRows rows(*source, filter);
   for (int32_t r = rows.next(3); r <= source->last() && !stopped(); r = rows.next(r + 1)) {
     const std::string_view record = source->row(r);
-    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, target, record);
+    if (RecordMatchesFilter(filter, source->layout(), record)) AddTargetRow(set, kind, target, record);
   }
 }
 
-void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
+void SourceKeyRun(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
   first = hit;
   FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, kUnpColumn); }, last, first);
 }
 
-void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
+void CopyRows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
   CopyTable* target = set.target(kind);
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, target, source.row(r));
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) AddTargetRow(set, kind, target, source.row(r));
 }
 
-void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
+void CopyLinkedRun(ExtractSet& set, RegisterKind kind, const std::string& unp) {
   PeriodRows* source = set.source(kind);
   if (!source || !set.target(kind)) return;
   const int32_t hit = source->first_key_row(unp);
@@ -605,19 +605,19 @@ void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp)
     last = KeyRunEdge(source->last(), hit, source->last(), +1,
                       [&](int32_t r) { return source->cell_view(r, kUnpColumn); });
   else
-    source_key_run(*source, hit, first, last);
-  copy_rows(set, *source, kind, first, last);
+    SourceKeyRun(*source, hit, first, last);
+  CopyRows(set, *source, kind, first, last);
   source->passed_run(first, last);
 }
 
 // The next document's index entries in the sales and the sold items are
 // asked for while this one's rows are copied.
-void prefetch_linked_keys(ExtractSet& set, std::string_view unp) {
+void PrefetchLinkedKeys(ExtractSet& set, std::string_view unp) {
   for (RegisterKind kind : {1, 3})
     if (PeriodRows* source = set.source(kind)) source->prefetch_key(unp);
 }
 
-double target_total(ExtractSet& set, RegisterKind kind) {
+double TargetTotal(ExtractSet& set, RegisterKind kind) {
   CopyTable* t = set.target(kind);
   return t ? t->total : 0.0;
 }
@@ -625,7 +625,7 @@ double target_total(ExtractSet& set, RegisterKind kind) {
 // The registers agree when their totals differ by at most 0.20, counted in
 // cents: 100.20 against 100.00 agrees, though the difference of the two
 // doubles lies a little above 0.2.
-void check_registers(double difference, const char* which) {
+void CheckRegisters(double difference, const char* which) {
   if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
 }
 
@@ -663,7 +663,7 @@ class KeyCells {
 // The linked registers' rows are found by sale: for a short period through
 // their run index by sale, so only the rows of its sales are read; for a long
 // one by the scan, which reads most rows anyway.
-void index_linked_rows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
+void IndexLinkedRows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
   const PeriodRows* source = set.source(2);
   if (!source || !payments.few(source->last())) return;
   for (RegisterKind kind : kinds)
@@ -673,7 +673,7 @@ void index_linked_rows(ExtractSet& set, const CandidateRows& payments, std::init
 // The goods extract over the payments matched before: keys holds the УНП cell
 // of every payments row read, matched whether the row matched the payments
 // filter; the key of a row not read is the payments register's.
-void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
+void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
   const int32_t size = keys.last();
   PeriodRows* payments = set.source(2);
@@ -687,13 +687,13 @@ void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool
     FindKeyRun(size, size, key_at, last, first);
     r = last;
     if (PeriodRows* items = set.source(3)) items->prefetch_key(keys(last + 1));
-    copy_linked_run(set, 3, unp);
+    CopyLinkedRun(set, 3, unp);
     ++documents;
     if (documents % 10 == 0 && size >= 1)
       data::ReportProgress("Стоково извлечение"_cp, "за период"_cp, static_cast<double>(documents) * 100 / size);
   }
   data::ReportProgress("", "", 100);
-  if (!stopped()) check_registers(std::fabs(target_total(set, 3) - target_total(set, 1)), "f");
+  if (!stopped()) CheckRegisters(std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)), "f");
 }
 
 }  // namespace
@@ -705,9 +705,9 @@ void ExtractAllRegisters(ExtractSet& set) {
   // The invoices take no part in the sums and checks; copied first, they are
   // joined into the receipts as the receipts are copied.
   BuildRegisterFilter(filter, data::invoice_register::kKind, data::invoice_register::kInvoiceDate, 3, "", "");
-  copy_matching_rows(set, 601, filter);
+  CopyMatchingRows(set, 601, filter);
   BuildRegisterFilter(filter, data::sales_register::kKind, data::sales_register::kOpenDate, 3, "", "");
-  copy_matching_rows(set, 1, filter);
+  CopyMatchingRows(set, 1, filter);
   // The payments: copied, and their УНП and matches kept for the goods
   // extract, whose payments filter is the same.
   BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
@@ -717,7 +717,7 @@ void ExtractAllRegisters(ExtractSet& set) {
     CopyTable* target = set.target(2);
     matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
     CandidateRows rows(*payments, filter);
-    index_linked_rows(set, rows, {3});
+    IndexLinkedRows(set, rows, {3});
     for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
       if (r >= 3 && rows.next(r) != r) {
         keys.add_unread();
@@ -727,18 +727,18 @@ void ExtractAllRegisters(ExtractSet& set) {
       keys.add(record_cell_view(payments->layout(), record, kUnpColumn));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
-      add_target_row(set, 2, target, record);
+      AddTargetRow(set, 2, target, record);
     }
   }
-  const double d1 = target_total(set, 2) - target_total(set, 1);
-  if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) goods_extract(set, keys, matched);
-  const double d2 = target_total(set, 3) - target_total(set, 1);
+  const double d1 = TargetTotal(set, 2) - TargetTotal(set, 1);
+  if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) GoodsExtract(set, keys, matched);
+  const double d2 = TargetTotal(set, 3) - TargetTotal(set, 1);
   BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
-  copy_matching_rows(set, 101, filter);
+  CopyMatchingRows(set, 101, filter);
   if (stopped()) return;
-  check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
+  CheckRegisters(std::fabs(TargetTotal(set, 2) - PaymentTotal) + std::fabs(TargetTotal(set, 101) - ServiceSumTotal),
                   "nf");
-  check_registers(std::fabs(d2) + std::fabs(d1), "f");
+  CheckRegisters(std::fabs(d2) + std::fabs(d1), "f");
 }
 
 void ExtractByPaymentKind(ExtractSet& set) {
@@ -748,17 +748,17 @@ void ExtractByPaymentKind(ExtractSet& set) {
   if (payments && set.target(2)) {
     int32_t documents = 0;
     CandidateRows rows(*payments, filter);
-    index_linked_rows(set, rows, {1, 3});
+    IndexLinkedRows(set, rows, {1, 3});
     for (int32_t r = rows.next(3); r <= payments->last() && !stopped(); r = rows.next(r + 1)) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
       const std::string unp = record_cell(payments->layout(), record, kUnpColumn);
       int32_t first = 0, last = 0;
-      source_key_run(*payments, r, first, last);
-      copy_rows(set, *payments, 2, first, last);
-      prefetch_linked_keys(set, payments->cell_view(last + 1, kUnpColumn));
-      copy_linked_run(set, 1, unp);
-      copy_linked_run(set, 3, unp);
+      SourceKeyRun(*payments, r, first, last);
+      CopyRows(set, *payments, 2, first, last);
+      PrefetchLinkedKeys(set, payments->cell_view(last + 1, kUnpColumn));
+      CopyLinkedRun(set, 1, unp);
+      CopyLinkedRun(set, 3, unp);
       r = last;
       // The progress window, where "Стоп" can end a long extract.
       if (++documents % 10 == 0)
@@ -768,12 +768,12 @@ void ExtractByPaymentKind(ExtractSet& set) {
     data::ReportProgress("", "", 100);
   }
   if (stopped()) return;
-  check_registers(std::fabs(target_total(set, 2) - target_total(set, 1)) +
-                      std::fabs(target_total(set, 3) - target_total(set, 1)),
+  CheckRegisters(std::fabs(TargetTotal(set, 2) - TargetTotal(set, 1)) +
+                      std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)),
                   "f");
   if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.source(101)) {
     BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
-    copy_matching_rows(set, 101, filter);
+    CopyMatchingRows(set, 101, filter);
   }
 }
 
@@ -786,7 +786,7 @@ void BuildSingleRegisterExtract(ExtractSet& set, RegisterKind kind) {
   if (kind != 601 && kind != 200 && kind != 101 && kind != 4 && kind != 5) return;
   RegisterFilter filter;
   BuildRegisterFilter(filter, kind, column, 3, "", "");
-  copy_matching_rows(set, kind, filter);
+  CopyMatchingRows(set, kind, filter);
 }
 
 void JoinInvoicesIntoReceipts(ExtractSet& set) {
@@ -807,7 +807,7 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
     bool changed = false;
     for (int32_t i = 0; i < n; ++i) {
       std::string record = bytes.substr(static_cast<std::size_t>(i) * length, length);
-      if (!join_invoice(set, layout, record)) continue;
+      if (!JoinInvoice(set, layout, record)) continue;
       bytes.replace(static_cast<std::size_t>(i) * length, length, record);
       changed = true;
     }

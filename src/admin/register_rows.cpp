@@ -89,7 +89,7 @@ namespace {
 // exact value: |x| = mantissa * 2^-shift exactly, so this is one integer
 // division. False for values the short path leaves to the full conversion
 // (not below 10^10, subnormal, not finite).
-bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
+bool ScaledMagnitude(double x, uint64_t scale, uint64_t& q) {
   const double magnitude = std::fabs(x);
   if (!(magnitude < 1e10)) return false;
   q = 0;
@@ -110,7 +110,7 @@ bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
 
 // The text of q / 10^decimals with a sign when negative: all decimals, or
 // without their trailing zeros (and the point when none is left).
-std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
+std::string ScaledText(uint64_t q, int decimals, bool negative, bool trim) {
   char buffer[40];
   char* end = buffer + sizeof buffer;
   char* p = end;
@@ -138,14 +138,14 @@ std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
 
 std::string amount_text(double x) {
   uint64_t q = 0;
-  if (!scaled_magnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
-  return scaled_text(q, 8, x < 0 && q != 0, true);
+  if (!ScaledMagnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
+  return ScaledText(q, 8, x < 0 && q != 0, true);
 }
 
 std::string decimals2_text(double x) {
   uint64_t q = 0;
-  if (!scaled_magnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
-  return scaled_text(q, 2, x < 0 && q != 0, false);
+  if (!ScaledMagnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
+  return ScaledText(q, 2, x < 0 && q != 0, false);
 }
 
 void register_layout(data::RegisterKind kind, data::FMTObj& layout) {

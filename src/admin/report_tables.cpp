@@ -27,16 +27,16 @@ using data::RegisterKind;
 namespace {
 
 // x with two decimals, filled with blanks on the left to 8 characters.
-std::string amount8(double x) {
+std::string Amount8(double x) {
   std::string s = decimals2_text(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
 }
 
-std::string cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
+std::string Cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
 
 // The register whose copy gives the rows of a viewer report; 0 for none.
-RegisterKind report_source(int32_t code) {
+RegisterKind ReportSource(int32_t code) {
   switch (code) {
     case 1: return data::sales_register::kKind;
     case 4: return data::storno_register::kKind;
@@ -48,7 +48,7 @@ RegisterKind report_source(int32_t code) {
 }
 
 // Puts each text that is not empty into the column of its place.
-void put_cells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
+void PutCells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
   int32_t c = 1;
   for (const std::string& text : texts) {
     if (!text.empty()) t.PutCell(c, text);
@@ -56,7 +56,7 @@ void put_cells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
   }
 }
 
-void write_next(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
+void WriteNext(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
 
 std::string payment_kind_name(const std::string& letter) {
   int32_t row = 0;
@@ -69,45 +69,45 @@ std::string payment_kind_name(const std::string& letter) {
 // The viewer's head of the report table: the operator and title, the period,
 // the payment kind, the column headings, a "=" row and, for code 11, the
 // payment summary.
-void write_viewer_head(data::BaseFObj& t, int32_t code) {
+void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   t.TruncateAt(0);
   int32_t row = 0;
   t.FillBuffer(' ');
-  write_next(t, row);
+  WriteNext(t, row);
   t.FillBuffer(' ');
   const int32_t op_col = code == 11 ? payment_summary::kName : code == 200 ? data::event_register::kOperator : 1;
-  t.PutCell(op_col, cp("оп. ") + data::ReportOperatorFilter);
-  if (code == 1) t.PutCell(receipts_report::kDate, cp("Бонове"));
-  if (code == 4) t.PutCell(reversal_report::kName, cp("Сторнирани за период"));
-  if (code == 5) t.PutCell(reversal_report::kName, cp("Анулирани за период"));
-  if (code == 21) t.PutCell(sold_items_report::kName, cp("Продадени позиции"));
-  write_next(t, row);
+  t.PutCell(op_col, Cp("оп. ") + data::ReportOperatorFilter);
+  if (code == 1) t.PutCell(receipts_report::kDate, Cp("Бонове"));
+  if (code == 4) t.PutCell(reversal_report::kName, Cp("Сторнирани за период"));
+  if (code == 5) t.PutCell(reversal_report::kName, Cp("Анулирани за период"));
+  if (code == 21) t.PutCell(sold_items_report::kName, Cp("Продадени позиции"));
+  WriteNext(t, row);
   t.FillBuffer(' ');
   const std::string joined = ReportDate1 + " - " + ReportDate2;
-  if (code == 1) put_cells(t, {cp("д-д "), ReportDate1, ReportDate2});
+  if (code == 1) PutCells(t, {Cp("д-д "), ReportDate1, ReportDate2});
   if (code == 4 || code == 5) t.PutCell(reversal_report::kName, joined);
-  if (code == 11) put_cells(t, {cp("д-д "), joined});
-  if (code == 21) put_cells(t, {cp("период "), "", joined});
-  write_next(t, row);
+  if (code == 11) PutCells(t, {Cp("д-д "), joined});
+  if (code == 21) PutCells(t, {Cp("период "), "", joined});
+  WriteNext(t, row);
   if (!ReportPaymentFilter.empty()) {
     t.FillBuffer(' ');
-    put_cells(t, {cp("вид пл. "), ReportPaymentFilter + " " + payment_kind_name(ReportPaymentFilter)});
-    write_next(t, row);
+    PutCells(t, {Cp("вид пл. "), ReportPaymentFilter + " " + payment_kind_name(ReportPaymentFilter)});
+    WriteNext(t, row);
   }
   if (code == 1 || code == 4 || code == 5 || code == 21) {
     t.FillBuffer(' ');
     if (code == 1)
-      put_cells(t, {cp("док.ном."), cp("дата"), cp("час"), cp("сума"), cp("пл. оп.  рм"), cp("ф-ра"), cp("клиент"),
-                    cp("нот.")});
+      PutCells(t, {Cp("док.ном."), Cp("дата"), Cp("час"), Cp("сума"), Cp("пл. оп.  рм"), Cp("ф-ра"), Cp("клиент"),
+                    Cp("нот.")});
     if (code == 4 || code == 5)
-      put_cells(t, {cp("док.ном."), cp("от дата"), cp("код"), cp("стока"), cp("колич."), cp("  сума"),
-                    cp(code == 4 ? "дата сторно" : "дата анул.")});
+      PutCells(t, {Cp("док.ном."), Cp("от дата"), Cp("код"), Cp("стока"), Cp("колич."), Cp("  сума"),
+                    Cp(code == 4 ? "дата сторно" : "дата анул.")});
     if (code == 21)
-      put_cells(t, {cp("док.ном."), cp("код"), cp("стока"), cp("колич."), cp("сума"), cp("отстъпка"), cp("м_п")});
-    write_next(t, row);
+      PutCells(t, {Cp("док.ном."), Cp("код"), Cp("стока"), Cp("колич."), Cp("сума"), Cp("отстъпка"), Cp("м_п")});
+    WriteNext(t, row);
   }
   t.FillBuffer('=');
-  write_next(t, row);
+  WriteNext(t, row);
   if (code == 11) {
     data::BaseFObj summary;
     if (!summary.Open(PaymentReportName)) return;
@@ -120,14 +120,14 @@ void write_viewer_head(data::BaseFObj& t, int32_t code) {
 
 // One data row of a viewer report from a record of the source copy, made in
 // row.
-void report_row(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
+void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
                 const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
   auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = cell_number(source, record, from);
-    put(to, amount8(x));
+    put(to, Amount8(x));
     total += x;
   };
   switch (code) {
@@ -188,7 +188,7 @@ void report_row(int32_t code, const data::FMTObj& source, std::string_view recor
 }
 
 // The sum columns of the browser's total row of a register copy.
-bool browser_sum_columns(int32_t view, int32_t& sum, int32_t& sum2) {
+bool BrowserSumColumns(int32_t view, int32_t& sum, int32_t& sum2) {
   switch (view) {
     case 1: sum = data::sales_register::kDue, sum2 = data::sales_register::kVat; return true;
     case 2: sum = data::payments_register::kDue, sum2 = data::payments_register::kVat; return true;
@@ -199,7 +199,7 @@ bool browser_sum_columns(int32_t view, int32_t& sum, int32_t& sum2) {
   }
 }
 
-bool make_report_table(int32_t code) {
+bool MakeReportTable(int32_t code) {
   switch (code) {
     case 1: return data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
     case 4: case 5: return data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
@@ -232,8 +232,8 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
   t.FillBuffer('=');
   t.WriteRecord(t.LastRecord + 1);
   t.FillBuffer(' ');
-  t.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
-  t.PutCell(2, cp(" Сбор:"));
+  t.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
+  t.PutCell(2, Cp(" Сбор:"));
   t.PutCell(sumColumn, data::FloatToDecimalsStr(total, 2));
   if (sumColumn2 != 0) t.PutCell(sumColumn2, data::FloatToDecimalsStr(total2, 2));
   t.WriteRecord(t.LastRecord + 1);
@@ -242,17 +242,17 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
 void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
   ReportTableName = ReportTableFile(code);
-  const bool made = make_report_table(code);
+  const bool made = MakeReportTable(code);
   const int32_t view = mainwindow::BrowserViewId;
   int32_t sum = 0, sum2 = 0;
-  if (view > 0 && browser_sum_columns(view, sum, sum2))
+  if (view > 0 && BrowserSumColumns(view, sum, sum2))
     AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
   if (!made || data::ErrorPending()) return;
   {
     data::BaseFObj out;
     if (!out.Open(ReportTableName)) return;
     if (view == 0) {
-      write_viewer_head(out, code);
+      WriteViewerHead(out, code);
       // The report text is written with the table: the head read back, then
       // each row as it is made.
       TextExport text;
@@ -261,7 +261,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
           text.line(record);
           return text.ok();
         });
-      const RegisterKind kind = report_source(code);
+      const RegisterKind kind = ReportSource(code);
       data::BaseFObj source;
       if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
         data::FMTObj source_layout, out_layout;
@@ -276,7 +276,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
           pending = 0;
         };
         for_each_table_row(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
-          report_row(code, source_layout, record, out_layout, letters, total, row);
+          ReportRow(code, source_layout, record, out_layout, letters, total, row);
           rows += row;
           text.line(row);
           ++ReportRowCount;
@@ -291,12 +291,12 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         out.FillBuffer('=');
         write_last();
         out.FillBuffer(' ');
-        out.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
+        out.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
         const int32_t total_col = code == 1                ? receipts_report::kAmount
                                   : code == 4 || code == 5 ? reversal_report::kAmount
                                   : code == 21             ? sold_items_report::kAmount
                                                            : 0;
-        if (total_col != 0) out.PutCell(total_col, amount8(total));
+        if (total_col != 0) out.PutCell(total_col, Amount8(total));
         write_last();
       }
       text.close();
@@ -338,7 +338,7 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
 namespace {
 
 // The payment letter of a cross-register report from the period's payment kind.
-std::string cross_payment_filter(int32_t code) {
+std::string CrossPaymentFilter(int32_t code) {
   const std::string& kind = ReportPeriod.PaymentFilter;
   if (!kind.empty() && kind[0] == '!') return kind;
   if (code == 4 || code == 5 || code == 11) return {};
@@ -348,7 +348,7 @@ std::string cross_payment_filter(int32_t code) {
   return std::string(1, letter);
 }
 
-void pop_all_tables() {
+void PopAllTables() {
   while (data::OpenTableCount > 0 && !data::ErrorPending()) data::PopTable();
 }
 
@@ -367,10 +367,10 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     const RegisterKind view = mainwindow::BrowserViewId;
     for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101})
       CopyRegisterHeader(set, kind,
-                         keep != 0 || kind == view || kind == report_source(code) || kind == code ||
+                         keep != 0 || kind == view || kind == ReportSource(code) || kind == code ||
                              (code == 1 && kind == 2));
     CreatePaymentReport();
-    ReportPaymentFilter = cross_payment_filter(code);
+    ReportPaymentFilter = CrossPaymentFilter(code);
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
     set.summary.open(PaymentReportName);
@@ -387,7 +387,7 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     BuildReport(code, [&set](const std::string& unp) { return PaymentLetters(set, unp); });
     CloseExtractSet(set);
   }
-  pop_all_tables();
+  PopAllTables();
   AppliedPaymentFilter = ReportPaymentFilter;
   ReportPaymentFilter = browser_filter;
   if (keep == 0) DeleteReportFiles();
@@ -451,19 +451,19 @@ void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
     auto line = [&](const std::string& text) {
       t.FillBuffer(' ');
       t.PutCell(title.column, text);
-      write_next(t, row);
+      WriteNext(t, row);
     };
-    line(cp(title.text));
+    line(Cp(title.text));
     auto short_date = [](const std::string& d) { return d.size() >= 10 ? d.substr(0, 6) + d.substr(8) : d; };
     if (kind == 300 || kind == 301)
-      line(cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
+      line(Cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
     else
       line(short_date(ReportPeriod.FromDate) + " - " + short_date(ReportPeriod.ToDate));
-    line(cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? cp("всички") : data::ReportOperatorFilter));
+    line(Cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? Cp("всички") : data::ReportOperatorFilter));
     if (kind != 4 && kind != 5 && kind != 200 && kind != 300 && kind != 301)
-      line(cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? cp("всички") : AppliedPaymentFilter));
+      line(Cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? Cp("всички") : AppliedPaymentFilter));
     t.FillBuffer('-');
-    write_next(t, row);
+    WriteNext(t, row);
     headRows = t.LastRecord + 2;
     data::BaseFObj source;
     if (!source.Open(copy)) return;

@@ -26,18 +26,18 @@ namespace {
 using mainwindow::GridViewState;
 
 // The basket's cell of the current line, trimmed.
-std::string current_line_cell(int32_t column) {
+std::string CurrentLineCell(int32_t column) {
   mainwindow::TSGrid* grid = mainwindow::BasketGrid();
   return grid ? data::TrimStr(grid->Cell(column, mainwindow::CurrentLine())) : std::string();
 }
 
 // The current line removed and entered again with its quantity, so that it
 // takes the price now in the stock table; it becomes the last line.
-void enter_line_again() {
+void EnterLineAgain() {
   mainwindow::TForm1* form = mainwindow::Form1;
   if (!form || data::CurrentDocument.LineCount <= 0) return;
-  const std::string code = current_line_cell(mainwindow::kBasketCode);
-  const std::string quantity = current_line_cell(mainwindow::kBasketQuantity);
+  const std::string code = CurrentLineCell(mainwindow::kBasketCode);
+  const std::string quantity = CurrentLineCell(mainwindow::kBasketQuantity);
   const int32_t lines = data::CurrentDocument.LineCount;
   form->AnnulCurrentSale(false);
   // A basket that may not change keeps its line: entering it again would
@@ -59,7 +59,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
   std::string text = codeText;
   const bool change = !text.empty();
   const bool lines = data::CurrentDocument.LineCount > 0 && mainwindow::BasketGrid();
-  if (change && lines) text = current_line_cell(mainwindow::kBasketCode);
+  if (change && lines) text = CurrentLineCell(mainwindow::kBasketCode);
   if (!text.empty() && lines) {
     // The editor opens on the item's record: only its price and barcode change.
     if (const int32_t row = mainwindow::FindStockCodeRecord(data::TrimStr(text)); row > 0) {
@@ -88,7 +88,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       if (change) {
         data::MarkRowActive(kStock, "31", stored_row);
         mainwindow::LogOperatorAction(data::CurrentDocument.OperatorCode, "33");
-        enter_line_again();
+        EnterLineAgain();
       } else if (was_current) {
         mainwindow::LogOperatorAction(data::CurrentDocument.OperatorCode, "34");
         if (mainwindow::Form1) {

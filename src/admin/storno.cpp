@@ -36,7 +36,7 @@ using mainwindow::Form1;
 
 constexpr int32_t kFirstDataRow = 3;
 
-std::string trimmed_cell(data::BaseFObj& table, int32_t row, int32_t col) {
+std::string TrimmedCell(data::BaseFObj& table, int32_t row, int32_t col) {
   std::string text;
   table.GetCell(row, col, text);
   return data::TrimStr(text);
@@ -54,7 +54,7 @@ int64_t leading_number(const std::string& text) {
 
 // The list built, shown in DBox with its table the current one, in the input
 // state given; the period and the operator filter put back either way.
-void show_list(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
+void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
                const std::string& operatorFilter) {
   mainwindow::TForm1& form = *Form1;
   if (data::TableExists(table) && !data::ErrorPending()) {
@@ -84,12 +84,12 @@ struct ChosenRow {
   std::string sale, date, mark, source_invoice, document_number, client_code, client_name;
 };
 
-std::string refusal_of_receipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   std::string reason;
-  c.sale = trimmed_cell(list, row, receipts_report::kSaleNumber);
-  c.date = trimmed_cell(list, row, receipts_report::kDate);
-  c.mark = trimmed_cell(list, row, receipts_report::kStatusMark);
-  c.document_number = trimmed_cell(list, row, receipts_report::kInvoiceNumber);
+  c.sale = TrimmedCell(list, row, receipts_report::kSaleNumber);
+  c.date = TrimmedCell(list, row, receipts_report::kDate);
+  c.mark = TrimmedCell(list, row, receipts_report::kStatusMark);
+  c.document_number = TrimmedCell(list, row, receipts_report::kInvoiceNumber);
   c.source_invoice = leading_number(c.document_number) != 0 ? c.document_number : std::string();
   if (!c.source_invoice.empty()) {
     int32_t found = 0;
@@ -105,14 +105,14 @@ std::string refusal_of_receipt(data::BaseFObj& list, int32_t row, ChosenRow& c) 
   return reason;
 }
 
-std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   // The invoices' list keeps the columns of the invoice register.
   namespace invoices = data::invoice_register;
   std::string reason;
-  c.sale = trimmed_cell(list, row, invoices::kSaleNumber);
-  c.date = trimmed_cell(list, row, invoices::kInvoiceDate);
-  c.document_number = trimmed_cell(list, row, invoices::kInvoiceNumber);
-  c.client_code = trimmed_cell(list, row, invoices::kClientCode);
+  c.sale = TrimmedCell(list, row, invoices::kSaleNumber);
+  c.date = TrimmedCell(list, row, invoices::kInvoiceDate);
+  c.document_number = TrimmedCell(list, row, invoices::kInvoiceNumber);
+  c.client_code = TrimmedCell(list, row, invoices::kClientCode);
   if (!c.client_code.empty()) {
     int32_t found = 0;
     data::LookupCellDisk(c.client_code, data::clients::kFile, data::clients::kCode, data::clients::kName, found,
@@ -122,15 +122,15 @@ std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) 
   int64_t n = 0;
   if (data::ReadWholeNumber(c.document_number, n))
     reason = "Това е бон-фактура, по него не може да се направи кредитно известие. Опитайте Сторно."_cp;
-  documents::CreditSourceKind = trimmed_cell(list, row, invoices::kDocumentKind);
+  documents::CreditSourceKind = TrimmedCell(list, row, invoices::kDocumentKind);
   if (data::BeginsWithUpper(c.document_number, "к."_cp) || data::BeginsWithUpper(c.document_number, "с."_cp))
     reason = "Това не е продажба - "_cp + c.document_number;
   if (!c.document_number.empty()) {
     // Another row that names the invoice as the one it credits.
     for (int32_t r = kFirstDataRow; r <= list.LastRecord; ++r) {
       if (r == row) continue;
-      if (data::UpperCaseStr(trimmed_cell(list, r, invoices::kSourceKey)) == data::UpperCaseStr(c.document_number)) {
-        reason = "По тази продажба е вече издаден кр.известие - "_cp + trimmed_cell(list, r, invoices::kInvoiceNumber);
+      if (data::UpperCaseStr(TrimmedCell(list, r, invoices::kSourceKey)) == data::UpperCaseStr(c.document_number)) {
+        reason = "По тази продажба е вече издаден кр.известие - "_cp + TrimmedCell(list, r, invoices::kInvoiceNumber);
         break;
       }
     }
@@ -139,7 +139,7 @@ std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) 
 }
 
 // The client of the credit note by its code.
-void take_client(const std::string& code) {
+void TakeClient(const std::string& code) {
   data::CurrentClient.ClientRef = "1" + code;
   data::FindClient(data::CurrentClient.ClientRef, data::CurrentClient);
   CurrentDocument.ClientCode = data::CurrentClient.Code;
@@ -202,7 +202,7 @@ void StartStornoFromReceipt() {
   ReportPeriodRec period;
   std::string filter, table;
   PrepareStornoSource(period, filter, table);
-  show_list(table, 6, period, filter);
+  ShowList(table, 6, period, filter);
 }
 
 void StartCreditNote(const std::string& date) {
@@ -210,7 +210,7 @@ void StartCreditNote(const std::string& date) {
   ReportPeriodRec period;
   std::string filter, table;
   PrepareCreditNoteSource(period, filter, table, date);
-  show_list(table, 33, period, filter);
+  ShowList(table, 33, period, filter);
 }
 
 void StartStornoFromList(int32_t row, int32_t mode) {
@@ -221,7 +221,7 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   {
     data::BaseFObj list;
     if (!list.Open(ReportTableName)) return;
-    reason = mode == 1 ? refusal_of_receipt(list, row, c) : refusal_of_invoice(list, row, c);
+    reason = mode == 1 ? RefusalOfReceipt(list, row, c) : RefusalOfInvoice(list, row, c);
   }
   const std::string period = c.date.size() == 10 ? c.date.substr(8, 2) + c.date.substr(3, 2) : std::string();
   data::DeleteTableFiles(ReportTableName);
@@ -251,7 +251,7 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   DocumentRec& doc = CurrentDocument;
   mainwindow::StartOperatorSession(doc.OperatorCode, -1);
   if (mode == 2 && !c.client_name.empty()) {
-    take_client(c.client_code);
+    TakeClient(c.client_code);
     doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
   }
   data::SaveVDiskOnExit();
@@ -264,7 +264,7 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   if (data::TerminateFlag) return;
   const char payment_code = data::CurrentClient.PaymentCode;
-  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) take_client(c.client_code);
+  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) TakeClient(c.client_code);
 
   documents::StornoSourceKey = c.document_number;
   documents::StornoSourceDate.clear();
