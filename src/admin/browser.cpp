@@ -59,7 +59,7 @@ constexpr int32_t kSumsView = 102;
 // The widest format a table may have: 180 columns of at most 2000 characters.
 constexpr int32_t kMaxRecordLength = 2000;
 
-int32_t s(int n) { return data::ScaleSize(n); }
+int32_t Scaled(int n) { return data::ScaleSize(n); }
 
 std::string NeutralOperatorItem() { return "000 НЕУТРАЛЕН"_cp; }
 
@@ -108,7 +108,7 @@ void ResetEmptyView() {
 // The browser's row hook: the shown table's record, and the secret cells of
 // a data record (the operators' device passwords as well as the entry keys)
 // never painted.
-void load_browser_row(TSGrid& grid, int32_t screenRow) {
+void LoadBrowserRow(TSGrid& grid, int32_t screenRow) {
   mainwindow::LoadGridRowHook(grid, screenRow);
   if (static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1 <= 2) return;
   for (int32_t c : SecretColumns(data::BrowserTableName))
@@ -130,7 +130,7 @@ void BuildGrid(TForm1& form) {
   grid->Init(widths, form.ShowPBox->Width, form.ShowPBox->Height);
   grid->SetHeader("");
   grid->Canvas = form.ShowPBox->Canvas;
-  mainwindow::GridRowHook = load_browser_row;
+  mainwindow::GridRowHook = LoadBrowserRow;
   grid->Clear();
   form.FGrid = grid;
   mainwindow::ResetGridView();
@@ -517,23 +517,24 @@ void LayoutBrowserPanel(TForm1& form) {
   ui::ComboBox& pay = *form.PayCombo;
   // A window narrower than the row of the button, the two lists and the font
   // bar shares the room out among the three, so the font bar stays inside.
-  const int32_t fixed = s(10) + 2 * s(5) + s(10) + form.ScrollBar2->Width + s(10) + form.FontLabel2->Width + s(4);
-  const int32_t wanted = s(330) + s(250) + s(220);
+  const int32_t fixed = Scaled(10) + 2 * Scaled(5) + Scaled(10) + form.ScrollBar2->Width + Scaled(10) +
+                        form.FontLabel2->Width + Scaled(4);
+  const int32_t wanted = Scaled(330) + Scaled(250) + Scaled(220);
   const double shrink =
       panel.Width - fixed < wanted ? std::max(0.3, static_cast<double>(panel.Width - fixed) / wanted) : 1.0;
   auto w = [shrink](int32_t width) { return static_cast<int32_t>(width * shrink); };
   // Their texts shrink with them, so the period stays readable.
   const int font_size = std::max(8, static_cast<int>(orvel::DialogFontSize * std::min(1.0, shrink * 1.5)));
-  dt.SetBounds(form.ShowPBox->Left + s(10), s(5), w(s(330)), s(32));
+  dt.SetBounds(form.ShowPBox->Left + Scaled(10), Scaled(5), w(Scaled(330)), Scaled(32));
   dt.Font.Size = font_size;
   UpdatePeriodCaption();
-  op.SetBounds(dt.Right() + s(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), w(s(250)), op.Height);
-  pay.SetBounds(op.Right() + s(5), op.Top, w(s(220)), pay.Height);
+  op.SetBounds(dt.Right() + Scaled(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), w(Scaled(250)), op.Height);
+  pay.SetBounds(op.Right() + Scaled(5), op.Top, w(Scaled(220)), pay.Height);
   op.Font.Size = font_size;
   pay.Font.Size = font_size;
-  form.ScrollBar2->Left = pay.Right() + s(10);
-  form.ScrollBar2->Top = pay.Top + s(4);
-  form.FontLabel2->Left = form.ScrollBar2->Right() + s(10);
+  form.ScrollBar2->Left = pay.Right() + Scaled(10);
+  form.ScrollBar2->Top = pay.Top + Scaled(4);
+  form.FontLabel2->Left = form.ScrollBar2->Right() + Scaled(10);
   form.FontLabel2->Top = form.ScrollBar2->Top;
   form.FontLabel2->Show();
   FillOperatorCombo(op);
@@ -543,7 +544,7 @@ void LayoutBrowserPanel(TForm1& form) {
   op.Visible = view;
   pay.Visible = view;
   form.CheckBoxActive->Top = op.Top;
-  form.CheckBoxActive->Left = s(100);
+  form.CheckBoxActive->Left = Scaled(100);
 
   // The grid takes the rest, above the horizontal bar and the status bar.
   ui::PaintBox& box = *form.ShowPBox;
@@ -551,9 +552,9 @@ void LayoutBrowserPanel(TForm1& form) {
   ui::ScrollBar& hbar = *form.HScrollBar;
   ui::StatusBar& status = *form.StatusBar1;
   status.SetBounds(0, std::max(0, panel.Height - status.Height), panel.Width, status.Height);
-  box.Top = dt.Bottom() + s(10);
+  box.Top = dt.Bottom() + Scaled(10);
   box.Width = std::max(0, panel.Width - vbar.Width - 4);
-  box.Height = std::max(0, status.Top - box.Top - hbar.Height - s(4));
+  box.Height = std::max(0, status.Top - box.Top - hbar.Height - Scaled(4));
   vbar.SetBounds(box.Right(), box.Top, vbar.Width, box.Height);
   hbar.SetBounds(box.Left, box.Bottom(), box.Width, hbar.Height);
 }
@@ -600,7 +601,7 @@ void UpdateStatusBar() {
   if (r.fromRow > 0 && r.fromRow <= r.toRow && r.fromCol > 0 && r.fromCol <= r.toCol)
     table += " от-до: "_cp + IntToStrS(r.fromRow) + "-" + IntToStrS(r.toRow);
   // The name's panel leaves the counts their room in a narrow window.
-  bar.Panels[2] = {table, std::min(s(500), std::max(s(100), bar.Width - 2 * 90 - s(260)))};
+  bar.Panels[2] = {table, std::min(Scaled(500), std::max(Scaled(100), bar.Width - 2 * 90 - Scaled(260)))};
   std::string counts = "C=" + IntToStrS(data::VDiskOpenCount()) + "/D=" + IntToStrS(data::VDiskTableCount()) +
                        "/F=" + IntToStrS(data::OpenTableCount);
   if (!data::TableInfoLine.empty()) counts += " PL=" + data::TableInfoLine;

@@ -151,7 +151,7 @@ struct TextForm {
   bool fixed = false;
 };
 
-TextForm text_form(bool csvSeparators) {
+TextForm MakeTextForm(bool csvSeparators) {
   TextForm form;
   if (data::CsvSeparator == "F") {
     form.fixed = true;
@@ -458,7 +458,7 @@ void CopyBlock(const std::string& word, const std::string& destination) {
         return;
       }
     }
-    text = BuildText(source, block, text_form(word.starts_with("EXPORT")));
+    text = BuildText(source, block, MakeTextForm(word.starts_with("EXPORT")));
   }
   if (text) Deliver(*text, destination);
 }
@@ -482,7 +482,7 @@ std::optional<std::string> BuildTableText(const std::string& table, const data::
                                           bool csvSeparators, bool fromVDisk) {
   SourceTable source(table, fromVDisk);
   if (!source.ok()) return std::nullopt;
-  return BuildText(source, block, text_form(csvSeparators));
+  return BuildText(source, block, MakeTextForm(csvSeparators));
 }
 
 void CopyTextToClipboard(const std::string& text) { platform::ui::CopyToClipboard(text); }

@@ -43,7 +43,7 @@ struct FlatRecords {
 // record of the rows fromRow .. fromRow + n - 1 goes to look(i, record), i
 // from 0, while its block is fresh in the cache.
 template <typename Look>
-bool read_records(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRecords& records, Look look) {
+bool ReadRecords(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRecords& records, Look look) {
   records = FlatRecords{};
   const int32_t length = table.record_length();
   if (length <= 0) return false;
@@ -148,7 +148,7 @@ struct ValueKey {
   int64_t date = 0;
 };
 
-ValueKey value_key(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
+ValueKey ValueKeyOf(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
   ValueKey k;
   if (op == '<') {
     k.number = cell_number(layout, record, key);
@@ -191,7 +191,7 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
   const std::size_t n = static_cast<std::size_t>(toRow - fromRow + 1);
   if (op == '+') {
     KeyNumbers numbers(n);
-    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+    if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
           look(i, record, numbers.add(i, record_cell_view(layout, record, key)));
         }))
       return false;
@@ -202,8 +202,8 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
     if (texts) *texts = std::move(sorted_texts);
   } else {
     std::vector<ValueKey> keys(n);
-    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
-          keys[i] = value_key(op, layout, record, key);
+    if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+          keys[i] = ValueKeyOf(op, layout, record, key);
           look(i, record, 0u);
         }))
       return false;
@@ -216,7 +216,7 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
 
 // x as the table layer's float cells hold it: the shortest decimal text,
 // centred in the column.
-void put_float_cell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
+void PutFloatCell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
   const std::string number = amount_text(x);
   const int32_t lead = std::max<int32_t>(0, (layout.Columns[col].Width - static_cast<int32_t>(number.size())) / 2);
   put_record_cell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
@@ -298,11 +298,11 @@ bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, c
     const std::string key(record_cell_view(layout, row, key_col).substr(0, 80));
     put_record_cell(layout, row, key_col, key);
     // The sums of the quantity, the value and the unit price, side by side.
-    for (int k = 0; k < 3; ++k) put_float_cell(layout, row, goods_summary::kQuantity + k, run.sums[k]);
+    for (int k = 0; k < 3; ++k) PutFloatCell(layout, row, goods_summary::kQuantity + k, run.sums[k]);
     // The average unit price, from the sums as written.
     const double a = cell_number(layout, row, goods_summary::kQuantity);
     const double b = cell_number(layout, row, goods_summary::kValue);
-    if (a != 0) put_float_cell(layout, row, goods_summary::kUnitPrice, std::nearbyint(b / a * 10000.0) / 10000.0);
+    if (a != 0) PutFloatCell(layout, row, goods_summary::kUnitPrice, std::nearbyint(b / a * 10000.0) / 10000.0);
     out += row;
   }
   data::BaseFObj t;

@@ -80,14 +80,14 @@ bool DevicePeriodDate(const std::string& text) {
 
 // The date as the device's period report takes it: day, month and the year
 // modulo 100, two digits each (05.03.2024: 050324).
-std::string device_date(const std::string& text) {
+std::string DateForDevice(const std::string& text) {
   int32_t day = 0, month = 0, year = 0;
   DateNumbers(text, day, month, year);
   return data::IntToStrZeroPad(day, 2) + data::IntToStrZeroPad(month, 2) + data::IntToStrZeroPad(year % 100, 2);
 }
 
 // The number a text begins with; 0 when it begins with no digit.
-int32_t leading_number(const std::string& text) {
+int32_t LeadingNumber(const std::string& text) {
   int64_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -317,7 +317,7 @@ void TMenuSellDlg::ReportZeroBtnClick(ui::Component* sender) {
     const bool ordered = !from_ok || !to_ok || mainwindow::IsValidPeriod(from, to);
     if (from_ok && to_ok && ordered) {
       device::initfp();
-      device::sumsbyperiod(device_date(from), device_date(to));
+      device::sumsbyperiod(DateForDevice(from), DateForDevice(to));
       DeviceReportFailed = device::generalerror();
       device::donefp();
     } else {
@@ -344,7 +344,7 @@ void TMenuSellDlg::UpDown1ChangingEx(ui::Component* sender, int direction) {
   updown->Position = std::clamp<int>(day, updown->Min, updown->Max);
 }
 
-void TMenuSellDlg::LEChecksChange() { data::ReceiptDaysBack = leading_number(LEChecks->Text()); }
+void TMenuSellDlg::LEChecksChange() { data::ReceiptDaysBack = LeadingNumber(LEChecks->Text()); }
 
 void TMenuSellDlg::UpdateRegisterButtons() {
   const bool period = mainwindow::IsValidPeriod(LEDat1->Text(), LEDat2->Text());

@@ -49,7 +49,7 @@ constexpr int32_t kPrinterModelKey = 8;
 constexpr int32_t kPrinterPresentKey = 9;
 constexpr int32_t kLastPrinterKey = 11;
 
-void below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
+void Below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
 void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
 
 std::string Trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
@@ -119,11 +119,11 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
       f.Caption = "Потребител (Оператор)"_cp;
       if (col == data::operators::kDeviceCode) Editor.Hint = "до 4 символа от тип 0001 .. 0030"_cp;
       if (col == data::operators::kDevicePassword) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
-      below(*f.HintLabel1, *f.HeadLabel, 4);
-      below(*f.Edit1, *f.HintLabel1, 4);
+      Below(*f.HintLabel1, *f.HeadLabel, 4);
+      Below(*f.Edit1, *f.HintLabel1, 4);
       LevelWith(*f.Label1, *f.Edit1);
       f.Label1->Left = f.HeadLabel->Left;
-      below(*f.Label2, *f.Edit1, 4);
+      Below(*f.Label2, *f.Edit1, 4);
       f.Label2->Width = scaled(730);
       f.Label2->Caption = col == data::operators::kDeviceCode ? "Кодът трябва да е число от 0001 до 0030"_cp
                                    : "Трябва да бъде 8679 , или както е записана във ФУ"_cp;
@@ -167,7 +167,7 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
       f.Caption = "Въведете нов ключ (парола)"_cp;
       Editor.Hint = "до 15 цифри"_cp;
       ShowOperatorRole(row_cell(data::cash_operators::kCode), *f.Label2, *f.Label3);
-      below(*f.Label3, *f.Label1, 10);
+      Below(*f.Label3, *f.Label1, 10);
       return true;
     case kDeviceSettingsKind:
       f.Caption = "Настройка за принтер"_cp;
@@ -185,8 +185,8 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
       f.Caption = "Настройки"_cp;
       Editor.Hint = "1 = ДА ; 0 = НЕ"_cp;
       data::SettingKeyOfRow(row, Editor.Setting, data::kOperatorPermissions);
-      below(*f.HintLabel1, *f.HeadLabel, 10);
-      below(*f.Edit1, *f.HintLabel1, 10);
+      Below(*f.HintLabel1, *f.HeadLabel, 10);
+      Below(*f.Edit1, *f.HintLabel1, 10);
       f.Label1->Caption = Editor.Setting.Key;
       f.Label1->Width = scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
       LevelWith(*f.Label1, *f.Edit1);
@@ -216,7 +216,7 @@ bool SetUpRecord(TEditLForm& f, int32_t kind) {
 // checked.
 void SetUpKeyBox(TEditLForm& f) {
   f.CheckBox1->Caption = "Скрий символите"_cp;
-  below(*f.CheckBox1, *f.Edit1, 5);
+  Below(*f.CheckBox1, *f.Edit1, 5);
   f.CheckBox1->Left = f.Edit1->Left;
   f.CheckBox1->Show();
   f.Edit1->PasswordChar = f.CheckBox1->Checked() ? '*' : 0;
@@ -386,7 +386,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.Label1->Caption = "Тип на ФУ:"_cp;
       LevelWith(*f.Label1, *f.Combo1);
       f.Label2->Caption = "Протокол:"_cp;
-      below(*f.Label2, *f.Combo1, 10);
+      Below(*f.Label2, *f.Combo1, 10);
       f.Label2->Show();
       f.Label3->SetBounds(f.Combo1->Left, f.Label2->Top, scaled(kWideEdit), scaled(kLabelHeight));
       f.Label3->Show();

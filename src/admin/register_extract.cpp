@@ -130,14 +130,14 @@ void BuildRegisterFilter(RegisterFilter& filter, RegisterKind kind, int32_t colu
 
 namespace {
 
-bool mask_matches(const std::string& mask, std::string_view cell) {
+bool MaskMatches(const std::string& mask, std::string_view cell) {
   if (mask.size() > cell.size()) return true;
   for (std::size_t i = 0; i < mask.size(); ++i)
     if (mask[i] != '@' && mask[i] != cell[i]) return false;
   return true;
 }
 
-bool digits(std::string_view s) {
+bool Digits(std::string_view s) {
   for (char ch : s)
     if (ch < '0' || ch > '9') return false;
   return true;
@@ -146,8 +146,8 @@ bool digits(std::string_view s) {
 // The date key of a cell: dd.mm.yyyy directly (into buffer), any other text
 // as ReportDateKey reads it (into other).
 std::string_view CellDateKey(std::string_view cell, char (&buffer)[10], std::string& other) {
-  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
-      digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
+  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && Digits(cell.substr(0, 2)) &&
+      Digits(cell.substr(3, 2)) && Digits(cell.substr(6, 4))) {
     std::copy_n(cell.data() + 6, 4, buffer);
     buffer[4] = '.';
     std::copy_n(cell.data() + 3, 2, buffer + 5);
@@ -176,8 +176,8 @@ bool CriterionMatches(const FilterCriterion& c, std::string_view cell) {
       const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
       return low <= key && key <= high;
     }
-    case 6: return mask_matches(c.Text, cell);
-    case 7: return data::TrimStr(c.Text).empty() || mask_matches(c.Text, cell);
+    case 6: return MaskMatches(c.Text, cell);
+    case 7: return data::TrimStr(c.Text).empty() || MaskMatches(c.Text, cell);
     default: return true;
   }
 }
@@ -258,7 +258,7 @@ namespace {
 // nine digits directly, any other text by the full parse.
 int32_t CellCount(const data::FMTObj& layout, std::string_view record, int32_t col) {
   const std::string_view cell = record_cell_view(layout, record, col);
-  if (!cell.empty() && cell.size() <= 9 && digits(cell)) {
+  if (!cell.empty() && cell.size() <= 9 && Digits(cell)) {
     int32_t n = 0;
     for (const char c : cell) n = n * 10 + (c - '0');
     return n;
@@ -484,15 +484,15 @@ constexpr int32_t kUnpColumn = data::sales_register::kUnp;
 // A long extract ends early when an error is pending or the user stopped it
 // in the progress window: what was copied stays, and the registers' checks,
 // which would find the copies incomplete, are left out.
-bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
+bool Stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 
 // The day of a date cell as the run index of a dated register keys it: a
 // cell dd.mm.yyyy (as the registers write it) as the number yyyymmdd, which
 // orders as its date key does; any other cell is of unknown day, and its
 // rows are read whatever the period.
 uint64_t IndexDay(std::string_view cell) {
-  if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !digits(cell.substr(0, 2)) ||
-      !digits(cell.substr(3, 2)) || !digits(cell.substr(6, 4)))
+  if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !Digits(cell.substr(0, 2)) ||
+      !Digits(cell.substr(3, 2)) || !Digits(cell.substr(6, 4)))
     return data::kUnknownRunKey;
   auto number = [&](std::size_t from, std::size_t n) {
     uint64_t x = 0;
@@ -577,7 +577,7 @@ void CopyMatchingRows(ExtractSet& set, RegisterKind kind, const RegisterFilter& 
   CopyTable* target = set.target(kind);
   if (!source || !target) return;
   CandidateRows rows(*source, filter);
-  for (int32_t r = rows.next(3); r <= source->last() && !stopped(); r = rows.next(r + 1)) {
+  for (int32_t r = rows.next(3); r <= source->last() && !Stopped(); r = rows.next(r + 1)) {
     const std::string_view record = source->row(r);
     if (RecordMatchesFilter(filter, source->layout(), record)) AddTargetRow(set, kind, target, record);
   }
@@ -680,7 +680,7 @@ void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>
   const auto key_at = [&](int32_t row) {
     return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, kUnpColumn);
   };
-  for (int32_t r = 3; r <= size && !stopped(); ++r) {
+  for (int32_t r = 3; r <= size && !Stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
     const std::string unp(keys(r));
     int32_t first = r, last = r;
@@ -693,7 +693,7 @@ void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>
       data::ReportProgress("Стоково извлечение"_cp, "за период"_cp, static_cast<double>(documents) * 100 / size);
   }
   data::ReportProgress("", "", 100);
-  if (!stopped()) CheckRegisters(std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)), "f");
+  if (!Stopped()) CheckRegisters(std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)), "f");
 }
 
 }  // namespace
@@ -718,7 +718,7 @@ void ExtractAllRegisters(ExtractSet& set) {
     matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
     CandidateRows rows(*payments, filter);
     IndexLinkedRows(set, rows, {3});
-    for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
+    for (int32_t r = 0; r <= payments->last() && !Stopped(); ++r) {
       if (r >= 3 && rows.next(r) != r) {
         keys.add_unread();
         continue;
@@ -735,7 +735,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   const double d2 = TargetTotal(set, 3) - TargetTotal(set, 1);
   BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
   CopyMatchingRows(set, 101, filter);
-  if (stopped()) return;
+  if (Stopped()) return;
   CheckRegisters(std::fabs(TargetTotal(set, 2) - PaymentTotal) + std::fabs(TargetTotal(set, 101) - ServiceSumTotal),
                   "nf");
   CheckRegisters(std::fabs(d2) + std::fabs(d1), "f");
@@ -749,7 +749,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
     int32_t documents = 0;
     CandidateRows rows(*payments, filter);
     IndexLinkedRows(set, rows, {1, 3});
-    for (int32_t r = rows.next(3); r <= payments->last() && !stopped(); r = rows.next(r + 1)) {
+    for (int32_t r = rows.next(3); r <= payments->last() && !Stopped(); r = rows.next(r + 1)) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
       const std::string unp = record_cell(payments->layout(), record, kUnpColumn);
@@ -767,7 +767,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
     }
     data::ReportProgress("", "", 100);
   }
-  if (stopped()) return;
+  if (Stopped()) return;
   CheckRegisters(std::fabs(TargetTotal(set, 2) - TargetTotal(set, 1)) +
                       std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)),
                   "f");

@@ -58,7 +58,7 @@ void PutCells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
 
 void WriteNext(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
 
-std::string payment_kind_name(const std::string& letter) {
+std::string PaymentLetterName(const std::string& letter) {
   int32_t row = 0;
   std::string name;
   data::VDiskLookup(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName, row,
@@ -91,7 +91,7 @@ void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   WriteNext(t, row);
   if (!ReportPaymentFilter.empty()) {
     t.FillBuffer(' ');
-    PutCells(t, {Cp("вид пл. "), ReportPaymentFilter + " " + payment_kind_name(ReportPaymentFilter)});
+    PutCells(t, {Cp("вид пл. "), ReportPaymentFilter + " " + PaymentLetterName(ReportPaymentFilter)});
     WriteNext(t, row);
   }
   if (code == 1 || code == 4 || code == 5 || code == 21) {

@@ -43,7 +43,7 @@ std::string TrimmedCell(data::BaseFObj& table, int32_t row, int32_t col) {
 }
 
 // The number its leading digits give (0 for none).
-int64_t leading_number(const std::string& text) {
+int64_t LeadingNumber(const std::string& text) {
   const std::string t = data::TrimStr(text);
   std::size_t n = 0;
   while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
@@ -90,7 +90,7 @@ std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   c.date = TrimmedCell(list, row, receipts_report::kDate);
   c.mark = TrimmedCell(list, row, receipts_report::kStatusMark);
   c.document_number = TrimmedCell(list, row, receipts_report::kInvoiceNumber);
-  c.source_invoice = leading_number(c.document_number) != 0 ? c.document_number : std::string();
+  c.source_invoice = LeadingNumber(c.document_number) != 0 ? c.document_number : std::string();
   if (!c.source_invoice.empty()) {
     int32_t found = 0;
     std::string credited;
