@@ -100,7 +100,7 @@ void FindRecord(Table& table, const data::FMTObj& layout, const std::vector<int3
     return false;
   };
   if constexpr (std::is_same_v<Table, data::BaseFObj>) {
-    for_each_table_row(table, from, table.LastRecord, look);
+    ForEachTableRow(table, from, table.LastRecord, look);
   } else {
     for (int32_t r = from; r <= table.LastRecord && !data::ErrorPending(); ++r)
       if (!table.ReadRecord(r) || !look(r, table.Buffer)) break;

@@ -118,7 +118,7 @@ class SourceTable {
       return fn(row, static_cast<const std::string&>(record));
     };
     if (disk_) {
-      for_each_table_row(*disk_, from, to, [&](int32_t row, const std::string& record) {
+      ForEachTableRow(*disk_, from, to, [&](int32_t row, const std::string& record) {
         std::string copy = record;
         return masked(row, copy);
       });
@@ -210,7 +210,7 @@ std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec blo
   source.for_each(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
     for (int32_t col = block.fromCol; col <= block.toCol; ++col) {
       const std::string& follow = col < block.toCol ? separator : row < block.toRow ? "\r\n" : std::string();
-      AppendPiece(text, form, record_cell(source.layout(), record, col),
+      AppendPiece(text, form, RecordCell(source.layout(), record, col),
                    source.layout().Columns[col].Width, follow);
     }
     if (row % 20 == 0)
@@ -282,7 +282,7 @@ bool WriteCsv(SourceTable& source, const std::string& target) {
         line += separator;
         if (line.size() >= data::kShortStringMax) break;
       }
-      if (!data::AppendExportCell(line, record_cell(layout, record, col), separator)) break;
+      if (!data::AppendExportCell(line, RecordCell(layout, record, col), separator)) break;
     }
     text += line;
     if (text.size() >= kWriteChunk) {
@@ -426,7 +426,7 @@ void CopyCell(const std::string& destination) {
     if (!source.ok()) return;
     if (col >= 1 && col <= source.layout().ColumnCount)
       source.for_each(row, row, [&](int32_t, const std::string& record) {
-        cell = record_cell(source.layout(), record, col);
+        cell = RecordCell(source.layout(), record, col);
         return false;
       });
   }
@@ -469,7 +469,7 @@ std::vector<std::string> ListedFiles(const std::string& table) {
   SourceTable source(table, false);
   if (!source.ok()) return files;
   source.for_each(1, source.last(), [&](int32_t, const std::string& record) {
-    const std::string file = record_cell(source.layout(), record, 1);
+    const std::string file = RecordCell(source.layout(), record, 1);
     if (!file.empty()) files.push_back(file);
     return true;
   });

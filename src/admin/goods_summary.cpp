@@ -54,7 +54,7 @@ bool ReadRecords(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatReco
   const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
   for (int32_t r = 1; r <= table.LastRecord; r += per) {
     const int32_t count = std::min(per, table.LastRecord - r + 1);
-    if (data::ErrorPending() || !read_rows_into(table, r, count, records.bytes.get() + (r - 1) * records.length))
+    if (data::ErrorPending() || !ReadRowsInto(table, r, count, records.bytes.get() + (r - 1) * records.length))
       return false;
     const std::size_t from = std::max<std::size_t>(static_cast<std::size_t>(r - 1), records.first);
     const std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(r - 1 + count), records.first + n);
@@ -151,10 +151,10 @@ struct ValueKey {
 ValueKey ValueKeyOf(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
   ValueKey k;
   if (op == '<') {
-    k.number = cell_number(layout, record, key);
+    k.number = CellNumber(layout, record, key);
   } else {
     int32_t day = 0, month = 0, year = 0;
-    data::ParseDateDMY(std::string(record_cell_view(layout, record, key).substr(0, 30)), day, month, year);
+    data::ParseDateDMY(std::string(RecordCellView(layout, record, key).substr(0, 30)), day, month, year);
     k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
   }
   return k;
@@ -192,12 +192,12 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
   if (op == '+') {
     KeyNumbers numbers(n);
     if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
-          look(i, record, numbers.add(i, record_cell_view(layout, record, key)));
+          look(i, record, numbers.add(i, RecordCellView(layout, record, key)));
         }))
       return false;
     std::vector<uint32_t> sorted_texts;
     records.order = TextOrder(numbers, [&](uint32_t i) {
-      return record_cell_view(layout, records.record(records.first + i), key);
+      return RecordCellView(layout, records.record(records.first + i), key);
     }, sorted_texts);
     if (texts) *texts = std::move(sorted_texts);
   } else {
@@ -217,9 +217,9 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
 // x as the table layer's float cells hold it: the shortest decimal text,
 // centred in the column.
 void PutFloatCell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
-  const std::string number = amount_text(x);
+  const std::string number = AmountText(x);
   const int32_t lead = std::max<int32_t>(0, (layout.Columns[col].Width - static_cast<int32_t>(number.size())) / 2);
-  put_record_cell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
+  PutRecordCell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
 }
 
 // The columns of the sold-positions layout the goods summary copies: code,
@@ -237,7 +237,7 @@ struct SummaryRun {
 };
 
 void ReadAmounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
-  for (int k = 0; k < 3; ++k) amounts[k] = cell_number(source, record, kSummaryColumns[2 + k]);
+  for (int k = 0; k < 3; ++k) amounts[k] = CellNumber(source, record, kSummaryColumns[2 + k]);
 }
 
 // The runs of the sorted records, each the sorted rows of one key cell cut to
@@ -248,7 +248,7 @@ std::vector<SummaryRun> SortedRuns(const data::FMTObj& source, const FlatRecords
   for (std::size_t j = 0; j < records.order.size(); ++j) {
     const std::size_t i = records.first + records.order[j];
     const std::string_view record = records.record(i);
-    const std::string_view text = record_cell_view(source, record, key).substr(0, 80);
+    const std::string_view text = RecordCellView(source, record, key).substr(0, 80);
     double amounts[3];
     ReadAmounts(source, record, amounts);
     if (j > 0 && text == run_key) {
@@ -283,7 +283,7 @@ bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, c
   auto copy_record = [&](std::size_t record, std::string& row) {
     row.assign(length, ' ');
     for (int k = 0; k < 5; ++k)
-      put_record_cell(layout, row, k + 1, record_cell_view(source, records.record(record), kSummaryColumns[k]));
+      PutRecordCell(layout, row, k + 1, RecordCellView(source, records.record(record), kSummaryColumns[k]));
   };
   const int32_t key_col = summary == 2 ? goods_summary::kName : goods_summary::kCode;
   const std::size_t first = records.first;
@@ -295,13 +295,13 @@ bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, c
   }
   for (const SummaryRun& run : runs) {
     copy_record(run.last, row);
-    const std::string key(record_cell_view(layout, row, key_col).substr(0, 80));
-    put_record_cell(layout, row, key_col, key);
+    const std::string key(RecordCellView(layout, row, key_col).substr(0, 80));
+    PutRecordCell(layout, row, key_col, key);
     // The sums of the quantity, the value and the unit price, side by side.
     for (int k = 0; k < 3; ++k) PutFloatCell(layout, row, goods_summary::kQuantity + k, run.sums[k]);
     // The average unit price, from the sums as written.
-    const double a = cell_number(layout, row, goods_summary::kQuantity);
-    const double b = cell_number(layout, row, goods_summary::kValue);
+    const double a = CellNumber(layout, row, goods_summary::kQuantity);
+    const double b = CellNumber(layout, row, goods_summary::kValue);
     if (a != 0) PutFloatCell(layout, row, goods_summary::kUnitPrice, std::nearbyint(b / a * 10000.0) / 10000.0);
     out += row;
   }

@@ -72,7 +72,7 @@ std::string PrepareGoodsReport(int32_t key) {
   std::string summary;
   if (!SortBrowserTable(copy, key, true, 0, false, 3, last, summary) || summary == copy) return positions;
   data::BaseFObj t;
-  if (t.Open(summary)) export_table_text(t, kReportTextFile);
+  if (t.Open(summary)) ExportRecordsText(t, kReportTextFile);
   return positions;
 }
 

@@ -248,7 +248,7 @@ void CellTail(TEditLForm& f, int32_t kind) {
 
 int scaled(int n) { return data::ScaleSize(n); }
 
-bool logged_in_role_can_edit() { return data::RoleCanEdit(data::CurrentDocument.ScreenMode); }
+bool LoggedInRoleCanEdit() { return data::RoleCanEdit(data::CurrentDocument.ScreenMode); }
 
 TEditLForm::TEditLForm() {
   Name = "EditLForm";
@@ -479,7 +479,7 @@ void TEditLForm::CheckBox1Click() {
   const std::string kept = Edit1->Text();
   const int kept_choice = Combo1->ItemIndex;
   if (Editor.EditKind == kEntryKeys && Editor.EditMode == kCellMode) {
-    if (!CheckBox1->Checked() && !logged_in_role_can_edit()) {
+    if (!CheckBox1->Checked() && !LoggedInRoleCanEdit()) {
       CheckBox1->SetCheckedQuietly(true);
       CheckBox1->Font.Color = ui::clRed;
       ui::ShowMessage("Не става - правото на тази роля не е достатъчно"_cp);

@@ -188,7 +188,7 @@ bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layou
   for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(col)];
     if (c.Mode == 0) continue;
-    if (!CriterionMatches(c, record_cell_view(layout, record, col))) return false;
+    if (!CriterionMatches(c, RecordCellView(layout, record, col))) return false;
   }
   return true;
 }
@@ -257,7 +257,7 @@ namespace {
 // A count cell as the table layer reads an integer (0 when it is none): up to
 // nine digits directly, any other text by the full parse.
 int32_t CellCount(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  const std::string_view cell = record_cell_view(layout, record, col);
+  const std::string_view cell = RecordCellView(layout, record, col);
   if (!cell.empty() && cell.size() <= 9 && Digits(cell)) {
     int32_t n = 0;
     for (const char c : cell) n = n * 10 + (c - '0');
@@ -277,11 +277,11 @@ bool PaymentSummary::open(const std::string& name) {
   if (!t.Open(name)) return false;
   layout_ = data::FMTObj{};
   layout_.AssignLayout(*t.Format);
-  for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
+  ForEachTableRow(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
     std::string scratch;
     if (r >= 3)
-      rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, payment_summary::kCode), scratch), r);
+      rows_by_letter_.insert(UpperKey(RecordCellView(layout_, record, payment_summary::kCode), scratch), r);
     return true;
   });
   name_ = name;
@@ -292,7 +292,7 @@ bool PaymentSummary::open(const std::string& name) {
 
 int32_t PaymentSummary::row_of(const std::string& letter) {
   std::string scratch;
-  return rows_by_letter_.find(upper_key(letter, scratch));
+  return rows_by_letter_.find(UpperKey(letter, scratch));
 }
 
 void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
@@ -304,7 +304,7 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
     r = static_cast<int32_t>(rows_.size());
     rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
     std::string scratch;
-    rows_by_letter_.insert(upper_key(key, scratch), r);
+    rows_by_letter_.insert(UpperKey(key, scratch), r);
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
@@ -314,24 +314,24 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
     int32_t count = 1;
     if (found) {
       // The name stays as the row holds it.
-      sum = cell_number(layout_, record, payment_summary::kTotal) + amount;
+      sum = CellNumber(layout_, record, payment_summary::kTotal) + amount;
       count = CellCount(layout_, record, payment_summary::kCount) + 1;
     } else {
       int32_t row = 0;
       data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
                           row, name);
-      put_record_cell(layout_, record, payment_summary::kName, name);
+      PutRecordCell(layout_, record, payment_summary::kName, name);
     }
-    put_record_cell(layout_, record, payment_summary::kCode, letter);
-    put_record_cell(layout_, record, payment_summary::kTotal, amount_text(sum));
-    put_record_cell(layout_, record, payment_summary::kCount, data::IntToShortStr(count));
+    PutRecordCell(layout_, record, payment_summary::kCode, letter);
+    PutRecordCell(layout_, record, payment_summary::kTotal, AmountText(sum));
+    PutRecordCell(layout_, record, payment_summary::kCount, data::IntToShortStr(count));
     PaymentTotal += amount;
     return;
   }
-  if (!found) put_record_cell(layout_, record, payment_summary::kCode, key);
-  const double sum = cell_number(layout_, record, payment_summary::kServiceTotal) + amount;
-  put_record_cell(layout_, record, payment_summary::kServiceTotal, amount_text(sum));
-  put_record_cell(layout_, record, payment_summary::kServiceCount,
+  if (!found) PutRecordCell(layout_, record, payment_summary::kCode, key);
+  const double sum = CellNumber(layout_, record, payment_summary::kServiceTotal) + amount;
+  PutRecordCell(layout_, record, payment_summary::kServiceTotal, AmountText(sum));
+  PutRecordCell(layout_, record, payment_summary::kServiceCount,
                   data::IntToShortStr(CellCount(layout_, record, payment_summary::kServiceCount) + 1));
   ServiceSumTotal = sum;
 }
@@ -382,7 +382,7 @@ namespace {
 std::string_view SaleKey(std::string_view cell, std::string& scratch) {
   const std::size_t first = cell.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return upper_key(cell.substr(first, data::kShortStringMax), scratch);
+  return UpperKey(cell.substr(first, data::kShortStringMax), scratch);
 }
 
 }  // namespace
@@ -390,11 +390,11 @@ std::string_view SaleKey(std::string_view cell, std::string& scratch) {
 void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   const std::string name = data::ReportCopyName(kind);
   data::FMTObj layout;
-  register_layout(kind, layout);
+  RegisterLayout(kind, layout);
   layout.Flags = data::DefaultScrambled ? data::kFlagScrambled : 0;
   auto copy = std::make_unique<CopyTable>();
   std::string titles, rule;
-  register_header_records(kind, titles, rule);
+  RegisterHeaderRecords(kind, titles, rule);
   if (written) {
     if (!data::CreateTableFiles(layout, name)) return;
     if (!copy->open(name)) return;
@@ -409,7 +409,7 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
     std::string scratch;
     for (int32_t r = 1; r <= 2; ++r) {
       const std::string_view sale =
-          record_cell_view(copy->layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
+          RecordCellView(copy->layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
       set.first_invoice_row.insert(SaleKey(sale, scratch), r);
     }
   }
@@ -426,20 +426,20 @@ bool JoinInvoice(ExtractSet& set, const data::FMTObj& layout, std::string& recor
   namespace invoices = data::invoice_register;
   std::string scratch;
   const int32_t hit =
-      set.first_invoice_row.find(SaleKey(record_cell_view(layout, record, sales::kSaleNumber), scratch));
+      set.first_invoice_row.find(SaleKey(RecordCellView(layout, record, sales::kSaleNumber), scratch));
   if (hit == 0) return false;
   const data::FMTObj& invoice_layout = set.target(invoices::kKind)->layout();
   const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
-  std::string number = record_cell(invoice_layout, invoice, invoices::kInvoiceNumber);
-  std::string date = record_cell(invoice_layout, invoice, invoices::kInvoiceDate);
+  std::string number = RecordCell(invoice_layout, invoice, invoices::kInvoiceNumber);
+  std::string date = RecordCell(invoice_layout, invoice, invoices::kInvoiceDate);
   if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
     number.clear();
     date.clear();
   }
-  put_record_cell(layout, record, sales::kInvoiceNumber, number);
-  put_record_cell(layout, record, sales::kInvoiceDate, date);
-  put_record_cell(layout, record, sales::kClientCode, record_cell(invoice_layout, invoice, invoices::kClientCode));
-  put_record_cell(layout, record, sales::kClientRef, record_cell(invoice_layout, invoice, invoices::kClientName));
+  PutRecordCell(layout, record, sales::kInvoiceNumber, number);
+  PutRecordCell(layout, record, sales::kInvoiceDate, date);
+  PutRecordCell(layout, record, sales::kClientCode, RecordCell(invoice_layout, invoice, invoices::kClientCode));
+  PutRecordCell(layout, record, sales::kClientRef, RecordCell(invoice_layout, invoice, invoices::kClientName));
   return true;
 }
 
@@ -460,17 +460,17 @@ void AddTargetRow(ExtractSet& set, RegisterKind kind, CopyTable* target, std::st
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     std::string scratch;
-    const std::string_view sale = record_cell_view(layout, record, data::invoice_register::kSaleNumber);
+    const std::string_view sale = RecordCellView(layout, record, data::invoice_register::kSaleNumber);
     set.first_invoice_row.insert(SaleKey(sale, scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
-  const double amount = cell_number(layout, record, sum);
+  const double amount = CellNumber(layout, record, sum);
   target->total += amount;
   if (kind == data::payments_register::kKind || kind == data::service_register::kKind)
     set.summary.add(kind,
                     kind == data::payments_register::kKind
-                        ? record_cell(layout, record, data::payments_register::kPaymentKind)
+                        ? RecordCell(layout, record, data::payments_register::kPaymentKind)
                         : std::string(),
                     amount);
 }
@@ -547,7 +547,7 @@ class CandidateRows {
     if (!DayNumber(lo, from) || !DayNumber(hi, to) || to - from + 1 >= kIndexedDays) return;
     const data::FMTObj layout = source.layout();
     const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
-      return IndexDay(record_cell_view(layout, record, column));
+      return IndexDay(RecordCellView(layout, record, column));
     };
     const uint32_t tag = 0x01000000u | static_cast<uint32_t>(filter.Kind) << 8 | static_cast<uint32_t>(column);
     std::vector<PeriodRows::Range> ranges;
@@ -724,7 +724,7 @@ void ExtractAllRegisters(ExtractSet& set) {
         continue;
       }
       const std::string_view record = payments->row(r);
-      keys.add(record_cell_view(payments->layout(), record, kUnpColumn));
+      keys.add(RecordCellView(payments->layout(), record, kUnpColumn));
       if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
       AddTargetRow(set, 2, target, record);
@@ -752,7 +752,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
     for (int32_t r = rows.next(3); r <= payments->last() && !Stopped(); r = rows.next(r + 1)) {
       const std::string_view record = payments->row(r);
       if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
-      const std::string unp = record_cell(payments->layout(), record, kUnpColumn);
+      const std::string unp = RecordCell(payments->layout(), record, kUnpColumn);
       int32_t first = 0, last = 0;
       SourceKeyRun(*payments, r, first, last);
       CopyRows(set, *payments, 2, first, last);
@@ -802,7 +802,7 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
   std::string bytes;
   for (int32_t from = 3; from <= table.LastRecord && !data::ErrorPending(); from += per) {
     const int32_t n = std::min(per, table.LastRecord - from + 1);
-    read_table_rows(table, from, n, bytes);
+    ReadTableRows(table, from, n, bytes);
     if (bytes.empty()) return;
     bool changed = false;
     for (int32_t i = 0; i < n; ++i) {
@@ -868,8 +868,8 @@ void YearlyRegisterExtract(RegisterKind kind) {
     }
     data::FMTObj layout;
     layout.AssignLayout(*source.Format);
-    for_each_table_row(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
-      const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(record_cell(layout, record, column)), 1));
+    ForEachTableRow(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
+      const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(RecordCell(layout, record, column)), 1));
       if (low <= key && key <= high) copy.append(record);
       return !data::ErrorPending();
     });

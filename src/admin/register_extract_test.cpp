@@ -56,12 +56,12 @@ TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
                            "99999999999999999999999", "1e3", "12,5", "-", "+", "", "5 6", "1.2.3"}) {
     SCOPED_TRACE(text);
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    put_record_cell(layout, record, 2, text);
+    PutRecordCell(layout, record, 2, text);
     double expected = 0;
     int code = 0;
-    data::StrToFloatTrim(record_cell(layout, record, 2), expected, code);
+    data::StrToFloatTrim(RecordCell(layout, record, 2), expected, code);
     if (code != 0) expected = 0;
-    const double actual = cell_number(layout, record, 2);
+    const double actual = CellNumber(layout, record, 2);
     EXPECT_EQ(std::signbit(actual), std::signbit(expected));
     EXPECT_EQ(actual, expected);
   }
@@ -87,9 +87,9 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
     for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
   for (const double x : values) {
     SCOPED_TRACE(x);
-    ASSERT_EQ(amount_text(x), data::FloatToStrTrimmed(x));
-    ASSERT_EQ(decimals2_text(x), data::FloatToDecimalsStr(x, 2));
-    ASSERT_EQ(decimals2_text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
+    ASSERT_EQ(AmountText(x), data::FloatToStrTrimmed(x));
+    ASSERT_EQ(Decimals2Text(x), data::FloatToDecimalsStr(x, 2));
+    ASSERT_EQ(Decimals2Text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   }
   // A cell shorter than the mask passes; "!N" keeps every letter but N.
   data::FMTObj layout;
-  register_layout(2, layout);
+  RegisterLayout(2, layout);
   RegisterFilter filter;
   ReportDate1 = "01.03.2024";
   ReportDate2 = "31.03.2024";
@@ -216,9 +216,9 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   auto row = [&](const std::string& unp, const std::string& date, const std::string& letter) {
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    put_record_cell(layout, record, 1, unp);
-    put_record_cell(layout, record, 3, date);
-    put_record_cell(layout, record, 10, letter);
+    PutRecordCell(layout, record, 1, unp);
+    PutRecordCell(layout, record, 3, date);
+    PutRecordCell(layout, record, 10, letter);
     return RecordMatchesFilter(filter, layout, record);
   };
   EXPECT_TRUE(row("DT000001-0007-0000001", "05.03.2024", "P"));

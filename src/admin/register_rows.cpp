@@ -24,7 +24,7 @@ constexpr std::size_t kKeptChunks = 3;
 
 }  // namespace
 
-bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
+bool ReadRowsInto(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
   const int32_t length = table.record_length();
   const int64_t want = static_cast<int64_t>(count) * length;
   if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, out, want) != want) {
@@ -35,14 +35,14 @@ bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* ou
   return true;
 }
 
-std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  return std::string(record_cell_view(layout, record, col));
+std::string RecordCell(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  return std::string(RecordCellView(layout, record, col));
 }
 
-double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
+double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t col) {
   // The cell is read as it stands: a number followed by blanks only is the
   // number of the cell without its trailing blanks.
-  std::string_view cell = record_cell_field(layout, record, col);
+  std::string_view cell = RecordCellField(layout, record, col);
   const std::size_t start = cell.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0.0;
   cell.remove_prefix(start);
@@ -65,9 +65,9 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
       digits = digits * 10 + (cell[i] - '0');
   }
   const std::size_t end = i;
-  if (length_without_blanks(cell.substr(end)) != 0) {
+  if (LengthWithoutBlanks(cell.substr(end)) != 0) {
     // Something other than blanks follows: the full parse of the trimmed cell.
-    cell = cell.substr(0, length_without_blanks(cell));
+    cell = cell.substr(0, LengthWithoutBlanks(cell));
     i = cell.size() + 1;
   } else {
     cell = cell.substr(0, end);
@@ -136,24 +136,24 @@ std::string ScaledText(uint64_t q, int decimals, bool negative, bool trim) {
 
 }  // namespace
 
-std::string amount_text(double x) {
+std::string AmountText(double x) {
   uint64_t q = 0;
   if (!ScaledMagnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
   return ScaledText(q, 8, x < 0 && q != 0, true);
 }
 
-std::string decimals2_text(double x) {
+std::string Decimals2Text(double x) {
   uint64_t q = 0;
   if (!ScaledMagnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
   return ScaledText(q, 2, x < 0 && q != 0, false);
 }
 
-void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
+void RegisterLayout(data::RegisterKind kind, data::FMTObj& layout) {
   layout = data::FMTObj{};
   data::CreateTableFromWidthStr(layout, data::RegisterWidths(kind));
 }
 
-void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule) {
+void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::string& rule) {
   titles.clear();
   rule.clear();
   const std::string scratch = "REPORTS\\HEADER_" + data::IntToShortStr(kind) + ".TLK";
@@ -171,10 +171,10 @@ void register_header_records(data::RegisterKind kind, std::string& titles, std::
 // ---- PeriodRows ----
 
 PeriodRows::PeriodRows(data::RegisterKind kind) : kind_(kind) {
-  register_layout(kind, layout_);
+  RegisterLayout(kind, layout_);
   length_ = layout_.RecordLength;
   header_[0].assign(static_cast<std::size_t>(length_), ' ');
-  register_header_records(kind, header_[1], header_[2]);
+  RegisterHeaderRecords(kind, header_[1], header_[2]);
   header_[1].resize(static_cast<std::size_t>(length_), ' ');
   header_[2].resize(static_cast<std::size_t>(length_), ' ');
 }
@@ -208,7 +208,7 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
     // The file may have been cut since it was added: what it no longer holds
     // ends the block.
     if (!f->table->IsOpen() || record + n - 1 > f->table->LastRecord ||
-        !read_rows_into(*f->table, record, n, bytes.data() + at)) {
+        !ReadRowsInto(*f->table, record, n, bytes.data() + at)) {
       bytes.resize(at);
       break;
     }
@@ -294,7 +294,7 @@ void PeriodRows::index_keys() {
   const data::FMTObj layout = layout_;
   const data::RecordKeyFn key_of = [layout](std::string_view record) {
     std::string scratch;
-    return sale_key_hash(upper_key(record_cell_view(layout, record, kUnpColumn), scratch));
+    return SaleKeyHash(UpperKey(RecordCellView(layout, record, kUnpColumn), scratch));
   };
   constexpr uint32_t kSaleKeyTag = 0x02000002;
   for (File& f : files_)
@@ -307,8 +307,8 @@ void PeriodRows::index_keys() {
 int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
   std::string scratch;
   for (int32_t r = 1; r <= 2 && r <= last_; ++r)
-    if (upper_key(cell_view(r, kUnpColumn), scratch) == wanted) return r;
-  const uint64_t hash = sale_key_hash(wanted);
+    if (UpperKey(cell_view(r, kUnpColumn), scratch) == wanted) return r;
+  const uint64_t hash = SaleKeyHash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
     auto it = std::lower_bound(runs.begin(), runs.end(), hash,
@@ -316,7 +316,7 @@ int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
     for (; it != runs.end() && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
-        if (upper_key(cell_view(row, kUnpColumn), scratch) == wanted) return row;
+        if (UpperKey(cell_view(row, kUnpColumn), scratch) == wanted) return row;
       }
     }
   }
@@ -325,7 +325,7 @@ int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
 
 int32_t PeriodRows::first_key_row(const std::string& key) {
   std::string wanted_scratch;
-  const std::string_view wanted = upper_key(key, wanted_scratch);
+  const std::string_view wanted = UpperKey(key, wanted_scratch);
   if (keys_indexed_) return indexed_key_row(wanted);
   // A document has a few rows: room for a key per four rows saves most of
   // the growing.
@@ -338,7 +338,7 @@ int32_t PeriodRows::first_key_row(const std::string& key) {
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;
     previous_.assign(cell);
-    const std::string_view upper = upper_key(previous_, scratch_);
+    const std::string_view upper = UpperKey(previous_, scratch_);
     if (first_rows_.insert(upper, indexed_) && upper == wanted) return indexed_;
   }
   return 0;
@@ -418,9 +418,9 @@ void FirstRowIndex::clear() {
   used_ = 0;
 }
 
-uint64_t sale_key_hash(std::string_view key) { return data::HashBytes(key); }
+uint64_t SaleKeyHash(std::string_view key) { return data::HashBytes(key); }
 
-std::string_view upper_key(std::string_view key, std::string& scratch) {
+std::string_view UpperKey(std::string_view key, std::string& scratch) {
   const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
   });
@@ -475,13 +475,13 @@ void CopyTable::close() {
 
 // ---- Block reads and the text export ----
 
-void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes) {
+void ReadTableRows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes) {
   bytes.clear();
   const int32_t length = table.record_length();
   if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) return;
   count = std::min(count, table.LastRecord - from + 1);
   bytes.resize(static_cast<std::size_t>(count) * length);
-  if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
+  if (!ReadRowsInto(table, from, count, bytes.data())) bytes.clear();
 }
 
 bool TextExport::open(const std::string& fileName, const std::string& tableName) {
@@ -498,7 +498,7 @@ bool TextExport::open(const std::string& fileName, const std::string& tableName)
 
 void TextExport::line(std::string_view record) {
   if (!open_) return;
-  text_.append(record.data(), length_without_blanks(record));
+  text_.append(record.data(), LengthWithoutBlanks(record));
   text_ += "\r\n";
   if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
 }
@@ -517,11 +517,11 @@ void TextExport::close() {
   if (!ok_ || !closed) data::FatalError(data::kErrWriteFile, table_name_);
 }
 
-void export_table_text(data::BaseFObj& table, const std::string& fileName) {
+void ExportRecordsText(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
   TextExport text;
   if (!text.open(fileName, table.TableName)) return;
-  for_each_table_row(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
+  ForEachTableRow(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
     text.line(record);
     return text.ok();
   });

@@ -28,7 +28,7 @@ namespace {
 
 // x with two decimals, filled with blanks on the left to 8 characters.
 std::string Amount8(double x) {
-  std::string s = decimals2_text(x);
+  std::string s = Decimals2Text(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
 }
@@ -111,7 +111,7 @@ void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   if (code == 11) {
     data::BaseFObj summary;
     if (!summary.Open(PaymentReportName)) return;
-    for_each_table_row(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
+    ForEachTableRow(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
       t.WriteRecordFrom(row++, record);
       return !data::ErrorPending();
     });
@@ -123,10 +123,10 @@ void WriteViewerHead(data::BaseFObj& t, int32_t code) {
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
                 const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
-  auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
-  auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
+  auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
+  auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
-    const double x = cell_number(source, record, from);
+    const double x = CellNumber(source, record, from);
     put(to, Amount8(x));
     total += x;
   };
@@ -223,9 +223,9 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
   if (!t.Open(table)) return;
   data::FMTObj layout;
   layout.AssignLayout(*t.Format);
-  for_each_table_row(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
-    total += cell_number(layout, record, sumColumn);
-    if (sumColumn2 != 0) total2 += cell_number(layout, record, sumColumn2);
+  ForEachTableRow(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
+    total += CellNumber(layout, record, sumColumn);
+    if (sumColumn2 != 0) total2 += CellNumber(layout, record, sumColumn2);
     if (r > 2) ++ReportRowCount;
     return !data::ErrorPending();
   });
@@ -257,7 +257,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
       // each row as it is made.
       TextExport text;
       if (!data::ErrorPending() && text.open(kReportTextFile, out.TableName))
-        for_each_table_row(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
+        ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
           text.line(record);
           return text.ok();
         });
@@ -275,7 +275,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
           rows.clear();
           pending = 0;
         };
-        for_each_table_row(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
+        ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
           ReportRow(code, source_layout, record, out_layout, letters, total, row);
           rows += row;
           text.line(row);
@@ -313,15 +313,15 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
     std::string scratch;
-    for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
-      set.payment_unps.push_back(record_cell(layout, record, data::payments_register::kUnp));
-      set.payment_letters.push_back(record_cell(layout, record, data::payments_register::kPaymentKind));
-      if (r >= 1) set.first_payment_row.insert(upper_key(set.payment_unps.back(), scratch), r);
+    ForEachTableRow(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
+      set.payment_unps.push_back(RecordCell(layout, record, data::payments_register::kUnp));
+      set.payment_letters.push_back(RecordCell(layout, record, data::payments_register::kPaymentKind));
+      if (r >= 1) set.first_payment_row.insert(UpperKey(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
   }
   std::string scratch;
-  const int32_t hit = set.first_payment_row.find(upper_key(unp, scratch));
+  const int32_t hit = set.first_payment_row.find(UpperKey(unp, scratch));
   if (hit == 0) return {};
   const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
   // The run of the hit's key, at most 10 rows before and after.

@@ -19,7 +19,7 @@ void MaskSecretCells(const std::vector<int32_t>& columns, const data::FMTObj& la
                      char fill) {
   for (int32_t col : columns)
     if (col >= 1 && col <= layout.ColumnCount)
-      put_record_cell(layout, record, col, std::string(layout.Columns[col].Width, fill));
+      PutRecordCell(layout, record, col, std::string(layout.Columns[col].Width, fill));
 }
 
 void MaskSecretCopy(const std::string& sourceName, const std::string& copyName) {
