@@ -104,13 +104,13 @@ class TableReader {
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;
 
-  bool ok() const { return vtable_ || disk_; }
-  int32_t last_record() const { return vtable_ ? vtable_->LastRecord : disk_ ? disk_->LastRecord : -1; }
-  int32_t column_count() const { return vtable_ ? vtable_->column_count() : disk_ ? disk_->column_count() : 0; }
+  bool Ok() const { return vtable_ || disk_; }
+  int32_t LastRecord() const { return vtable_ ? vtable_->LastRecord : disk_ ? disk_->LastRecord : -1; }
+  int32_t ColumnCount() const { return vtable_ ? vtable_->column_count() : disk_ ? disk_->column_count() : 0; }
   // The cell trimmed; empty outside the table.
-  std::string cell(int32_t row, int32_t col) {
+  std::string Cell(int32_t row, int32_t col) {
     std::string text;
-    if (row < 1 || row > last_record() || col < 1 || col > column_count()) return text;
+    if (row < 1 || row > LastRecord() || col < 1 || col > ColumnCount()) return text;
     if (vtable_)
       vtable_->GetCell(row, col, text);
     else
@@ -154,7 +154,7 @@ void SetShownCell(int32_t row, int32_t col, const std::string& text) {
   const std::string file = data::DataFileName(data::BrowserTableName);
   {
     TableReader reader(file);
-    if (!reader.ok() || row < 1 || row > reader.last_record() || col < 1 || col > reader.column_count()) return;
+    if (!reader.Ok() || row < 1 || row > reader.LastRecord() || col < 1 || col > reader.ColumnCount()) return;
   }
   if (data::VDiskContains(file)) {
     data::VDiskSetCell(file, row, col, text);
@@ -176,14 +176,14 @@ bool RowLockedOut(int32_t kind, int32_t row) {
   // Each of these tables holds its code in the first column.
   static_assert(data::trading_sites::kCode == 1 && data::operators::kCode == 1 && data::roles::kCode == 1 &&
                 data::workplaces::kCode == 1 && data::cash_operators::kCode == 1);
-  const std::string code = shown.cell(row, data::operators::kCode);
+  const std::string code = shown.Cell(row, data::operators::kCode);
   switch (kind) {
     case 2: {  // this workplace's site, and the site of an active first workplace
       if (SameCode(code, data::SiteCode)) return true;
       TableReader places(data::workplaces::kFile);
       const int32_t active_col = data::TableKindOf(7).ActiveColumn;
-      for (int32_t r = kFirstDataRow; r <= places.last_record(); ++r)
-        if (SameCode(places.cell(r, data::workplaces::kSite), code)) return places.cell(r, active_col) == "1";
+      for (int32_t r = kFirstDataRow; r <= places.LastRecord(); ++r)
+        if (SameCode(places.Cell(r, data::workplaces::kSite), code)) return places.Cell(r, active_col) == "1";
       return false;
     }
     case 4:  // the logged-in operator
@@ -192,13 +192,13 @@ bool RowLockedOut(int32_t kind, int32_t row) {
     case 6: {  // the administrator role and the logged-in operator's own
       if (SameCode(code, "2")) return true;
       TableReader operators(data::operators::kFile);
-      for (int32_t r = kFirstDataRow; r <= operators.last_record(); ++r)
-        if (SameCode(operators.cell(r, data::operators::kCode), data::IntToShortStr(own)))
-          return SameCode(operators.cell(r, data::operators::kRole), code);
+      for (int32_t r = kFirstDataRow; r <= operators.LastRecord(); ++r)
+        if (SameCode(operators.Cell(r, data::operators::kCode), data::IntToShortStr(own)))
+          return SameCode(operators.Cell(r, data::operators::kRole), code);
       return false;
     }
     case 7:  // this workplace, and the only one
-      return SameCode(code, data::WorkplaceCode) || shown.last_record() == kFirstDataRow;
+      return SameCode(code, data::WorkplaceCode) || shown.LastRecord() == kFirstDataRow;
     default:
       return false;
   }
@@ -296,7 +296,7 @@ bool IsInEditRange(std::string& caption) {
     return false;
   if (kind == 4) {  // OPERATORI: cashiers only, the device password when allowed
     TableReader shown(data::BrowserTableName);
-    if (NumberOf(shown.cell(row, data::operators::kRole)) != 1) return false;
+    if (NumberOf(shown.Cell(row, data::operators::kRole)) != 1) return false;
     if (col == data::operators::kDevicePassword && data::DevicePasswordsAllowed == 0) return false;
   }
   return true;
@@ -335,7 +335,7 @@ void UpdateBrowserButtons() {
     bool checked = false;
     if (ShownTableExists() && row >= kFirstDataRow && kind >= 1 && kind <= data::kTableKindCount) {
       TableReader shown(data::BrowserTableName);
-      checked = shown.cell(row, data::TableKindOf(kind).ActiveColumn) == "1";
+      checked = shown.Cell(row, data::TableKindOf(kind).ActiveColumn) == "1";
       enabled = kind != 3 && !RowLockedOut(kind, row);
     }
     box.SetCheckedQuietly(checked);
@@ -388,7 +388,7 @@ void ModiBtnClick(ui::Component* sender) {
   } else if (accepted && adding) {
     mainwindow::ResetSelectionRange();
     GridViewRec view = GridViewState;
-    view.CurrentRow = std::max(TableReader(data::BrowserTableName).last_record(), kFirstDataRow);
+    view.CurrentRow = std::max(TableReader(data::BrowserTableName).LastRecord(), kFirstDataRow);
     ShowAgain(view);
     mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, "34");
   } else if (accepted && changed != 0) {
@@ -400,9 +400,9 @@ void ModiBtnClick(ui::Component* sender) {
       std::string type, file, value;
       {
         TableReader status(data::BrowserTableName);
-        type = status.cell(view.CurrentRow, data::table_status::kType);
-        file = status.cell(view.CurrentRow, data::table_status::kName);
-        value = status.cell(view.CurrentRow, view.CurrentColumn);
+        type = status.Cell(view.CurrentRow, data::table_status::kType);
+        file = status.Cell(view.CurrentRow, data::table_status::kName);
+        value = status.Cell(view.CurrentRow, view.CurrentColumn);
       }
       if (type == "0") data::ApplyTableStatusEdit(file, value, view.CurrentColumn);
     }
@@ -431,8 +431,8 @@ void CheckBoxActiveClick(ui::Component* sender) {
   bool differs = false;
   {
     TableReader shown(data::BrowserTableName);
-    differs = k.ActiveColumn > 0 && row > k.HeaderRows && row <= shown.last_record() &&
-              (shown.cell(row, k.ActiveColumn) == "1") != box.Checked();
+    differs = k.ActiveColumn > 0 && row > k.HeaderRows && row <= shown.LastRecord() &&
+              (shown.Cell(row, k.ActiveColumn) == "1") != box.Checked();
   }
   if (differs) {
     if (!box.Checked() && RowLockedOut(kind, row)) {

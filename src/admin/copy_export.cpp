@@ -103,15 +103,15 @@ class SourceTable {
   SourceTable(const SourceTable&) = delete;
   SourceTable& operator=(const SourceTable&) = delete;
 
-  bool ok() const { return (memory_ || disk_) && !data::ErrorPending(); }
-  const std::string& file() const { return file_; }
-  const data::FMTObj& layout() const { return layout_; }
-  int32_t last() const { return last_; }
+  bool Ok() const { return (memory_ || disk_) && !data::ErrorPending(); }
+  const std::string& File() const { return file_; }
+  const data::FMTObj& Layout() const { return layout_; }
+  int32_t Last() const { return last_; }
 
   // fn(row, record) for the rows from .. to within the table, while it
   // returns true and no error is pending.
   template <typename Fn>
-  void for_each(int32_t from, int32_t to, Fn fn) {
+  void ForEach(int32_t from, int32_t to, Fn fn) {
     to = std::min(to, last_);
     auto masked = [&](int32_t row, std::string& record) {
       if (row >= 3) MaskSecretCells(secrets_, layout_, record, '*');
@@ -190,7 +190,7 @@ void AppendPiece(std::string& text, const TextForm& form, std::string cell, int3
 std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
   const int64_t rows = int64_t{block.toRow} - block.fromRow + 1;
   const int64_t estimate =
-      (int64_t{source.layout().RecordLength} + 2 * int64_t{source.layout().ColumnCount} + 2) * rows;
+      (int64_t{source.Layout().RecordLength} + 2 * int64_t{source.Layout().ColumnCount} + 2) * rows;
   if (rows > 0 && estimate > kTextLimit) {
     platform::ui::ShowMessage(kTooLarge);
     return std::nullopt;
@@ -198,8 +198,8 @@ std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec blo
   // The block within the table, so that its last row ends the text.
   block.fromRow = std::max(block.fromRow, 0);
   block.fromCol = std::max(block.fromCol, 1);
-  block.toRow = std::min(block.toRow, source.last());
-  block.toCol = std::min(block.toCol, source.layout().ColumnCount);
+  block.toRow = std::min(block.toRow, source.Last());
+  block.toCol = std::min(block.toCol, source.Layout().ColumnCount);
   if (block.fromRow > block.toRow || block.fromCol > block.toCol) return std::nullopt;
   data::CancelFlag = 0;
   std::string text;
@@ -207,11 +207,11 @@ std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec blo
   const std::string separator = form.fixed ? std::string() : std::string(1, form.separator);
   const std::string title = data::BrowserTableName;
   const int32_t span = std::max(1, block.toRow - block.fromRow);
-  source.for_each(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
+  source.ForEach(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
     for (int32_t col = block.fromCol; col <= block.toCol; ++col) {
       const std::string& follow = col < block.toCol ? separator : row < block.toRow ? "\r\n" : std::string();
-      AppendPiece(text, form, RecordCell(source.layout(), record, col),
-                   source.layout().Columns[col].Width, follow);
+      AppendPiece(text, form, RecordCell(source.Layout(), record, col),
+                   source.Layout().Columns[col].Width, follow);
     }
     if (row % 20 == 0)
       data::ReportProgress(title, "Копиране"_cp, static_cast<double>(row - block.fromRow) * 100.0 / span);
@@ -266,15 +266,15 @@ std::optional<ChosenFile> AskFileName(const std::string& filter, const std::stri
 // on).
 bool WriteCsv(SourceTable& source, const std::string& target) {
   platform::TextFileWriter out;
-  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
+  if (!out.create(target, data::TableFilePrivacy(source.File()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return false;
   }
   const char separator = CsvFileSeparator();
-  const data::FMTObj& layout = source.layout();
+  const data::FMTObj& layout = source.Layout();
   bool ok = true;
   std::string text;
-  source.for_each(1, source.last(), [&](int32_t row, const std::string& record) {
+  source.ForEach(1, source.Last(), [&](int32_t row, const std::string& record) {
     if (row > 1) text += "\r\n";
     std::string line;
     for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
@@ -330,13 +330,13 @@ void WriteTableCopy(SourceTable& source, const std::string& target) {
   const std::string format_name = target.substr(0, target.size() - LeafOf(target).size()) +
                                   data::StripFileExtStr(LeafOf(target)) + ".FMT";
   platform::TextFileWriter out;
-  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
+  if (!out.create(target, data::TableFilePrivacy(source.File()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return;
   }
-  bool ok = out.write(std::string(static_cast<std::size_t>(source.layout().RecordLength), ' '));
+  bool ok = out.write(std::string(static_cast<std::size_t>(source.Layout().RecordLength), ' '));
   std::string block;
-  source.for_each(1, source.last(), [&](int32_t, const std::string& record) {
+  source.ForEach(1, source.Last(), [&](int32_t, const std::string& record) {
     block += record;
     if (block.size() >= kWriteChunk) {
       ok = ok && out.write(block);
@@ -350,7 +350,7 @@ void WriteTableCopy(SourceTable& source, const std::string& target) {
     return;
   }
   data::FMTObj layout;
-  layout.AssignLayout(source.layout());
+  layout.AssignLayout(source.Layout());
   layout.Flags = 0;
   layout.WriteFormatFile(format_name);
 }
@@ -385,7 +385,7 @@ class ReportStateKept {
   ReportStateKept(const ReportStateKept&) = delete;
   ReportStateKept& operator=(const ReportStateKept&) = delete;
 
-  int32_t view_id() const { return view_id_; }
+  int32_t ViewId() const { return view_id_; }
 
  private:
   ReportPeriodRec period_;
@@ -423,10 +423,10 @@ void CopyCell(const std::string& destination) {
   std::string cell;
   {
     SourceTable source(table, data::TableOnVDisk(table));
-    if (!source.ok()) return;
-    if (col >= 1 && col <= source.layout().ColumnCount)
-      source.for_each(row, row, [&](int32_t, const std::string& record) {
-        cell = RecordCell(source.layout(), record, col);
+    if (!source.Ok()) return;
+    if (col >= 1 && col <= source.Layout().ColumnCount)
+      source.ForEach(row, row, [&](int32_t, const std::string& record) {
+        cell = RecordCell(source.Layout(), record, col);
         return false;
       });
   }
@@ -447,12 +447,12 @@ void CopyBlock(const std::string& word, const std::string& destination) {
   std::optional<std::string> text;
   {
     SourceTable source(table, in_memory);
-    if (!source.ok()) return;
-    data::CellBlockRec block{1, 1, source.last(), source.layout().ColumnCount};
+    if (!source.Ok()) return;
+    data::CellBlockRec block{1, 1, source.Last(), source.Layout().ColumnCount};
     if (part) {
       block = range;
-      block.toRow = std::min(block.toRow, source.last());
-      block.toCol = std::min(block.toCol, source.layout().ColumnCount);
+      block.toRow = std::min(block.toRow, source.Last());
+      block.toCol = std::min(block.toCol, source.Layout().ColumnCount);
       if (block.fromRow > block.toRow || block.fromCol > block.toCol) {
         platform::ui::ShowMessage(kPartialRefusal);
         return;
@@ -467,9 +467,9 @@ void CopyBlock(const std::string& word, const std::string& destination) {
 std::vector<std::string> ListedFiles(const std::string& table) {
   std::vector<std::string> files;
   SourceTable source(table, false);
-  if (!source.ok()) return files;
-  source.for_each(1, source.last(), [&](int32_t, const std::string& record) {
-    const std::string file = RecordCell(source.layout(), record, 1);
+  if (!source.Ok()) return files;
+  source.ForEach(1, source.Last(), [&](int32_t, const std::string& record) {
+    const std::string file = RecordCell(source.Layout(), record, 1);
     if (!file.empty()) files.push_back(file);
     return true;
   });
@@ -481,7 +481,7 @@ std::vector<std::string> ListedFiles(const std::string& table) {
 std::optional<std::string> BuildTableText(const std::string& table, const data::CellBlockRec& block,
                                           bool csvSeparators, bool fromVDisk) {
   SourceTable source(table, fromVDisk);
-  if (!source.ok()) return std::nullopt;
+  if (!source.Ok()) return std::nullopt;
   return BuildText(source, block, MakeTextForm(csvSeparators));
 }
 
@@ -517,7 +517,7 @@ void SaveTableCopyAs(const std::string& table) {
       platform::ui::ShowMessage(kReservedTarget);
     } else {
       SourceTable source(table, in_memory);
-      if (source.ok()) WriteTableCopy(source, target);
+      if (source.Ok()) WriteTableCopy(source, target);
     }
   }
   FocusInputLine();
@@ -528,13 +528,13 @@ void ExportTableFileToCsv(const std::string& fileName) {
       data::UpperCaseStr(data::ExtractFileExtStr(fileName)) != "TLK")
     return;
   SourceTable source(fileName, false);
-  if (source.ok()) WriteCsv(source, CsvTarget(fileName));
+  if (source.Ok()) WriteCsv(source, CsvTarget(fileName));
 }
 
 void ExportOpenTableToCsv(const std::string& table) {
   if (data::ErrorPending() || !data::VDiskContains(table)) return;
   SourceTable source(table, true);
-  if (source.ok()) WriteCsv(source, CsvTarget(table));
+  if (source.Ok()) WriteCsv(source, CsvTarget(table));
 }
 
 void DeleteOldAccountingCsv(const std::string& folder) {
@@ -594,7 +594,7 @@ void ExportRegistersForAccounting() {
     // The set is the period's whole sales: no device, operator or payment
     // filter, and every register of a sale extracted.
     ReportStateKept kept;
-    shown_view = kept.view_id();
+    shown_view = kept.ViewId();
     ReportSerialFilter.clear();
     ReportPaymentFilter.clear();
     data::ReportOperatorFilter.clear();

@@ -30,10 +30,10 @@ struct FlatRecords {
   std::size_t length = 0;
   std::size_t first = 0;
   std::vector<uint32_t> order;
-  std::size_t count() const { return length == 0 ? 0 : size / length; }
-  const char* data(std::size_t i) const { return bytes.get() + i * length; }
-  std::string_view record(std::size_t i) const { return std::string_view(data(i), length); }
-  std::size_t record_of_row(std::size_t i) const {
+  std::size_t Count() const { return length == 0 ? 0 : size / length; }
+  const char* Data(std::size_t i) const { return bytes.get() + i * length; }
+  std::string_view Record(std::size_t i) const { return std::string_view(Data(i), length); }
+  std::size_t RecordOfRow(std::size_t i) const {
     const bool sorted = i >= first && i - first < order.size();
     return sorted ? first + order[i - first] : i;
   }
@@ -58,7 +58,7 @@ bool ReadRecords(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatReco
       return false;
     const std::size_t from = std::max<std::size_t>(static_cast<std::size_t>(r - 1), records.first);
     const std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(r - 1 + count), records.first + n);
-    for (std::size_t i = from; i < to; ++i) look(i - records.first, records.record(i));
+    for (std::size_t i = from; i < to; ++i) look(i - records.first, records.Record(i));
   }
   return !data::ErrorPending();
 }
@@ -87,11 +87,11 @@ void WriteSortedRows(data::BaseFObj& table, const FlatRecords& records) {
   const std::size_t n = records.order.size();
   WriteRows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
     if (i + kAhead < n) {
-      const char* ahead = records.data(records.first + records.order[i + kAhead]);
+      const char* ahead = records.Data(records.first + records.order[i + kAhead]);
       for (std::size_t at = 0; at < records.length; at += 64) __builtin_prefetch(ahead + at);
       __builtin_prefetch(ahead + records.length - 1);
     }
-    return records.record(records.first + records.order[i]);
+    return records.Record(records.first + records.order[i]);
   });
 }
 
@@ -102,15 +102,15 @@ class KeyNumbers {
  public:
   explicit KeyNumbers(std::size_t count) : ids_(count) {}
   // The number of record i's text.
-  uint32_t add(std::size_t i, std::string_view text) {
+  uint32_t Add(std::size_t i, std::string_view text) {
     const auto next = static_cast<int32_t>(firsts_.size());
-    const auto id = static_cast<uint32_t>(index_.insert_or_find(text, next + 1) - 1);
+    const auto id = static_cast<uint32_t>(index_.InsertOrFind(text, next + 1) - 1);
     if (id == static_cast<uint32_t>(next)) firsts_.push_back(static_cast<uint32_t>(i));
     ids_[i] = id;
     return id;
   }
-  const std::vector<uint32_t>& ids() const { return ids_; }
-  const std::vector<uint32_t>& firsts() const { return firsts_; }
+  const std::vector<uint32_t>& Ids() const { return ids_; }
+  const std::vector<uint32_t>& Firsts() const { return firsts_; }
 
  private:
   std::vector<uint32_t> ids_;
@@ -123,8 +123,8 @@ class KeyNumbers {
 // texts), then the records dealt out to their texts in their order.
 template <typename TextOf>
 std::vector<uint32_t> TextOrder(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
-  const std::vector<uint32_t>& ids = numbers.ids();
-  const std::vector<uint32_t>& firsts = numbers.firsts();
+  const std::vector<uint32_t>& ids = numbers.Ids();
+  const std::vector<uint32_t>& firsts = numbers.Firsts();
   texts.resize(firsts.size());
   for (std::size_t t = 0; t < texts.size(); ++t) texts[t] = static_cast<uint32_t>(t);
   std::sort(texts.begin(), texts.end(), [&](uint32_t a, uint32_t b) { return text_of(firsts[a]) < text_of(firsts[b]); });
@@ -192,12 +192,12 @@ bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, in
   if (op == '+') {
     KeyNumbers numbers(n);
     if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
-          look(i, record, numbers.add(i, RecordCellView(layout, record, key)));
+          look(i, record, numbers.Add(i, RecordCellView(layout, record, key)));
         }))
       return false;
     std::vector<uint32_t> sorted_texts;
     records.order = TextOrder(numbers, [&](uint32_t i) {
-      return RecordCellView(layout, records.record(records.first + i), key);
+      return RecordCellView(layout, records.Record(records.first + i), key);
     }, sorted_texts);
     if (texts) *texts = std::move(sorted_texts);
   } else {
@@ -247,7 +247,7 @@ std::vector<SummaryRun> SortedRuns(const data::FMTObj& source, const FlatRecords
   std::string_view run_key;
   for (std::size_t j = 0; j < records.order.size(); ++j) {
     const std::size_t i = records.first + records.order[j];
-    const std::string_view record = records.record(i);
+    const std::string_view record = records.Record(i);
     const std::string_view text = RecordCellView(source, record, key).substr(0, 80);
     double amounts[3];
     ReadAmounts(source, record, amounts);
@@ -283,7 +283,7 @@ bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, c
   auto copy_record = [&](std::size_t record, std::string& row) {
     row.assign(length, ' ');
     for (int k = 0; k < 5; ++k)
-      PutRecordCell(layout, row, k + 1, RecordCellView(source, records.record(record), kSummaryColumns[k]));
+      PutRecordCell(layout, row, k + 1, RecordCellView(source, records.Record(record), kSummaryColumns[k]));
   };
   const int32_t key_col = summary == 2 ? goods_summary::kName : goods_summary::kCode;
   const std::size_t first = records.first;

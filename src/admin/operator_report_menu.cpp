@@ -250,7 +250,7 @@ TMenuSellDlg::TMenuSellDlg() {
   };
 }
 
-ui::Button* TMenuSellDlg::neighbour_button(bool forward) const {
+ui::Button* TMenuSellDlg::NeighbourButton(bool forward) const {
   const int n = static_cast<int>(order_.size());
   const auto it = std::find(order_.begin(), order_.end(), ActiveControl());
   const int start = it == order_.end() ? (forward ? n - 1 : 0) : static_cast<int>(it - order_.begin());
@@ -269,7 +269,7 @@ void TMenuSellDlg::FormKeyPress(char& key) {
     case '6':
     case '4':
     case '8':
-      if (ui::Button* b = neighbour_button(key == '2' || key == '6')) b->SetFocus();
+      if (ui::Button* b = NeighbourButton(key == '2' || key == '6')) b->SetFocus();
       break;
     default: break;
   }

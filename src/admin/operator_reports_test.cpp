@@ -281,7 +281,7 @@ TEST_F(OperatorReportsTest, TheDaysFieldSetsHowFarReceiptListsReachBack) {
 TEST_F(OperatorReportsTest, TheTdKeyLeavesOnlyTheDeviceReports) {
   CommandLineTD = 1;
   menu([](TMenuSellDlg& f) {
-    for (ui::Control* c : f.controls()) {
+    for (ui::Control* c : f.Controls()) {
       auto* b = dynamic_cast<ui::Button*>(c);
       if (!b) continue;
       const bool device = b->Parent() == f.PReportBox || b == f.CancelBtn;

@@ -268,10 +268,10 @@ int32_t CellCount(const data::FMTObj& layout, std::string_view record, int32_t c
 
 }  // namespace
 
-bool PaymentSummary::open(const std::string& name) {
+bool PaymentSummary::Open(const std::string& name) {
   open_ = false;
   rows_.clear();
-  rows_by_letter_.clear();
+  rows_by_letter_.Clear();
   if (name.empty() || !data::TableExists(name)) return false;
   data::BaseFObj t;
   if (!t.Open(name)) return false;
@@ -281,7 +281,7 @@ bool PaymentSummary::open(const std::string& name) {
     rows_.push_back(record);
     std::string scratch;
     if (r >= 3)
-      rows_by_letter_.insert(UpperKey(RecordCellView(layout_, record, payment_summary::kCode), scratch), r);
+      rows_by_letter_.Insert(UpperKey(RecordCellView(layout_, record, payment_summary::kCode), scratch), r);
     return true;
   });
   name_ = name;
@@ -290,21 +290,21 @@ bool PaymentSummary::open(const std::string& name) {
   return true;
 }
 
-int32_t PaymentSummary::row_of(const std::string& letter) {
+int32_t PaymentSummary::RowOf(const std::string& letter) {
   std::string scratch;
-  return rows_by_letter_.find(UpperKey(letter, scratch));
+  return rows_by_letter_.Find(UpperKey(letter, scratch));
 }
 
-void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
+void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double amount) {
   if (!open_ || (kind != data::payments_register::kKind && kind != data::service_register::kKind)) return;
   const std::string key = kind == data::payments_register::kKind ? letter : std::string(1, data::kCashPaymentCode);
-  int32_t r = row_of(key);
+  int32_t r = RowOf(key);
   const bool found = r != 0;
   if (!found) {
     r = static_cast<int32_t>(rows_.size());
     rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
     std::string scratch;
-    rows_by_letter_.insert(UpperKey(key, scratch), r);
+    rows_by_letter_.Insert(UpperKey(key, scratch), r);
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
@@ -336,7 +336,7 @@ void PaymentSummary::add(RegisterKind kind, const std::string& letter, double am
   ServiceSumTotal = sum;
 }
 
-void PaymentSummary::close() {
+void PaymentSummary::Close() {
   if (!open_) return;
   open_ = false;
   data::BaseFObj t;
@@ -344,19 +344,19 @@ void PaymentSummary::close() {
   for (std::size_t r = static_cast<std::size_t>(std::max(first_changed_, 3)); r < rows_.size() && !data::ErrorPending(); ++r)
     t.WriteRecordFrom(static_cast<int32_t>(r), rows_[r]);
   rows_.clear();
-  rows_by_letter_.clear();
+  rows_by_letter_.Clear();
 }
 
 // ---- Extract sets ----
 
-PeriodRows* ExtractSet::source(RegisterKind kind) {
+PeriodRows* ExtractSet::Source(RegisterKind kind) {
   auto it = sources.find(kind);
   return it == sources.end() ? nullptr : it->second.get();
 }
 
-CopyTable* ExtractSet::target(RegisterKind kind) {
+CopyTable* ExtractSet::Target(RegisterKind kind) {
   auto it = targets.find(kind);
-  return it == targets.end() || !it->second->is_open() ? nullptr : it->second.get();
+  return it == targets.end() || !it->second->IsOpen() ? nullptr : it->second.get();
 }
 
 void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
@@ -368,9 +368,9 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
     if (data::ErrorPending()) return;
     const std::string name = data::RegisterFileName(period, kind);
     if (name.empty() || !data::FileExistsStr(name)) return;
-    const int32_t before = rows->last();
-    if (!rows->add_file(name)) return;
-    if (rows->last() - before + 2 > 1000)
+    const int32_t before = rows->Last();
+    if (!rows->AddFile(name)) return;
+    if (rows->Last() - before + 2 > 1000)
       data::ReportProgress("Събира регистрите"_cp, name, static_cast<double>(step) * 100 / months);
   });
   set.sources[kind] = std::move(rows);
@@ -397,20 +397,20 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   RegisterHeaderRecords(kind, titles, rule);
   if (written) {
     if (!data::CreateTableFiles(layout, name)) return;
-    if (!copy->open(name)) return;
-    copy->table().WriteRecordFrom(1, titles);
-    copy->table().WriteRecordFrom(2, rule);
+    if (!copy->Open(name)) return;
+    copy->Table().WriteRecordFrom(1, titles);
+    copy->Table().WriteRecordFrom(2, rule);
   } else {
-    copy->open_unwritten(layout);
+    copy->OpenUnwritten(layout);
   }
   if (kind == data::invoice_register::kKind) {
     set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
-    set.first_invoice_row.clear();
+    set.first_invoice_row.Clear();
     std::string scratch;
     for (int32_t r = 1; r <= 2; ++r) {
       const std::string_view sale =
-          RecordCellView(copy->layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
-      set.first_invoice_row.insert(SaleKey(sale, scratch), r);
+          RecordCellView(copy->Layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
+      set.first_invoice_row.Insert(SaleKey(sale, scratch), r);
     }
   }
   set.targets[kind] = std::move(copy);
@@ -426,9 +426,9 @@ bool JoinInvoice(ExtractSet& set, const data::FMTObj& layout, std::string& recor
   namespace invoices = data::invoice_register;
   std::string scratch;
   const int32_t hit =
-      set.first_invoice_row.find(SaleKey(RecordCellView(layout, record, sales::kSaleNumber), scratch));
+      set.first_invoice_row.Find(SaleKey(RecordCellView(layout, record, sales::kSaleNumber), scratch));
   if (hit == 0) return false;
-  const data::FMTObj& invoice_layout = set.target(invoices::kKind)->layout();
+  const data::FMTObj& invoice_layout = set.Target(invoices::kKind)->Layout();
   const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
   std::string number = RecordCell(invoice_layout, invoice, invoices::kInvoiceNumber);
   std::string date = RecordCell(invoice_layout, invoice, invoices::kInvoiceDate);
@@ -447,28 +447,28 @@ bool JoinInvoice(ExtractSet& set, const data::FMTObj& layout, std::string& recor
 // what the reports look up in the copy noted.
 void AddTargetRow(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
-  if (kind == data::sales_register::kKind && set.join_receipts && set.target(data::invoice_register::kKind)) {
+  if (kind == data::sales_register::kKind && set.join_receipts && set.Target(data::invoice_register::kKind)) {
     std::string joined(record);
-    JoinInvoice(set, target->layout(), joined);
-    target->append(joined);
+    JoinInvoice(set, target->Layout(), joined);
+    target->Append(joined);
   } else {
-    target->append(record);
+    target->Append(record);
   }
-  const data::FMTObj& layout = target->layout();
-  const int32_t row = target->last();
+  const data::FMTObj& layout = target->Layout();
+  const int32_t row = target->Last();
   if (kind == data::invoice_register::kKind) {
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     std::string scratch;
     const std::string_view sale = RecordCellView(layout, record, data::invoice_register::kSaleNumber);
-    set.first_invoice_row.insert(SaleKey(sale, scratch), row);
+    set.first_invoice_row.Insert(SaleKey(sale, scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
   const double amount = CellNumber(layout, record, sum);
   target->total += amount;
   if (kind == data::payments_register::kKind || kind == data::service_register::kKind)
-    set.summary.add(kind,
+    set.summary.Add(kind,
                     kind == data::payments_register::kKind
                         ? RecordCell(layout, record, data::payments_register::kPaymentKind)
                         : std::string(),
@@ -534,9 +534,9 @@ constexpr int64_t kIndexedDays = 28;
 class CandidateRows {
  public:
   CandidateRows(PeriodRows& source, const RegisterFilter& filter) {
-    ranges_.assign(1, PeriodRows::Range{3, source.last()});
+    ranges_.assign(1, PeriodRows::Range{3, source.Last()});
     const int32_t column = RegisterDateColumn(filter.Kind);
-    if (column <= 0 || filter.Kind != source.kind()) return;
+    if (column <= 0 || filter.Kind != source.Kind()) return;
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(column)];
     const std::size_t blank = c.Text.find(' ');
     uint64_t lo = 0, hi = 0;
@@ -545,23 +545,23 @@ class CandidateRows {
       return;
     int64_t from = 0, to = 0;
     if (!DayNumber(lo, from) || !DayNumber(hi, to) || to - from + 1 >= kIndexedDays) return;
-    const data::FMTObj layout = source.layout();
+    const data::FMTObj layout = source.Layout();
     const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
       return IndexDay(RecordCellView(layout, record, column));
     };
     const uint32_t tag = 0x01000000u | static_cast<uint32_t>(filter.Kind) << 8 | static_cast<uint32_t>(column);
     std::vector<PeriodRows::Range> ranges;
-    if (source.keyed_rows(tag, key_of, lo, hi, ranges)) ranges_ = std::move(ranges);
+    if (source.KeyedRows(tag, key_of, lo, hi, ranges)) ranges_ = std::move(ranges);
   }
   // Whether the candidates are a small part of the rows (a few days of a
   // month or more): the linked rows are then best found through their index.
-  bool few(int32_t last) const {
+  bool Few(int32_t last) const {
     int64_t n = 0;
     for (const PeriodRows::Range& r : ranges_) n += r.last - r.first + 1;
     return n * 8 < last;
   }
   // The first candidate row from row on; past the last row when none is left.
-  int32_t next(int32_t row) {
+  int32_t Next(int32_t row) {
     while (at_ < ranges_.size() && ranges_[at_].last < row) ++at_;
     if (at_ == ranges_.size()) return std::numeric_limits<int32_t>::max();
     return std::max(row, ranges_[at_].first);
@@ -573,52 +573,52 @@ class CandidateRows {
 };
 
 void CopyMatchingRows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
-  PeriodRows* source = set.source(kind);
-  CopyTable* target = set.target(kind);
+  PeriodRows* source = set.Source(kind);
+  CopyTable* target = set.Target(kind);
   if (!source || !target) return;
   CandidateRows rows(*source, filter);
-  for (int32_t r = rows.next(3); r <= source->last() && !Stopped(); r = rows.next(r + 1)) {
-    const std::string_view record = source->row(r);
-    if (RecordMatchesFilter(filter, source->layout(), record)) AddTargetRow(set, kind, target, record);
+  for (int32_t r = rows.Next(3); r <= source->Last() && !Stopped(); r = rows.Next(r + 1)) {
+    const std::string_view record = source->Row(r);
+    if (RecordMatchesFilter(filter, source->Layout(), record)) AddTargetRow(set, kind, target, record);
   }
 }
 
 void SourceKeyRun(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
   first = hit;
-  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, kUnpColumn); }, last, first);
+  FindKeyRun(source.Last(), source.Last(), [&](int32_t r) { return source.CellView(r, kUnpColumn); }, last, first);
 }
 
 void CopyRows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
-  CopyTable* target = set.target(kind);
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) AddTargetRow(set, kind, target, source.row(r));
+  CopyTable* target = set.Target(kind);
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) AddTargetRow(set, kind, target, source.Row(r));
 }
 
 void CopyLinkedRun(ExtractSet& set, RegisterKind kind, const std::string& unp) {
-  PeriodRows* source = set.source(kind);
-  if (!source || !set.target(kind)) return;
-  const int32_t hit = source->first_key_row(unp);
+  PeriodRows* source = set.Source(kind);
+  if (!source || !set.Target(kind)) return;
+  const int32_t hit = source->FirstKeyRow(unp);
   if (hit <= 0) return;
   int32_t first = hit, last = hit;
-  if (hit >= 3 && hit <= source->last())
+  if (hit >= 3 && hit <= source->Last())
     // The first row of the key from record 1 on: no row before it carries
     // the key, so the run starts there.
-    last = KeyRunEdge(source->last(), hit, source->last(), +1,
-                      [&](int32_t r) { return source->cell_view(r, kUnpColumn); });
+    last = KeyRunEdge(source->Last(), hit, source->Last(), +1,
+                      [&](int32_t r) { return source->CellView(r, kUnpColumn); });
   else
     SourceKeyRun(*source, hit, first, last);
   CopyRows(set, *source, kind, first, last);
-  source->passed_run(first, last);
+  source->PassedRun(first, last);
 }
 
 // The next document's index entries in the sales and the sold items are
 // asked for while this one's rows are copied.
 void PrefetchLinkedKeys(ExtractSet& set, std::string_view unp) {
   for (RegisterKind kind : {1, 3})
-    if (PeriodRows* source = set.source(kind)) source->prefetch_key(unp);
+    if (PeriodRows* source = set.Source(kind)) source->PrefetchKey(unp);
 }
 
 double TargetTotal(ExtractSet& set, RegisterKind kind) {
-  CopyTable* t = set.target(kind);
+  CopyTable* t = set.Target(kind);
   return t ? t->total : 0.0;
 }
 
@@ -633,17 +633,17 @@ void CheckRegisters(double difference, const char* which) {
 // read, so that later passes over the keys need not read the rows again.
 class KeyCells {
  public:
-  void add(std::string_view key) {
+  void Add(std::string_view key) {
     text_.append(key);
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(true);
   }
   // A row that was not read: its key is the source's.
-  void add_unread() {
+  void AddUnread() {
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(false);
   }
-  bool read(int32_t r) const {
+  bool Read(int32_t r) const {
     return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)];
   }
   // Row r's key, rows numbered from 0 as added.
@@ -652,7 +652,7 @@ class KeyCells {
     const uint32_t from = r == 0 ? 0 : ends_[static_cast<std::size_t>(r) - 1];
     return std::string_view(text_).substr(from, ends_[static_cast<std::size_t>(r)] - from);
   }
-  int32_t last() const { return static_cast<int32_t>(ends_.size()) - 1; }
+  int32_t Last() const { return static_cast<int32_t>(ends_.size()) - 1; }
 
  private:
   std::string text_;
@@ -664,10 +664,10 @@ class KeyCells {
 // their run index by sale, so only the rows of its sales are read; for a long
 // one by the scan, which reads most rows anyway.
 void IndexLinkedRows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
-  const PeriodRows* source = set.source(2);
-  if (!source || !payments.few(source->last())) return;
+  const PeriodRows* source = set.Source(2);
+  if (!source || !payments.Few(source->Last())) return;
   for (RegisterKind kind : kinds)
-    if (PeriodRows* rows = set.source(kind)) rows->index_keys();
+    if (PeriodRows* rows = set.Source(kind)) rows->IndexKeys();
 }
 
 // The goods extract over the payments matched before: keys holds the УНП cell
@@ -675,10 +675,10 @@ void IndexLinkedRows(ExtractSet& set, const CandidateRows& payments, std::initia
 // filter; the key of a row not read is the payments register's.
 void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
-  const int32_t size = keys.last();
-  PeriodRows* payments = set.source(2);
+  const int32_t size = keys.Last();
+  PeriodRows* payments = set.Source(2);
   const auto key_at = [&](int32_t row) {
-    return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, kUnpColumn);
+    return keys.Read(row) || !payments ? keys(row) : payments->CellView(row, kUnpColumn);
   };
   for (int32_t r = 3; r <= size && !Stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
@@ -686,7 +686,7 @@ void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>
     int32_t first = r, last = r;
     FindKeyRun(size, size, key_at, last, first);
     r = last;
-    if (PeriodRows* items = set.source(3)) items->prefetch_key(keys(last + 1));
+    if (PeriodRows* items = set.Source(3)) items->PrefetchKey(keys(last + 1));
     CopyLinkedRun(set, 3, unp);
     ++documents;
     if (documents % 10 == 0 && size >= 1)
@@ -713,25 +713,25 @@ void ExtractAllRegisters(ExtractSet& set) {
   BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   KeyCells keys;
   std::vector<bool> matched;
-  if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
-    CopyTable* target = set.target(2);
-    matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
+  if (PeriodRows* payments = set.Source(2); payments && set.Target(2)) {
+    CopyTable* target = set.Target(2);
+    matched.assign(static_cast<std::size_t>(payments->Last()) + 1, false);
     CandidateRows rows(*payments, filter);
     IndexLinkedRows(set, rows, {3});
-    for (int32_t r = 0; r <= payments->last() && !Stopped(); ++r) {
-      if (r >= 3 && rows.next(r) != r) {
-        keys.add_unread();
+    for (int32_t r = 0; r <= payments->Last() && !Stopped(); ++r) {
+      if (r >= 3 && rows.Next(r) != r) {
+        keys.AddUnread();
         continue;
       }
-      const std::string_view record = payments->row(r);
-      keys.add(RecordCellView(payments->layout(), record, kUnpColumn));
-      if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      const std::string_view record = payments->Row(r);
+      keys.Add(RecordCellView(payments->Layout(), record, kUnpColumn));
+      if (r < 3 || !RecordMatchesFilter(filter, payments->Layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
       AddTargetRow(set, 2, target, record);
     }
   }
   const double d1 = TargetTotal(set, 2) - TargetTotal(set, 1);
-  if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) GoodsExtract(set, keys, matched);
+  if (set.Target(1) && set.Target(1)->Last() > 2 && keys.Last() >= 0) GoodsExtract(set, keys, matched);
   const double d2 = TargetTotal(set, 3) - TargetTotal(set, 1);
   BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
   CopyMatchingRows(set, 101, filter);
@@ -744,26 +744,26 @@ void ExtractAllRegisters(ExtractSet& set) {
 void ExtractByPaymentKind(ExtractSet& set) {
   RegisterFilter filter;
   BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
-  PeriodRows* payments = set.source(2);
-  if (payments && set.target(2)) {
+  PeriodRows* payments = set.Source(2);
+  if (payments && set.Target(2)) {
     int32_t documents = 0;
     CandidateRows rows(*payments, filter);
     IndexLinkedRows(set, rows, {1, 3});
-    for (int32_t r = rows.next(3); r <= payments->last() && !Stopped(); r = rows.next(r + 1)) {
-      const std::string_view record = payments->row(r);
-      if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
-      const std::string unp = RecordCell(payments->layout(), record, kUnpColumn);
+    for (int32_t r = rows.Next(3); r <= payments->Last() && !Stopped(); r = rows.Next(r + 1)) {
+      const std::string_view record = payments->Row(r);
+      if (!RecordMatchesFilter(filter, payments->Layout(), record)) continue;
+      const std::string unp = RecordCell(payments->Layout(), record, kUnpColumn);
       int32_t first = 0, last = 0;
       SourceKeyRun(*payments, r, first, last);
       CopyRows(set, *payments, 2, first, last);
-      PrefetchLinkedKeys(set, payments->cell_view(last + 1, kUnpColumn));
+      PrefetchLinkedKeys(set, payments->CellView(last + 1, kUnpColumn));
       CopyLinkedRun(set, 1, unp);
       CopyLinkedRun(set, 3, unp);
       r = last;
       // The progress window, where "Стоп" can end a long extract.
       if (++documents % 10 == 0)
         data::ReportProgress("Стоково извлечение"_cp, "за период"_cp,
-                             static_cast<double>(documents) * 100 / payments->last());
+                             static_cast<double>(documents) * 100 / payments->Last());
     }
     data::ReportProgress("", "", 100);
   }
@@ -771,7 +771,7 @@ void ExtractByPaymentKind(ExtractSet& set) {
   CheckRegisters(std::fabs(TargetTotal(set, 2) - TargetTotal(set, 1)) +
                       std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)),
                   "f");
-  if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.source(101)) {
+  if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.Source(101)) {
     BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
     CopyMatchingRows(set, 101, filter);
   }
@@ -790,13 +790,13 @@ void BuildSingleRegisterExtract(ExtractSet& set, RegisterKind kind) {
 }
 
 void JoinInvoicesIntoReceipts(ExtractSet& set) {
-  CopyTable* receipts = set.target(1);
+  CopyTable* receipts = set.Target(1);
   // Rows copied while join_receipts was set were joined as they came. The
   // titles and the "=" row are no receipts: joined, the "=" row would take the
   // invoices' narrower rule cells and show gaps.
-  if (!receipts || !set.target(601) || set.join_receipts || receipts->unwritten()) return;
-  data::BaseFObj& table = receipts->table();
-  const data::FMTObj& layout = receipts->layout();
+  if (!receipts || !set.Target(601) || set.join_receipts || receipts->Unwritten()) return;
+  data::BaseFObj& table = receipts->Table();
+  const data::FMTObj& layout = receipts->Layout();
   const int32_t length = table.record_length();
   const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, length));
   std::string bytes;
@@ -816,8 +816,8 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
 }
 
 void CloseExtractSet(ExtractSet& set) {
-  set.summary.close();
-  for (auto& [kind, target] : set.targets) target->close();
+  set.summary.Close();
+  for (auto& [kind, target] : set.targets) target->Close();
   set.targets.clear();
   set.sources.clear();
 }
@@ -855,14 +855,14 @@ void YearlyRegisterExtract(RegisterKind kind) {
       source.ReadRecordTo(1, titles);
       std::string widths;
       data::BuildWidthsText(widths, source.Format->ColumnCount, source.Format->Columns, 0);
-      if (!data::CreateTableFromWidthStr2(copy_name, widths) || !copy.open(copy_name)) return;
+      if (!data::CreateTableFromWidthStr2(copy_name, widths) || !copy.Open(copy_name)) return;
       if (kind == 300) {
-        copy.table().TruncateAt(1);
+        copy.Table().TruncateAt(1);
       } else {
-        copy.table().FillBuffer(' ');
-        copy.table().WriteRecord(2);
+        copy.Table().FillBuffer(' ');
+        copy.Table().WriteRecord(2);
       }
-    } else if (source.record_length() != copy.layout().RecordLength) {
+    } else if (source.record_length() != copy.Layout().RecordLength) {
       data::FatalError(data::kErrBadFormat, copy_name);
       return;
     }
@@ -870,16 +870,16 @@ void YearlyRegisterExtract(RegisterKind kind) {
     layout.AssignLayout(*source.Format);
     ForEachTableRow(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
       const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(RecordCell(layout, record, column)), 1));
-      if (low <= key && key <= high) copy.append(record);
+      if (low <= key && key <= high) copy.Append(record);
       return !data::ErrorPending();
     });
   }
-  if (kind == 301 && copy.is_open()) {
-    copy.table().WriteRecordFrom(1, titles);
-    copy.table().FillBuffer('=');
-    copy.table().WriteRecord(2);
+  if (kind == 301 && copy.IsOpen()) {
+    copy.Table().WriteRecordFrom(1, titles);
+    copy.Table().FillBuffer('=');
+    copy.Table().WriteRecord(2);
   }
-  copy.close();
+  copy.Close();
 }
 
 }  // namespace orvel::admin

@@ -175,16 +175,16 @@ TEST_F(ExtractTest, TheFirstRowOfAKeyIsTheOneAScanFromTheStartFinds) {
        {std::vector<std::string>{"D", "A", "b", "C", "E", "F", "Z"}, {"A", "B", "C", "D", "E", "F"}, {"F", "c", "a"}}) {
     ASSERT_TRUE(run([&] {
       PeriodRows rows(3);
-      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2403", 3)));
-      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2404", 3)));
+      ASSERT_TRUE(rows.AddFile(data::RegisterFileName("2403", 3)));
+      ASSERT_TRUE(rows.AddFile(data::RegisterFileName("2404", 3)));
       for (const std::string& key : asked) {
         SCOPED_TRACE(key);
-        const int32_t hit = rows.first_key_row(key);
+        const int32_t hit = rows.FirstKeyRow(key);
         EXPECT_EQ(hit, expected(key));
         if (hit == 0) continue;
         int32_t first = hit, last = hit;
-        FindKeyRun(rows.last(), rows.last(), [&](int32_t r) { return rows.cell_view(r, 1); }, last, first);
-        rows.passed_run(first, last);
+        FindKeyRun(rows.Last(), rows.Last(), [&](int32_t r) { return rows.CellView(r, 1); }, last, first);
+        rows.PassedRun(first, last);
       }
     }));
   }

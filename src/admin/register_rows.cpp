@@ -179,7 +179,7 @@ PeriodRows::PeriodRows(data::RegisterKind kind) : kind_(kind) {
   header_[2].resize(static_cast<std::size_t>(length_), ' ');
 }
 
-bool PeriodRows::add_file(const std::string& name) {
+bool PeriodRows::AddFile(const std::string& name) {
   auto table = std::make_unique<data::BaseFObj>();
   if (!table->Open(name)) return false;
   if (table->record_length() != length_) {
@@ -193,7 +193,7 @@ bool PeriodRows::add_file(const std::string& name) {
   return true;
 }
 
-void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
+void PeriodRows::LoadChunk(int64_t id, std::string& bytes) {
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t from = 3 + id * per;
   const int64_t to = std::min<int64_t>(from + per - 1, last_);
@@ -217,7 +217,7 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   }
 }
 
-std::string_view PeriodRows::other_row(int32_t r) {
+std::string_view PeriodRows::OtherRow(int32_t r) {
   if (r < 3 || r > last_) {
     if (r >= 0 && r <= 2) return header_[r];
     current_.assign(static_cast<std::size_t>(length_), ' ');
@@ -234,7 +234,7 @@ std::string_view PeriodRows::other_row(int32_t r) {
     else
       chunks_.push_front(Chunk{});
     chunks_.front().id = id;
-    load_chunk(id, chunks_.front().bytes);
+    LoadChunk(id, chunks_.front().bytes);
     it = chunks_.begin();
   } else if (it != chunks_.begin()) {
     chunks_.splice(chunks_.begin(), chunks_, it);
@@ -251,7 +251,7 @@ std::string_view PeriodRows::other_row(int32_t r) {
   return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
-bool PeriodRows::keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
+bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
                             std::vector<Range>& out) {
   out.clear();
   for (File& f : files_) {
@@ -290,7 +290,7 @@ constexpr int32_t kUnpColumn = data::sales_register::kUnp;
 
 }  // namespace
 
-void PeriodRows::index_keys() {
+void PeriodRows::IndexKeys() {
   const data::FMTObj layout = layout_;
   const data::RecordKeyFn key_of = [layout](std::string_view record) {
     std::string scratch;
@@ -304,10 +304,10 @@ void PeriodRows::index_keys() {
 
 // The first row of a key through the files' run indexes: the rows of the runs
 // of its hash are read in order until one holds the key.
-int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
+int32_t PeriodRows::IndexedKeyRow(std::string_view wanted) {
   std::string scratch;
   for (int32_t r = 1; r <= 2 && r <= last_; ++r)
-    if (UpperKey(cell_view(r, kUnpColumn), scratch) == wanted) return r;
+    if (UpperKey(CellView(r, kUnpColumn), scratch) == wanted) return r;
   const uint64_t hash = SaleKeyHash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
@@ -316,68 +316,68 @@ int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
     for (; it != runs.end() && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
-        if (UpperKey(cell_view(row, kUnpColumn), scratch) == wanted) return row;
+        if (UpperKey(CellView(row, kUnpColumn), scratch) == wanted) return row;
       }
     }
   }
   return 0;
 }
 
-int32_t PeriodRows::first_key_row(const std::string& key) {
+int32_t PeriodRows::FirstKeyRow(const std::string& key) {
   std::string wanted_scratch;
   const std::string_view wanted = UpperKey(key, wanted_scratch);
-  if (keys_indexed_) return indexed_key_row(wanted);
+  if (keys_indexed_) return IndexedKeyRow(wanted);
   // A document has a few rows: room for a key per four rows saves most of
   // the growing.
-  if (indexed_ == 0) first_rows_.reserve(static_cast<std::size_t>(last_) / 4);
-  if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
+  if (indexed_ == 0) first_rows_.Reserve(static_cast<std::size_t>(last_) / 4);
+  if (const int32_t row = first_rows_.Find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
-    const std::string_view cell = cell_view(indexed_, kUnpColumn);
+    const std::string_view cell = CellView(indexed_, kUnpColumn);
     // The rows of one document follow one another: a key like the row
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;
     previous_.assign(cell);
     const std::string_view upper = UpperKey(previous_, scratch_);
-    if (first_rows_.insert(upper, indexed_) && upper == wanted) return indexed_;
+    if (first_rows_.Insert(upper, indexed_) && upper == wanted) return indexed_;
   }
   return 0;
 }
 
 // ---- FirstRowIndex ----
 
-uint64_t FirstRowIndex::hash_of(std::string_view key) { return data::HashBytes(key); }
+uint64_t FirstRowIndex::HashOf(std::string_view key) { return data::HashBytes(key); }
 
-std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
+std::size_t FirstRowIndex::SlotOf(std::string_view key, uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   const auto tag = static_cast<uint32_t>(hash >> 32);
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.key == 0 || (s.tag == tag && key_text(s.key - 1) == key)) return i;
+    if (s.key == 0 || (s.tag == tag && KeyText(s.key - 1) == key)) return i;
   }
 }
 
-int32_t FirstRowIndex::find(std::string_view key) const {
+int32_t FirstRowIndex::Find(std::string_view key) const {
   if (slots_.empty()) return 0;
-  const Slot& s = slots_[slot_of(key, hash_of(key))];
+  const Slot& s = slots_[SlotOf(key, HashOf(key))];
   return s.key == 0 ? 0 : rows_[s.key - 1];
 }
 
-bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+bool FirstRowIndex::Insert(std::string_view key, int32_t row) {
   bool stored = false;
-  place(key, row, stored);
+  Place(key, row, stored);
   return stored;
 }
 
-int32_t FirstRowIndex::insert_or_find(std::string_view key, int32_t row) {
+int32_t FirstRowIndex::InsertOrFind(std::string_view key, int32_t row) {
   bool stored = false;
-  return place(key, row, stored);
+  return Place(key, row, stored);
 }
 
-int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
-  const uint64_t hash = hash_of(key);
-  Slot& s = slots_[slot_of(key, hash)];
+int32_t FirstRowIndex::Place(std::string_view key, int32_t row, bool& stored) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = HashOf(key);
+  Slot& s = slots_[SlotOf(key, hash)];
   stored = s.key == 0;
   if (!stored) return rows_[s.key - 1];
   arena_.append(key);
@@ -388,29 +388,29 @@ int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
   return row;
 }
 
-void FirstRowIndex::reserve(std::size_t n) {
+void FirstRowIndex::Reserve(std::size_t n) {
   rows_.reserve(n);
   ends_.reserve(n);
   arena_.reserve(n * 24);
   std::size_t size = 64;
   while (size < n * 2) size *= 2;
-  if (size > slots_.size()) grow_to(size);
+  if (size > slots_.size()) GrowTo(size);
 }
 
-void FirstRowIndex::grow() { grow_to(std::max<std::size_t>(64, slots_.size() * 2)); }
+void FirstRowIndex::Grow() { GrowTo(std::max<std::size_t>(64, slots_.size() * 2)); }
 
-void FirstRowIndex::grow_to(std::size_t size) {
+void FirstRowIndex::GrowTo(std::size_t size) {
   slots_.assign(size, Slot{});
   const std::size_t mask = size - 1;
   for (uint32_t k = 0; k < rows_.size(); ++k) {
-    const uint64_t hash = hash_of(key_text(k));
+    const uint64_t hash = HashOf(KeyText(k));
     std::size_t i = static_cast<std::size_t>(hash) & mask;
     while (slots_[i].key != 0) i = (i + 1) & mask;
     slots_[i] = Slot{static_cast<uint32_t>(hash >> 32), k + 1};
   }
 }
 
-void FirstRowIndex::clear() {
+void FirstRowIndex::Clear() {
   slots_.clear();
   arena_.clear();
   ends_.clear();
@@ -431,21 +431,21 @@ std::string_view UpperKey(std::string_view key, std::string& scratch) {
 
 // ---- CopyTable ----
 
-bool CopyTable::open(const std::string& name) {
-  close();
+bool CopyTable::Open(const std::string& name) {
+  Close();
   total = 0;
   return table_.Open(name);
 }
 
-void CopyTable::open_unwritten(const data::FMTObj& layout) {
-  close();
+void CopyTable::OpenUnwritten(const data::FMTObj& layout) {
+  Close();
   total = 0;
   layout_ = layout;
   unwritten_ = true;
   unwritten_rows_ = 2;
 }
 
-void CopyTable::append(std::string_view record) {
+void CopyTable::Append(std::string_view record) {
   if (unwritten_) {
     ++unwritten_rows_;
     return;
@@ -456,10 +456,10 @@ void CopyTable::append(std::string_view record) {
   pending_.append(record.data(), n);
   pending_.append(length - n, ' ');
   if (++pending_rows_ * static_cast<std::size_t>(table_.record_length()) >= static_cast<std::size_t>(kBlock))
-    flush();
+    Flush();
 }
 
-void CopyTable::flush() {
+void CopyTable::Flush() {
   if (pending_rows_ == 0 || !table_.IsOpen()) return;
   if (!data::ErrorPending())
     table_.WriteBlock(table_.LastRecord + 1, static_cast<int32_t>(pending_rows_), pending_);
@@ -467,8 +467,8 @@ void CopyTable::flush() {
   pending_rows_ = 0;
 }
 
-void CopyTable::close() {
-  flush();
+void CopyTable::Close() {
+  Flush();
   table_.Close();
   unwritten_ = false;
 }
@@ -484,7 +484,7 @@ void ReadTableRows(data::BaseFObj& table, int32_t from, int32_t count, std::stri
   if (!ReadRowsInto(table, from, count, bytes.data())) bytes.clear();
 }
 
-bool TextExport::open(const std::string& fileName, const std::string& tableName) {
+bool TextExport::Open(const std::string& fileName, const std::string& tableName) {
   file_name_ = fileName;
   table_name_ = tableName;
   attr_ = data::NormalAttributes;
@@ -496,22 +496,22 @@ bool TextExport::open(const std::string& fileName, const std::string& tableName)
   return ok_;
 }
 
-void TextExport::line(std::string_view record) {
+void TextExport::Line(std::string_view record) {
   if (!open_) return;
   text_.append(record.data(), LengthWithoutBlanks(record));
   text_ += "\r\n";
-  if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
+  if (text_.size() >= static_cast<std::size_t>(kBlock)) Flush();
 }
 
-void TextExport::flush() {
+void TextExport::Flush() {
   if (ok_ && !text_.empty()) ok_ = file_.Writer.write(text_);
   text_.clear();
 }
 
-void TextExport::close() {
+void TextExport::Close() {
   if (!open_) return;
   open_ = false;
-  flush();
+  Flush();
   const bool closed = file_.Writer.close();
   platform::set_file_attributes(file_name_, attr_);
   if (!ok_ || !closed) data::FatalError(data::kErrWriteFile, table_name_);
@@ -520,12 +520,12 @@ void TextExport::close() {
 void ExportRecordsText(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
   TextExport text;
-  if (!text.open(fileName, table.TableName)) return;
+  if (!text.Open(fileName, table.TableName)) return;
   ForEachTableRow(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
-    text.line(record);
-    return text.ok();
+    text.Line(record);
+    return text.Ok();
   });
-  text.close();
+  text.Close();
 }
 
 }  // namespace orvel::admin

@@ -80,19 +80,19 @@ void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::st
 class FirstRowIndex {
  public:
   // The row stored for key; 0 when none.
-  int32_t find(std::string_view key) const;
+  int32_t Find(std::string_view key) const;
   // Asks for the memory a find or insert of key will read, ahead of it.
-  void prefetch(std::string_view key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash_of(key)) & (slots_.size() - 1)]);
+  void Prefetch(std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(HashOf(key)) & (slots_.size() - 1)]);
   }
   // Stores row for key unless the key has a row already; true when stored.
-  bool insert(std::string_view key, int32_t row);
+  bool Insert(std::string_view key, int32_t row);
   // The row stored for key, stored as row when the key had none.
-  int32_t insert_or_find(std::string_view key, int32_t row);
-  void clear();
+  int32_t InsertOrFind(std::string_view key, int32_t row);
+  void Clear();
   // Room for n keys without growing.
-  void reserve(std::size_t n);
-  std::size_t size() const { return used_; }
+  void Reserve(std::size_t n);
+  std::size_t Size() const { return used_; }
 
  private:
   // A slot holds the key's number + 1 (0: empty) and a part of its hash;
@@ -102,15 +102,15 @@ class FirstRowIndex {
     uint32_t key = 0;
   };
   // The key's row, or row stored for it (stored := true) when it had none.
-  int32_t place(std::string_view key, int32_t row, bool& stored);
-  static uint64_t hash_of(std::string_view key);
-  std::size_t slot_of(std::string_view key, uint64_t hash) const;
-  std::string_view key_text(uint32_t k) const {
+  int32_t Place(std::string_view key, int32_t row, bool& stored);
+  static uint64_t HashOf(std::string_view key);
+  std::size_t SlotOf(std::string_view key, uint64_t hash) const;
+  std::string_view KeyText(uint32_t k) const {
     const uint32_t from = k == 0 ? 0 : ends_[k - 1];
     return std::string_view(arena_).substr(from, ends_[k] - from);
   }
-  void grow();
-  void grow_to(std::size_t size);
+  void Grow();
+  void GrowTo(std::size_t size);
   std::vector<Slot> slots_;
   std::string arena_;
   std::vector<uint32_t> ends_;
@@ -140,34 +140,34 @@ class PeriodRows {
 
   // Adds the data rows of a month file (open failures are the table layer's
   // errors; a file of another record length is error 14 with the table name).
-  bool add_file(const std::string& name);
-  data::RegisterKind kind() const { return kind_; }
-  const data::FMTObj& layout() const { return layout_; }
-  int32_t last() const { return last_; }
+  bool AddFile(const std::string& name);
+  data::RegisterKind Kind() const { return kind_; }
+  const data::FMTObj& Layout() const { return layout_; }
+  int32_t Last() const { return last_; }
   // Record r (0 .. last), plain; valid until the next call. Most reads fall
   // in the block read last.
-  std::string_view row(int32_t r) {
+  std::string_view Row(int32_t r) {
     if (r >= front_first_ && r < front_first_ + front_rows_)
       return std::string_view(front_bytes_ + static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
                               static_cast<std::size_t>(length_));
-    return other_row(r);
+    return OtherRow(r);
   }
-  std::string cell(int32_t r, int32_t col) { return RecordCell(layout_, row(r), col); }
+  std::string Cell(int32_t r, int32_t col) { return RecordCell(layout_, Row(r), col); }
   // The same as a view, valid until the next call.
-  std::string_view cell_view(int32_t r, int32_t col) { return RecordCellView(layout_, row(r), col); }
+  std::string_view CellView(int32_t r, int32_t col) { return RecordCellView(layout_, Row(r), col); }
   // The first record from 1 on whose column 1, upper-cased, equals key
   // upper-cased (the row filter's equality); 0 when none. The index grows as
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
-  int32_t first_key_row(const std::string& key);
-  // Asks ahead for the index memory that first_key_row(key) will read.
-  void prefetch_key(std::string_view key) {
+  int32_t FirstKeyRow(const std::string& key);
+  // Asks ahead for the index memory that FirstKeyRow(key) will read.
+  void PrefetchKey(std::string_view key) {
     std::string scratch;
-    first_rows_.prefetch(UpperKey(key, scratch));
+    first_rows_.Prefetch(UpperKey(key, scratch));
   }
   // Rows first .. last carry the key of row first, which the index reached
   // last: the index goes on after them, as it would have passed them by.
-  void passed_run(int32_t first, int32_t last) {
+  void PassedRun(int32_t first, int32_t last) {
     if (first == indexed_ && last > indexed_ && last <= last_) indexed_ = last;
   }
 
@@ -180,28 +180,28 @@ class PeriodRows {
   // key function cannot tell, by the run index of each file (tag and keyOf,
   // data/register_day_index.h), in order; false when a file's index cannot be
   // had (a file that cannot be read): every row is then a candidate.
-  bool keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi, std::vector<Range>& out);
-  // From now on first_key_row finds a key through the run index of each file
+  bool KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi, std::vector<Range>& out);
+  // From now on FirstKeyRow finds a key through the run index of each file
   // by the hash of its column 1 upper-cased (SaleKeyHash), reading only the
   // rows of runs of that hash; without an index for every file it goes on
   // scanning.
-  void index_keys();
+  void IndexKeys();
 
  private:
   struct File {
     std::unique_ptr<data::BaseFObj> table;
     int32_t first = 0;  // the period row of its record 3
     int32_t rows = 0;
-    data::RecordRunIndex keys;  // by SaleKeyHash, once index_keys is called
+    data::RecordRunIndex keys;  // by SaleKeyHash, once IndexKeys is called
   };
-  int32_t indexed_key_row(std::string_view wanted);
+  int32_t IndexedKeyRow(std::string_view wanted);
   bool keys_indexed_ = false;
   struct Chunk {
     int64_t id = -1;
     std::string bytes;
   };
-  void load_chunk(int64_t id, std::string& bytes);
-  std::string_view other_row(int32_t r);
+  void LoadChunk(int64_t id, std::string& bytes);
+  std::string_view OtherRow(int32_t r);
 
   data::RegisterKind kind_;
   data::FMTObj layout_;
@@ -227,26 +227,26 @@ class CopyTable {
   CopyTable() = default;
   CopyTable(const CopyTable&) = delete;
   CopyTable& operator=(const CopyTable&) = delete;
-  ~CopyTable() { close(); }
+  ~CopyTable() { Close(); }
 
   // Opens an existing table; false when it cannot be opened.
-  bool open(const std::string& name);
+  bool Open(const std::string& name);
   // A copy that the report deletes without reading it: rows are counted and
   // summed as they are appended, never written, and no file is made.
-  void open_unwritten(const data::FMTObj& layout);
-  bool is_open() const { return table_.IsOpen() || unwritten_; }
-  bool unwritten() const { return unwritten_; }
+  void OpenUnwritten(const data::FMTObj& layout);
+  bool IsOpen() const { return table_.IsOpen() || unwritten_; }
+  bool Unwritten() const { return unwritten_; }
   // Appends a plain record after the last row (written at the next flush).
-  void append(std::string_view record);
+  void Append(std::string_view record);
   // Writes the rows appended so far.
-  void flush();
-  void close();
+  void Flush();
+  void Close();
   // The rows so far, the appended ones included.
-  int32_t last() const {
+  int32_t Last() const {
     return unwritten_ ? unwritten_rows_ : table_.LastRecord + static_cast<int32_t>(pending_rows_);
   }
-  data::BaseFObj& table() { flush(); return table_; }
-  const data::FMTObj& layout() const { return unwritten_ ? layout_ : *table_.Format; }
+  data::BaseFObj& Table() { Flush(); return table_; }
+  const data::FMTObj& Layout() const { return unwritten_ ? layout_ : *table_.Format; }
   double total = 0;
 
  private:
@@ -296,14 +296,14 @@ void ForEachTableRow(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
 class TextExport {
  public:
   // Creates the file anew.
-  bool open(const std::string& fileName, const std::string& tableName);
-  void line(std::string_view record);
-  bool ok() const { return ok_; }
-  void close();
-  ~TextExport() { close(); }
+  bool Open(const std::string& fileName, const std::string& tableName);
+  void Line(std::string_view record);
+  bool Ok() const { return ok_; }
+  void Close();
+  ~TextExport() { Close(); }
 
  private:
-  void flush();
+  void Flush();
   data::BoundTextFile file_;
   std::string file_name_, table_name_, text_;
   int32_t attr_ = 0;

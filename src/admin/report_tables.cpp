@@ -256,10 +256,10 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
       // The report text is written with the table: the head read back, then
       // each row as it is made.
       TextExport text;
-      if (!data::ErrorPending() && text.open(kReportTextFile, out.TableName))
+      if (!data::ErrorPending() && text.Open(kReportTextFile, out.TableName))
         ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
-          text.line(record);
-          return text.ok();
+          text.Line(record);
+          return text.Ok();
         });
       const RegisterKind kind = ReportSource(code);
       data::BaseFObj source;
@@ -278,7 +278,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
           ReportRow(code, source_layout, record, out_layout, letters, total, row);
           rows += row;
-          text.line(row);
+          text.Line(row);
           ++ReportRowCount;
           if (++pending >= 2000) flush();
           return !data::ErrorPending();
@@ -286,7 +286,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         flush();
         auto write_last = [&] {
           out.WriteRecord(out.LastRecord + 1);
-          text.line(out.Buffer);
+          text.Line(out.Buffer);
         };
         out.FillBuffer('=');
         write_last();
@@ -299,7 +299,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         if (total_col != 0) out.PutCell(total_col, Amount8(total));
         write_last();
       }
-      text.close();
+      text.Close();
       LastReportTableName = ReportTableName;
     }
   }
@@ -316,12 +316,12 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
     ForEachTableRow(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
       set.payment_unps.push_back(RecordCell(layout, record, data::payments_register::kUnp));
       set.payment_letters.push_back(RecordCell(layout, record, data::payments_register::kPaymentKind));
-      if (r >= 1) set.first_payment_row.insert(UpperKey(set.payment_unps.back(), scratch), r);
+      if (r >= 1) set.first_payment_row.Insert(UpperKey(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
   }
   std::string scratch;
-  const int32_t hit = set.first_payment_row.find(UpperKey(unp, scratch));
+  const int32_t hit = set.first_payment_row.Find(UpperKey(unp, scratch));
   if (hit == 0) return {};
   const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
   // The run of the hit's key, at most 10 rows before and after.
@@ -373,7 +373,7 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     ReportPaymentFilter = CrossPaymentFilter(code);
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
-    set.summary.open(PaymentReportName);
+    set.summary.Open(PaymentReportName);
     // The payment-kind extract copies no invoices, the other copies them
     // first: either way the invoices copy is whole before any receipt.
     set.join_receipts = true;
@@ -381,9 +381,9 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
       ExtractByPaymentKind(set);
     else
       ExtractAllRegisters(set);
-    set.summary.close();
+    set.summary.Close();
     JoinInvoicesIntoReceipts(set);
-    for (auto& [kind, target] : set.targets) target->close();
+    for (auto& [kind, target] : set.targets) target->Close();
     BuildReport(code, [&set](const std::string& unp) { return PaymentLetters(set, unp); });
     CloseExtractSet(set);
   }
@@ -404,10 +404,10 @@ void BuildRegisterExtract(RegisterKind kind, int32_t keep) {
     CopyRegisterHeader(set, kind);
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
-    if (kind == 101) set.summary.open(data::ReportCopyName(102));
+    if (kind == 101) set.summary.Open(data::ReportCopyName(102));
     BuildSingleRegisterExtract(set, kind);
-    set.summary.close();
-    for (auto& [k, target] : set.targets) target->close();
+    set.summary.Close();
+    for (auto& [k, target] : set.targets) target->Close();
     BuildReport(kind, {});
     CloseExtractSet(set);
   }

@@ -93,20 +93,20 @@ void SaveAndStartPeriod(ReportPeriodRec& savedPeriod, std::string& savedOperator
 class ColumnRows {
  public:
   explicit ColumnRows(int32_t column) : column_(column) {}
-  void add(const data::BaseFObj& table, const std::string& record) {
+  void Add(const data::BaseFObj& table, const std::string& record) {
     std::string cell;
     table.ExtractCell(record, column_, cell);
     rows_[data::UpperCaseStr(data::TrimStr(cell))].push_back(static_cast<int32_t>(cells_.size()));
     cells_.push_back(std::move(cell));
   }
   // The first row from `from` on (inclusive) whose cell equals value; -1 when none.
-  int32_t find_from(const std::string& value, int32_t from) const {
+  int32_t FindFrom(const std::string& value, int32_t from) const {
     const auto it = rows_.find(data::UpperCaseStr(data::TrimStr(value)));
     if (it == rows_.end()) return -1;
     const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
     return at == it->second.end() ? -1 : *at;
   }
-  const std::string& cell(int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
+  const std::string& Cell(int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
 
  private:
   int32_t column_;
@@ -121,7 +121,7 @@ void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> col
   std::string record;
   for (int32_t r = 0; r <= table.LastRecord && !data::ErrorPending(); ++r) {
     if (!table.ReadRecordTo(r, record)) break;
-    for (ColumnRows* column : columns) column->add(table, record);
+    for (ColumnRows* column : columns) column->Add(table, record);
   }
 }
 
@@ -143,39 +143,39 @@ struct MarkingSources {
   // A storno's items carry its own number (the device's number of the storno
   // receipt) and the УНП of the receipt it reverses: the receipt is found by
   // its УНП. A row that carries the sale number itself counts too.
-  int32_t storno_row_of(const std::string& key) const {
-    const int32_t by_number = storno_sales.find_from(key, 0);
+  int32_t StornoRowOf(const std::string& key) const {
+    const int32_t by_number = storno_sales.FindFrom(key, 0);
     if (by_number >= 0) return by_number;
-    const int32_t receipt = receipt_sales.find_from(key, 3);
-    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.cell(receipt)) : std::string();
-    return unp.empty() ? -1 : storno_unps.find_from(unp, 3);
+    const int32_t receipt = receipt_sales.FindFrom(key, 3);
+    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.Cell(receipt)) : std::string();
+    return unp.empty() ? -1 : storno_unps.FindFrom(unp, 3);
   }
 
   // The status mark of the receipt of this sale number; empty for none.
-  std::string mark_of(const std::string& key) const {
+  std::string MarkOf(const std::string& key) const {
     std::string mark;
     // A device invoice on the sale that credits another.
     if (ReadsAsInteger(key)) {
-      const int32_t row = sales.find_from(key, 0);
-      if (row >= 0 && ReadsAsInteger(credited.cell(row))) mark = credited.cell(row);
+      const int32_t row = sales.FindFrom(key, 0);
+      if (row >= 0 && ReadsAsInteger(credited.Cell(row))) mark = credited.Cell(row);
     }
     // Else the invoice made on the sale that no row from it on names as the
     // invoice it credits; the search for another goes on after the row that
     // credited it.
     if (mark.empty()) {
       for (int32_t p = 0;;) {
-        const int32_t row = sales.find_from(key, p);
+        const int32_t row = sales.FindFrom(key, p);
         if (row < 0) break;
-        mark = sales.cell(row);
-        const int32_t credit = credited.find_from(numbers.cell(row), row);
+        mark = sales.Cell(row);
+        const int32_t credit = credited.FindFrom(numbers.Cell(row), row);
         if (credit < 0) break;
         mark.clear();
         p = credit + 1;
       }
     }
     // A reversed receipt, over either.
-    const int32_t storno = storno_row_of(key);
-    if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.cell(storno));
+    const int32_t storno = StornoRowOf(key);
+    if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.Cell(storno));
     return mark;
   }
 };
@@ -286,7 +286,7 @@ void MarkReceiptStatus(const std::string& tableName) {
       if (!receipts.ReadRecord(r)) break;
       receipts.ExtractCell(receipts.Buffer, receipts_report::kSaleNumber, key);
       if (!NamesDocument(key)) continue;
-      const std::string mark = sources.mark_of(key);
+      const std::string mark = sources.MarkOf(key);
       if (mark.empty()) continue;
       receipts.PutCell(receipts_report::kStatusMark, mark);
       if (!receipts.WriteRecord(r)) break;
