@@ -183,7 +183,8 @@ TEST_F(ExtractTest, TheFirstRowOfAKeyIsTheOneAScanFromTheStartFinds) {
         EXPECT_EQ(hit, expected(key));
         if (hit == 0) continue;
         int32_t first = hit, last = hit;
-        FindKeyRun(rows.Last(), rows.Last(), [&](int32_t r) { return rows.CellView(r, 1); }, last, first);
+        const auto unp = [&](int32_t r) { return rows.CellView(r, data::items_register::kUnp); };
+        FindKeyRun(rows.Last(), rows.Last(), unp, last, first);
         rows.PassedRun(first, last);
       }
     }));
@@ -206,7 +207,7 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   }
   // A cell shorter than the mask passes; "!N" keeps every letter but N.
   data::FMTObj layout;
-  RegisterLayout(2, layout);
+  RegisterLayout(data::payments_register::kKind, layout);
   RegisterFilter filter;
   ReportDate1 = "01.03.2024";
   ReportDate2 = "31.03.2024";
@@ -216,9 +217,9 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   auto row = [&](const std::string& unp, const std::string& date, const std::string& letter) {
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    PutRecordCell(layout, record, 1, unp);
-    PutRecordCell(layout, record, 3, date);
-    PutRecordCell(layout, record, 10, letter);
+    PutRecordCell(layout, record, data::payments_register::kUnp, unp);
+    PutRecordCell(layout, record, data::payments_register::kOpenDate, date);
+    PutRecordCell(layout, record, data::payments_register::kPaymentKind, letter);
     return RecordMatchesFilter(filter, layout, record);
   };
   EXPECT_TRUE(row("DT000001-0007-0000001", "05.03.2024", "P"));
@@ -301,9 +302,9 @@ TEST_F(ExtractTest, ClosuresAndExternalOrdersComeFromEveryYearOfThePeriod) {
   ASSERT_TRUE(closures.Open(data::ReportCopyName(300)));
   ASSERT_EQ(closures.LastRecord, 2);
   std::string cell;
-  closures.GetCell(1, 3, cell);
+  closures.GetCell(1, data::cash_register::kCash, cell);
   EXPECT_EQ(cell, "100");
-  closures.GetCell(2, 3, cell);
+  closures.GetCell(2, data::cash_register::kCash, cell);
   EXPECT_EQ(cell, "70");
   closures.Close();
   const auto orders = disk_table_rows(data::ReportCopyName(301));
