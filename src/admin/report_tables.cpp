@@ -118,6 +118,35 @@ void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   }
 }
 
+// A register column a report row takes as it stands.
+struct CopiedColumn {
+  int32_t to;    // the report's column
+  int32_t from;  // the register's
+};
+
+// The columns the reversed and the annulled lines' reports copy from their
+// registers, which have these columns in common.
+static_assert(data::storno_register::kSaleDate == data::annulled_register::kSaleDate &&
+              data::storno_register::kStornoDate == data::annulled_register::kAnnulDate);
+constexpr CopiedColumn kReversalColumns[] = {
+    {reversal_report::kSaleNumber, data::storno_register::kSaleNumber},
+    {reversal_report::kSaleDate, data::storno_register::kSaleDate},
+    {reversal_report::kCode, data::storno_register::kCode},
+    {reversal_report::kName, data::storno_register::kName},
+    {reversal_report::kQuantity, data::storno_register::kQuantity},
+    {reversal_report::kReversalDate, data::storno_register::kStornoDate},
+};
+
+// The columns the sold positions' report copies from the items register.
+constexpr CopiedColumn kSoldItemColumns[] = {
+    {sold_items_report::kSaleNumber, data::items_register::kSaleNumber},
+    {sold_items_report::kCode, data::items_register::kCode},
+    {sold_items_report::kName, data::items_register::kName},
+    {sold_items_report::kQuantity, data::items_register::kQuantity},
+    {sold_items_report::kDiscount, data::items_register::kDiscount},
+    {sold_items_report::kPartNumber, data::items_register::kPartNumber},
+};
+
 // One data row of a viewer report from a record of the source copy, made in
 // row.
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
@@ -151,33 +180,14 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
       break;
     }
     case 4:
-    case 5: {
-      // The storno and the annulled registers share these columns.
-      namespace reg = data::storno_register;
-      namespace rep = reversal_report;
-      static_assert(reg::kSaleDate == data::annulled_register::kSaleDate &&
-                    reg::kStornoDate == data::annulled_register::kAnnulDate);
-      put(rep::kSaleNumber, cell(reg::kSaleNumber));
-      put(rep::kSaleDate, cell(reg::kSaleDate));
-      put(rep::kCode, cell(reg::kCode));
-      put(rep::kName, cell(reg::kName));
-      put(rep::kQuantity, cell(reg::kQuantity));
-      amount(reg::kValue, rep::kAmount);
-      put(rep::kReversalDate, cell(reg::kStornoDate));
+    case 5:
+      for (const CopiedColumn& c : kReversalColumns) put(c.to, cell(c.from));
+      amount(data::storno_register::kValue, reversal_report::kAmount);
       break;
-    }
-    case 21: {
-      namespace reg = data::items_register;
-      namespace rep = sold_items_report;
-      put(rep::kSaleNumber, cell(reg::kSaleNumber));
-      put(rep::kCode, cell(reg::kCode));
-      put(rep::kName, cell(reg::kName));
-      put(rep::kQuantity, cell(reg::kQuantity));
-      amount(reg::kValue, rep::kAmount);
-      put(rep::kDiscount, cell(reg::kDiscount));
-      put(rep::kPartNumber, cell(reg::kPartNumber));
+    case 21:
+      for (const CopiedColumn& c : kSoldItemColumns) put(c.to, cell(c.from));
+      amount(data::items_register::kValue, sold_items_report::kAmount);
       break;
-    }
     case 601:
       // The invoices report keeps the register's columns.
       for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
