@@ -541,7 +541,7 @@ void DeleteOldAccountingCsv(const std::string& folder) {
   std::vector<std::string> names;
   for (int k = 1; k <= 5; ++k) names.push_back("R18_" + std::to_string(k) + ".CSV");
   names.push_back("F.CSV");
-  names.push_back("KLIENTI.CSV");
+  names.push_back(data::StripFileExtStr(data::clients::kFile) + ".CSV");  // as the clients' export names it
   for (const std::string& name : names) platform::delete_file(folder + "\\" + name);
 }
 
