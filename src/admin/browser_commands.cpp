@@ -91,7 +91,7 @@ void CopyToDisk(const std::string& name, const std::string& target) {
 // begins in it; row 0 when none.
 template <typename Table>
 void FindRecord(Table& table, const data::FMTObj& layout, const std::vector<int32_t>& secrets,
-                 const std::string& needle, int32_t from, int32_t& row, std::size_t& at) {
+                const std::string& needle, int32_t from, int32_t& row, std::size_t& at) {
   auto look = [&](int32_t r, std::string record) {
     if (r >= data::kHeaderRecords) MaskSecretCells(secrets, layout, record, ' ');
     at = data::UpperCaseStr(record).find(needle);

@@ -172,7 +172,7 @@ char CsvFileSeparator() {
 // nothing); the piece is at most 255 characters, and what follows is never
 // cut off.
 void AppendPiece(std::string& text, const TextForm& form, std::string cell, int32_t width,
-                  const std::string& follow) {
+                 const std::string& follow) {
   const std::size_t room = data::kShortStringMax - follow.size();
   std::string piece;
   if (form.fixed) {
@@ -211,7 +211,7 @@ std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec blo
     for (int32_t col = block.fromCol; col <= block.toCol; ++col) {
       const std::string& follow = col < block.toCol ? separator : row < block.toRow ? "\r\n" : std::string();
       AppendPiece(text, form, RecordCell(source.Layout(), record, col),
-                   source.Layout().Columns[col].Width, follow);
+                  source.Layout().Columns[col].Width, follow);
     }
     if (row % 20 == 0)
       data::ReportProgress(title, "Копиране"_cp, static_cast<double>(row - block.fromRow) * 100.0 / span);
@@ -399,7 +399,7 @@ class ReportStateKept {
 // Asks for an export folder; nothing when cancelled or left empty. One
 // trailing separator is dropped.
 std::optional<std::string> AskFolder(const std::string& caption, const std::string& label,
-                                      const std::string& proposal) {
+                                     const std::string& proposal) {
   std::string folder = "*" + proposal;
   if (!mainwindow::EnterTextDialog(caption, label, folder)) return std::nullopt;
   folder = data::TrimStr(folder);
@@ -581,7 +581,7 @@ void ExportRegistersForAccounting() {
   if (!data::DirExistsStr(data::AccountExportDirName)) platform::make_dir(data::AccountExportDirName);
   const std::optional<std::string> folder =
       AskFolder("Износ за счетоводни цели R1..R5 + KLIENTI"_cp,
-                 "Пътека за износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, data::AccountExportDirName);
+                "Пътека за износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, data::AccountExportDirName);
   if (!folder) return;
   if (!data::DirExistsStr(*folder)) {
     platform::ui::ShowMessage("Няма такава директория ("_cp + *folder + ")");

@@ -183,7 +183,7 @@ bool ValidSort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int3
 // texts := those numbers in the sorted order of their texts.
 template <typename Look>
 bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
-               Look look, std::vector<uint32_t>* texts = nullptr) {
+              Look look, std::vector<uint32_t>* texts = nullptr) {
   data::CancelFlag = 0;
   if (!ValidSort(table, fromRow, toRow, key)) return false;
   data::FMTObj layout;
@@ -270,7 +270,7 @@ std::vector<SummaryRun> SortedRuns(const data::FMTObj& source, const FlatRecords
 // characters), the unit price made value / quantity: as the table layer's
 // column copy, subtotals and column division make them.
 bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
-                         int32_t summary, const std::string& name) {
+                       int32_t summary, const std::string& name) {
   data::WidthList widths{};
   for (int k = 0; k < 5; ++k)
     widths[static_cast<std::size_t>(k)] =
@@ -309,7 +309,7 @@ bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, c
   if (!t.Open(name)) return false;
   t.TruncateAt(1);
   WriteRows(t, t.LastRecord + 1, out.size() / length,
-             [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
+            [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
   return !data::ErrorPending();
 }
 
@@ -370,7 +370,7 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
   if (!sums.Open(goods)) return false;
   if (summary >= 3 && summary <= 5 && sums.LastRecord >= fromRow &&
       !SortRows(sums, '<', fromRow, sums.LastRecord, summary, records,
-                 [](std::size_t, std::string_view, uint32_t) {}))
+                [](std::size_t, std::string_view, uint32_t) {}))
     return false;
   ReportRowCount = sums.LastRecord;
   ReportTotal = 0;

@@ -332,7 +332,7 @@ void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double am
   const double sum = CellNumber(layout_, record, payment_summary::kServiceTotal) + amount;
   PutRecordCell(layout_, record, payment_summary::kServiceTotal, AmountText(sum));
   PutRecordCell(layout_, record, payment_summary::kServiceCount,
-                  data::IntToShortStr(CellCount(layout_, record, payment_summary::kServiceCount) + 1));
+                data::IntToShortStr(CellCount(layout_, record, payment_summary::kServiceCount) + 1));
   ServiceSumTotal = sum;
 }
 
@@ -737,7 +737,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   CopyMatchingRows(set, 101, filter);
   if (Stopped()) return;
   CheckRegisters(std::fabs(TargetTotal(set, 2) - PaymentTotal) + std::fabs(TargetTotal(set, 101) - ServiceSumTotal),
-                  "nf");
+                 "nf");
   CheckRegisters(std::fabs(d2) + std::fabs(d1), "f");
 }
 

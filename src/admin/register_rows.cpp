@@ -252,7 +252,7 @@ std::string_view PeriodRows::OtherRow(int32_t r) {
 }
 
 bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
-                            std::vector<Range>& out) {
+                           std::vector<Range>& out) {
   out.clear();
   for (File& f : files_) {
     data::RecordRunIndex index;

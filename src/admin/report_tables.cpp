@@ -150,7 +150,7 @@ constexpr CopiedColumn kSoldItemColumns[] = {
 // One data row of a viewer report from a record of the source copy, made in
 // row.
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
-                const PaymentLettersFn& letters, double& total, std::string& row) {
+               const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
   auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };

@@ -55,7 +55,7 @@ int64_t LeadingNumber(const std::string& text) {
 // The list built, shown in DBox with its table the current one, in the input
 // state given; the period and the operator filter put back either way.
 void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
-               const std::string& operatorFilter) {
+              const std::string& operatorFilter) {
   mainwindow::TForm1& form = *Form1;
   if (data::TableExists(table) && !data::ErrorPending()) {
     ReportTableName = table;
