@@ -21,6 +21,7 @@
 #include "data/dataset.h"
 #include "data/entry_key.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
@@ -46,8 +47,6 @@ using mainwindow::GridViewState;
 using mainwindow::SelectionRange;
 
 const std::string kGoods = "GOODS.TLK";
-const std::string kKeys = "KASI_OPERATORI.TLK";
-const std::string kOperators = "OPERATORI.TLK";
 const std::string kExtract = "REPORTS\\IZVADKA.TLK";
 const std::string kScratch = "REPORTS\\TEMP.TLK";
 
@@ -201,15 +200,15 @@ TEST_F(BrowserCommandsTest, TheNextSearchNeedsATextAndAnEmptyTextForgetsIt) {
 TEST_F(BrowserCommandsTest, TheSearchNeverMatchesInsideAnEntryKeyOrADevicePassword) {
   const std::string hash = hash_of_cashier();
   ASSERT_EQ(hash.size(), data::kEntryKeyTextLength);
-  ASSERT_NO_FATAL_FAILURE(show(kKeys));
+  ASSERT_NO_FATAL_FAILURE(show(data::cash_operators::kFile));
   search(hash.substr(3, 8), "", "Не е намерено "_cp + hash.substr(3, 8));
   EXPECT_EQ(GridViewState.CurrentRow, 1);
   // The rest of the record is searched as usual (the table lives in memory).
   search("оператор 1"_cp, hash.substr(3, 8));
   EXPECT_GE(GridViewState.CurrentRow, 3);
-  EXPECT_EQ(GridViewState.CurrentColumn, 2);
+  EXPECT_EQ(GridViewState.CurrentColumn, data::cash_operators::kName);
 
-  ASSERT_NO_FATAL_FAILURE(show(kOperators));
+  ASSERT_NO_FATAL_FAILURE(show(data::operators::kFile));
   search("9173", "оператор 1"_cp, "Не е намерено 9173"_cp);
   EXPECT_EQ(GridViewState.CurrentRow, 1);
 }
@@ -242,15 +241,16 @@ TEST_F(BrowserCommandsTest, AnExtractTakesTheRowsThatHoldTheCellsTextOrTheSearch
 
 TEST_F(BrowserCommandsTest, AnExtractOfTheEntryKeysNeverCarriesAKey) {
   const std::string hash = hash_of_cashier();
-  const std::string stored = store_cell(kKeys, 3, 3);
+  const std::string stored = store_cell(data::cash_operators::kFile, 3, data::cash_operators::kKeyHash);
   auto extract_bytes = [] { return testing::read_file(kExtract); };
   int32_t row = 0;
   std::string name;
-  data::VDiskLookup("7", kKeys, 1, 2, row, name);
+  data::VDiskLookup("7", data::cash_operators::kFile, data::cash_operators::kCode, data::cash_operators::kName, row,
+                    name);
   ASSERT_GE(row, 3);
   data::VTableObj* keys = nullptr;
   int32_t index = -1;
-  data::VDiskFind(kKeys, keys, index);
+  data::VDiskFind(data::cash_operators::kFile, keys, index);
   ASSERT_NE(keys, nullptr);
   const int keyRows = keys->LastRecord - 2;
 
@@ -263,14 +263,14 @@ TEST_F(BrowserCommandsTest, AnExtractOfTheEntryKeysNeverCarriesAKey) {
   };
   // The extract sees the keys as the browser shows them: as asterisks.
   const std::vector<Case> cases = {
-      {"by the name", 2, "MASKEXTRACT1", "", 2},
-      {"by the key cell", 3, "MASKEXTRACT1", "", 1 + keyRows},
-      {"by a piece of the key", 3, "MASKEXTRACT2", hash.substr(2, 6), 1},
-      {"by the code", 1, "MASKEXTRACT1", "", 0},
+      {"by the name", data::cash_operators::kName, "MASKEXTRACT1", "", 2},
+      {"by the key cell", data::cash_operators::kKeyHash, "MASKEXTRACT1", "", 1 + keyRows},
+      {"by a piece of the key", data::cash_operators::kKeyHash, "MASKEXTRACT2", hash.substr(2, 6), 1},
+      {"by the code", data::cash_operators::kCode, "MASKEXTRACT1", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_NO_FATAL_FAILURE(show(kKeys, row, c.col));
+    ASSERT_NO_FATAL_FAILURE(show(data::cash_operators::kFile, row, c.col));
     admin::LastSearchText = c.searched;
     command(c.word);
     const Rows records = all_records(kExtract);
@@ -278,7 +278,7 @@ TEST_F(BrowserCommandsTest, AnExtractOfTheEntryKeysNeverCarriesAKey) {
       EXPECT_EQ(records.size(), static_cast<std::size_t>(c.records));
     }
     for (std::size_t r = 1; r < records.size(); ++r) EXPECT_EQ(records[r][2], std::string(15, '*'));
-    if (c.col == 3) {
+    if (c.col == data::cash_operators::kKeyHash) {
       EXPECT_EQ(records.at(0)[2], c.searched.empty() ? std::string(15, '*') : data::UpperCaseStr(c.searched));
     }
     EXPECT_EQ(extract_bytes().find(hash), std::string::npos);
@@ -286,7 +286,7 @@ TEST_F(BrowserCommandsTest, AnExtractOfTheEntryKeysNeverCarriesAKey) {
     EXPECT_FALSE(platform::file_exists(kScratch));
   }
   // The table in the store still holds its keys.
-  EXPECT_EQ(store_cell(kKeys, row, 3), hash);
+  EXPECT_EQ(store_cell(data::cash_operators::kFile, row, data::cash_operators::kKeyHash), hash);
 }
 
 TEST_F(BrowserCommandsTest, TheTableStatusLivesInTheStoreOnly) {
@@ -295,11 +295,11 @@ TEST_F(BrowserCommandsTest, TheTableStatusLivesInTheStoreOnly) {
     SCOPED_TRACE(run);
     mainwindow::BrowserViewId = 102;
     command("TABLESTATE1");
-    EXPECT_EQ(data::BrowserTableName, "TABLE_STATUS.TLK");
+    EXPECT_EQ(data::BrowserTableName, data::table_status::kFile);
     EXPECT_EQ(mainwindow::BrowserViewId, 0);
     data::VTableObj* table = nullptr;
     int32_t index = -1;
-    data::VDiskFind("TABLE_STATUS.TLK", table, index);
+    data::VDiskFind(data::table_status::kFile, table, index);
     ASSERT_NE(table, nullptr);
     const int32_t last = table->LastRecord;  // every open of the table replaces its entry
     // Made again, it replaces itself in the store.
@@ -308,12 +308,13 @@ TEST_F(BrowserCommandsTest, TheTableStatusLivesInTheStoreOnly) {
     }
     tables = data::VDiskTableCount();
     EXPECT_TRUE(same_block(SelectionRange, {3, 1, last, 1}));
-    EXPECT_FALSE(platform::file_exists("TABLE_STATUS.TLK"));
-    EXPECT_FALSE(platform::file_exists("TABLE_STATUS.FMT"));
+    EXPECT_FALSE(platform::file_exists(data::table_status::kFile));
+    EXPECT_FALSE(platform::file_exists(data::FormatFileName(data::table_status::kFile)));
     EXPECT_FALSE(platform::file_exists(kScratch));
     // One row per table and register definition.
     bool stock = false;
-    for (int32_t r = 3; r <= last; ++r) stock = stock || store_cell("TABLE_STATUS.TLK", r, 2) == "STOKI.TLK";
+    for (int32_t r = 3; r <= last; ++r)
+      stock = stock || store_cell(data::table_status::kFile, r, data::table_status::kName) == data::stock::kFile;
     EXPECT_TRUE(stock);
   }
 }
@@ -349,7 +350,7 @@ TEST_F(BrowserCommandsTest, APlainSortOrdersACopyByTheCursorsColumn) {
 }
 
 TEST_F(BrowserCommandsTest, TheSortCopyOfTheEntryKeysHoldsNoKey) {
-  ASSERT_NO_FATAL_FAILURE(show(kKeys, 3, 3));
+  ASSERT_NO_FATAL_FAILURE(show(data::cash_operators::kFile, 3, data::cash_operators::kKeyHash));
   command("SORTCURRENT0");
   EXPECT_EQ(data::BrowserTableName, kExtract);
   const Rows rows = data::testing::disk_table_rows(kExtract);

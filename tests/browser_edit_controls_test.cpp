@@ -21,6 +21,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -71,8 +72,8 @@ class EditControlsTest : public testing::ProgramTest {
     inactive.active = "0";
     add_operators({cashier_, inactive});
     change_store([] {
-      append_row("RABOTNI_MESTA.TLK", {{"0002", "0002", "", "", "0"}});
-      append_row("TARGOVSKI_OBEKTI.TLK", {{"0002", "ОБЕКТ 2"_cp, "", "1"}, {"0003", "ОБЕКТ 3"_cp, "", "1"}});
+      append_row(data::workplaces::kFile, {{"0002", "0002", "", "", "0"}});
+      append_row(data::trading_sites::kFile, {{"0002", "ОБЕКТ 2"_cp, "", "1"}, {"0003", "ОБЕКТ 3"_cp, "", "1"}});
     });
     start();
     ASSERT_EQ(data::LastErrorCode, 0);
@@ -113,7 +114,8 @@ class EditControlsTest : public testing::ProgramTest {
   static int32_t settings_row(const std::string& key) {
     int32_t row = 0;
     std::string value;
-    data::VDiskLookup(key, "TABLICA_NASTROIKI.TLK", 1, 2, row, value);
+    data::VDiskLookup(key, data::general_settings::kFile, data::general_settings::kName, data::general_settings::kValue,
+                      row, value);
     return row;
   }
 
@@ -187,20 +189,26 @@ TEST_F(EditControlsTest, LockedOutRowsDisableTheBox) {
   };
   const std::string admin = data::InitialAdminKey(), auditor = data::InitialAuditorKey();
   const Case cases[] = {
-      {"own operator", "OPERATORI.TLK", 4, false},     {"a cashier", "OPERATORI.TLK", 5, true},
-      {"own key", "KASI_OPERATORI.TLK", 4, false},     {"a cashier's key", "KASI_OPERATORI.TLK", 5, true},
-      {"role 2 (own)", "ROLI.TLK", 4, false},          {"role 1", "ROLI.TLK", 3, true},
-      {"role 3", "ROLI.TLK", 5, true},                 {"this workplace", "RABOTNI_MESTA.TLK", 3, false},
-      {"another workplace", "RABOTNI_MESTA.TLK", 4, true},
-      {"site of an active first workplace", "TARGOVSKI_OBEKTI.TLK", 3, false},
-      {"site of an inactive workplace", "TARGOVSKI_OBEKTI.TLK", 4, true},
-      {"site without workplaces", "TARGOVSKI_OBEKTI.TLK", 5, true},
-      {"event codes", "OPERACII.TLK", 3, false},
+      {"own operator", data::operators::kFile, 4, false},
+      {"a cashier", data::operators::kFile, 5, true},
+      {"own key", data::cash_operators::kFile, 4, false},
+      {"a cashier's key", data::cash_operators::kFile, 5, true},
+      {"role 2 (own)", data::roles::kFile, 4, false},
+      {"role 1", data::roles::kFile, 3, true},
+      {"role 3", data::roles::kFile, 5, true},
+      {"this workplace", data::workplaces::kFile, 3, false},
+      {"another workplace", data::workplaces::kFile, 4, true},
+      {"site of an active first workplace", data::trading_sites::kFile, 3, false},
+      {"site of an inactive workplace", data::trading_sites::kFile, 4, true},
+      {"site without workplaces", data::trading_sites::kFile, 5, true},
+      {"event codes", data::events::kFile, 3, false},
   };
   const Case auditor_cases[] = {
-      {"auditor: own operator", "OPERATORI.TLK", 3, false}, {"auditor: own role 3", "ROLI.TLK", 5, false},
-      {"auditor: role 2", "ROLI.TLK", 4, false},            {"auditor: role 1", "ROLI.TLK", 3, true},
-      {"auditor: own key", "KASI_OPERATORI.TLK", 3, false},
+      {"auditor: own operator", data::operators::kFile, 3, false},
+      {"auditor: own role 3", data::roles::kFile, 5, false},
+      {"auditor: role 2", data::roles::kFile, 4, false},
+      {"auditor: role 1", data::roles::kFile, 3, true},
+      {"auditor: own key", data::cash_operators::kFile, 3, false},
   };
   auto check = [&](const Case& c) {
     SCOPED_TRACE(c.who);
@@ -218,17 +226,17 @@ TEST_F(EditControlsTest, LockedOutRowsDisableTheBox) {
   // This workplace's site stays locked whatever its first workplace.
   log_in(admin);
   data::SiteCode = "0002";
-  show("TARGOVSKI_OBEKTI.TLK", 4, 1);
+  show(data::trading_sites::kFile, 4, data::trading_sites::kCode);
   EXPECT_FALSE(form().CheckBoxActive->Enabled);
 
   // The only workplace stays locked even when it is not this one.
   data::WorkplaceCode = "0009";
-  show("RABOTNI_MESTA.TLK", 4, 1);
+  show(data::workplaces::kFile, 4, data::workplaces::kCode);
   EXPECT_TRUE(form().CheckBoxActive->Enabled);
-  ASSERT_TRUE(data::VDiskOpenTable("RABOTNI_MESTA.TLK"));
+  ASSERT_TRUE(data::VDiskOpenTable(data::workplaces::kFile));
   data::CurrentVTable->TruncateAt(4);
   data::VDiskPopCurrent();
-  show("RABOTNI_MESTA.TLK", 3, 1);
+  show(data::workplaces::kFile, 3, data::workplaces::kCode);
   EXPECT_FALSE(form().CheckBoxActive->Enabled);
 }
 
@@ -242,22 +250,26 @@ TEST_F(EditControlsTest, ControlsFollowTheKindTheCellAndTheRow) {
     bool box, modi, modi_enabled, add;
   };
   const Case cases[] = {
-      {"payment maximum", "VIDOVE_PLASHTANIA.TLK", 3, 3, 0, true, true, true, false},
-      {"payment name", "VIDOVE_PLASHTANIA.TLK", 3, 2, 0, true, false, false, false},
-      {"payment after row 13", "VIDOVE_PLASHTANIA.TLK", 14, 3, 0, true, false, false, false},
-      {"cashier's device code", "OPERATORI.TLK", 5, 3, 0, true, true, true, true},
-      {"device password, not allowed", "OPERATORI.TLK", 5, 4, 0, true, false, false, true},
-      {"device password, allowed", "OPERATORI.TLK", 5, 4, 1, true, true, true, true},
-      {"administrator's row", "OPERATORI.TLK", 4, 3, 1, true, false, false, true},
-      {"inactive cashier", "OPERATORI.TLK", 6, 3, 0, true, true, false, true},
-      {"event codes", "OPERACII.TLK", 3, 2, 0, true, false, false, false},
-      {"workplace", "RABOTNI_MESTA.TLK", 4, 3, 0, true, false, false, true},
-      {"table status", "TABLE_STATUS.TLK", 3, 4, 0, false, false, false, false},
-      {"setting value", "TABLICA_NASTROIKI.TLK", 3, 2, 0, false, true, true, false},
-      {"setting date", "TABLICA_NASTROIKI.TLK", 3, 3, 0, false, false, false, false},
-      {"entry key", "KASI_OPERATORI.TLK", 5, 3, 0, true, true, true, true},
-      {"client's barcode", "KLIENTI.TLK", 3, 12, 0, true, true, true, true},
-      {"client's flag", "KLIENTI.TLK", 3, 13, 0, true, false, false, true},
+      {"payment maximum", data::payment_kinds::kFile, 3, data::payment_kinds::kMaximum, 0, true, true, true, false},
+      {"payment name", data::payment_kinds::kFile, 3, data::payment_kinds::kCode, 0, true, false, false, false},
+      {"payment after row 13", data::payment_kinds::kFile, 14, data::payment_kinds::kMaximum, 0, true, false, false,
+       false},
+      {"cashier's device code", data::operators::kFile, 5, data::operators::kDeviceCode, 0, true, true, true, true},
+      {"device password, not allowed", data::operators::kFile, 5, data::operators::kDevicePassword, 0, true, false,
+       false, true},
+      {"device password, allowed", data::operators::kFile, 5, data::operators::kDevicePassword, 1, true, true, true,
+       true},
+      {"administrator's row", data::operators::kFile, 4, data::operators::kDeviceCode, 1, true, false, false, true},
+      {"inactive cashier", data::operators::kFile, 6, data::operators::kDeviceCode, 0, true, true, false, true},
+      {"event codes", data::events::kFile, 3, data::events::kName, 0, true, false, false, false},
+      {"workplace", data::workplaces::kFile, 4, data::workplaces::kDeviceSerial, 0, true, false, false, true},
+      {"table status", data::table_status::kFile, 3, data::table_status::kScrambled, 0, false, false, false, false},
+      {"setting value", data::general_settings::kFile, 3, data::general_settings::kValue, 0, false, true, true, false},
+      {"setting date", data::general_settings::kFile, 3, data::general_settings::kStarted, 0, false, false, false,
+       false},
+      {"entry key", data::cash_operators::kFile, 5, data::cash_operators::kKeyHash, 0, true, true, true, true},
+      {"client's barcode", data::clients::kFile, 3, data::clients::kBarcode, 0, true, true, true, true},
+      {"client's flag", data::clients::kFile, 3, data::clients::kActive, 0, true, false, false, true},
   };
   log_in(data::InitialAdminKey());
   const ui::CheckBox& box = *form().CheckBoxActive;
@@ -291,14 +303,14 @@ TEST_F(EditControlsTest, ControlsFollowTheKindTheCellAndTheRow) {
     EXPECT_EQ(modi.Top, box.Top);
   }
   // The box shows the row's flag, bold when it is on.
-  show("OPERATORI.TLK", 5, 1);
+  show(data::operators::kFile, 5, data::operators::kCode);
   EXPECT_TRUE(box.Checked());
   EXPECT_TRUE(box.Font.Bold);
-  show("OPERATORI.TLK", 6, 1);
+  show(data::operators::kFile, 6, data::operators::kCode);
   EXPECT_FALSE(box.Checked());
   EXPECT_FALSE(box.Font.Bold);
 
-  show("OPERATORI.TLK", 5, 3);
+  show(data::operators::kFile, 5, data::operators::kDeviceCode);
   mainwindow::BrowserViewId = 1;
   admin::UpdateBrowserButtons();
   EXPECT_FALSE(box.Visible);
@@ -313,7 +325,11 @@ TEST_F(EditControlsTest, TheBoxSwitchesTheRowsFlag) {
     std::string table;
     int32_t row, active, on_date, off_date;
   };
-  const Case cases[] = {{"OPERATORI.TLK", 5, 5, 7, 8}, {"KASI_OPERATORI.TLK", 5, 4, 5, 6}, {"KLIENTI.TLK", 3, 13, 15, 16}};
+  const Case cases[] = {
+      {data::operators::kFile, 5, data::operators::kActive, data::operators::kChanged, data::operators::kDeactivated},
+      {data::cash_operators::kFile, 5, data::cash_operators::kActive, data::cash_operators::kActivated,
+       data::cash_operators::kDeactivated},
+      {data::clients::kFile, 3, data::clients::kActive, data::clients::kDate2, data::clients::kDate3}};
   log_in(data::InitialAdminKey());
   ui::CheckBox& box = *form().CheckBoxActive;
   for (const Case& c : cases) {
@@ -344,7 +360,7 @@ TEST_F(EditControlsTest, TheBoxSwitchesTheRowsFlag) {
 // that chose a new separator).
 TEST_F(EditControlsTest, TheAuditorCanChangeNothing) {
   log_in(data::InitialAuditorKey());
-  show("OPERATORI.TLK", 5, 3);
+  show(data::operators::kFile, 5, data::operators::kDeviceCode);
   for (const ui::Control* c : {static_cast<ui::Control*>(form().CheckBoxActive),
                                static_cast<ui::Control*>(form().ModiBtn), static_cast<ui::Control*>(form().AddBtn)})
     EXPECT_EQ(c->Font.Color, admin::kNoEditColor);
@@ -354,7 +370,7 @@ TEST_F(EditControlsTest, TheAuditorCanChangeNothing) {
   headless::click(*form().CheckBoxActive);
   headless::verify_script_done();
   EXPECT_TRUE(form().CheckBoxActive->Checked());
-  EXPECT_EQ(cell("OPERATORI.TLK", 5, 5), "1");
+  EXPECT_EQ(cell(data::operators::kFile, 5, data::operators::kActive), "1");
 
   admin::SeparatorChangedFlag = 1;  // as the editor leaves it after a new separator
   for (ui::SpeedButton* button : {form().ModiBtn, form().AddBtn}) {
@@ -368,7 +384,7 @@ TEST_F(EditControlsTest, TheAuditorCanChangeNothing) {
     const std::string shown = headless::shown_messages().back();
     EXPECT_EQ(shown.find(kSeparatorLine) != std::string::npos, button == form().ModiBtn);
   }
-  EXPECT_EQ(cell("OPERATORI.TLK", 5, 7), "");
+  EXPECT_EQ(cell(data::operators::kFile, 5, data::operators::kChanged), "");
   EXPECT_EQ(logged_events().size(), events);
 }
 
@@ -389,11 +405,16 @@ TEST_F(EditControlsTest, AChangedCellIsStampedLoggedAndReloaded) {
     int32_t date_col, input_state;
   };
   const Case cases[] = {
-      {"device password", "OPERATORI.TLK", 5, 4, EditorWrites::kFile, "4321", 7, 0},
-      {"printer setting", "PRINTER_SETTINGS.TLK", 3, 2, EditorWrites::kFile, "COM7", 4, 31},
-      {"client on disk", "KLIENTI.TLK", 3, 12, EditorWrites::kFile, "BC1", 15, 0},
-      {"setting in the file", "TABLICA_NASTROIKI.TLK", passwords, 2, EditorWrites::kFile, "1", 4, 0},
-      {"setting in the store", "TABLICA_NASTROIKI.TLK", passwords, 2, EditorWrites::kStore, "0", 4, 0},
+      {"device password", data::operators::kFile, 5, data::operators::kDevicePassword, EditorWrites::kFile, "4321",
+       data::operators::kChanged, 0},
+      {"printer setting", data::device_settings::kFile, 3, data::device_settings::kValue, EditorWrites::kFile, "COM7",
+       data::device_settings::kChanged, 31},
+      {"client on disk", data::clients::kFile, 3, data::clients::kBarcode, EditorWrites::kFile, "BC1",
+       data::clients::kDate2, 0},
+      {"setting in the file", data::general_settings::kFile, passwords, data::general_settings::kValue,
+       EditorWrites::kFile, "1", data::general_settings::kChanged, 0},
+      {"setting in the store", data::general_settings::kFile, passwords, data::general_settings::kValue,
+       EditorWrites::kStore, "0", data::general_settings::kChanged, 0},
   };
   data::DevicePasswordsAllowed = 1;
   for (const Case& c : cases) {
@@ -413,11 +434,11 @@ TEST_F(EditControlsTest, AChangedCellIsStampedLoggedAndReloaded) {
     EXPECT_EQ(last_event(), "33");
     EXPECT_EQ(GridViewState.CurrentRow, c.row);
     EXPECT_EQ(GridViewState.CurrentColumn, c.col);
-    if (c.table != "KLIENTI.TLK") {
+    if (c.table != data::clients::kFile) {
       EXPECT_FALSE(platform::file_exists(c.table));
       EXPECT_FALSE(platform::file_exists(data::FormatFileName(c.table)));
     }
-    if (c.table == "TABLICA_NASTROIKI.TLK") {
+    if (c.table == data::general_settings::kFile) {
       EXPECT_EQ(data::DevicePasswordsAllowed, std::stoi(c.text));
     }
   }
@@ -427,7 +448,7 @@ TEST_F(EditControlsTest, AChangedCellIsStampedLoggedAndReloaded) {
   EXPECT_EQ(data::OperatorSessions[static_cast<size_t>(slot)].DevicePassword, "4321");
 
   // An edit the editor reports as no change is neither stamped nor logged.
-  show("OPERATORI.TLK", 5, 3);
+  show(data::operators::kFile, 5, data::operators::kDeviceCode);
   const size_t events = logged_events().size();
   install_editor(EditorWrites::kNothing, "");
   headless::click(*form().ModiBtn);
@@ -443,9 +464,9 @@ TEST_F(EditControlsTest, AnAddedRecordTakesTheCursor) {
     int32_t input_state;
     EditorWrites writes;
   };
-  const Case cases[] = {{"OPERATORI.TLK", 26, EditorWrites::kFile},
-                        {"RABOTNI_MESTA.TLK", 28, EditorWrites::kStore},
-                        {"KLIENTI.TLK", 32, EditorWrites::kFile}};
+  const Case cases[] = {{data::operators::kFile, 26, EditorWrites::kFile},
+                        {data::workplaces::kFile, 28, EditorWrites::kStore},
+                        {data::clients::kFile, 32, EditorWrites::kFile}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     show(c.table, 3, 1);
@@ -465,7 +486,7 @@ TEST_F(EditControlsTest, AnAddedRecordTakesTheCursor) {
 // when the edit ends in a fatal error.
 TEST_F(EditControlsTest, TheEntryKeyTableNeverStaysOnDisk) {
   log_in(data::InitialAdminKey());
-  const std::string keys = "KASI_OPERATORI.TLK";
+  const std::string keys = data::cash_operators::kFile;
   const std::string format = data::FormatFileName(keys);
   auto gone = [&] { return !platform::file_exists(keys) && !platform::file_exists(format); };
   const std::string hash = data::HashEntryKey("424242");

@@ -17,6 +17,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -164,10 +165,10 @@ TEST_F(BrowserTest, AMasterTableOpensWithTheViewKindOfItsDescriptionRow) {
     int32_t kind;
   };
   const Case cases[] = {
-      {"LOADF_OPERATORS", "OPERATORI.TLK", 4},
-      {"LOADF_STOKI", "STOKI.TLK", 9},
-      {"LOADF_ENTRYKEYS", "KASI_OPERATORI.TLK", 11},
-      {"LOADF_FPDEVICES", "PRINTER_LIST.TLK", 0},
+      {"LOADF_OPERATORS", data::operators::kFile, 4},
+      {"LOADF_STOKI", data::stock::kFile, 9},
+      {"LOADF_ENTRYKEYS", data::cash_operators::kFile, 11},
+      {"LOADF_FPDEVICES", data::printer_list::kFile, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

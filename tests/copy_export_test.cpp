@@ -21,6 +21,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -199,12 +200,12 @@ TEST_F(CopyExportTest, TheTableTheBrowserHoldsOpenIsReadAsItStands) {
   data::PopTable();
 
   // A change of the in-memory working copy that is not written back yet.
-  browse("OPIS.TLK");
-  ASSERT_TRUE(data::VDiskOpenTable("OPIS.TLK"));
+  browse(data::table_descriptions::kFile);
+  ASSERT_TRUE(data::VDiskOpenTable(data::table_descriptions::kFile));
   data::VTableObj* working = data::CurrentVTable;
-  ASSERT_TRUE(working->SetCell(3, 3, "НЕЗАПИСАНО"_cp));
+  ASSERT_TRUE(working->SetCell(3, data::table_descriptions::kDescription, "НЕЗАПИСАНО"_cp));
   mainwindow::GridViewState.CurrentRow = 3;
-  mainwindow::GridViewState.CurrentColumn = 3;
+  mainwindow::GridViewState.CurrentColumn = data::table_descriptions::kDescription;
   run("COPYCELL");
   EXPECT_EQ(clipboard(), "НЕЗАПИСАНО "_cp);
   EXPECT_EQ(data::CurrentVTable, working);
@@ -268,17 +269,17 @@ TEST_F(CopyExportTest, TheTableCopyKeepsOutOfTheProgramsTables) {
   EXPECT_EQ(testing::read_file("out/Kopie.FMT"), "4\r\n12\r\n8\r\n");
 
   // An in-memory table is copied from its memory content.
-  browse("OPIS.TLK");
-  ASSERT_TRUE(data::VDiskContains("OPIS.TLK"));
+  browse(data::table_descriptions::kFile);
+  ASSERT_TRUE(data::VDiskContains(data::table_descriptions::kFile));
   headless::expect_save_dialog("out/OPISCOPY.TLK");
   run("EXPORTTILK");
   EXPECT_FALSE(platform::file_exists("TEMPFILE_3.TLK"));
   std::string first;
-  ASSERT_TRUE(data::VDiskGetCell("OPIS.TLK", 3, 1, first));
+  ASSERT_TRUE(data::VDiskGetCell(data::table_descriptions::kFile, 3, data::table_descriptions::kPath, first));
   ASSERT_TRUE(fs::exists("out/OPISCOPY.TLK"));
   data::VTableObj* opis = nullptr;
   int32_t index = -1;
-  data::VDiskFind("OPIS.TLK", opis, index);
+  data::VDiskFind(data::table_descriptions::kFile, opis, index);
   ASSERT_NE(opis, nullptr);
   EXPECT_EQ(fs::file_size("out/OPISCOPY.TLK"),
             static_cast<std::uintmax_t>(opis->record_length()) * (opis->LastRecord + 1));
@@ -394,11 +395,11 @@ TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
   {
     data::VTableObj* keys = nullptr;
     int32_t index = -1;
-    data::VDiskFind("KASI_OPERATORI.TLK", keys, index);
+    data::VDiskFind(data::cash_operators::kFile, keys, index);
     ASSERT_NE(keys, nullptr);
     for (int32_t r = 3; r <= keys->LastRecord; ++r) {
       std::string hash;
-      keys->GetCell(r, 3, hash);
+      keys->GetCell(r, data::cash_operators::kKeyHash, hash);
       if (!data::TrimStr(hash).empty()) secrets.push_back(data::TrimStr(hash));
     }
   }
@@ -407,7 +408,7 @@ TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
   std::vector<std::string> outputs;
   ASSERT_TRUE(platform::make_dir("out"));
   int file = 0;
-  for (const std::string table : {"KASI_OPERATORI.TLK", "OPERATORI.TLK"}) {
+  for (const std::string table : {data::cash_operators::kFile, data::operators::kFile}) {
     browse(table);
     // The store replaces its entry when a working copy is written back: the
     // size is taken once.

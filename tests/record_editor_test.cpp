@@ -14,6 +14,7 @@
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/entry_key.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -56,18 +57,18 @@ class RecordEditorTest : public testing::ProgramTest {
     add_operators({cashier_});
     change_store([] {
       // An operator without an entry key yet, and a second trading site.
-      append_row("OPERATORI.TLK", {{"8", "ОПЕРАТОР 2"_cp, "2", "0000", "1", "", "", "", "1"}});
-      append_row("TARGOVSKI_OBEKTI.TLK", {{"0003", "СКЛАД"_cp, "", "1"}});
+      append_row(data::operators::kFile, {{"8", "ОПЕРАТОР 2"_cp, "2", "0000", "1", "", "", "", "1"}});
+      append_row(data::trading_sites::kFile, {{"0003", "СКЛАД"_cp, "", "1"}});
     });
     data::BaseFObj stock;
-    ASSERT_TRUE(stock.Open("STOKI.TLK"));
+    ASSERT_TRUE(stock.Open(data::stock::kFile));
     data::testing::append_rows(stock, {{"000016", stock_name("ХЛЯБ БЯЛ"_cp, "Я"_cp, "БР"_cp), "    1.20",
                                         "3800000000010", "1", "01.01.2026", "", ""},
                                        {"000017", stock_name("СОЛ"_cp, "Z", "КГ"_cp), "    0.80", "", "1",
                                         "02.01.2026", "", ""}});
     stock.Close();
     data::BaseFObj clients;
-    ASSERT_TRUE(clients.Open("KLIENTI.TLK"));
+    ASSERT_TRUE(clients.Open(data::clients::kFile));
     data::testing::append_rows(clients, {{"40", "ФИРМА ЕДНО"_cp}, {"12", "ФИРМА ДВЕ"_cp}});
     clients.Close();
     start();
@@ -148,34 +149,48 @@ struct CellCase {
 };
 
 TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
+  namespace payments = data::payment_kinds;
+  namespace operators = data::operators;
+  namespace stock = data::stock;
+  namespace keys = data::cash_operators;
+  namespace operator_settings = data::operator_settings;
+  namespace device_settings = data::device_settings;
   const CellCase cases[] = {
-      {"VIDOVE_PLASHTANIA.TLK", 1, 2, "P", 3, "10000", "Максимум 9999.99", ""},
-      {"VIDOVE_PLASHTANIA.TLK", 1, 2, "N", 3, "10000", "", "10000"},
-      {"VIDOVE_PLASHTANIA.TLK", 1, 2, "P", 3, "0.5", "Минимум 1", ""},
-      {"VIDOVE_PLASHTANIA.TLK", 1, 2, "P", 3, "abc", "Трябва да е цяло число 1..9999.99", ""},
-      {"VIDOVE_PLASHTANIA.TLK", 1, 2, "P", 3, "500", "", "500"},
-      {"OPERATORI.TLK", 4, 1, "7", 3, "31", "Трябва да е число 0..30", ""},
-      {"OPERATORI.TLK", 4, 1, "7", 3, " 12 ", "", "12"},
-      {"OPERATORI.TLK", 4, 1, "7", 4, "12345", "Трябва да е до 4 символа", ""},
-      {"OPERATORI.TLK", 4, 1, "7", 4, "12a", "Трябва да е число", ""},
-      {"STOKI.TLK", 9, 1, "000016", 3, "abc", "Трябва да е число XX.XX", ""},
-      {"STOKI.TLK", 9, 1, "000016", 3, "-1", "Цената не може да е отрицателна", ""},
-      {"STOKI.TLK", 9, 1, "000016", 3, "5.0", "", "5.00"},
-      {"STOKI.TLK", 9, 1, "000017", 4, "3800000000010", "Вече има стока с такъв баркод\r\n 3800000000010", ""},
-      {"STOKI.TLK", 9, 1, "000016", 4, "3800000000010", "", "3800000000010"},
-      {"STOKI.TLK", 9, 1, "000016", 4, "", "", ""},
-      {"KASI_OPERATORI.TLK", 11, 1, "7", 3, "0", "Трябва да е цяло число до 15 цифри", ""},
-      {"KASI_OPERATORI.TLK", 11, 1, "7", 3, "12a", "Трябва да е цяло число до 15 цифри", ""},
-      {"KASI_OPERATORI.TLK", 11, 1, "7", 3, "246", "тази парола вече е заета, въведете друга", ""},
-      {"KASI_OPERATORI.TLK", 11, 1, "7", 3, "123456789012", "", "#123456789012"},
-      {"NASTROIKI_OPERATORI.TLK", 16, 1, "Разрешени отстъпки", 2, "2", "Трябва да е 0 или 1", ""},
-      {"NASTROIKI_OPERATORI.TLK", 16, 1, "Разрешени отстъпки", 2, "0", "", "0"},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "FPCommRate", 2, "100", "Трябва да е число 9600..115200", ""},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "FPCommRate", 2, "9600", "", "9600"},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "FP_IP_Address", 2, "1.2.3.256", "Трябва да е IP адрес", ""},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "FP_IP_Address", 2, "10.0.0.7", "", "10.0.0.7"},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "COM-PORT", 2, " ", "Не може да е празно поле", ""},
-      {"PRINTER_SETTINGS.TLK", 14, 1, "PRINTER_PRESENT", 2, "2", "Трябва да е 0 или 1", ""},
+      {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "10000", "Максимум 9999.99", ""},
+      {payments::kFile, 1, payments::kCode, "N", payments::kMaximum, "10000", "", "10000"},
+      {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "0.5", "Минимум 1", ""},
+      {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "abc", "Трябва да е цяло число 1..9999.99", ""},
+      {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "500", "", "500"},
+      {operators::kFile, 4, operators::kCode, "7", operators::kDeviceCode, "31", "Трябва да е число 0..30", ""},
+      {operators::kFile, 4, operators::kCode, "7", operators::kDeviceCode, " 12 ", "", "12"},
+      {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12345", "Трябва да е до 4 символа", ""},
+      {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12a", "Трябва да е число", ""},
+      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "abc", "Трябва да е число XX.XX", ""},
+      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "-1", "Цената не може да е отрицателна", ""},
+      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "5.0", "", "5.00"},
+      {stock::kFile, 9, stock::kCode, "000017", stock::kBarcode, "3800000000010",
+       "Вече има стока с такъв баркод\r\n 3800000000010", ""},
+      {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "3800000000010", "", "3800000000010"},
+      {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "", "", ""},
+      {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "0", "Трябва да е цяло число до 15 цифри", ""},
+      {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "12a", "Трябва да е цяло число до 15 цифри", ""},
+      {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "246", "тази парола вече е заета, въведете друга", ""},
+      {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "123456789012", "", "#123456789012"},
+      {operator_settings::kFile, 16, operator_settings::kName, "Разрешени отстъпки", operator_settings::kValue, "2",
+       "Трябва да е 0 или 1", ""},
+      {operator_settings::kFile, 16, operator_settings::kName, "Разрешени отстъпки", operator_settings::kValue, "0", "",
+       "0"},
+      {device_settings::kFile, 14, device_settings::kName, "FPCommRate", device_settings::kValue, "100",
+       "Трябва да е число 9600..115200", ""},
+      {device_settings::kFile, 14, device_settings::kName, "FPCommRate", device_settings::kValue, "9600", "", "9600"},
+      {device_settings::kFile, 14, device_settings::kName, "FP_IP_Address", device_settings::kValue, "1.2.3.256",
+       "Трябва да е IP адрес", ""},
+      {device_settings::kFile, 14, device_settings::kName, "FP_IP_Address", device_settings::kValue, "10.0.0.7", "",
+       "10.0.0.7"},
+      {device_settings::kFile, 14, device_settings::kName, "COM-PORT", device_settings::kValue, " ",
+       "Не може да е празно поле", ""},
+      {device_settings::kFile, 14, device_settings::kName, "PRINTER_PRESENT", device_settings::kValue, "2",
+       "Трябва да е 0 или 1", ""},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.typed);
@@ -200,54 +215,57 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
 
 // Return in the field stores what was typed, as "Запис" does.
 TEST_F(RecordEditorTest, ReturnInTheFieldStoresTheCell) {
-  const int32_t row = row_of("STOKI.TLK", 1, "000016");
-  EXPECT_TRUE(run("STOKI.TLK", 9, 1, row, 3, {[](TEditLForm& f) {
+  const int32_t row = row_of(data::stock::kFile, data::stock::kCode, "000016");
+  EXPECT_TRUE(run(data::stock::kFile, 9, 1, row, data::stock::kPrice, {[](TEditLForm& f) {
                     f.Edit1->SetText("7.25");
                     headless::press_key(*f.Edit1, platform::ui::VK_RETURN);
                   }}));
-  EXPECT_EQ(cell("STOKI.TLK", row, 3), "7.25");
+  EXPECT_EQ(cell(data::stock::kFile, row, data::stock::kPrice), "7.25");
 }
 
 TEST_F(RecordEditorTest, EmptyCellToZeroIsNoChangeAndOneToZeroOneIsOne) {
-  const int32_t row = row_of("NASTROIKI_OPERATORI.TLK", 1, "Разрешени отстъпки"_cp);
-  ASSERT_TRUE(data::VDiskSetCell("NASTROIKI_OPERATORI.TLK", row, 2, ""));
+  const int32_t row = row_of(data::operator_settings::kFile, data::operator_settings::kName, "Разрешени отстъпки"_cp);
+  ASSERT_TRUE(data::VDiskSetCell(data::operator_settings::kFile, row, data::operator_settings::kValue, ""));
   int32_t changed = -1;
-  EXPECT_TRUE(run("NASTROIKI_OPERATORI.TLK", 16, 1, row, 2, {type_and_store("0")}, {}, &changed));
+  EXPECT_TRUE(run(data::operator_settings::kFile, 16, 1, row, data::operator_settings::kValue, {type_and_store("0")},
+                  {}, &changed));
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(cell("NASTROIKI_OPERATORI.TLK", row, 2), "");
-  const int32_t site = row_of("TARGOVSKI_OBEKTI.TLK", 1, "0003");
-  ASSERT_TRUE(data::VDiskSetCell("TARGOVSKI_OBEKTI.TLK", site, 3, "1"));
-  EXPECT_TRUE(run("TARGOVSKI_OBEKTI.TLK", 2, 1, site, 3, {type_and_store("01")}, {}, &changed));
+  EXPECT_EQ(cell(data::operator_settings::kFile, row, data::operator_settings::kValue), "");
+  const int32_t site = row_of(data::trading_sites::kFile, data::trading_sites::kCode, "0003");
+  ASSERT_TRUE(data::VDiskSetCell(data::trading_sites::kFile, site, data::trading_sites::kAddress, "1"));
+  EXPECT_TRUE(
+      run(data::trading_sites::kFile, 2, 1, site, data::trading_sites::kAddress, {type_and_store("01")}, {}, &changed));
   EXPECT_EQ(changed, 1);
 }
 
 TEST_F(RecordEditorTest, WithoutWritePermissionNothingIsStored) {
   admin::LineEditorExternalCall = 0;
-  const int32_t row = row_of("VIDOVE_PLASHTANIA.TLK", 2, "P");
-  const std::string before = cell("VIDOVE_PLASHTANIA.TLK", row, 3);
+  const int32_t row = row_of(data::payment_kinds::kFile, data::payment_kinds::kCode, "P");
+  const std::string before = cell(data::payment_kinds::kFile, row, data::payment_kinds::kMaximum);
   int32_t changed = -1;
-  EXPECT_TRUE(run("VIDOVE_PLASHTANIA.TLK", 1, 1, row, 3, {type_and_store("777")}, {}, &changed));
+  EXPECT_TRUE(
+      run(data::payment_kinds::kFile, 1, 1, row, data::payment_kinds::kMaximum, {type_and_store("777")}, {}, &changed));
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(cell("VIDOVE_PLASHTANIA.TLK", row, 3), before);
+  EXPECT_EQ(cell(data::payment_kinds::kFile, row, data::payment_kinds::kMaximum), before);
   // A new record is checked and accepted, but not added.
-  EXPECT_TRUE(run("TARGOVSKI_OBEKTI.TLK", 2, 2, 3, 1, {type_and_store("НОВ"_cp)}, {}, &changed));
+  EXPECT_TRUE(run(data::trading_sites::kFile, 2, 2, 3, 1, {type_and_store("НОВ"_cp)}, {}, &changed));
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(row_of("TARGOVSKI_OBEKTI.TLK", 1, "0002"), 0);
+  EXPECT_EQ(row_of(data::trading_sites::kFile, data::trading_sites::kCode, "0002"), 0);
 }
 
 TEST_F(RecordEditorTest, ClosingTheWindowAfterARefusalEndsTheEdit) {
-  const int32_t row = row_of("VIDOVE_PLASHTANIA.TLK", 2, "P");
-  EXPECT_FALSE(run("VIDOVE_PLASHTANIA.TLK", 1, 1, row, 3,
+  const int32_t row = row_of(data::payment_kinds::kFile, data::payment_kinds::kCode, "P");
+  EXPECT_FALSE(run(data::payment_kinds::kFile, 1, 1, row, data::payment_kinds::kMaximum,
                    {type_and_store("abc"), [](TEditLForm& f) { headless::close_window(f); }},
                    {"Трябва да е цяло число 1..9999.99"_cp}));
 }
 
 TEST_F(RecordEditorTest, EntryKeyIsNeverShownAndStaysHiddenForARoleThatMayNotEdit) {
-  const int32_t row = row_of("KASI_OPERATORI.TLK", 1, "7");
+  const int32_t row = row_of(data::cash_operators::kFile, data::cash_operators::kCode, "7");
   bool checked_before = false, checked_after = false;
   std::string shown;
   data::CurrentDocument.ScreenMode = 3;
-  EXPECT_FALSE(run("KASI_OPERATORI.TLK", 11, 1, row, 3, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::cash_operators::kFile, 11, 1, row, data::cash_operators::kKeyHash, {[&](TEditLForm& f) {
                      shown = f.Edit1->Text();
                      checked_before = f.CheckBox1->Checked() && f.Edit1->PasswordChar == '*';
                      headless::expect_message("Не става - правото на тази роля не е достатъчно"_cp);
@@ -260,7 +278,7 @@ TEST_F(RecordEditorTest, EntryKeyIsNeverShownAndStaysHiddenForARoleThatMayNotEdi
   EXPECT_TRUE(checked_after);
   // An administrator may show what is typed.
   data::CurrentDocument.ScreenMode = 2;
-  EXPECT_FALSE(run("KASI_OPERATORI.TLK", 11, 1, row, 3, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::cash_operators::kFile, 11, 1, row, data::cash_operators::kKeyHash, {[&](TEditLForm& f) {
                      f.Edit1->SetText("55");
                      headless::click(*f.CheckBox1);
                      checked_after = f.CheckBox1->Checked();
@@ -272,41 +290,42 @@ TEST_F(RecordEditorTest, EntryKeyIsNeverShownAndStaysHiddenForARoleThatMayNotEdi
 }
 
 TEST_F(RecordEditorTest, EntryKeyIsRefusedWithoutTheSaltFile) {
-  const int32_t row = row_of("KASI_OPERATORI.TLK", 1, "7");
-  const std::string before = cell("KASI_OPERATORI.TLK", row, 3);
+  const int32_t row = row_of(data::cash_operators::kFile, data::cash_operators::kCode, "7");
+  const std::string before = cell(data::cash_operators::kFile, row, data::cash_operators::kKeyHash);
   ASSERT_EQ(std::remove(data::kEntryKeySaltFile.c_str()), 0);
   data::ResetEntryKeySalt();
-  EXPECT_FALSE(run("KASI_OPERATORI.TLK", 11, 1, row, 3, {type_and_store("55"), cancel()},
-                   {"липсва файлът ENTRYKEY.SLT"_cp}));
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 3), before);
+  EXPECT_FALSE(run(data::cash_operators::kFile, 11, 1, row, data::cash_operators::kKeyHash,
+                   {type_and_store("55"), cancel()}, {"липсва файлът ENTRYKEY.SLT"_cp}));
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kKeyHash), before);
   data::ResetEntryKeySalt();
 }
 
 TEST_F(RecordEditorTest, ConnectionTypeOpensWithItsStoredValue) {
-  const int32_t row = row_of("PRINTER_SETTINGS.TLK", 1, "CONNECTION_TYPE-SERIAL/TCPIP");
-  ASSERT_TRUE(data::VDiskSetCell("PRINTER_SETTINGS.TLK", row, 2, "TCPIP"));
+  const int32_t row =
+      row_of(data::device_settings::kFile, data::device_settings::kName, "CONNECTION_TYPE-SERIAL/TCPIP");
+  ASSERT_TRUE(data::VDiskSetCell(data::device_settings::kFile, row, data::device_settings::kValue, "TCPIP"));
   std::string chosen;
   int32_t changed = -1;
-  EXPECT_TRUE(run("PRINTER_SETTINGS.TLK", 14, 1, row, 2, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::device_settings::kFile, 14, 1, row, data::device_settings::kValue, {[&](TEditLForm& f) {
                     chosen = f.Combo1->Text();
                     headless::click(*f.OkBtn);
                   }},
                   {}, &changed));
   EXPECT_EQ(chosen, "TCPIP");
   EXPECT_EQ(changed, 0);
-  EXPECT_TRUE(run("PRINTER_SETTINGS.TLK", 14, 1, row, 2, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::device_settings::kFile, 14, 1, row, data::device_settings::kValue, {[&](TEditLForm& f) {
                     headless::choose(*f.Combo1, 0);
                     headless::click(*f.OkBtn);
                   }},
                   {}, &changed));
   EXPECT_EQ(changed, 1);
-  EXPECT_EQ(cell("PRINTER_SETTINGS.TLK", row, 2), "SERIAL");
+  EXPECT_EQ(cell(data::device_settings::kFile, row, data::device_settings::kValue), "SERIAL");
 }
 
 TEST_F(RecordEditorTest, PrinterModelIsChosenFromTheListWithItsProtocol) {
-  const int32_t row = row_of("PRINTER_SETTINGS.TLK", 1, "PRINTER_MODEL");
+  const int32_t row = row_of(data::device_settings::kFile, data::device_settings::kName, "PRINTER_MODEL");
   std::string chosen, protocol;
-  EXPECT_TRUE(run("PRINTER_SETTINGS.TLK", 14, 1, row, 2, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::device_settings::kFile, 14, 1, row, data::device_settings::kValue, {[&](TEditLForm& f) {
                     chosen = f.Combo1->Text();
                     for (int i = 0; i < f.Combo1->Items.Count(); ++i)
                       if (f.Combo1->Items[i] == "DATECS FP-650") headless::choose(*f.Combo1, i);
@@ -315,39 +334,41 @@ TEST_F(RecordEditorTest, PrinterModelIsChosenFromTheListWithItsProtocol) {
                   }}));
   EXPECT_EQ(chosen, data::PrinterModel);
   EXPECT_EQ(protocol, "1 (DATECS FP-2000)");
-  EXPECT_EQ(cell("PRINTER_SETTINGS.TLK", row, 2), "DATECS FP-650");
+  EXPECT_EQ(cell(data::device_settings::kFile, row, data::device_settings::kValue), "DATECS FP-650");
 }
 
 TEST_F(RecordEditorTest, SeparatorChoiceStaysInForceOnlyForARoleThatMayEdit) {
-  const int32_t row = row_of("TABLICA_NASTROIKI.TLK", 1, "CSV разделителен символ"_cp);
+  const int32_t row =
+      row_of(data::general_settings::kFile, data::general_settings::kName, "CSV разделителен символ"_cp);
   auto choose_semicolon = [](TEditLForm& f) {
     for (int i = 0; i < f.Combo1->Items.Count(); ++i)
       if (f.Combo1->Items[i].starts_with(";")) headless::choose(*f.Combo1, i);
     headless::click(*f.OkBtn);
   };
   admin::LineEditorExternalCall = 0;
-  EXPECT_TRUE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {choose_semicolon}));
+  EXPECT_TRUE(run(data::general_settings::kFile, 5, 1, row, data::general_settings::kValue, {choose_semicolon}));
   EXPECT_EQ(admin::SeparatorChangedFlag, 0);
   EXPECT_EQ(mainwindow::SessionCsvSeparator, "#9");
-  EXPECT_EQ(cell("TABLICA_NASTROIKI.TLK", row, 2), "#9");
+  EXPECT_EQ(cell(data::general_settings::kFile, row, data::general_settings::kValue), "#9");
   admin::LineEditorExternalCall = 1;
   int32_t changed = -1;
-  EXPECT_TRUE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {choose_semicolon}, {}, &changed));
+  EXPECT_TRUE(
+      run(data::general_settings::kFile, 5, 1, row, data::general_settings::kValue, {choose_semicolon}, {}, &changed));
   EXPECT_EQ(admin::SeparatorChangedFlag, 1);
   EXPECT_EQ(mainwindow::SessionCsvSeparator, ";");
   EXPECT_EQ(data::CsvSeparator, ";");
-  EXPECT_EQ(cell("TABLICA_NASTROIKI.TLK", row, 2), ";");
+  EXPECT_EQ(cell(data::general_settings::kFile, row, data::general_settings::kValue), ";");
   EXPECT_EQ(changed, 1);
   // The value already in force stores nothing: the editor comes back.
   data::LoadSettings();
-  EXPECT_FALSE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {store(), cancel()}));
+  EXPECT_FALSE(run(data::general_settings::kFile, 5, 1, row, data::general_settings::kValue, {store(), cancel()}));
   mainwindow::SessionCsvSeparator = "#9";
 }
 
 TEST_F(RecordEditorTest, TaxGroupChangeIsInForceAtOnceAndLeavesTheSeparatorAlone) {
-  const int32_t row = row_of("TABLICA_NASTROIKI.TLK", 1, "данъчна група /А..З/"_cp);
+  const int32_t row = row_of(data::general_settings::kFile, data::general_settings::kName, "данъчна група /А..З/"_cp);
   int32_t changed = -1;
-  EXPECT_TRUE(run("TABLICA_NASTROIKI.TLK", 5, 1, row, 2, {[](TEditLForm& f) {
+  EXPECT_TRUE(run(data::general_settings::kFile, 5, 1, row, data::general_settings::kValue, {[](TEditLForm& f) {
                     for (int i = 0; i < f.Combo1->Items.Count(); ++i)
                       if (f.Combo1->Items[i].starts_with("А"_cp)) headless::choose(*f.Combo1, i);
                     headless::click(*f.OkBtn);
@@ -355,7 +376,7 @@ TEST_F(RecordEditorTest, TaxGroupChangeIsInForceAtOnceAndLeavesTheSeparatorAlone
                   {}, &changed));
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(data::DefaultTaxGroup, "А"_cp);
-  EXPECT_EQ(cell("TABLICA_NASTROIKI.TLK", row, 2), "А"_cp);
+  EXPECT_EQ(cell(data::general_settings::kFile, row, data::general_settings::kValue), "А"_cp);
   EXPECT_EQ(admin::SeparatorChangedFlag, 0);
   EXPECT_EQ(mainwindow::SessionCsvSeparator, "#9");
 }
@@ -375,12 +396,12 @@ TEST_F(RecordEditorTest, DeviceButtonFillsTheWorkplaceNumbersOrSaysWhyNot) {
     memory = f.Edit2->Text();
     headless::click(*f.CancelBtn);
   };
-  EXPECT_FALSE(run("RABOTNI_MESTA.TLK", 7, 2, 3, 1, {press}));
+  EXPECT_FALSE(run(data::workplaces::kFile, 7, 2, 3, 1, {press}));
   EXPECT_EQ(serial, "DT000777");
   EXPECT_EQ(memory, "02000777");
   ok = false;
   answer = "Принтерът не отговаря"_cp;
-  EXPECT_FALSE(run("RABOTNI_MESTA.TLK", 7, 2, 3, 1, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::workplaces::kFile, 7, 2, 3, 1, {[&](TEditLForm& f) {
                      headless::expect_message(answer);
                      press(f);
                    }}));
@@ -389,9 +410,9 @@ TEST_F(RecordEditorTest, DeviceButtonFillsTheWorkplaceNumbersOrSaysWhyNot) {
 }
 
 TEST_F(RecordEditorTest, StockPriceCellNeedsTwoCharactersBeforeItCanBeStored) {
-  const int32_t row = row_of("STOKI.TLK", 1, "000016");
+  const int32_t row = row_of(data::stock::kFile, data::stock::kCode, "000016");
   bool one_char = true, two_chars = false;
-  EXPECT_FALSE(run("STOKI.TLK", 9, 1, row, 3, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::stock::kFile, 9, 1, row, data::stock::kPrice, {[&](TEditLForm& f) {
                      f.Edit1->SetText("5");
                      one_char = f.OkBtn->Enabled;
                      f.Edit1->SetText("05");
@@ -419,13 +440,13 @@ TEST_F(RecordEditorTest, NewStockItemsAreCheckedAndStored) {
     };
   };
   // A name contained in an existing one, then a barcode another item holds.
-  EXPECT_FALSE(run("STOKI.TLK", 9, 2, 3, 1,
+  EXPECT_FALSE(run(data::stock::kFile, 9, 2, 3, 1,
                    {head_of(fill("ХЛЯБ"_cp, "1.5", "")), fill("МЛЯКО"_cp, "1.5", "3800000000010"), cancel()},
                    {"Вече има стока с такова име"_cp + "\r\n 000016 " + stock_name("ХЛЯБ БЯЛ"_cp, "Я"_cp, "БР"_cp),
                     "Вече има стока с такъв баркод\r\n 3800000000010"_cp}));
   EXPECT_EQ(head, "Добави нова стока (код 000018)"_cp);
-  EXPECT_TRUE(run("STOKI.TLK", 9, 2, 3, 1, {fill("мляко"_cp, "2.5", "3800000000027")}));
-  const auto rows = disk_rows("STOKI.TLK");
+  EXPECT_TRUE(run(data::stock::kFile, 9, 2, 3, 1, {fill("мляко"_cp, "2.5", "3800000000027")}));
+  const auto rows = disk_rows(data::stock::kFile);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), (std::vector<std::string>{"000018", data::TrimStr(stock_name("МЛЯКО"_cp, "", "БР"_cp)),
                                                "2.50", "3800000000027", "1", today(), "", ""}));
@@ -435,10 +456,10 @@ TEST_F(RecordEditorTest, NewStockItemsAreCheckedAndStored) {
 TEST_F(RecordEditorTest, CashierWithoutNewStockPermissionIsRefused) {
   data::CurrentDocument.ScreenMode = 1;
   data::AllowNewStock = 0;
-  const std::size_t rows = disk_rows("STOKI.TLK").size();
+  const std::size_t rows = disk_rows(data::stock::kFile).size();
   std::string head;
   platform::ui::TColor color = 0;
-  EXPECT_FALSE(run("STOKI.TLK", 9, 2, 3, 1,
+  EXPECT_FALSE(run(data::stock::kFile, 9, 2, 3, 1,
                    {[&](TEditLForm& f) {
                       head = f.HeadLabel->Caption;
                       color = f.HeadLabel->Font.Color;
@@ -450,16 +471,16 @@ TEST_F(RecordEditorTest, CashierWithoutNewStockPermissionIsRefused) {
                    {"Няма разрешение за добавяне на стокови позиции"_cp}));
   EXPECT_EQ(head, "Добави нова стока (код 000018) /забранен запис/"_cp);
   EXPECT_EQ(color, admin::kForbiddenColor);
-  EXPECT_EQ(disk_rows("STOKI.TLK").size(), rows);
+  EXPECT_EQ(disk_rows(data::stock::kFile).size(), rows);
   data::AllowNewStock = 1;
 }
 
 TEST_F(RecordEditorTest, PriceChangeOfAnExistingItemKeepsTheRestOfTheRecord) {
   data::CurrentDocument.ScreenMode = 1;
   data::AllowNewStock = 0;  // a price change is no new item
-  const int32_t row = row_of("STOKI.TLK", 1, "000017");
+  const int32_t row = row_of(data::stock::kFile, data::stock::kCode, "000017");
   bool name_read_only = false, focused = false;
-  EXPECT_TRUE(run("STOKI.TLK", 9, 2, row, -1, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::stock::kFile, 9, 2, row, -1, {[&](TEditLForm& f) {
                     name_read_only = f.Edit1->ReadOnly && !f.Combo1->Enabled && !f.Combo2->Enabled;
                     focused = f.Edit2->Focused();
                     f.Edit2->SetText("3.4");
@@ -468,14 +489,14 @@ TEST_F(RecordEditorTest, PriceChangeOfAnExistingItemKeepsTheRestOfTheRecord) {
                   }}));
   EXPECT_TRUE(name_read_only);
   EXPECT_TRUE(focused);
-  const auto rows = disk_rows("STOKI.TLK");
+  const auto rows = disk_rows(data::stock::kFile);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), (std::vector<std::string>{"000017", data::TrimStr(stock_name("СОЛ"_cp, "Z", "КГ"_cp)), "3.40",
                                                "3800000000027", "1", "02.01.2026", today(), ""}));
   // Its own barcode is no duplicate; another item's is.
-  EXPECT_TRUE(run("STOKI.TLK", 9, 2, row, -1, {store()}));
-  const int32_t other = row_of("STOKI.TLK", 1, "000016");
-  EXPECT_FALSE(run("STOKI.TLK", 9, 2, other, -1,
+  EXPECT_TRUE(run(data::stock::kFile, 9, 2, row, -1, {store()}));
+  const int32_t other = row_of(data::stock::kFile, data::stock::kCode, "000016");
+  EXPECT_FALSE(run(data::stock::kFile, 9, 2, other, -1,
                    {[](TEditLForm& f) {
                       f.Edit3->SetText("3800000000027");
                       headless::click(*f.OkBtn);
@@ -498,7 +519,7 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
     data::PrinterFamily = c.family;
     std::string head, code, password;
     int32_t length = 0;
-    EXPECT_FALSE(run("OPERATORI.TLK", 4, 2, 3, 1, {[&](TEditLForm& f) {
+    EXPECT_FALSE(run(data::operators::kFile, 4, 2, 3, 1, {[&](TEditLForm& f) {
                        head = f.HeadLabel->Caption;
                        code = f.Edit2->Text();
                        password = f.Edit3->Text();
@@ -519,19 +540,19 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
       headless::click(*f.OkBtn);
     };
   };
-  EXPECT_TRUE(run("OPERATORI.TLK", 4, 2, 3, 1, {cashier(" касиер "_cp, "12"), cashier(" касиер "_cp, "3")},
+  EXPECT_TRUE(run(data::operators::kFile, 4, 2, 3, 1, {cashier(" касиер "_cp, "12"), cashier(" касиер "_cp, "3")},
                   {"лош принтерски код оператор"_cp}));
-  const int32_t row = row_of("OPERATORI.TLK", 1, "102");
+  const int32_t row = row_of(data::operators::kFile, data::operators::kCode, "102");
   ASSERT_GT(row, 2);
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 2), "КАСИЕР"_cp);
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 3), "0003");
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 4), "8679");
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 5), "1");
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 6), today());
-  EXPECT_EQ(cell("OPERATORI.TLK", row, 9), "1");
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kName), "КАСИЕР"_cp);
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kDeviceCode), "0003");
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kDevicePassword), "8679");
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kActive), "1");
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kActivated), today());
+  EXPECT_EQ(cell(data::operators::kFile, row, data::operators::kRole), "1");
   // A role other than the cashier's hides and empties the device fields.
   bool hidden = false;
-  EXPECT_FALSE(run("OPERATORI.TLK", 4, 2, 3, 1, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::operators::kFile, 4, 2, 3, 1, {[&](TEditLForm& f) {
                      headless::choose(*f.Combo1, 1);
                      hidden = !f.Edit2->Visible && !f.Edit3->Visible && f.Edit2->Text().empty();
                      headless::click(*f.CancelBtn);
@@ -552,52 +573,52 @@ TEST_F(RecordEditorTest, NewEntryKeyOnlyForOperatorsWithoutOneAndStoredHashed) {
       headless::click(*f.OkBtn);
     };
   };
-  EXPECT_TRUE(run("KASI_OPERATORI.TLK", 11, 2, 3, 1,
+  EXPECT_TRUE(run(data::cash_operators::kFile, 11, 2, 3, 1,
                   {key("0"), key("1234567890123456"), key("246"), key("123456789012")},
                   {"Трябва да е цяло число до 15 цифри"_cp, "Трябва да е цяло число до 15 цифри"_cp,
                    "тази парола вече е заета, въведете друга"_cp}));
   EXPECT_EQ(items, std::vector<std::string>{"8"});
   EXPECT_TRUE(hidden);  // the new key is typed hidden
-  const int32_t row = row_of("KASI_OPERATORI.TLK", 1, "8");
+  const int32_t row = row_of(data::cash_operators::kFile, data::cash_operators::kCode, "8");
   ASSERT_GT(row, 2);
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 2), "ОПЕРАТОР 2"_cp);
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 3), data::HashEntryKey("123456789012"));
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 4), "1");
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 5), today());
-  EXPECT_EQ(cell("KASI_OPERATORI.TLK", row, 7), "1");
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kName), "ОПЕРАТОР 2"_cp);
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kKeyHash), data::HashEntryKey("123456789012"));
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kActive), "1");
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kActivated), today());
+  EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kRole), "1");
   // With every operator keyed the list is empty.
-  EXPECT_FALSE(run("KASI_OPERATORI.TLK", 11, 2, 3, 1, {key("55"), cancel()}, {"Празно име"_cp}));
+  EXPECT_FALSE(run(data::cash_operators::kFile, 11, 2, 3, 1, {key("55"), cancel()}, {"Празно име"_cp}));
   EXPECT_TRUE(items.empty());
 }
 
 TEST_F(RecordEditorTest, NewSiteWorkplaceAndClientTakeTheirCodes) {
   std::string head;
-  EXPECT_TRUE(run("TARGOVSKI_OBEKTI.TLK", 2, 2, 3, 1, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::trading_sites::kFile, 2, 2, 3, 1, {[&](TEditLForm& f) {
                     head = f.HeadLabel->Caption;
                     f.Edit1->SetText("МАГАЗИН"_cp);
                     f.Edit2->SetText("ул. Първа 1"_cp);
                     headless::click(*f.OkBtn);
                   }}));
   EXPECT_EQ(head, "Нов търговски обект (0002)"_cp);
-  int32_t row = row_of("TARGOVSKI_OBEKTI.TLK", 1, "0002");
+  int32_t row = row_of(data::trading_sites::kFile, data::trading_sites::kCode, "0002");
   ASSERT_GT(row, 2);
-  EXPECT_EQ(cell("TARGOVSKI_OBEKTI.TLK", row, 2), "МАГАЗИН"_cp);
-  EXPECT_EQ(cell("TARGOVSKI_OBEKTI.TLK", row, 4), "1");
-  EXPECT_EQ(cell("TARGOVSKI_OBEKTI.TLK", row, 5), today());
+  EXPECT_EQ(cell(data::trading_sites::kFile, row, data::trading_sites::kName), "МАГАЗИН"_cp);
+  EXPECT_EQ(cell(data::trading_sites::kFile, row, data::trading_sites::kActive), "1");
+  EXPECT_EQ(cell(data::trading_sites::kFile, row, data::trading_sites::kDate1), today());
 
-  EXPECT_TRUE(run("RABOTNI_MESTA.TLK", 7, 2, 3, 1, {[&](TEditLForm& f) {
+  EXPECT_TRUE(run(data::workplaces::kFile, 7, 2, 3, 1, {[&](TEditLForm& f) {
                     head = f.HeadLabel->Caption;
                     f.Edit1->SetText("DT123456");
                     f.Edit2->SetText("02123456");
                     headless::click(*f.OkBtn);
                   }}));
   EXPECT_EQ(head, "Ново работно място (0002)"_cp);
-  row = row_of("RABOTNI_MESTA.TLK", 1, "0002");
+  row = row_of(data::workplaces::kFile, data::workplaces::kCode, "0002");
   ASSERT_GT(row, 2);
-  EXPECT_EQ(cell("RABOTNI_MESTA.TLK", row, 2), "0001");
-  EXPECT_EQ(cell("RABOTNI_MESTA.TLK", row, 3), "DT123456");
-  EXPECT_EQ(cell("RABOTNI_MESTA.TLK", row, 4), "02123456");
-  EXPECT_EQ(cell("RABOTNI_MESTA.TLK", row, 5), "1");
+  EXPECT_EQ(cell(data::workplaces::kFile, row, data::workplaces::kSite), "0001");
+  EXPECT_EQ(cell(data::workplaces::kFile, row, data::workplaces::kDeviceSerial), "DT123456");
+  EXPECT_EQ(cell(data::workplaces::kFile, row, data::workplaces::kMemorySerial), "02123456");
+  EXPECT_EQ(cell(data::workplaces::kFile, row, data::workplaces::kActive), "1");
 
   auto client = [](const std::string& name) {
     return [=](TEditLForm& f) {
@@ -606,7 +627,7 @@ TEST_F(RecordEditorTest, NewSiteWorkplaceAndClientTakeTheirCodes) {
       headless::click(*f.OkBtn);
     };
   };
-  EXPECT_TRUE(run("KLIENTI.TLK", 10, 2, 3, 1,
+  EXPECT_TRUE(run(data::clients::kFile, 10, 2, 3, 1,
                   {[&](TEditLForm& f) {
                      head = f.HeadLabel->Caption;
                      client("фирма две"_cp)(f);
@@ -614,7 +635,7 @@ TEST_F(RecordEditorTest, NewSiteWorkplaceAndClientTakeTheirCodes) {
                    client("фирма три"_cp)},
                   {"Вече има клиент с такова име"_cp}));
   EXPECT_EQ(head, "Добави нов клиент - код: 13"_cp);
-  const auto rows = disk_rows("KLIENTI.TLK");
+  const auto rows = disk_rows(data::clients::kFile);
   ASSERT_FALSE(rows.empty());
   const auto& added = rows.back();
   EXPECT_EQ(added[0], "13");
@@ -633,7 +654,7 @@ TEST_F(RecordEditorTest, ClientIdentifiersAreMarkedWhileTyped) {
   const Case cases[] = {{2, "BG123456786", true}, {2, "123456786", true}, {2, "1234567860", false},
                         {2, "BG123456780", false}, {3, "200000002", true}, {3, "20000000", false},
                         {4, "", false},           {11, "3800000000010", true}, {11, "3800000000011", false}};
-  EXPECT_FALSE(run("KLIENTI.TLK", 10, 2, 3, 1, {[&](TEditLForm& f) {
+  EXPECT_FALSE(run(data::clients::kFile, 10, 2, 3, 1, {[&](TEditLForm& f) {
                      platform::ui::Shape* shapes[12] = {};
                      shapes[2] = f.ValidShape1;
                      shapes[3] = f.ValidShape2;

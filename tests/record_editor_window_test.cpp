@@ -21,6 +21,7 @@
 #include "data/browser_state.h"
 #include "data/definitions.h"
 #include "data/document_record.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -81,16 +82,18 @@ TEST_F(RecordEditorWindowTest, EditorShowsPerTableInTheRealWindow) {
     const char* shown;    // one text the window must show
   };
   const Case cases[] = {
-      {"STOKI.TLK", 9, 2, 3, 1, "Нов запис", "Наименование:"},
-      {"KLIENTI.TLK", 10, 2, 3, 1, "Нов запис", "ДДС ИД:"},
-      {"OPERATORI.TLK", 4, 2, 3, 1, "Потребители (Оператори)", "Име на потребителя:"},
-      {"KASI_OPERATORI.TLK", 11, 2, 3, 1, "Нов запис", "Скрий символите"},
-      {"RABOTNI_MESTA.TLK", 7, 2, 3, 1, "Работни места", "Вземи ги от принтера"},
-      {"VIDOVE_PLASHTANIA.TLK", 1, 1, 3, 3, "Вид плащане", "Максимална сума (от 5 до 9999.99)"},
-      {"PRINTER_SETTINGS.TLK", 14, 1, 10, 2, "Настройка за принтер", "Вид принтер"},
-      {"STOKI.TLK", 9, 2, 3, -1, "Редакция на запис", "Само цената и баркода подлежат на промяна"},
-      {"KASI_OPERATORI.TLK", 11, 1, 3, 3, "Въведете нов ключ (парола)", "Скрий символите"},
-      {"NASTROIKI_OPERATORI.TLK", 16, 1, 3, 2, "Настройки", "1 = ДА ; 0 = НЕ"},
+      {data::stock::kFile, 9, 2, 3, 1, "Нов запис", "Наименование:"},
+      {data::clients::kFile, 10, 2, 3, 1, "Нов запис", "ДДС ИД:"},
+      {data::operators::kFile, 4, 2, 3, 1, "Потребители (Оператори)", "Име на потребителя:"},
+      {data::cash_operators::kFile, 11, 2, 3, 1, "Нов запис", "Скрий символите"},
+      {data::workplaces::kFile, 7, 2, 3, 1, "Работни места", "Вземи ги от принтера"},
+      {data::payment_kinds::kFile, 1, 1, 3, data::payment_kinds::kMaximum, "Вид плащане",
+       "Максимална сума (от 5 до 9999.99)"},
+      {data::device_settings::kFile, 14, 1, 10, data::device_settings::kValue, "Настройка за принтер", "Вид принтер"},
+      {data::stock::kFile, 9, 2, 3, -1, "Редакция на запис", "Само цената и баркода подлежат на промяна"},
+      {data::cash_operators::kFile, 11, 1, 3, data::cash_operators::kKeyHash, "Въведете нов ключ (парола)",
+       "Скрий символите"},
+      {data::operator_settings::kFile, 16, 1, 3, data::operator_settings::kValue, "Настройки", "1 = ДА ; 0 = НЕ"},
   };
   const char* shots = std::getenv("ORVEL_EDITOR_SHOTS");
   int shot = 0;

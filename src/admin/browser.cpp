@@ -15,6 +15,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -50,7 +51,6 @@ using mainwindow::SelectionRange;
 using mainwindow::TForm1;
 using mainwindow::TSGrid;
 
-const std::string kOperatorsTable = "OPERATORI.TLK";
 constexpr int32_t kOperatorsKind = 4;
 constexpr int32_t kPaymentKindsKind = 1;
 constexpr char kCombinedPaymentCode = 'X';
@@ -58,22 +58,22 @@ constexpr int32_t kSumsView = 102;
 // The widest format a table may have: 180 columns of at most 2000 characters.
 constexpr int32_t kMaxRecordLength = 2000;
 
-int32_t s(int n) { return data::ScaleSize(n); }
+int32_t Scaled(int n) { return data::ScaleSize(n); }
 
-std::string neutral_operator_item() { return "000 НЕУТРАЛЕН"_cp; }
+std::string NeutralOperatorItem() { return "000 НЕУТРАЛЕН"_cp; }
 
 // ---- The shown table ----
 
 // Opens the table the browser shows (in the store or from disk) as the
 // current one; false when there is none to open.
-bool open_shown_table() {
+bool OpenShownTable() {
   const std::string& name = data::BrowserTableName;
   if (name.empty() || data::ErrorPending()) return false;
   if (GridViewState.OnVDisk) return data::VDiskContains(data::DataFileName(name)) && data::VDiskOpenTable(name);
   return data::TableExists(name) && data::PushTable(name);
 }
 
-void close_shown_table() {
+void CloseShownTable() {
   if (GridViewState.OnVDisk)
     data::VDiskPopCurrent();
   else
@@ -81,7 +81,7 @@ void close_shown_table() {
 }
 
 // The column widths and the last record of the table just opened.
-void shown_table_shape(data::WidthArray& widths, int32_t& last) {
+void ShownTableShape(data::WidthArray& widths, int32_t& last) {
   widths.fill(0);
   last = 0;
   if (GridViewState.OnVDisk) {
@@ -97,7 +97,7 @@ void shown_table_shape(data::WidthArray& widths, int32_t& last) {
 }
 
 // The view state of a panel that shows nothing.
-void reset_empty_view() {
+void ResetEmptyView() {
   GridViewRec& view = GridViewState;
   view.CurrentRow = view.CurrentColumn = view.TopRow = view.LeftColumn = 1;
   view.FixedRows = 0;
@@ -107,7 +107,7 @@ void reset_empty_view() {
 // The browser's row hook: the shown table's record, and the secret cells of
 // a data record (the operators' device passwords as well as the entry keys)
 // never painted.
-void load_browser_row(TSGrid& grid, int32_t screenRow) {
+void LoadBrowserRow(TSGrid& grid, int32_t screenRow) {
   mainwindow::LoadGridRowHook(grid, screenRow);
   if (static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1 <= 2) return;
   for (int32_t c : SecretColumns(data::BrowserTableName))
@@ -117,19 +117,19 @@ void load_browser_row(TSGrid& grid, int32_t screenRow) {
 
 // Builds the browser's grid on the shown table (the view reset to record 1,
 // column 1); no grid when there is no table to show.
-void build_grid(TForm1& form) {
-  if (!open_shown_table()) {
-    reset_empty_view();
+void BuildGrid(TForm1& form) {
+  if (!OpenShownTable()) {
+    ResetEmptyView();
     return;
   }
   data::WidthArray widths{};
   int32_t last = 0;
-  shown_table_shape(widths, last);
+  ShownTableShape(widths, last);
   auto* grid = new TSGrid();
   grid->Init(widths, form.ShowPBox->Width, form.ShowPBox->Height);
   grid->SetHeader("");
   grid->Canvas = form.ShowPBox->Canvas;
-  mainwindow::GridRowHook = load_browser_row;
+  mainwindow::GridRowHook = LoadBrowserRow;
   grid->Clear();
   form.FGrid = grid;
   mainwindow::ResetGridView();
@@ -142,17 +142,17 @@ void build_grid(TForm1& form) {
   grid->InMemoryFlag = GridViewState.OnVDisk;
   grid->ComputeColumnEdges();
   grid->SetFirstColumn(1);
-  close_shown_table();
+  CloseShownTable();
   UpdateBrowserButtons();
 }
 
 // The panel's view after the table it showed went away (a report copy deleted
 // by a later report): nothing is shown until the next table is opened.
-void forget_missing_table(TForm1& form) {
+void ForgetMissingTable(TForm1& form) {
   TSGrid& grid = *form.FGrid;
   grid.Clear();
   grid.RowCount = 0;
-  reset_empty_view();
+  ResetEmptyView();
   mainwindow::ResetSelectionRange();
   data::TableInfoLine.clear();
   UpdateBrowserScrollBars();
@@ -167,12 +167,12 @@ void ShowPBoxPaint(TForm1& form) {
     return;
   TSGrid& grid = *form.FGrid;
   grid.ComputeColumnEdges();
-  const bool opened = open_shown_table();
-  if (!opened && grid.RowCount > 0) forget_missing_table(form);
+  const bool opened = OpenShownTable();
+  if (!opened && grid.RowCount > 0) ForgetMissingTable(form);
   int32_t last = 0;
   if (opened) {
     data::WidthArray widths{};
-    shown_table_shape(widths, last);
+    ShownTableShape(widths, last);
   }
   grid.RowCount = last;
   grid.InMemoryFlag = GridViewState.OnVDisk;
@@ -180,10 +180,10 @@ void ShowPBoxPaint(TForm1& form) {
   mainwindow::SkipEraseFlag = 1;
   grid.Resize(form.ShowPBox->Canvas, form.ShowPBox->Width, form.ShowPBox->Height);
   mainwindow::SkipEraseFlag = 0;
-  if (opened) close_shown_table();
+  if (opened) CloseShownTable();
 }
 
-void give_focus_back(TForm1& form) {
+void GiveFocusBack(TForm1& form) {
   if (form.CodeEdit->CanFocus()) form.CodeEdit->SetFocus();
 }
 
@@ -197,7 +197,7 @@ void DtBtnClick(TForm1& form) {
     if (BrowserViewId == 0) BrowserViewId = kSumsView;
     ShowReport(BrowserViewId, 1);
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 void OpComboChange(TForm1& form, ui::Component* sender) {
@@ -223,7 +223,7 @@ void OpComboChange(TForm1& form, ui::Component* sender) {
       }
     }
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 // ---- Scroll bars ----
@@ -255,7 +255,7 @@ void SetupScrollBar(ui::ScrollBar& bar, const TSGrid* grid, bool vertical) {
 
 // The format's widths of a table: from its definition's built-in widths, else
 // from its format file; false when they cannot be read as a format.
-bool readable_format(const std::string& name, int32_t& recordLength) {
+bool ReadableFormat(const std::string& name, int32_t& recordLength) {
   recordLength = 0;
   data::TableDefRec def;
   std::string text;
@@ -292,7 +292,7 @@ bool readable_format(const std::string& name, int32_t& recordLength) {
 // data folder (the current one, where the tables are opened), in upper case
 // when the file is found so (the file system tells case apart, so a name in
 // another case keeps its own).
-std::string table_name_of_file(const std::string& path) {
+std::string TableNameOfFile(const std::string& path) {
   std::string name = data::TrimStr(path);
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
     const std::string full = platform::full_path(name);
@@ -332,7 +332,7 @@ void FollowBrowserView() {
 bool IsReadableTable(const std::string& name) {
   if (!data::TableExists(name)) return false;
   int32_t record_length = 0;
-  if (!readable_format(name, record_length)) return false;
+  if (!ReadableFormat(name, record_length)) return false;
   const std::string data_name = data::DataFileName(name);
   int64_t tail = 0;
   return !data::DataFileSizeError(data_name, platform::file_size(data_name), record_length, tail);
@@ -355,7 +355,7 @@ void OpenTableInBrowser(const std::string& name) {
     data::VDiskPopCurrent();
   } else {
     if (!data::TableExists(name)) return;
-    const std::string shown = table_name_of_file(name);
+    const std::string shown = TableNameOfFile(name);
     if (!data::PushTable(shown)) return;
     GridViewState.OnVDisk = 0;
     data::BrowserTableName = shown;
@@ -440,14 +440,14 @@ void OpenTableFromDisc() {
     dialog.Filter = "Tilk Tables (*.TLK)|*.TLK;| All Files(*.*)|*.*";
     dialog.FileName = platform::current_dir_system() + "/";
     if (dialog.Execute()) {
-      const std::string name = table_name_of_file(dialog.FileName);
+      const std::string name = TableNameOfFile(dialog.FileName);
       if (IsReadableTable(name))
         OpenTableInBrowser(name);
       else
         ui::ShowMessage("Файлът не е таблица с формат, който може да се прочете:"_cp + "\r\n" + dialog.FileName);
     }
   }
-  give_focus_back(form);
+  GiveFocusBack(form);
 }
 
 // ---- The panel ----
@@ -463,9 +463,9 @@ void UpdatePeriodCaption() {
 
 void FillOperatorCombo(ui::ComboBox& combo) {
   std::string current;
-  platform::PickList list = data::BuildPickList(kOperatorsTable, kOperatorsKind, "12N1", current)
+  platform::PickList list = data::BuildPickList(data::operators::kFile, kOperatorsKind, "12N1", current)
                                 .value_or(platform::PickList{});
-  list.items.push_back({neutral_operator_item(), "000"});
+  list.items.push_back({NeutralOperatorItem(), "000"});
   list.items.insert(list.items.begin(), {"ВСИЧКИ ОПЕРАТОРИ"_cp, ""});
   list.selected = -1;
   const std::string& filter = BrowserOperatorFilter;
@@ -486,7 +486,7 @@ void FillOperatorCombo(ui::ComboBox& combo) {
 
 void FillPayCombo(ui::ComboBox& combo) {
   std::string current;
-  platform::PickList list = data::BuildPickList(data::kPaymentKindsTable, kPaymentKindsKind, "12", current)
+  platform::PickList list = data::BuildPickList(data::payment_kinds::kFile, kPaymentKindsKind, "12", current)
                                 .value_or(platform::PickList{});
   std::erase_if(list.items, [](const platform::PickItem& item) {
     return data::TrimStr(item.code) == std::string(1, kCombinedPaymentCode);
@@ -520,23 +520,24 @@ void LayoutBrowserPanel(TForm1& form) {
   ui::ComboBox& pay = *form.PayCombo;
   // A window narrower than the row of the button, the two lists and the font
   // bar shares the room out among the three, so the font bar stays inside.
-  const int32_t fixed = s(10) + 2 * s(5) + s(10) + form.ScrollBar2->Width + s(10) + form.FontLabel2->Width + s(4);
-  const int32_t wanted = s(330) + s(250) + s(220);
+  const int32_t fixed = Scaled(10) + 2 * Scaled(5) + Scaled(10) + form.ScrollBar2->Width + Scaled(10) +
+                        form.FontLabel2->Width + Scaled(4);
+  const int32_t wanted = Scaled(330) + Scaled(250) + Scaled(220);
   const double shrink =
       panel.Width - fixed < wanted ? std::max(0.3, static_cast<double>(panel.Width - fixed) / wanted) : 1.0;
   auto w = [shrink](int32_t width) { return static_cast<int32_t>(width * shrink); };
   // Their texts shrink with them, so the period stays readable.
   const int font_size = std::max(8, static_cast<int>(orvel::DialogFontSize * std::min(1.0, shrink * 1.5)));
-  dt.SetBounds(form.ShowPBox->Left + s(10), s(5), w(s(330)), s(32));
+  dt.SetBounds(form.ShowPBox->Left + Scaled(10), Scaled(5), w(Scaled(330)), Scaled(32));
   dt.Font.Size = font_size;
   UpdatePeriodCaption();
-  op.SetBounds(dt.Right() + s(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), w(s(250)), op.Height);
-  pay.SetBounds(op.Right() + s(5), op.Top, w(s(220)), pay.Height);
+  op.SetBounds(dt.Right() + Scaled(5), dt.Top + std::max(0, (dt.Height - op.Height) / 2), w(Scaled(250)), op.Height);
+  pay.SetBounds(op.Right() + Scaled(5), op.Top, w(Scaled(220)), pay.Height);
   op.Font.Size = font_size;
   pay.Font.Size = font_size;
-  form.ScrollBar2->Left = pay.Right() + s(10);
-  form.ScrollBar2->Top = pay.Top + s(4);
-  form.FontLabel2->Left = form.ScrollBar2->Right() + s(10);
+  form.ScrollBar2->Left = pay.Right() + Scaled(10);
+  form.ScrollBar2->Top = pay.Top + Scaled(4);
+  form.FontLabel2->Left = form.ScrollBar2->Right() + Scaled(10);
   form.FontLabel2->Top = form.ScrollBar2->Top;
   form.FontLabel2->Show();
   FillOperatorCombo(op);
@@ -546,7 +547,7 @@ void LayoutBrowserPanel(TForm1& form) {
   op.Visible = view;
   pay.Visible = view;
   form.CheckBoxActive->Top = op.Top;
-  form.CheckBoxActive->Left = s(100);
+  form.CheckBoxActive->Left = Scaled(100);
 
   // The grid takes the rest, above the horizontal bar and the status bar.
   ui::PaintBox& box = *form.ShowPBox;
@@ -554,9 +555,9 @@ void LayoutBrowserPanel(TForm1& form) {
   ui::ScrollBar& hbar = *form.HScrollBar;
   ui::StatusBar& status = *form.StatusBar1;
   status.SetBounds(0, std::max(0, panel.Height - status.Height), panel.Width, status.Height);
-  box.Top = dt.Bottom() + s(10);
+  box.Top = dt.Bottom() + Scaled(10);
   box.Width = std::max(0, panel.Width - vbar.Width - 4);
-  box.Height = std::max(0, status.Top - box.Top - hbar.Height - s(4));
+  box.Height = std::max(0, status.Top - box.Top - hbar.Height - Scaled(4));
   vbar.SetBounds(box.Right(), box.Top, vbar.Width, box.Height);
   hbar.SetBounds(box.Left, box.Bottom(), box.Width, hbar.Height);
 }
@@ -566,7 +567,7 @@ void ShowBrowserGrid() {
   TForm1& form = *Form1;
   form.GridBox->Hide();
   LayoutBrowserPanel(form);
-  if (!form.FGrid) build_grid(form);
+  if (!form.FGrid) BuildGrid(form);
   if (form.FGrid) form.FitGridToBox(*form.ShowPBox);
   UpdateBrowserScrollBars();
 }
@@ -603,7 +604,7 @@ void UpdateStatusBar() {
   if (r.fromRow > 0 && r.fromRow <= r.toRow && r.fromCol > 0 && r.fromCol <= r.toCol)
     table += " от-до: "_cp + IntToStrS(r.fromRow) + "-" + IntToStrS(r.toRow);
   // The name's panel leaves the counts their room in a narrow window.
-  bar.Panels[2] = {table, std::min(s(500), std::max(s(100), bar.Width - 2 * 90 - s(260)))};
+  bar.Panels[2] = {table, std::min(Scaled(500), std::max(Scaled(100), bar.Width - 2 * 90 - Scaled(260)))};
   std::string counts = "C=" + IntToStrS(data::VDiskOpenCount()) + "/D=" + IntToStrS(data::VDiskTableCount()) +
                        "/F=" + IntToStrS(data::OpenTableCount);
   if (!data::TableInfoLine.empty()) counts += " PL=" + data::TableInfoLine;

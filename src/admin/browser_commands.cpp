@@ -14,6 +14,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
@@ -36,28 +37,26 @@ namespace {
 using mainwindow::GridViewState;
 using mainwindow::SelectionRange;
 
-const std::string kStatusTable = "TABLE_STATUS.TLK";
-const std::string kStockTable = "STOKI.TLK";
 
-bool same_table(const std::string& a, const std::string& b) {
+bool SameTable(const std::string& a, const std::string& b) {
   return data::DataFileName(a) == data::DataFileName(b);
 }
 
 // The shown table lives in the in-memory store (it is loaded there; its files,
 // when there are any, may be older).
-bool in_store(const std::string& name) { return data::VDiskContains(data::DataFileName(name)); }
+bool InStore(const std::string& name) { return data::VDiskContains(data::DataFileName(name)); }
 
-bool table_present(const std::string& name) {
-  return !data::TrimStr(name).empty() && (in_store(name) || data::TableExists(name));
+bool TablePresent(const std::string& name) {
+  return !data::TrimStr(name).empty() && (InStore(name) || data::TableExists(name));
 }
 
 // The grid of the browser, when the window has one.
-mainwindow::TSGrid* browser_grid() { return mainwindow::Form1 ? mainwindow::Form1->FGrid : nullptr; }
+mainwindow::TSGrid* BrowserGrid() { return mainwindow::Form1 ? mainwindow::Form1->FGrid : nullptr; }
 
 // The cursor to screen line screenRow and column of the shown table: through
 // the window's grid, or, while there is none, in the view state alone.
-void move_cursor(int32_t screenRow, int32_t column) {
-  if (browser_grid()) {
+void MoveCursor(int32_t screenRow, int32_t column) {
+  if (BrowserGrid()) {
     mainwindow::Form1->RefreshGridView(screenRow, column);
     return;
   }
@@ -69,10 +68,10 @@ void move_cursor(int32_t screenRow, int32_t column) {
 // Writes the table (from the store or from its files) as the disk table
 // target, readable on its own: a table whose widths are built in gets an
 // explicit format file.
-void copy_to_disk(const std::string& name, const std::string& target) {
-  if (same_table(name, target)) return;
+void CopyToDisk(const std::string& name, const std::string& target) {
+  if (SameTable(name, target)) return;
   data::DeleteTableFiles(target);
-  if (in_store(name)) {
+  if (InStore(name)) {
     data::VTableObj* table = nullptr;
     int32_t index = -1;
     data::VDiskFind(data::DataFileName(name), table, index);
@@ -91,8 +90,8 @@ void copy_to_disk(const std::string& name, const std::string& target) {
 // secret cells blank, holds needle: row := its number, at := where the text
 // begins in it; row 0 when none.
 template <typename Table>
-void find_record(Table& table, const data::FMTObj& layout, const std::vector<int32_t>& secrets,
-                 const std::string& needle, int32_t from, int32_t& row, std::size_t& at) {
+void FindRecord(Table& table, const data::FMTObj& layout, const std::vector<int32_t>& secrets,
+                const std::string& needle, int32_t from, int32_t& row, std::size_t& at) {
   auto look = [&](int32_t r, std::string record) {
     if (r >= data::kHeaderRecords) MaskSecretCells(secrets, layout, record, ' ');
     at = data::UpperCaseStr(record).find(needle);
@@ -101,7 +100,7 @@ void find_record(Table& table, const data::FMTObj& layout, const std::vector<int
     return false;
   };
   if constexpr (std::is_same_v<Table, data::BaseFObj>) {
-    for_each_table_row(table, from, table.LastRecord, look);
+    ForEachTableRow(table, from, table.LastRecord, look);
   } else {
     for (int32_t r = from; r <= table.LastRecord && !data::ErrorPending(); ++r)
       if (!table.ReadRecord(r) || !look(r, table.Buffer)) break;
@@ -110,7 +109,7 @@ void find_record(Table& table, const data::FMTObj& layout, const std::vector<int
 
 // The column whose cells hold the byte at of a record: the first whose end
 // lies at or after it, at most the last.
-int32_t column_at(const data::FMTObj& layout, std::size_t at) {
+int32_t ColumnAt(const data::FMTObj& layout, std::size_t at) {
   for (int32_t c = 1; c <= layout.ColumnCount; ++c) {
     const data::ColumnRec& column = layout.Columns[static_cast<std::size_t>(c)];
     if (static_cast<std::size_t>(column.Offset) + column.Width > at) return c;
@@ -128,37 +127,37 @@ std::string ScratchTableName() {
 void ShowTableStatus() {
   const std::string scratch = ScratchTableName();
   data::WriteTableStatus(scratch);
-  data::CopyTableFiles(scratch, kStatusTable);
+  data::CopyTableFiles(scratch, data::table_status::kFile);
   mainwindow::BrowserViewId = 0;
-  data::VDiskCloseTable(kStatusTable);
-  if (!data::VDiskLoadTable(kStatusTable)) return;
+  data::VDiskCloseTable(data::table_status::kFile);
+  if (!data::VDiskLoadTable(data::table_status::kFile)) return;
   data::VTableObj* table = nullptr;
   int32_t index = -1;
-  data::VDiskFind(kStatusTable, table, index);
+  data::VDiskFind(data::table_status::kFile, table, index);
   const int32_t last = table ? table->LastRecord : 0;
   data::SaveVDiskOnExit();
   data::DeleteTableFiles(scratch);
-  data::DeleteTableFiles(kStatusTable);
+  data::DeleteTableFiles(data::table_status::kFile);
   if (data::ErrorPending()) return;
   data::SetCellBlock(SelectionRange, data::kHeaderRecords, 1, last, 1);
-  OpenTableInBrowser(kStatusTable);
+  OpenTableInBrowser(data::table_status::kFile);
 }
 
 void ExtractMatchingRows(int32_t mode) {
   mainwindow::BrowserViewId = 0;
   const int32_t column = std::max(1, GridViewState.CurrentColumn);
   const std::string shown = data::BrowserTableName;
-  if (!table_present(shown)) return;
+  if (!TablePresent(shown)) return;
   const std::string extract = data::ExtractTableFileName();
   const std::string scratch = ScratchTableName();
   // The rows are filtered from a disk table as the browser shows it: the
   // shown one itself, or a copy when it is the extract (which is made anew),
   // lives in the store, or holds secrets (asterisks in the copy).
   const bool copied =
-      (same_table(shown, extract) || in_store(shown) || !SecretColumns(shown).empty()) && !same_table(shown, scratch);
+      (SameTable(shown, extract) || InStore(shown) || !SecretColumns(shown).empty()) && !SameTable(shown, scratch);
   const std::string source = copied ? scratch : shown;
   if (copied) {
-    copy_to_disk(shown, scratch);
+    CopyToDisk(shown, scratch);
     MaskSecretCopy(shown, scratch);
   }
   std::string text = LastSearchText;
@@ -175,29 +174,29 @@ void ExtractMatchingRows(int32_t mode) {
   if (data::ErrorPending()) return;
   data::SetCellBlock(SelectionRange, 1, 1, marker, 1);
   OpenTableInBrowser(extract);
-  move_cursor(1, column);
+  MoveCursor(1, column);
 }
 
 void SortCurrentBrowserTable(int32_t summary, bool grouping) {
   if (summary > 0) {
     const data::BaseFObj* top = data::CurrentTable();
-    if (!top || top->TableName != kStockTable) {
+    if (!top || top->TableName != data::stock::kFile) {
       ShowReport(3, 1);
       // A summary of anything but the sold positions would be meaningless.
-      if (!same_table(data::BrowserTableName, data::ReportCopyName(3))) return;
+      if (!SameTable(data::BrowserTableName, data::ReportCopyName(data::items_register::kKind))) return;
     }
   }
   std::string source = data::BrowserTableName;
-  if (!table_present(source)) return;
+  if (!TablePresent(source)) return;
   platform::make_dir(data::ReportsDirName);
   const std::string extract = data::ExtractTableFileName();
-  if (same_table(source, extract)) {
+  if (SameTable(source, extract)) {
     const std::string copy = data::TempTableName();
-    copy_to_disk(source, copy);
+    CopyToDisk(source, copy);
     data::BrowserTableName = copy;
     source = copy;
   }
-  copy_to_disk(source, extract);
+  CopyToDisk(source, extract);
   MaskSecretCopy(source, extract);
   if (data::ErrorPending()) return;
   std::string cell;
@@ -228,24 +227,24 @@ void SearchInBrowserTable(int32_t mode) {
   }
   LastSearchText = data::CutStr(text, 255);
   const std::string name = data::BrowserTableName;
-  if (!table_present(name)) return;
+  if (!TablePresent(name)) return;
   const std::vector<int32_t> secrets = SecretColumns(name);
   const std::string needle = data::UpperCaseStr(LastSearchText);
   const int32_t from = std::max(1, GridViewState.CurrentRow + 1);
   data::FMTObj layout;
   int32_t row = 0;
   std::size_t at = 0;
-  if (in_store(name)) {
+  if (InStore(name)) {
     if (!data::VDiskOpenTable(data::DataFileName(name))) return;
     data::VTableObj& table = *data::CurrentVTable;
     layout.AssignLayout(table.Format);
-    find_record(table, layout, secrets, needle, from, row, at);
+    FindRecord(table, layout, secrets, needle, from, row, at);
     data::VDiskPopCurrent();
   } else {
     data::BaseFObj table;
     if (!table.Open(name)) return;
     layout.AssignLayout(*table.Format);
-    find_record(table, layout, secrets, needle, from, row, at);
+    FindRecord(table, layout, secrets, needle, from, row, at);
   }
   if (data::ErrorPending()) return;
   if (row == 0) {
@@ -253,12 +252,12 @@ void SearchInBrowserTable(int32_t mode) {
     return;
   }
   // A record outside the view comes to its middle.
-  const mainwindow::TSGrid* grid = browser_grid();
+  const mainwindow::TSGrid* grid = BrowserGrid();
   const int32_t visible = grid ? grid->VisibleRows() : 0;
   mainwindow::GridViewRec& view = GridViewState;
   view.TopRow = std::max(1, view.TopRow);
   if (row > view.TopRow + visible - 2 || row < view.TopRow) view.TopRow = std::max(1, row - visible / 2);
-  move_cursor(row - view.TopRow + 1, column_at(layout, at));
+  MoveCursor(row - view.TopRow + 1, ColumnAt(layout, at));
 }
 
 void AskReportDeviceSerial() {

@@ -12,6 +12,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -54,19 +55,19 @@ constexpr int32_t kPrinterSettingsKind = 14;
 constexpr int32_t kFirstDataRow = 3;
 constexpr int32_t kTableStatusKind = 15;
 
-bool takes_cell_edit(int32_t kind) {
+bool TakesCellEdit(int32_t kind) {
   return std::find(std::begin(kCellEditKinds), std::end(kCellEditKinds), kind) != std::end(kCellEditKinds);
 }
 
 // The input state while a new record of the kind is edited; 0 for a kind that
 // takes none.
-int32_t add_input_state(int32_t kind) {
+int32_t AddInputState(int32_t kind) {
   for (const AddKind& a : kAddKinds)
     if (a.kind == kind) return a.input_state;
   return 0;
 }
 
-int32_t number_of(const std::string& text) {
+int32_t NumberOf(const std::string& text) {
   int32_t n = 0;
   int bad = 0;
   data::StrToIntTrim(text, n, bad);
@@ -75,12 +76,12 @@ int32_t number_of(const std::string& text) {
 
 // Two codes are the same when both read as the same whole number, or, when
 // either does not read as one, when their trimmed texts are equal.
-bool same_code(const std::string& a, const std::string& b) {
+bool SameCode(const std::string& a, const std::string& b) {
   const std::string ta = data::TrimStr(a);
   const std::string tb = data::TrimStr(b);
   if (ta.empty() || tb.empty()) return false;
-  const int32_t na = number_of(ta);
-  const int32_t nb = number_of(tb);
+  const int32_t na = NumberOf(ta);
+  const int32_t nb = NumberOf(tb);
   return na >= 0 && nb >= 0 ? na == nb : ta == tb;
 }
 
@@ -104,13 +105,13 @@ class TableReader {
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;
 
-  bool ok() const { return vtable_ || disk_; }
-  int32_t last_record() const { return vtable_ ? vtable_->LastRecord : disk_ ? disk_->LastRecord : -1; }
-  int32_t column_count() const { return vtable_ ? vtable_->column_count() : disk_ ? disk_->column_count() : 0; }
+  bool Ok() const { return vtable_ || disk_; }
+  int32_t LastRecord() const { return vtable_ ? vtable_->LastRecord : disk_ ? disk_->LastRecord : -1; }
+  int32_t ColumnCount() const { return vtable_ ? vtable_->column_count() : disk_ ? disk_->column_count() : 0; }
   // The cell trimmed; empty outside the table.
-  std::string cell(int32_t row, int32_t col) {
+  std::string Cell(int32_t row, int32_t col) {
     std::string text;
-    if (row < 1 || row > last_record() || col < 1 || col > column_count()) return text;
+    if (row < 1 || row > LastRecord() || col < 1 || col > ColumnCount()) return text;
     if (vtable_)
       vtable_->GetCell(row, col, text);
     else
@@ -123,19 +124,19 @@ class TableReader {
   data::BaseFObj* disk_ = nullptr;
 };
 
-bool shown_table_exists() {
+bool ShownTableExists() {
   const std::string file = data::DataFileName(data::BrowserTableName);
   return !data::BrowserTableName.empty() && (data::VDiskContains(file) || data::TableExists(file));
 }
 
-bool is_entry_key_table() {
+bool IsEntryKeyTable() {
   return data::ExtractFileNameStr(data::UpperCaseStr(data::DataFileName(data::BrowserTableName))) ==
          mainwindow::kEntryKeyTable;
 }
 
 // The view kind of the shown table as its OPIS row gives it now; the view
 // state is left as it was.
-int32_t shown_table_kind() {
+int32_t ShownTableKind() {
   const int32_t kept = GridViewState.ViewKind;
   mainwindow::ResetViewKind(data::BrowserTableName);
   const int32_t kind = GridViewState.ViewKind;
@@ -145,16 +146,16 @@ int32_t shown_table_kind() {
 
 // The column that takes the date of a cell change (0: none): the second date
 // column of the kind, which for the settings tables is their change date.
-int32_t change_date_column(int32_t kind) { return data::TableKindOf(kind).DateColumn2; }
+int32_t ChangeDateColumn(int32_t kind) { return data::TableKindOf(kind).DateColumn2; }
 
-std::string today_date() { return data::NthWord(data::TodayStr(), 1); }
+std::string TodayDate() { return data::NthWord(data::TodayStr(), 1); }
 
 // Writes a cell of the shown table, in the store or in its file.
-void set_shown_cell(int32_t row, int32_t col, const std::string& text) {
+void SetShownCell(int32_t row, int32_t col, const std::string& text) {
   const std::string file = data::DataFileName(data::BrowserTableName);
   {
     TableReader reader(file);
-    if (!reader.ok() || row < 1 || row > reader.last_record() || col < 1 || col > reader.column_count()) return;
+    if (!reader.Ok() || row < 1 || row > reader.LastRecord() || col < 1 || col > reader.ColumnCount()) return;
   }
   if (data::VDiskContains(file)) {
     data::VDiskSetCell(file, row, col, text);
@@ -169,38 +170,42 @@ void set_shown_cell(int32_t row, int32_t col, const std::string& text) {
 
 // Whether switching the row of the shown table (of the view kind) off would
 // lock the system out.
-bool row_locked_out(int32_t kind, int32_t row) {
+bool RowLockedOut(int32_t kind, int32_t row) {
   if (kind != 2 && kind != 4 && kind != 6 && kind != 7 && kind != 11) return false;
   const int32_t own = CurrentDocument.OperatorCode;
   TableReader shown(data::BrowserTableName);
-  const std::string code = shown.cell(row, 1);
+  // Each of these tables holds its code in the first column.
+  static_assert(data::trading_sites::kCode == 1 && data::operators::kCode == 1 && data::roles::kCode == 1 &&
+                data::workplaces::kCode == 1 && data::cash_operators::kCode == 1);
+  const std::string code = shown.Cell(row, data::operators::kCode);
   switch (kind) {
     case 2: {  // this workplace's site, and the site of an active first workplace
-      if (same_code(code, data::SiteCode)) return true;
-      TableReader places("RABOTNI_MESTA.TLK");
+      if (SameCode(code, data::SiteCode)) return true;
+      TableReader places(data::workplaces::kFile);
       const int32_t active_col = data::TableKindOf(7).ActiveColumn;
-      for (int32_t r = kFirstDataRow; r <= places.last_record(); ++r)
-        if (same_code(places.cell(r, 2), code)) return places.cell(r, active_col) == "1";
+      for (int32_t r = kFirstDataRow; r <= places.LastRecord(); ++r)
+        if (SameCode(places.Cell(r, data::workplaces::kSite), code)) return places.Cell(r, active_col) == "1";
       return false;
     }
     case 4:  // the logged-in operator
     case 11:  // his entry key
-      return same_code(code, data::IntToShortStr(own));
+      return SameCode(code, data::IntToShortStr(own));
     case 6: {  // the administrator role and the logged-in operator's own
-      if (same_code(code, "2")) return true;
-      TableReader operators("OPERATORI.TLK");
-      for (int32_t r = kFirstDataRow; r <= operators.last_record(); ++r)
-        if (same_code(operators.cell(r, 1), data::IntToShortStr(own))) return same_code(operators.cell(r, 9), code);
+      if (SameCode(code, "2")) return true;
+      TableReader operators(data::operators::kFile);
+      for (int32_t r = kFirstDataRow; r <= operators.LastRecord(); ++r)
+        if (SameCode(operators.Cell(r, data::operators::kCode), data::IntToShortStr(own)))
+          return SameCode(operators.Cell(r, data::operators::kRole), code);
       return false;
     }
     case 7:  // this workplace, and the only one
-      return same_code(code, data::WorkplaceCode) || shown.last_record() == kFirstDataRow;
+      return SameCode(code, data::WorkplaceCode) || shown.LastRecord() == kFirstDataRow;
     default:
       return false;
   }
 }
 
-void show_role_refusal(bool separatorLine) {
+void ShowRoleRefusal(bool separatorLine) {
   std::string role;
   data::RoleName(CurrentDocument.ScreenMode, role);
   std::string text = "Това е запис в работна таблица, логва се и влияе на регистрите"_cp + "\r\n" +
@@ -211,14 +216,14 @@ void show_role_refusal(bool separatorLine) {
 
 // Shows the table again after a change, with the view (and so the cursor) as
 // given.
-void show_again(const GridViewRec& view) {
+void ShowAgain(const GridViewRec& view) {
   OpenTableInBrowser(data::BrowserTableName);
   GridViewState = view;
   if (Form1) Form1->RefreshGridView(view.CurrentRow - view.TopRow + 1, view.CurrentColumn);
   UpdateBrowserButtons();
 }
 
-void focus_input_line() {
+void FocusInputLine() {
   if (Form1) Form1->CodeEdit->SetFocus();
 }
 
@@ -234,7 +239,7 @@ class EditRoundTrip {
     name_ = data::DataFileName(data::BrowserTableName);
     on_vdisk_ = data::VDiskContains(name_);
     if (!on_vdisk_) return;
-    const bool private_copy = is_entry_key_table();
+    const bool private_copy = IsEntryKeyTable();
     if (private_copy) data::DeleteTableFiles(name_);
     file_existed_ = platform::file_exists(name_);
     const data::VTableObj* table = nullptr;
@@ -282,7 +287,7 @@ bool HasActiveColumn(int32_t& kind) {
 
 bool IsInEditRange(std::string& caption) {
   const int32_t kind = GridViewState.ViewKind;
-  caption = takes_cell_edit(kind) ? "Промени"_cp : std::string();
+  caption = TakesCellEdit(kind) ? "Промени"_cp : std::string();
   const data::CellBlockRec& b = data::TableKindOf(kind).EditBlock;
   if (b.fromRow == 0 && b.fromCol == 0 && b.toRow == 0 && b.toCol == 0) return false;
   const int32_t row = GridViewState.CurrentRow;
@@ -292,14 +297,14 @@ bool IsInEditRange(std::string& caption) {
     return false;
   if (kind == 4) {  // OPERATORI: cashiers only, the device password when allowed
     TableReader shown(data::BrowserTableName);
-    if (number_of(shown.cell(row, 9)) != 1) return false;
-    if (col == 4 && data::DevicePasswordsAllowed == 0) return false;
+    if (NumberOf(shown.Cell(row, data::operators::kRole)) != 1) return false;
+    if (col == data::operators::kDevicePassword && data::DevicePasswordsAllowed == 0) return false;
   }
   return true;
 }
 
 bool CanAddRecord(std::string& caption) {
-  const bool can = add_input_state(GridViewState.ViewKind) != 0;
+  const bool can = AddInputState(GridViewState.ViewKind) != 0;
   caption = can ? "Добави нов запис"_cp : std::string();
   return can;
 }
@@ -329,10 +334,10 @@ void UpdateBrowserButtons() {
     box.Tag = kind;
     bool enabled = false;
     bool checked = false;
-    if (shown_table_exists() && row >= kFirstDataRow && kind >= 1 && kind <= data::kTableKindCount) {
+    if (ShownTableExists() && row >= kFirstDataRow && kind >= 1 && kind <= data::kTableKindCount) {
       TableReader shown(data::BrowserTableName);
-      checked = shown.cell(row, data::TableKindOf(kind).ActiveColumn) == "1";
-      enabled = kind != 3 && !row_locked_out(kind, row);
+      checked = shown.Cell(row, data::TableKindOf(kind).ActiveColumn) == "1";
+      enabled = kind != 3 && !RowLockedOut(kind, row);
     }
     box.SetCheckedQuietly(checked);
     box.Font.Bold = checked;
@@ -363,12 +368,12 @@ void ModiBtnClick(ui::Component* sender) {
   mainwindow::TForm1& form = *Form1;
   const bool adding = sender == form.AddBtn;
   const int32_t kind = sender->Tag;
-  if (adding ? add_input_state(kind) == 0 : !takes_cell_edit(kind)) return focus_input_line();
+  if (adding ? AddInputState(kind) == 0 : !TakesCellEdit(kind)) return FocusInputLine();
   const bool may_write = data::RoleCanEdit(CurrentDocument.ScreenMode);
   LineEditorExternalCall = may_write ? 1 : 0;
 
   const int32_t kept_state = mainwindow::InputState;
-  mainwindow::InputState = adding ? add_input_state(kind) : kind == kPrinterSettingsKind ? 31 : 0;
+  mainwindow::InputState = adding ? AddInputState(kind) : kind == kPrinterSettingsKind ? 31 : 0;
   mainwindow::RunDialogHook();
   EditRoundTrip trip;
   trip.Begin();
@@ -380,29 +385,29 @@ void ModiBtnClick(ui::Component* sender) {
   mainwindow::RunDialogHook();
 
   if (accepted && !may_write) {
-    show_role_refusal(!adding && SeparatorChangedFlag != 0);
+    ShowRoleRefusal(!adding && SeparatorChangedFlag != 0);
   } else if (accepted && adding) {
     mainwindow::ResetSelectionRange();
     GridViewRec view = GridViewState;
-    view.CurrentRow = std::max(TableReader(data::BrowserTableName).last_record(), kFirstDataRow);
-    show_again(view);
+    view.CurrentRow = std::max(TableReader(data::BrowserTableName).LastRecord(), kFirstDataRow);
+    ShowAgain(view);
     mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, "34");
   } else if (accepted && changed != 0) {
     const GridViewRec view = GridViewState;
-    const int32_t date_col = change_date_column(kind);
-    if (date_col > 0) set_shown_cell(view.CurrentRow, date_col, today_date());
-    if (kind == kTableStatusKind && view.CurrentColumn > 3) {
+    const int32_t date_col = ChangeDateColumn(kind);
+    if (date_col > 0) SetShownCell(view.CurrentRow, date_col, TodayDate());
+    if (kind == kTableStatusKind && view.CurrentColumn > data::table_status::kType) {
       // A table's row (type "0") switches that table's storage to the new flag.
       std::string type, file, value;
       {
         TableReader status(data::BrowserTableName);
-        type = status.cell(view.CurrentRow, 3);
-        file = status.cell(view.CurrentRow, 2);
-        value = status.cell(view.CurrentRow, view.CurrentColumn);
+        type = status.Cell(view.CurrentRow, data::table_status::kType);
+        file = status.Cell(view.CurrentRow, data::table_status::kName);
+        value = status.Cell(view.CurrentRow, view.CurrentColumn);
       }
       if (type == "0") data::ApplyTableStatusEdit(file, value, view.CurrentColumn);
     }
-    show_again(view);
+    ShowAgain(view);
     mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, "33");
   }
 
@@ -411,13 +416,13 @@ void ModiBtnClick(ui::Component* sender) {
     data::LoadSettings();
     mainwindow::LoadActiveOperators();
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void CheckBoxActiveClick(ui::Component* sender) {
   if (!Form1) return;
   ui::CheckBox& box = *Form1->CheckBoxActive;
-  if (sender != &box || box.Tag == 0 || box.Tag != shown_table_kind()) return;
+  if (sender != &box || box.Tag == 0 || box.Tag != ShownTableKind()) return;
   const int32_t kind = box.Tag;
   const data::TableKindRec& k = data::TableKindOf(kind);
   const GridViewRec view = GridViewState;
@@ -427,11 +432,11 @@ void CheckBoxActiveClick(ui::Component* sender) {
   bool differs = false;
   {
     TableReader shown(data::BrowserTableName);
-    differs = k.ActiveColumn > 0 && row > k.HeaderRows && row <= shown.last_record() &&
-              (shown.cell(row, k.ActiveColumn) == "1") != box.Checked();
+    differs = k.ActiveColumn > 0 && row > k.HeaderRows && row <= shown.LastRecord() &&
+              (shown.Cell(row, k.ActiveColumn) == "1") != box.Checked();
   }
   if (differs) {
-    if (!box.Checked() && row_locked_out(kind, row)) {
+    if (!box.Checked() && RowLockedOut(kind, row)) {
       box.SetCheckedQuietly(true);
     } else if (data::RoleCanEdit(CurrentDocument.ScreenMode)) {
       event = box.Checked() ? "31" : "32";
@@ -439,14 +444,14 @@ void CheckBoxActiveClick(ui::Component* sender) {
       data::MarkRowActive(kind, event, marked);
     } else {
       box.SetCheckedQuietly(!box.Checked());
-      show_role_refusal(false);
+      ShowRoleRefusal(false);
     }
   }
   if (!event.empty()) {
-    show_again(view);
+    ShowAgain(view);
     mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, event);
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void AttachEditControlHandlers(mainwindow::TForm1& form) {

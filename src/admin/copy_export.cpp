@@ -22,6 +22,7 @@
 #include "data/lookups.h"
 #include "data/progress.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/stack_stream.h"
 #include "data/strings.h"
@@ -55,8 +56,6 @@ const std::string kWriteFailed = "грешка при запис във файл
 const std::string kTextFilter = "Text files (*.TXT)|*.TXT;|CSV files (*.CSV)|*.CSV| All Files(*.*)|*.*";
 const std::string kTableFilter = "Tilk files (*.TLK)|*.TLK;|All Files(*.*)|*.*";
 const std::string kDirectoryTable = "TEMPDIR.TLK";
-const std::string kStockTable = "STOKI.TLK";
-const std::string kClientsTable = "KLIENTI.TLK";
 constexpr int64_t kTextLimit = 149'000'000;
 constexpr std::size_t kWriteChunk = 1 << 18;
 
@@ -103,22 +102,22 @@ class SourceTable {
   SourceTable(const SourceTable&) = delete;
   SourceTable& operator=(const SourceTable&) = delete;
 
-  bool ok() const { return (memory_ || disk_) && !data::ErrorPending(); }
-  const std::string& file() const { return file_; }
-  const data::FMTObj& layout() const { return layout_; }
-  int32_t last() const { return last_; }
+  bool Ok() const { return (memory_ || disk_) && !data::ErrorPending(); }
+  const std::string& File() const { return file_; }
+  const data::FMTObj& Layout() const { return layout_; }
+  int32_t Last() const { return last_; }
 
   // fn(row, record) for the rows from .. to within the table, while it
   // returns true and no error is pending.
   template <typename Fn>
-  void for_each(int32_t from, int32_t to, Fn fn) {
+  void ForEach(int32_t from, int32_t to, Fn fn) {
     to = std::min(to, last_);
     auto masked = [&](int32_t row, std::string& record) {
       if (row >= 3) MaskSecretCells(secrets_, layout_, record, '*');
       return fn(row, static_cast<const std::string&>(record));
     };
     if (disk_) {
-      for_each_table_row(*disk_, from, to, [&](int32_t row, const std::string& record) {
+      ForEachTableRow(*disk_, from, to, [&](int32_t row, const std::string& record) {
         std::string copy = record;
         return masked(row, copy);
       });
@@ -151,7 +150,7 @@ struct TextForm {
   bool fixed = false;
 };
 
-TextForm text_form(bool csvSeparators) {
+TextForm MakeTextForm(bool csvSeparators) {
   TextForm form;
   if (data::CsvSeparator == "F") {
     form.fixed = true;
@@ -163,7 +162,7 @@ TextForm text_form(bool csvSeparators) {
 
 // The separator of the CSV files: ";" or "," as the setting says, else TAB
 // (also for the fixed-width setting).
-char csv_file_separator() {
+char CsvFileSeparator() {
   if (data::CsvSeparator == ";" || data::CsvSeparator == ",") return data::CsvSeparator[0];
   return '\t';
 }
@@ -171,8 +170,8 @@ char csv_file_separator() {
 // Appends one cell and what follows it (the separator, a line end or
 // nothing); the piece is at most 255 characters, and what follows is never
 // cut off.
-void append_piece(std::string& text, const TextForm& form, std::string cell, int32_t width,
-                  const std::string& follow) {
+void AppendPiece(std::string& text, const TextForm& form, std::string cell, int32_t width,
+                 const std::string& follow) {
   const std::size_t room = data::kShortStringMax - follow.size();
   std::string piece;
   if (form.fixed) {
@@ -187,10 +186,10 @@ void append_piece(std::string& text, const TextForm& form, std::string cell, int
   text += follow;
 }
 
-std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
+std::optional<std::string> BuildText(SourceTable& source, data::CellBlockRec block, const TextForm& form) {
   const int64_t rows = int64_t{block.toRow} - block.fromRow + 1;
   const int64_t estimate =
-      (int64_t{source.layout().RecordLength} + 2 * int64_t{source.layout().ColumnCount} + 2) * rows;
+      (int64_t{source.Layout().RecordLength} + 2 * int64_t{source.Layout().ColumnCount} + 2) * rows;
   if (rows > 0 && estimate > kTextLimit) {
     platform::ui::ShowMessage(kTooLarge);
     return std::nullopt;
@@ -198,8 +197,8 @@ std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec bl
   // The block within the table, so that its last row ends the text.
   block.fromRow = std::max(block.fromRow, 0);
   block.fromCol = std::max(block.fromCol, 1);
-  block.toRow = std::min(block.toRow, source.last());
-  block.toCol = std::min(block.toCol, source.layout().ColumnCount);
+  block.toRow = std::min(block.toRow, source.Last());
+  block.toCol = std::min(block.toCol, source.Layout().ColumnCount);
   if (block.fromRow > block.toRow || block.fromCol > block.toCol) return std::nullopt;
   data::CancelFlag = 0;
   std::string text;
@@ -207,11 +206,11 @@ std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec bl
   const std::string separator = form.fixed ? std::string() : std::string(1, form.separator);
   const std::string title = data::BrowserTableName;
   const int32_t span = std::max(1, block.toRow - block.fromRow);
-  source.for_each(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
+  source.ForEach(block.fromRow, block.toRow, [&](int32_t row, const std::string& record) {
     for (int32_t col = block.fromCol; col <= block.toCol; ++col) {
       const std::string& follow = col < block.toCol ? separator : row < block.toRow ? "\r\n" : std::string();
-      append_piece(text, form, record_cell(source.layout(), record, col),
-                   source.layout().Columns[col].Width, follow);
+      AppendPiece(text, form, RecordCell(source.Layout(), record, col),
+                  source.Layout().Columns[col].Width, follow);
     }
     if (row % 20 == 0)
       data::ReportProgress(title, "Копиране"_cp, static_cast<double>(row - block.fromRow) * 100.0 / span);
@@ -224,20 +223,20 @@ std::optional<std::string> build_text(SourceTable& source, data::CellBlockRec bl
 }
 
 // The leaf of a path written with "\" or "/".
-std::string leaf_of(const std::string& path) {
+std::string LeafOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name with ".ext" added when its leaf has no extension; the case of the
 // name stays as the user wrote it (the system tells case apart).
-std::string with_default_ext(const std::string& name, const std::string& ext) {
-  if (leaf_of(name).find('.') != std::string::npos) return name;
+std::string WithDefaultExt(const std::string& name, const std::string& ext) {
+  if (LeafOf(name).find('.') != std::string::npos) return name;
   return name + "." + ext;
 }
 
 // The focus back on the input line after a save dialog.
-void focus_input_line() {
+void FocusInputLine() {
   if (mainwindow::Form1 && mainwindow::Form1->CodeEdit) mainwindow::Form1->CodeEdit->SetFocus();
 }
 
@@ -249,7 +248,7 @@ struct ChosenFile {
 };
 
 // The save dialog of the main form; nothing when cancelled.
-std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::string& proposal) {
+std::optional<ChosenFile> AskFileName(const std::string& filter, const std::string& proposal) {
   if (!mainwindow::Form1 || !mainwindow::Form1->SaveDialog1) return std::nullopt;
   platform::ui::SaveDialog& dialog = *mainwindow::Form1->SaveDialog1;
   dialog.Filter = filter;
@@ -264,17 +263,17 @@ std::optional<ChosenFile> ask_file_name(const std::string& filter, const std::st
 // Writes the lines of rows 1 .. last of the table as a CSV file; on a write
 // failure the message names the file and false is returned (the program goes
 // on).
-bool write_csv(SourceTable& source, const std::string& target) {
+bool WriteCsv(SourceTable& source, const std::string& target) {
   platform::TextFileWriter out;
-  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
+  if (!out.create(target, data::TableFilePrivacy(source.File()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return false;
   }
-  const char separator = csv_file_separator();
-  const data::FMTObj& layout = source.layout();
+  const char separator = CsvFileSeparator();
+  const data::FMTObj& layout = source.Layout();
   bool ok = true;
   std::string text;
-  source.for_each(1, source.last(), [&](int32_t row, const std::string& record) {
+  source.ForEach(1, source.Last(), [&](int32_t row, const std::string& record) {
     if (row > 1) text += "\r\n";
     std::string line;
     for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
@@ -282,7 +281,7 @@ bool write_csv(SourceTable& source, const std::string& target) {
         line += separator;
         if (line.size() >= data::kShortStringMax) break;
       }
-      if (!data::AppendExportCell(line, record_cell(layout, record, col), separator)) break;
+      if (!data::AppendExportCell(line, RecordCell(layout, record, col), separator)) break;
     }
     text += line;
     if (text.size() >= kWriteChunk) {
@@ -301,14 +300,14 @@ bool write_csv(SourceTable& source, const std::string& target) {
 }
 
 // The CSV file of a table in CsvExportDir: NAME.CSV, the name upper-cased.
-std::string csv_target(const std::string& table) {
-  return CsvExportDir + "\\" + data::UpperCaseStr(data::StripFileExtStr(leaf_of(table))) + ".CSV";
+std::string CsvTarget(const std::string& table) {
+  return CsvExportDir + "\\" + data::UpperCaseStr(data::StripFileExtStr(LeafOf(table))) + ".CSV";
 }
 
 // Whether a table copy may not be written there: the data directory itself,
 // REGS or REPORTS (at any depth), or a file name that the table registry or
 // the register registry knows (its tables would be shadowed or mistaken).
-bool reserved_target(const std::string& target) {
+bool ReservedTarget(const std::string& target) {
   const std::string full = data::FullPathUpper(target);
   const std::size_t slash = full.rfind('\\');
   const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash);
@@ -326,17 +325,17 @@ bool reserved_target(const std::string& target) {
 // Writes the table file pair: the data file (record 0 blank, then records
 // 1 .. last of the source) and the format file with the source's widths and
 // no storage flags.
-void write_table_copy(SourceTable& source, const std::string& target) {
-  const std::string format_name = target.substr(0, target.size() - leaf_of(target).size()) +
-                                  data::StripFileExtStr(leaf_of(target)) + ".FMT";
+void WriteTableCopy(SourceTable& source, const std::string& target) {
+  const std::string format_name = target.substr(0, target.size() - LeafOf(target).size()) +
+                                  data::StripFileExtStr(LeafOf(target)) + ".FMT";
   platform::TextFileWriter out;
-  if (!out.create(target, data::TableFilePrivacy(source.file()))) {
+  if (!out.create(target, data::TableFilePrivacy(source.File()))) {
     platform::ui::ShowMessage(kWriteFailed + target);
     return;
   }
-  bool ok = out.write(std::string(static_cast<std::size_t>(source.layout().RecordLength), ' '));
+  bool ok = out.write(std::string(static_cast<std::size_t>(source.Layout().RecordLength), ' '));
   std::string block;
-  source.for_each(1, source.last(), [&](int32_t, const std::string& record) {
+  source.ForEach(1, source.Last(), [&](int32_t, const std::string& record) {
     block += record;
     if (block.size() >= kWriteChunk) {
       ok = ok && out.write(block);
@@ -350,7 +349,7 @@ void write_table_copy(SourceTable& source, const std::string& target) {
     return;
   }
   data::FMTObj layout;
-  layout.AssignLayout(source.layout());
+  layout.AssignLayout(source.Layout());
   layout.Flags = 0;
   layout.WriteFormatFile(format_name);
 }
@@ -385,7 +384,7 @@ class ReportStateKept {
   ReportStateKept(const ReportStateKept&) = delete;
   ReportStateKept& operator=(const ReportStateKept&) = delete;
 
-  int32_t view_id() const { return view_id_; }
+  int32_t ViewId() const { return view_id_; }
 
  private:
   ReportPeriodRec period_;
@@ -398,8 +397,8 @@ class ReportStateKept {
 
 // Asks for an export folder; nothing when cancelled or left empty. One
 // trailing separator is dropped.
-std::optional<std::string> ask_folder(const std::string& caption, const std::string& label,
-                                      const std::string& proposal) {
+std::optional<std::string> AskFolder(const std::string& caption, const std::string& label,
+                                     const std::string& proposal) {
   std::string folder = "*" + proposal;
   if (!mainwindow::EnterTextDialog(caption, label, folder)) return std::nullopt;
   folder = data::TrimStr(folder);
@@ -408,14 +407,14 @@ std::optional<std::string> ask_folder(const std::string& caption, const std::str
   return folder;
 }
 
-void deliver(const std::string& text, const std::string& destination) {
+void Deliver(const std::string& text, const std::string& destination) {
   if (destination == "CLIPBOARD")
     CopyTextToClipboard(text);
   else if (destination == "TEXTFILE")
     SaveTextAs(text);
 }
 
-void copy_cell(const std::string& destination) {
+void CopyCell(const std::string& destination) {
   const std::string& table = data::BrowserTableName;
   if (table.empty()) return;
   const int32_t row = mainwindow::GridViewState.CurrentRow;
@@ -423,17 +422,17 @@ void copy_cell(const std::string& destination) {
   std::string cell;
   {
     SourceTable source(table, data::TableOnVDisk(table));
-    if (!source.ok()) return;
-    if (col >= 1 && col <= source.layout().ColumnCount)
-      source.for_each(row, row, [&](int32_t, const std::string& record) {
-        cell = record_cell(source.layout(), record, col);
+    if (!source.Ok()) return;
+    if (col >= 1 && col <= source.Layout().ColumnCount)
+      source.ForEach(row, row, [&](int32_t, const std::string& record) {
+        cell = RecordCell(source.Layout(), record, col);
         return false;
       });
   }
-  deliver(cell + " ", destination);
+  Deliver(cell + " ", destination);
 }
 
-void copy_block(const std::string& word, const std::string& destination) {
+void CopyBlock(const std::string& word, const std::string& destination) {
   const bool part = word.ends_with("CONTAINS");
   const data::CellBlockRec& range = mainwindow::SelectionRange;
   if (part && !(0 < range.fromRow && range.fromRow <= range.toRow && 0 < range.fromCol &&
@@ -447,29 +446,29 @@ void copy_block(const std::string& word, const std::string& destination) {
   std::optional<std::string> text;
   {
     SourceTable source(table, in_memory);
-    if (!source.ok()) return;
-    data::CellBlockRec block{1, 1, source.last(), source.layout().ColumnCount};
+    if (!source.Ok()) return;
+    data::CellBlockRec block{1, 1, source.Last(), source.Layout().ColumnCount};
     if (part) {
       block = range;
-      block.toRow = std::min(block.toRow, source.last());
-      block.toCol = std::min(block.toCol, source.layout().ColumnCount);
+      block.toRow = std::min(block.toRow, source.Last());
+      block.toCol = std::min(block.toCol, source.Layout().ColumnCount);
       if (block.fromRow > block.toRow || block.fromCol > block.toCol) {
         platform::ui::ShowMessage(kPartialRefusal);
         return;
       }
     }
-    text = build_text(source, block, text_form(word.starts_with("EXPORT")));
+    text = BuildText(source, block, MakeTextForm(word.starts_with("EXPORT")));
   }
-  if (text) deliver(*text, destination);
+  if (text) Deliver(*text, destination);
 }
 
 // The column 1 entries of the directory table.
-std::vector<std::string> listed_files(const std::string& table) {
+std::vector<std::string> ListedFiles(const std::string& table) {
   std::vector<std::string> files;
   SourceTable source(table, false);
-  if (!source.ok()) return files;
-  source.for_each(1, source.last(), [&](int32_t, const std::string& record) {
-    const std::string file = record_cell(source.layout(), record, 1);
+  if (!source.Ok()) return files;
+  source.ForEach(1, source.Last(), [&](int32_t, const std::string& record) {
+    const std::string file = RecordCell(source.Layout(), record, 1);
     if (!file.empty()) files.push_back(file);
     return true;
   });
@@ -481,23 +480,23 @@ std::vector<std::string> listed_files(const std::string& table) {
 std::optional<std::string> BuildTableText(const std::string& table, const data::CellBlockRec& block,
                                           bool csvSeparators, bool fromVDisk) {
   SourceTable source(table, fromVDisk);
-  if (!source.ok()) return std::nullopt;
-  return build_text(source, block, text_form(csvSeparators));
+  if (!source.Ok()) return std::nullopt;
+  return BuildText(source, block, MakeTextForm(csvSeparators));
 }
 
 void CopyTextToClipboard(const std::string& text) { platform::ui::CopyToClipboard(text); }
 
 void SaveTextAs(const std::string& text) {
-  if (const std::optional<ChosenFile> file = ask_file_name(kTextFilter, "")) {
+  if (const std::optional<ChosenFile> file = AskFileName(kTextFilter, "")) {
     // The text filter and the CSV filter give a name their extension; any
     // other keeps the name as typed.
     const std::string name =
-        file->filter == 1 ? with_default_ext(file->name, "TXT")
-        : file->filter == 2 ? with_default_ext(file->name, "CSV")
+        file->filter == 1 ? WithDefaultExt(file->name, "TXT")
+        : file->filter == 2 ? WithDefaultExt(file->name, "CSV")
                             : file->name;
     data::WriteStringToFile(name, text);
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void SaveTableCopyAs(const std::string& table) {
@@ -508,19 +507,19 @@ void SaveTableCopyAs(const std::string& table) {
   }
   const bool in_memory = data::TableOnVDisk(table);
   const std::string start = platform::from_system_path(platform::to_system_path(platform::current_dir())) + "/";
-  const std::optional<ChosenFile> file = ask_file_name(kTableFilter, start);
+  const std::optional<ChosenFile> file = AskFileName(kTableFilter, start);
   if (file) {
-    const std::string target = with_default_ext(file->name, "TLK");
+    const std::string target = WithDefaultExt(file->name, "TLK");
     if (data::FullPathUpper(data::DataFileName(table)) == data::FullPathUpper(target)) {
       platform::ui::ShowMessage(kOntoItself);
-    } else if (reserved_target(target)) {
+    } else if (ReservedTarget(target)) {
       platform::ui::ShowMessage(kReservedTarget);
     } else {
       SourceTable source(table, in_memory);
-      if (source.ok()) write_table_copy(source, target);
+      if (source.Ok()) WriteTableCopy(source, target);
     }
   }
-  focus_input_line();
+  FocusInputLine();
 }
 
 void ExportTableFileToCsv(const std::string& fileName) {
@@ -528,20 +527,20 @@ void ExportTableFileToCsv(const std::string& fileName) {
       data::UpperCaseStr(data::ExtractFileExtStr(fileName)) != "TLK")
     return;
   SourceTable source(fileName, false);
-  if (source.ok()) write_csv(source, csv_target(fileName));
+  if (source.Ok()) WriteCsv(source, CsvTarget(fileName));
 }
 
 void ExportOpenTableToCsv(const std::string& table) {
   if (data::ErrorPending() || !data::VDiskContains(table)) return;
   SourceTable source(table, true);
-  if (source.ok()) write_csv(source, csv_target(table));
+  if (source.Ok()) WriteCsv(source, CsvTarget(table));
 }
 
 void DeleteOldAccountingCsv(const std::string& folder) {
   std::vector<std::string> names;
   for (int k = 1; k <= 5; ++k) names.push_back("R18_" + std::to_string(k) + ".CSV");
   names.push_back("F.CSV");
-  names.push_back("KLIENTI.CSV");
+  names.push_back(data::StripFileExtStr(data::clients::kFile) + ".CSV");  // as the clients' export names it
   for (const std::string& name : names) platform::delete_file(folder + "\\" + name);
 }
 
@@ -551,7 +550,7 @@ void ListFolderIntoTable(const std::string& name, int32_t which) {
 
 void ExportAllTables(int32_t which) {
   const std::string kept_table = data::BrowserTableName;
-  const std::optional<std::string> folder = ask_folder(
+  const std::optional<std::string> folder = AskFolder(
       "Износ на всички"_cp, "Пътека за Износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, CsvExportDir);
   if (!folder) return;
   if (!data::DirExistsStr(*folder)) {
@@ -560,15 +559,15 @@ void ExportAllTables(int32_t which) {
   }
   {
     ReportStateKept kept;
-    BuildRegisterExtract(200, 1);
+    BuildRegisterExtract(data::event_register::kKind, 1);
     YearlyRegisterExtract(301);
   }
   ListFolderIntoTable(kDirectoryTable, which);
   CsvExportDir = data::CutStr(*folder);
-  for (const std::string& file : listed_files(kDirectoryTable)) ExportTableFileToCsv(file);
+  for (const std::string& file : ListedFiles(kDirectoryTable)) ExportTableFileToCsv(file);
   data::DeleteTableFiles(kDirectoryTable);
-  ExportTableFileToCsv(kStockTable);
-  ExportTableFileToCsv(kClientsTable);
+  ExportTableFileToCsv(data::stock::kFile);
+  ExportTableFileToCsv(data::clients::kFile);
   std::vector<std::string> loaded;
   for (int32_t i = 0; i < data::VDiskTableCount(); ++i)
     if (const data::VTableObj* table = data::VDiskTableAt(i)) loaded.push_back(table->Name);
@@ -580,8 +579,8 @@ void ExportRegistersForAccounting() {
   const std::string kept_table = data::BrowserTableName;
   if (!data::DirExistsStr(data::AccountExportDirName)) platform::make_dir(data::AccountExportDirName);
   const std::optional<std::string> folder =
-      ask_folder("Износ за счетоводни цели R1..R5 + KLIENTI"_cp,
-                 "Пътека за износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, data::AccountExportDirName);
+      AskFolder("Износ за счетоводни цели R1..R5 + KLIENTI"_cp,
+                "Пътека за износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, data::AccountExportDirName);
   if (!folder) return;
   if (!data::DirExistsStr(*folder)) {
     platform::ui::ShowMessage("Няма такава директория ("_cp + *folder + ")");
@@ -594,7 +593,7 @@ void ExportRegistersForAccounting() {
     // The set is the period's whole sales: no device, operator or payment
     // filter, and every register of a sale extracted.
     ReportStateKept kept;
-    shown_view = kept.view_id();
+    shown_view = kept.ViewId();
     ReportSerialFilter.clear();
     ReportPaymentFilter.clear();
     data::ReportOperatorFilter.clear();
@@ -602,8 +601,8 @@ void ExportRegistersForAccounting() {
     BuildCrossRegisterReport(1, 1);
     for (data::RegisterKind kind : {4, 5, 601}) BuildRegisterExtract(kind, 1);
     for (data::RegisterKind kind : {1, 2, 3, 4, 5}) ExportTableFileToCsv(data::ReportCopyName(kind));
-    ExportTableFileToCsv(kClientsTable);
-    ExportTableFileToCsv(data::ReportCopyName(601));
+    ExportTableFileToCsv(data::clients::kFile);
+    ExportTableFileToCsv(data::ReportCopyName(data::invoice_register::kKind));
     DeleteReportFiles();
   }
   data::BrowserTableName = kept_table;
@@ -613,10 +612,10 @@ void ExportRegistersForAccounting() {
 
 void TableCopyExportCommand(const std::string& word, const std::string& destination) {
   if (word == "COPYCELL") {
-    copy_cell(destination);
+    CopyCell(destination);
   } else if (word == "COPYALLTABLE" || word == "EXPORTALLTABLE" || word == "COPYCONTAINS" ||
              word == "EXPORTCONTAINS") {
-    copy_block(word, destination);
+    CopyBlock(word, destination);
   } else if (word == "EXPORTTILK") {
     SaveTableCopyAs(data::BrowserTableName);
   } else if (word == "EXPORTALLTABLES1") {

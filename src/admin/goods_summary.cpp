@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "admin/register_rows.h"
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/errors.h"
 #include "data/table_create.h"
@@ -28,10 +30,10 @@ struct FlatRecords {
   std::size_t length = 0;
   std::size_t first = 0;
   std::vector<uint32_t> order;
-  std::size_t count() const { return length == 0 ? 0 : size / length; }
-  const char* data(std::size_t i) const { return bytes.get() + i * length; }
-  std::string_view record(std::size_t i) const { return std::string_view(data(i), length); }
-  std::size_t record_of_row(std::size_t i) const {
+  std::size_t Count() const { return length == 0 ? 0 : size / length; }
+  const char* Data(std::size_t i) const { return bytes.get() + i * length; }
+  std::string_view Record(std::size_t i) const { return std::string_view(Data(i), length); }
+  std::size_t RecordOfRow(std::size_t i) const {
     const bool sorted = i >= first && i - first < order.size();
     return sorted ? first + order[i - first] : i;
   }
@@ -41,7 +43,7 @@ struct FlatRecords {
 // record of the rows fromRow .. fromRow + n - 1 goes to look(i, record), i
 // from 0, while its block is fresh in the cache.
 template <typename Look>
-bool read_records(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRecords& records, Look look) {
+bool ReadRecords(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRecords& records, Look look) {
   records = FlatRecords{};
   const int32_t length = table.record_length();
   if (length <= 0) return false;
@@ -52,18 +54,18 @@ bool read_records(data::BaseFObj& table, int32_t fromRow, std::size_t n, FlatRec
   const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
   for (int32_t r = 1; r <= table.LastRecord; r += per) {
     const int32_t count = std::min(per, table.LastRecord - r + 1);
-    if (data::ErrorPending() || !read_rows_into(table, r, count, records.bytes.get() + (r - 1) * records.length))
+    if (data::ErrorPending() || !ReadRowsInto(table, r, count, records.bytes.get() + (r - 1) * records.length))
       return false;
     const std::size_t from = std::max<std::size_t>(static_cast<std::size_t>(r - 1), records.first);
     const std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(r - 1 + count), records.first + n);
-    for (std::size_t i = from; i < to; ++i) look(i - records.first, records.record(i));
+    for (std::size_t i = from; i < to; ++i) look(i - records.first, records.Record(i));
   }
   return !data::ErrorPending();
 }
 
 // Writes count rows, row i made by row_at(i), at row at on, in blocks.
 template <typename RowAt>
-void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_at) {
+void WriteRows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_at) {
   const std::size_t length = static_cast<std::size_t>(table.record_length());
   if (length == 0) return;
   const std::size_t per = std::max<std::size_t>(1, (1u << 18) / length);
@@ -80,16 +82,16 @@ void write_rows(data::BaseFObj& table, int32_t at, std::size_t count, RowAt row_
 
 // Writes the sorted rows of records in their order. The records lie
 // scattered in memory: each is asked for a few rows ahead of its copy.
-void write_sorted_rows(data::BaseFObj& table, const FlatRecords& records) {
+void WriteSortedRows(data::BaseFObj& table, const FlatRecords& records) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = records.order.size();
-  write_rows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
+  WriteRows(table, static_cast<int32_t>(records.first) + 1, n, [&](std::size_t i) {
     if (i + kAhead < n) {
-      const char* ahead = records.data(records.first + records.order[i + kAhead]);
+      const char* ahead = records.Data(records.first + records.order[i + kAhead]);
       for (std::size_t at = 0; at < records.length; at += 64) __builtin_prefetch(ahead + at);
       __builtin_prefetch(ahead + records.length - 1);
     }
-    return records.record(records.first + records.order[i]);
+    return records.Record(records.first + records.order[i]);
   });
 }
 
@@ -100,15 +102,15 @@ class KeyNumbers {
  public:
   explicit KeyNumbers(std::size_t count) : ids_(count) {}
   // The number of record i's text.
-  uint32_t add(std::size_t i, std::string_view text) {
+  uint32_t Add(std::size_t i, std::string_view text) {
     const auto next = static_cast<int32_t>(firsts_.size());
-    const auto id = static_cast<uint32_t>(index_.insert_or_find(text, next + 1) - 1);
+    const auto id = static_cast<uint32_t>(index_.InsertOrFind(text, next + 1) - 1);
     if (id == static_cast<uint32_t>(next)) firsts_.push_back(static_cast<uint32_t>(i));
     ids_[i] = id;
     return id;
   }
-  const std::vector<uint32_t>& ids() const { return ids_; }
-  const std::vector<uint32_t>& firsts() const { return firsts_; }
+  const std::vector<uint32_t>& Ids() const { return ids_; }
+  const std::vector<uint32_t>& Firsts() const { return firsts_; }
 
  private:
   std::vector<uint32_t> ids_;
@@ -120,9 +122,9 @@ class KeyNumbers {
 // the longer ones it starts): the distinct texts sorted (their numbers go to
 // texts), then the records dealt out to their texts in their order.
 template <typename TextOf>
-std::vector<uint32_t> text_order(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
-  const std::vector<uint32_t>& ids = numbers.ids();
-  const std::vector<uint32_t>& firsts = numbers.firsts();
+std::vector<uint32_t> TextOrder(const KeyNumbers& numbers, TextOf text_of, std::vector<uint32_t>& texts) {
+  const std::vector<uint32_t>& ids = numbers.Ids();
+  const std::vector<uint32_t>& firsts = numbers.Firsts();
   texts.resize(firsts.size());
   for (std::size_t t = 0; t < texts.size(); ++t) texts[t] = static_cast<uint32_t>(t);
   std::sort(texts.begin(), texts.end(), [&](uint32_t a, uint32_t b) { return text_of(firsts[a]) < text_of(firsts[b]); });
@@ -146,19 +148,19 @@ struct ValueKey {
   int64_t date = 0;
 };
 
-ValueKey value_key(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
+ValueKey ValueKeyOf(char op, const data::FMTObj& layout, std::string_view record, int32_t key) {
   ValueKey k;
   if (op == '<') {
-    k.number = cell_number(layout, record, key);
+    k.number = CellNumber(layout, record, key);
   } else {
     int32_t day = 0, month = 0, year = 0;
-    data::ParseDateDMY(std::string(record_cell_view(layout, record, key).substr(0, 30)), day, month, year);
+    data::ParseDateDMY(std::string(RecordCellView(layout, record, key).substr(0, 30)), day, month, year);
     k.date = day == 0 && month == 0 ? 0 : int64_t{year} * 10000 + int64_t{month} * 100 + day;
   }
   return k;
 }
 
-std::vector<uint32_t> value_order(char op, const std::vector<ValueKey>& keys) {
+std::vector<uint32_t> ValueOrder(char op, const std::vector<ValueKey>& keys) {
   std::vector<uint32_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -167,7 +169,7 @@ std::vector<uint32_t> value_order(char op, const std::vector<ValueKey>& keys) {
   return order;
 }
 
-bool valid_sort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int32_t key) {
+bool ValidSort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int32_t key) {
   return fromRow >= 1 && toRow <= table.LastRecord && toRow >= fromRow && key >= 1 && key <= table.column_count();
 }
 
@@ -180,49 +182,51 @@ bool valid_sort(const data::BaseFObj& table, int32_t fromRow, int32_t toRow, int
 // the number of its key text in the text order ("+", KeyNumbers; else 0);
 // texts := those numbers in the sorted order of their texts.
 template <typename Look>
-bool sort_rows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
-               Look look, std::vector<uint32_t>* texts = nullptr) {
+bool SortRows(data::BaseFObj& table, char op, int32_t fromRow, int32_t toRow, int32_t key, FlatRecords& records,
+              Look look, std::vector<uint32_t>* texts = nullptr) {
   data::CancelFlag = 0;
-  if (!valid_sort(table, fromRow, toRow, key)) return false;
+  if (!ValidSort(table, fromRow, toRow, key)) return false;
   data::FMTObj layout;
   layout.AssignLayout(*table.Format);
   const std::size_t n = static_cast<std::size_t>(toRow - fromRow + 1);
   if (op == '+') {
     KeyNumbers numbers(n);
-    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
-          look(i, record, numbers.add(i, record_cell_view(layout, record, key)));
+    if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+          look(i, record, numbers.Add(i, RecordCellView(layout, record, key)));
         }))
       return false;
     std::vector<uint32_t> sorted_texts;
-    records.order = text_order(numbers, [&](uint32_t i) {
-      return record_cell_view(layout, records.record(records.first + i), key);
+    records.order = TextOrder(numbers, [&](uint32_t i) {
+      return RecordCellView(layout, records.Record(records.first + i), key);
     }, sorted_texts);
     if (texts) *texts = std::move(sorted_texts);
   } else {
     std::vector<ValueKey> keys(n);
-    if (!read_records(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
-          keys[i] = value_key(op, layout, record, key);
+    if (!ReadRecords(table, fromRow, n, records, [&](std::size_t i, std::string_view record) {
+          keys[i] = ValueKeyOf(op, layout, record, key);
           look(i, record, 0u);
         }))
       return false;
-    records.order = value_order(op, keys);
+    records.order = ValueOrder(op, keys);
   }
-  write_sorted_rows(table, records);
+  WriteSortedRows(table, records);
   data::ReportProgress("", "", 100);
   return !data::ErrorPending();
 }
 
 // x as the table layer's float cells hold it: the shortest decimal text,
 // centred in the column.
-void put_float_cell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
-  const std::string number = amount_text(x);
+void PutFloatCell(const data::FMTObj& layout, std::string& record, int32_t col, double x) {
+  const std::string number = AmountText(x);
   const int32_t lead = std::max<int32_t>(0, (layout.Columns[col].Width - static_cast<int32_t>(number.size())) / 2);
-  put_record_cell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
+  PutRecordCell(layout, record, col, std::string(static_cast<std::size_t>(lead), ' ') + number);
 }
 
 // The columns of the sold-positions layout the goods summary copies: code,
 // goods, quantity, value and unit price.
-constexpr int32_t kSummaryColumns[5] = {3, 4, 5, 10, 6};
+constexpr int32_t kSummaryColumns[5] = {data::items_register::kCode, data::items_register::kName,
+                                        data::items_register::kQuantity, data::items_register::kValue,
+                                        data::items_register::kUnitPrice};
 
 // One row of the goods summary: the last record of a run of the sorted rows
 // and the sums of their quantity, value and unit price, added in the sorted
@@ -232,21 +236,21 @@ struct SummaryRun {
   double sums[3] = {0, 0, 0};
 };
 
-void read_amounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
-  for (int k = 0; k < 3; ++k) amounts[k] = cell_number(source, record, kSummaryColumns[2 + k]);
+void ReadAmounts(const data::FMTObj& source, std::string_view record, double (&amounts)[3]) {
+  for (int k = 0; k < 3; ++k) amounts[k] = CellNumber(source, record, kSummaryColumns[2 + k]);
 }
 
 // The runs of the sorted records, each the sorted rows of one key cell cut to
 // 80 characters, read in the sorted order.
-std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecords& records, int32_t key) {
+std::vector<SummaryRun> SortedRuns(const data::FMTObj& source, const FlatRecords& records, int32_t key) {
   std::vector<SummaryRun> runs;
   std::string_view run_key;
   for (std::size_t j = 0; j < records.order.size(); ++j) {
     const std::size_t i = records.first + records.order[j];
-    const std::string_view record = records.record(i);
-    const std::string_view text = record_cell_view(source, record, key).substr(0, 80);
+    const std::string_view record = records.Record(i);
+    const std::string_view text = RecordCellView(source, record, key).substr(0, 80);
     double amounts[3];
-    read_amounts(source, record, amounts);
+    ReadAmounts(source, record, amounts);
     if (j > 0 && text == run_key) {
       for (int k = 0; k < 3; ++k) runs.back().sums[k] += amounts[k];
     } else {
@@ -265,8 +269,8 @@ std::vector<SummaryRun> sorted_runs(const data::FMTObj& source, const FlatRecord
 // the sums of columns 3 to 5 (its key, column 1 or 2 for summary 2, cut to 80
 // characters), the unit price made value / quantity: as the table layer's
 // column copy, subtotals and column division make them.
-bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
-                         int32_t summary, const std::string& name) {
+bool WriteGoodsSummary(const data::FMTObj& source, const FlatRecords& records, const std::vector<SummaryRun>& runs,
+                       int32_t summary, const std::string& name) {
   data::WidthList widths{};
   for (int k = 0; k < 5; ++k)
     widths[static_cast<std::size_t>(k)] =
@@ -279,9 +283,9 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
   auto copy_record = [&](std::size_t record, std::string& row) {
     row.assign(length, ' ');
     for (int k = 0; k < 5; ++k)
-      put_record_cell(layout, row, k + 1, record_cell_view(source, records.record(record), kSummaryColumns[k]));
+      PutRecordCell(layout, row, k + 1, RecordCellView(source, records.Record(record), kSummaryColumns[k]));
   };
-  const int32_t key_col = summary == 2 ? 2 : 1;
+  const int32_t key_col = summary == 2 ? goods_summary::kName : goods_summary::kCode;
   const std::size_t first = records.first;
   std::string out, row;
   out.reserve(length * (first + runs.size()));
@@ -291,19 +295,21 @@ bool write_goods_summary(const data::FMTObj& source, const FlatRecords& records,
   }
   for (const SummaryRun& run : runs) {
     copy_record(run.last, row);
-    const std::string key(record_cell_view(layout, row, key_col).substr(0, 80));
-    put_record_cell(layout, row, key_col, key);
-    for (int k = 0; k < 3; ++k) put_float_cell(layout, row, 3 + k, run.sums[k]);
+    const std::string key(RecordCellView(layout, row, key_col).substr(0, 80));
+    PutRecordCell(layout, row, key_col, key);
+    // The sums of the quantity, the value and the unit price, side by side.
+    for (int k = 0; k < 3; ++k) PutFloatCell(layout, row, goods_summary::kQuantity + k, run.sums[k]);
     // The average unit price, from the sums as written.
-    const double a = cell_number(layout, row, 3), b = cell_number(layout, row, 4);
-    if (a != 0) put_float_cell(layout, row, 5, std::nearbyint(b / a * 10000.0) / 10000.0);
+    const double a = CellNumber(layout, row, goods_summary::kQuantity);
+    const double b = CellNumber(layout, row, goods_summary::kValue);
+    if (a != 0) PutFloatCell(layout, row, goods_summary::kUnitPrice, std::nearbyint(b / a * 10000.0) / 10000.0);
     out += row;
   }
   data::BaseFObj t;
   if (!t.Open(name)) return false;
   t.TruncateAt(1);
-  write_rows(t, t.LastRecord + 1, out.size() / length,
-             [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
+  WriteRows(t, t.LastRecord + 1, out.size() / length,
+            [&](std::size_t i) { return std::string_view(out).substr(i * length, length); });
   return !data::ErrorPending();
 }
 
@@ -327,17 +333,17 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
   // 80 characters. In the text order of keys that short, a run is all the
   // rows of one key: its sums are added up as the rows are read, in their
   // order, which the stable sort keeps.
-  const bool summarised = grouping && table.column_count() >= 10 && valid_sort(table, fromRow, toRow, key);
+  const bool summarised = grouping && table.column_count() >= 10 && ValidSort(table, fromRow, toRow, key);
   const bool runs_of_texts = summarised && op == '+' && source.Columns[key].Width <= 80;
   std::vector<SummaryRun> runs;
   std::vector<uint32_t> texts;
   FlatRecords records;
-  const bool sorted = sort_rows(
+  const bool sorted = SortRows(
       table, op, fromRow, toRow, key, records,
       [&](std::size_t i, std::string_view record, uint32_t text) {
         if (!runs_of_texts) return;
         double amounts[3];
-        read_amounts(source, record, amounts);
+        ReadAmounts(source, record, amounts);
         if (text == runs.size()) {
           runs.emplace_back();
           for (int k = 0; k < 3; ++k) runs.back().sums[k] = amounts[k];
@@ -355,16 +361,16 @@ bool SortBrowserTable(const std::string& name, int32_t summary, bool grouping, i
     for (const uint32_t t : texts) in_order.push_back(runs[t]);
     runs.swap(in_order);
   } else {
-    runs = sorted_runs(source, records, key);
+    runs = SortedRuns(source, records, key);
   }
   const std::string goods = mainwindow::TempTable2Path;
-  if (!write_goods_summary(source, records, runs, summary, goods)) return false;
+  if (!WriteGoodsSummary(source, records, runs, summary, goods)) return false;
   table.Close();
   data::BaseFObj sums;
   if (!sums.Open(goods)) return false;
   if (summary >= 3 && summary <= 5 && sums.LastRecord >= fromRow &&
-      !sort_rows(sums, '<', fromRow, sums.LastRecord, summary, records,
-                 [](std::size_t, std::string_view, uint32_t) {}))
+      !SortRows(sums, '<', fromRow, sums.LastRecord, summary, records,
+                [](std::size_t, std::string_view, uint32_t) {}))
     return false;
   ReportRowCount = sums.LastRecord;
   ReportTotal = 0;

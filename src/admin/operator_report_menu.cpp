@@ -34,9 +34,9 @@ constexpr std::size_t kPeriodTextLength = 255;
 // The version whose menu has no invoices.
 const std::string kVersionWithoutInvoices = "8.3";
 
-std::string cut(const std::string& text) { return text.substr(0, kPeriodTextLength); }
+std::string Cut(const std::string& text) { return text.substr(0, kPeriodTextLength); }
 
-ui::Button* make_button(ui::Control* parent, int left, int top, int width, int height, const char* caption) {
+ui::Button* MakeButton(ui::Control* parent, int left, int top, int width, int height, const char* caption) {
   auto* b = new ui::Button(parent);
   b->SetBounds(left, top, width, height);
   b->Caption = platform::utf8_to_cp1251(caption);
@@ -45,14 +45,14 @@ ui::Button* make_button(ui::Control* parent, int left, int top, int width, int h
   return b;
 }
 
-ui::Label* make_label(ui::Control* parent, int left, int top, int width, int height) {
+ui::Label* MakeLabel(ui::Control* parent, int left, int top, int width, int height) {
   auto* l = new ui::Label(parent);
   l->SetBounds(left, top, width, height);
   l->Font.Bold = true;
   return l;
 }
 
-ui::Edit* make_edit(ui::Control* parent, int left, int top, int width, int height, int maxLength) {
+ui::Edit* MakeEdit(ui::Control* parent, int left, int top, int width, int height, int maxLength) {
   auto* e = new ui::Edit(parent);
   e->SetBounds(left, top, width, height);
   e->MaxLength = maxLength;
@@ -61,33 +61,33 @@ ui::Edit* make_edit(ui::Control* parent, int left, int top, int width, int heigh
 }
 
 // d.m.y as numbers; false when the text is no date of a month.
-bool date_numbers(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
+bool DateNumbers(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
   if (!mainwindow::IsPeriodDate(text)) return false;
   data::ParseDateDMY(data::TrimStr(text), day, month, year);
   return true;
 }
 
-std::string dmy(int32_t day, int32_t month, int32_t year) {
+std::string Dmy(int32_t day, int32_t month, int32_t year) {
   return data::IntToStrZeroPad(day, 2) + "." + data::IntToStrZeroPad(month, 2) + "." + data::IntToStrZeroPad(year, 4);
 }
 
 // A date the device's period report takes: a date of a month with a year
 // after 1899.
-bool device_period_date(const std::string& text) {
+bool DevicePeriodDate(const std::string& text) {
   int32_t day = 0, month = 0, year = 0;
-  return date_numbers(text, day, month, year) && year > 1899;
+  return DateNumbers(text, day, month, year) && year > 1899;
 }
 
 // The date as the device's period report takes it: day, month and the year
 // modulo 100, two digits each (05.03.2024: 050324).
-std::string device_date(const std::string& text) {
+std::string DateForDevice(const std::string& text) {
   int32_t day = 0, month = 0, year = 0;
-  date_numbers(text, day, month, year);
+  DateNumbers(text, day, month, year);
   return data::IntToStrZeroPad(day, 2) + data::IntToStrZeroPad(month, 2) + data::IntToStrZeroPad(year % 100, 2);
 }
 
 // The number a text begins with; 0 when it begins with no digit.
-int32_t leading_number(const std::string& text) {
+int32_t LeadingNumber(const std::string& text) {
   int64_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -96,7 +96,7 @@ int32_t leading_number(const std::string& text) {
   return static_cast<int32_t>(n);
 }
 
-void select_item(ui::ComboBox& combo, const std::string& text) {
+void SelectItem(ui::ComboBox& combo, const std::string& text) {
   for (int i = 0; i < combo.Items.Count(); ++i)
     if (combo.Items[i] == text) {
       combo.ItemIndex = i;
@@ -170,53 +170,53 @@ TMenuSellDlg::TMenuSellDlg() {
   Font.Size = 8;
   SetBounds(0, 0, 566, 476);
 
-  HeadLabel = make_label(this, 16, 4, 530, 26);
+  HeadLabel = MakeLabel(this, 16, 4, 530, 26);
   FReportBox = new GroupBox(this);
   FReportBox->SetBounds(16, 32, 545, 313);
   FReportBox->Font.Bold = true;
   ui::Control* box = FReportBox;
-  OperLabel = make_label(box, 16, 30, 124, 22);
-  PaymentLabel = make_label(box, 240, 30, 168, 22);
+  OperLabel = MakeLabel(box, 16, 30, 124, 22);
+  PaymentLabel = MakeLabel(box, 240, 30, 168, 22);
   PaymentLabel->Font.Size = 12;
-  FReportShort = make_button(box, 16, 144, 160, 34, "Бонове");
-  FRepF1 = make_button(box, 16, 184, 338, 34, "Суми по вид плащание");
-  LEDat1Label = make_label(box, 16, 68, 80, 22);
-  LEDat1 = make_edit(box, 96, 64, 112, 28, kDateLength);
-  LEDat2Label = make_label(box, 240, 68, 80, 22);
-  LEDat2 = make_edit(box, 320, 64, 112, 28, kDateLength);
+  FReportShort = MakeButton(box, 16, 144, 160, 34, "Бонове");
+  FRepF1 = MakeButton(box, 16, 184, 338, 34, "Суми по вид плащание");
+  LEDat1Label = MakeLabel(box, 16, 68, 80, 22);
+  LEDat1 = MakeEdit(box, 96, 64, 112, 28, kDateLength);
+  LEDat2Label = MakeLabel(box, 240, 68, 80, 22);
+  LEDat2 = MakeEdit(box, 320, 64, 112, 28, kDateLength);
   PAYCombo = new ui::ComboBox(box);
   PAYCombo->SetBounds(410, 26, 120, 28);
   PAYCombo->Font.Bold = true;
   OperCombo = new ui::ComboBox(box);
   OperCombo->SetBounds(142, 26, 80, 28);
   OperCombo->Font.Bold = true;
-  DayBtn = make_button(box, 16, 102, 100, 32, "Днес");
-  MonthBtn = make_button(box, 124, 102, 100, 32, "Месец");
+  DayBtn = MakeButton(box, 16, 102, 100, 32, "Днес");
+  MonthBtn = MakeButton(box, 124, 102, 100, 32, "Месец");
   UpDown1 = new UpDown(box);
   UpDown1->SetBounds(208, 64, 18, 28);
   UpDown2 = new UpDown(box);
   UpDown2->SetBounds(432, 64, 18, 28);
-  FRepStorno = make_button(box, 184, 144, 170, 34, "Сторнирани");
-  FRepAnul = make_button(box, 362, 144, 168, 34, "Анулирани");
+  FRepStorno = MakeButton(box, 184, 144, 170, 34, "Сторнирани");
+  FRepAnul = MakeButton(box, 362, 144, 168, 34, "Анулирани");
   Panel1 = new ui::Panel(box);
   Panel1->SetBounds(16, 224, 514, 80);
   Panel1->BevelOuter = ui::TBevelCut::bvLowered;
-  FRepStock = make_button(Panel1, 6, 4, 502, 34, "продадени позиции");
-  ByNameBtn = make_button(Panel1, 6, 42, 110, 34, "По име");
-  ByQuanBtn = make_button(Panel1, 120, 42, 160, 34, "По количество");
-  BySumBtn = make_button(Panel1, 284, 42, 110, 34, "По сума");
-  ByCodeBtn = make_button(Panel1, 398, 42, 110, 34, "По код");
-  FReportInv = make_button(box, 362, 184, 168, 34, "Фактури");
-  LEChecksLabel = make_label(box, 232, 110, 248, 20);
+  FRepStock = MakeButton(Panel1, 6, 4, 502, 34, "продадени позиции");
+  ByNameBtn = MakeButton(Panel1, 6, 42, 110, 34, "По име");
+  ByQuanBtn = MakeButton(Panel1, 120, 42, 160, 34, "По количество");
+  BySumBtn = MakeButton(Panel1, 284, 42, 110, 34, "По сума");
+  ByCodeBtn = MakeButton(Panel1, 398, 42, 110, 34, "По код");
+  FReportInv = MakeButton(box, 362, 184, 168, 34, "Фактури");
+  LEChecksLabel = MakeLabel(box, 232, 110, 248, 20);
   LEChecksLabel->Alignment = ui::TAlignment::taRightJustify;
-  LEChecks = make_edit(box, 484, 106, 46, 24, kDaysLength);
+  LEChecks = MakeEdit(box, 484, 106, 46, 24, kDaysLength);
   PReportBox = new GroupBox(this);
   PReportBox->SetBounds(16, 352, 545, 73);
   PReportBox->Font.Bold = true;
-  ReportZeroBtn = make_button(PReportBox, 16, 26, 160, 36, "Приключване");
-  ReportMonthBtn = make_button(PReportBox, 184, 26, 170, 36, "За периода");
-  ReportDocBtn = make_button(PReportBox, 362, 26, 168, 36, "По департамент");
-  CancelBtn = make_button(this, 16, 432, 169, 33, "Изход");
+  ReportZeroBtn = MakeButton(PReportBox, 16, 26, 160, 36, "Приключване");
+  ReportMonthBtn = MakeButton(PReportBox, 184, 26, 170, 36, "За периода");
+  ReportDocBtn = MakeButton(PReportBox, 362, 26, 168, 36, "По департамент");
+  CancelBtn = MakeButton(this, 16, 432, 169, 33, "Изход");
   CancelBtn->Default = true;
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
@@ -250,7 +250,7 @@ TMenuSellDlg::TMenuSellDlg() {
   };
 }
 
-ui::Button* TMenuSellDlg::neighbour_button(bool forward) const {
+ui::Button* TMenuSellDlg::NeighbourButton(bool forward) const {
   const int n = static_cast<int>(order_.size());
   const auto it = std::find(order_.begin(), order_.end(), ActiveControl());
   const int start = it == order_.end() ? (forward ? n - 1 : 0) : static_cast<int>(it - order_.begin());
@@ -269,7 +269,7 @@ void TMenuSellDlg::FormKeyPress(char& key) {
     case '6':
     case '4':
     case '8':
-      if (ui::Button* b = neighbour_button(key == '2' || key == '6')) b->SetFocus();
+      if (ui::Button* b = NeighbourButton(key == '2' || key == '6')) b->SetFocus();
       break;
     default: break;
   }
@@ -283,8 +283,8 @@ void TMenuSellDlg::ReportZeroBtnClick(ui::Component* sender) {
     const platform::SYSTEMTIME now = platform::GetLocalTime();
     const int32_t last_day = data::MonthLength(now.wYear, now.wMonth);
     const bool month = sender == MonthBtn;
-    SetReportPeriod(dmy(month ? 1 : now.wDay, now.wMonth, now.wYear),
-                    dmy(month ? last_day : now.wDay, now.wMonth, now.wYear));
+    SetReportPeriod(Dmy(month ? 1 : now.wDay, now.wMonth, now.wYear),
+                    Dmy(month ? last_day : now.wDay, now.wMonth, now.wYear));
     // The dates are shown again; the payment kind chosen stays.
     LEDat1->SetText(ReportPeriod.FromDate);
     LEDat2->SetText(ReportPeriod.ToDate);
@@ -312,12 +312,12 @@ void TMenuSellDlg::ReportZeroBtnClick(ui::Component* sender) {
     ReportCode = kMenuDevicePeriod;
   } else if (sender == ReportMonthBtn) {
     const std::string from = LEDat1->Text(), to = LEDat2->Text();
-    const bool from_ok = device_period_date(from), to_ok = device_period_date(to);
+    const bool from_ok = DevicePeriodDate(from), to_ok = DevicePeriodDate(to);
     // A period that ends before it begins is refused like a wrong date.
     const bool ordered = !from_ok || !to_ok || mainwindow::IsValidPeriod(from, to);
     if (from_ok && to_ok && ordered) {
       device::initfp();
-      device::sumsbyperiod(device_date(from), device_date(to));
+      device::sumsbyperiod(DateForDevice(from), DateForDevice(to));
       DeviceReportFailed = device::generalerror();
       device::donefp();
     } else {
@@ -337,14 +337,14 @@ void TMenuSellDlg::UpDown1ChangingEx(ui::Component* sender, int direction) {
   UpDown* updown = sender == UpDown2 ? UpDown2 : UpDown1;
   ui::Edit* edit = sender == UpDown2 ? LEDat2 : LEDat1;
   int32_t day = 0, month = 0, year = 0;
-  if (!date_numbers(edit->Text(), day, month, year)) return;
+  if (!DateNumbers(edit->Text(), day, month, year)) return;
   day = std::clamp<int32_t>(day + (direction > 0 ? 1 : -1), 1, data::MonthLength(year, month));
-  edit->SetText(dmy(day, month, year));
+  edit->SetText(Dmy(day, month, year));
   // The position follows the day, so that it never leaves its range.
   updown->Position = std::clamp<int>(day, updown->Min, updown->Max);
 }
 
-void TMenuSellDlg::LEChecksChange() { data::ReceiptDaysBack = leading_number(LEChecks->Text()); }
+void TMenuSellDlg::LEChecksChange() { data::ReceiptDaysBack = LeadingNumber(LEChecks->Text()); }
 
 void TMenuSellDlg::UpdateRegisterButtons() {
   const bool period = mainwindow::IsValidPeriod(LEDat1->Text(), LEDat2->Text());
@@ -394,7 +394,7 @@ void SetupMenuCaptions(TMenuSellDlg& dlg) {
   // them ("ВСИЧКИ"), since no register row carries the combined kind's code.
   std::string current = ReportPeriod.PaymentFilter;
   ui::fill_combo(*dlg.PAYCombo, data::FillPaymentKindCombo(current));
-  select_item(*dlg.PAYCombo, "ВСИЧКИ"_cp);
+  SelectItem(*dlg.PAYCombo, "ВСИЧКИ"_cp);
 
   const bool invoices = mainwindow::ProgramVersion != kVersionWithoutInvoices;
   dlg.FReportInv->Enabled = dlg.FReportInv->Enabled && invoices;
@@ -412,10 +412,10 @@ int32_t ShowMenuSellDlg() {
   if (CommandLineTD != 0) dlg->FReportBox->Visible = false;
   dlg->ShowModal();
   // Whatever closed the menu, the report period is what it showed.
-  ReportPeriod.FromDate = mainwindow::NormalisedPeriodDate(cut(dlg->LEDat1->Text()));
-  ReportPeriod.ToDate = mainwindow::NormalisedPeriodDate(cut(dlg->LEDat2->Text()));
+  ReportPeriod.FromDate = mainwindow::NormalisedPeriodDate(Cut(dlg->LEDat1->Text()));
+  ReportPeriod.ToDate = mainwindow::NormalisedPeriodDate(Cut(dlg->LEDat2->Text()));
   SetReportPeriod("", "");
-  ReportPeriod.PaymentFilter = cut(dlg->PAYCombo->Text());
+  ReportPeriod.PaymentFilter = Cut(dlg->PAYCombo->Text());
   dlg.reset();
   return ReportCode;
 }

@@ -119,12 +119,12 @@ class TMenuSellDlg : public ui::Form {
   void UpdateRegisterButtons();
 
   // The controls in their order, for the number keys.
-  const std::vector<ui::Control*>& controls() const { return order_; }
+  const std::vector<ui::Control*>& Controls() const { return order_; }
 
  private:
   // The next (forward) or previous button after the focused control that is
   // showing and can take the focus; nullptr when there is none.
-  ui::Button* neighbour_button(bool forward) const;
+  ui::Button* NeighbourButton(bool forward) const;
   std::vector<ui::Control*> order_;
 };
 

@@ -28,7 +28,7 @@ const std::string kDailyClosureEvent = "100";
 
 // The goods summary's key: 1 by code, 2 by name, 3 by quantity, 4 by sum; 0
 // for a code that is no goods report.
-int32_t goods_summary_key(int32_t code) {
+int32_t GoodsSummaryKey(int32_t code) {
   switch (code) {
     case kMenuGoodsByName: return 2;
     case kMenuGoodsByQuantity: return 3;
@@ -55,7 +55,7 @@ class ViewerBuild {
 // in "REPORT_.TXT" (the summary table is mainwindow::TempTable2Path). The
 // sold positions' report table (REPORT_TABLE_21.TLK) is left for the caller
 // to delete: its name is returned.
-std::string prepare_goods_report(int32_t key) {
+std::string PrepareGoodsReport(int32_t key) {
   const ViewerBuild viewer;
   BuildCrossRegisterReport(kMenuSoldPositions, 1);
   const std::string positions = ReportTableName;
@@ -71,7 +71,7 @@ std::string prepare_goods_report(int32_t key) {
   std::string summary;
   if (!SortBrowserTable(copy, key, true, 0, false, 3, last, summary) || summary == copy) return positions;
   data::BaseFObj t;
-  if (t.Open(summary)) export_table_text(t, kReportTextFile);
+  if (t.Open(summary)) ExportRecordsText(t, kReportTextFile);
   return positions;
 }
 
@@ -98,7 +98,7 @@ void ShowRegisterReport(int32_t code) {
   // then the button stays off (the viewer enables it only with a callback).
   if (code == 0) return;
   std::string positions;
-  if (const int32_t key = goods_summary_key(code); key != 0) positions = prepare_goods_report(key);
+  if (const int32_t key = GoodsSummaryKey(code); key != 0) positions = PrepareGoodsReport(key);
   bool printed = false;
   documents::ShowReportForm(code, printed);
   if (code == kMenuDailyClosure && !DeviceReportFailed)

@@ -16,6 +16,7 @@
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "documents/report_viewer.h"
@@ -36,7 +37,7 @@ class OperatorReportsTest : public ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     // The combined kind, which no register row carries.
-    ASSERT_TRUE(data::VDiskOpenTable(data::kPaymentKindsTable));
+    ASSERT_TRUE(data::VDiskOpenTable(data::payment_kinds::kFile));
     data::testing::append_rows(*data::CurrentVTable, {{"КОМБИНИРАНО"_cp, "X", "800", "1"}});
     data::VDiskPopCurrent();
     CurrentDocument = data::DocumentRec{};
@@ -279,7 +280,7 @@ TEST_F(OperatorReportsTest, TheDaysFieldSetsHowFarReceiptListsReachBack) {
 TEST_F(OperatorReportsTest, TheTdKeyLeavesOnlyTheDeviceReports) {
   CommandLineTD = 1;
   menu([](TMenuSellDlg& f) {
-    for (ui::Control* c : f.controls()) {
+    for (ui::Control* c : f.Controls()) {
       auto* b = dynamic_cast<ui::Button*>(c);
       if (!b) continue;
       const bool device = b->Parent() == f.PReportBox || b == f.CancelBtn;

@@ -9,6 +9,7 @@
 #include "data/check_digits.h"
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "mainwindow/device_checks.h"
@@ -47,13 +48,13 @@ constexpr int32_t kPrinterModelKey = 8;
 constexpr int32_t kPrinterPresentKey = 9;
 constexpr int32_t kLastPrinterKey = 11;
 
-void below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
-void level_with(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
+void Below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
+void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
 
-std::string trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
+std::string Trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
 
 // Puts every control at its design place, with its design visibility.
-void design_layout(TEditLForm& f) {
+void DesignLayout(TEditLForm& f) {
   f.HeadLabel->SetBounds(scaled(16), scaled(8), scaled(730), scaled(kLabelHeight));
   f.HeadLabel->Visible = true;
   f.HeadLabel->Font.Color = ui::clBlack;
@@ -91,7 +92,7 @@ void design_layout(TEditLForm& f) {
 }
 
 // The cell-mode set-ups; false for a kind without one.
-bool set_up_cell(TEditLForm& f, int32_t kind) {
+bool SetUpCell(TEditLForm& f, int32_t kind) {
   const int32_t row = GridViewState.CurrentRow;
   const int32_t col = GridViewState.CurrentColumn;
   auto row_cell = [row](int32_t c) {
@@ -107,23 +108,23 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
     case kTradingSites:
       f.HeadLabel->Caption = "Търговски обекти"_cp;
       f.Caption = "Търговски обект"_cp;
-      if (col == 2) Editor.Hint = "Наименование на търговски обект"_cp;
-      if (col == 3) Editor.Hint = "Описание/Адрес на търговски обект"_cp;
+      if (col == data::trading_sites::kName) Editor.Hint = "Наименование на търговски обект"_cp;
+      if (col == data::trading_sites::kAddress) Editor.Hint = "Описание/Адрес на търговски обект"_cp;
       return true;
     case kOperators:
-      f.HeadLabel->Caption = col == 3 ? "Код за оператора във ФУ"_cp
-                             : col == 4 ? "Парола за оператора във ФУ"_cp
+      f.HeadLabel->Caption = col == data::operators::kDeviceCode       ? "Код за оператора във ФУ"_cp
+                             : col == data::operators::kDevicePassword ? "Парола за оператора във ФУ"_cp
                                         : "Код/парола за оператор"_cp;
       f.Caption = "Потребител (Оператор)"_cp;
-      if (col == 3) Editor.Hint = "до 4 символа от тип 0001 .. 0030"_cp;
-      if (col == 4) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
-      below(*f.HintLabel1, *f.HeadLabel, 4);
-      below(*f.Edit1, *f.HintLabel1, 4);
-      level_with(*f.Label1, *f.Edit1);
+      if (col == data::operators::kDeviceCode) Editor.Hint = "до 4 символа от тип 0001 .. 0030"_cp;
+      if (col == data::operators::kDevicePassword) Editor.Hint = "Паролата трябва да е само цифри - до 4 символа"_cp;
+      Below(*f.HintLabel1, *f.HeadLabel, 4);
+      Below(*f.Edit1, *f.HintLabel1, 4);
+      LevelWith(*f.Label1, *f.Edit1);
       f.Label1->Left = f.HeadLabel->Left;
-      below(*f.Label2, *f.Edit1, 4);
+      Below(*f.Label2, *f.Edit1, 4);
       f.Label2->Width = scaled(730);
-      f.Label2->Caption = col == 3 ? "Кодът трябва да е число от 0001 до 0030"_cp
+      f.Label2->Caption = col == data::operators::kDeviceCode ? "Кодът трябва да е число от 0001 до 0030"_cp
                                    : "Трябва да бъде 8679 , или както е записана във ФУ"_cp;
       f.Label2->Show();
       f.Label3->Hide();
@@ -137,7 +138,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
         ShowComboInsteadOfEdit(f);
         const std::string key = data::UpperCaseStr(data::TrimStr(Editor.Setting.Key));
         if (key == data::UpperCaseStr("работно място код"_cp))
-          fill_pick_list(*f.Combo1, "RABOTNI_MESTA.TLK", kGeneralSettingsKind, "123", Editor.Setting.Value);
+          fill_pick_list(*f.Combo1, data::workplaces::kFile, kGeneralSettingsKind, "123", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("данъчна група /А..З/"_cp))
           fill_pick_list(*f.Combo1, "", kGeneralSettingsKind, "100", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("CSV разделителен символ"_cp))
@@ -148,10 +149,10 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
     case kStock:
       f.HeadLabel->Caption = "Таблица стоки"_cp;
       f.Caption = "Стоки"_cp;
-      Editor.Hint = data::CutStr(row_cell(1) + " " + row_cell(2));
-      if (col == 4) {
-        level_with(*f.ValidShape1, *f.Edit1);
-        const std::string code = data::TrimStr(row_cell(4));
+      Editor.Hint = data::CutStr(row_cell(data::stock::kCode) + " " + row_cell(data::stock::kName));
+      if (col == data::stock::kBarcode) {
+        LevelWith(*f.ValidShape1, *f.Edit1);
+        const std::string code = data::TrimStr(row_cell(data::stock::kBarcode));
         f.ValidShape1->Brush.Color =
             code.size() == 13 && data::ValidateEan13(code) ? kValidShapeColor : Editor.DefaultShapeColor;
         f.ValidShape1->Show();
@@ -164,8 +165,8 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       f.HeadLabel->Caption = "Входен ключ"_cp;
       f.Caption = "Въведете нов ключ (парола)"_cp;
       Editor.Hint = "до 15 цифри"_cp;
-      ShowOperatorRole(row_cell(1), *f.Label2, *f.Label3);
-      below(*f.Label3, *f.Label1, 10);
+      ShowOperatorRole(row_cell(data::cash_operators::kCode), *f.Label2, *f.Label3);
+      Below(*f.Label3, *f.Label1, 10);
       return true;
     case kDeviceSettingsKind:
       f.Caption = "Настройка за принтер"_cp;
@@ -183,11 +184,11 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
       f.Caption = "Настройки"_cp;
       Editor.Hint = "1 = ДА ; 0 = НЕ"_cp;
       data::SettingKeyOfRow(row, Editor.Setting, data::kOperatorPermissions);
-      below(*f.HintLabel1, *f.HeadLabel, 10);
-      below(*f.Edit1, *f.HintLabel1, 10);
+      Below(*f.HintLabel1, *f.HeadLabel, 10);
+      Below(*f.Edit1, *f.HintLabel1, 10);
       f.Label1->Caption = Editor.Setting.Key;
       f.Label1->Width = scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
-      level_with(*f.Label1, *f.Edit1);
+      LevelWith(*f.Label1, *f.Edit1);
       f.Edit1->Left = f.Label1->Right() + scaled(10);
       f.Edit1->Width = scaled(50);
       f.HintLabel1->Left = f.Edit1->Left;
@@ -198,7 +199,7 @@ bool set_up_cell(TEditLForm& f, int32_t kind) {
 }
 
 // The record-mode set-ups; false for a kind that takes no new record here.
-bool set_up_record(TEditLForm& f, int32_t kind) {
+bool SetUpRecord(TEditLForm& f, int32_t kind) {
   switch (kind) {
     case kTradingSites: SetUpSite(f); return true;
     case kOperators: SetUpOperator(f); return true;
@@ -212,16 +213,16 @@ bool set_up_record(TEditLForm& f, int32_t kind) {
 
 // The entry-key box: shown under Edit1; the key is shown as "*" while it is
 // checked.
-void set_up_key_box(TEditLForm& f) {
+void SetUpKeyBox(TEditLForm& f) {
   f.CheckBox1->Caption = "Скрий символите"_cp;
-  below(*f.CheckBox1, *f.Edit1, 5);
+  Below(*f.CheckBox1, *f.Edit1, 5);
   f.CheckBox1->Left = f.Edit1->Left;
   f.CheckBox1->Show();
   f.Edit1->PasswordChar = f.CheckBox1->Checked() ? '*' : 0;
 }
 
 // Label1, the old value and the hint from the edited cell.
-void cell_tail(TEditLForm& f, int32_t kind) {
+void CellTail(TEditLForm& f, int32_t kind) {
   std::string suffix;
   switch (Editor.Setting.Type) {
     case data::kSettingSwitch: suffix = " (1 или 0):"_cp; break;
@@ -246,7 +247,7 @@ void cell_tail(TEditLForm& f, int32_t kind) {
 
 int scaled(int n) { return data::ScaleSize(n); }
 
-bool logged_in_role_can_edit() { return data::RoleCanEdit(data::CurrentDocument.ScreenMode); }
+bool LoggedInRoleCanEdit() { return data::RoleCanEdit(data::CurrentDocument.ScreenMode); }
 
 TEditLForm::TEditLForm() {
   Name = "EditLForm";
@@ -316,7 +317,7 @@ TEditLForm::TEditLForm() {
   for (ui::Button* b : {OkBtn, CancelBtn}) b->Font = kBoldFont;
   labels_ = {nullptr, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11};
   edits_ = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};
-  design_layout(*this);
+  DesignLayout(*this);
 
   for (ui::Edit* e : {Edit1, Edit2, Edit3, Edit4, Edit11})
     e->OnChange = [this](ui::Component* sender) { Edit2Change(sender); };
@@ -347,12 +348,12 @@ std::string RoleTextOfOperator(const std::string& code) {
   if (key.empty()) return {};
   int32_t row = 0;
   std::string role;
-  data::LookupCellAny(key, "OPERATORI.TLK", 1, 9, row, role);
+  data::LookupCellAny(key, data::operators::kFile, data::operators::kCode, data::operators::kRole, row, role);
   role = data::TrimStr(role);
   if (row == 0 || role.empty()) return {};
   std::string name;
   row = 0;
-  data::LookupCellAny(role, "ROLI.TLK", 1, 2, row, name);
+  data::LookupCellAny(role, data::roles::kFile, data::roles::kCode, data::roles::kName, row, name);
   if (row == 0) return {};
   return "(" + data::TrimStr(name) + ")";
 }
@@ -368,8 +369,8 @@ void SetUpPrinterSetting(TEditLForm& f) {
   std::string key, value;
   {
     EditedTable table(data::BrowserTableName);
-    key = data::TrimStr(table.cell(row, 1));
-    value = table.cell(row, 2);
+    key = data::TrimStr(table.cell(row, data::device_settings::kName));
+    value = table.cell(row, data::device_settings::kValue);
   }
   Editor.PrinterSettingIndex = data::FindPrinterSettingKey(key);
   switch (Editor.PrinterSettingIndex) {
@@ -377,14 +378,14 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.HeadLabel->Caption = "Вид принтер"_cp;
       Editor.Hint = "Поддържани принтери"_cp;
       f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Top, scaled(kWideEdit), scaled(kComboHeight));
-      fill_pick_list(*f.Combo1, "PRINTER_LIST.TLK", kDeviceSettingsKind, "10", data::PrinterModel);
+      fill_pick_list(*f.Combo1, data::printer_list::kFile, kDeviceSettingsKind, "10", data::PrinterModel);
       f.Combo1->Show();
       f.Edit1->Hide();
       f.CheckBox1->Hide();
       f.Label1->Caption = "Тип на ФУ:"_cp;
-      level_with(*f.Label1, *f.Combo1);
+      LevelWith(*f.Label1, *f.Combo1);
       f.Label2->Caption = "Протокол:"_cp;
-      below(*f.Label2, *f.Combo1, 10);
+      Below(*f.Label2, *f.Combo1, 10);
       f.Label2->Show();
       f.Label3->SetBounds(f.Combo1->Left, f.Label2->Top, scaled(kWideEdit), scaled(kLabelHeight));
       f.Label3->Show();
@@ -403,7 +404,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.Combo1->ItemIndex = data::UpperCaseStr(data::TrimStr(value)) == "TCPIP" ? 1 : 0;
       f.Combo1->Show();
       f.Edit1->Hide();
-      level_with(*f.Label1, *f.Combo1);
+      LevelWith(*f.Label1, *f.Combo1);
       return;
     }
     default:
@@ -413,7 +414,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
   f.HintLabel1->Hide();
   if (Editor.PrinterSettingIndex > 0 && Editor.PrinterSettingIndex < kLastPrinterKey)
     f.Label1->Caption = Editor.PrinterSettingIndex == kPrinterPresentKey ? key + " 1/0" : key;
-  level_with(*f.Label1, *f.Edit1);
+  LevelWith(*f.Label1, *f.Edit1);
   static const char* const kHeads[] = {"",
                                        "Com-port (COM1, COM2, ..)",
                                        "Скорост на връзката (дискретна, 9600 .. 115200)",
@@ -433,7 +434,7 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
   const bool cell = Editor.EditMode == kCellMode;
   f.Caption = cell ? "Редакция на клетка"_cp
                    : GridViewState.CurrentColumn < 0 ? "Редакция на запис"_cp : "Нов запис"_cp;
-  design_layout(f);
+  DesignLayout(f);
   f.Edit2->Hide();
   f.Edit1->Top = scaled(kEditTop);
   f.HeadLabel->Caption.clear();
@@ -441,9 +442,9 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
   Editor.Setting = {};
   Editor.Bottom = f.Edit1;
 
-  const bool laid_out = cell ? set_up_cell(f, kind) : set_up_record(f, kind);
-  if (kind == kEntryKeys && laid_out) set_up_key_box(f);
-  if (cell && laid_out) cell_tail(f, kind);
+  const bool laid_out = cell ? SetUpCell(f, kind) : SetUpRecord(f, kind);
+  if (kind == kEntryKeys && laid_out) SetUpKeyBox(f);
+  if (cell && laid_out) CellTail(f, kind);
   if (!laid_out) f.HintLabel1->Hide();
   if (kind == kClients) f.HintLabel1->Hide();
 
@@ -477,7 +478,7 @@ void TEditLForm::CheckBox1Click() {
   const std::string kept = Edit1->Text();
   const int kept_choice = Combo1->ItemIndex;
   if (Editor.EditKind == kEntryKeys && Editor.EditMode == kCellMode) {
-    if (!CheckBox1->Checked() && !logged_in_role_can_edit()) {
+    if (!CheckBox1->Checked() && !LoggedInRoleCanEdit()) {
       CheckBox1->SetCheckedQuietly(true);
       CheckBox1->Font.Color = ui::clRed;
       ui::ShowMessage("Не става - правото на тази роля не е достатъчно"_cp);
@@ -499,10 +500,12 @@ void TEditLForm::Combo1Change() {
     case kDeviceSettingsKind: {
       int32_t row = 0;
       std::string type, family;
-      data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 1, row, type);
+      data::LookupCellAny(data::TrimStr(chosen), data::printer_list::kFile, data::printer_list::kModel,
+                          data::printer_list::kCode, row, type);
       if (row > 0) {
         row = 0;
-        data::LookupCellAny(data::TrimStr(chosen), "PRINTER_LIST.TLK", 2, 3, row, family);
+        data::LookupCellAny(data::TrimStr(chosen), data::printer_list::kFile, data::printer_list::kModel,
+                            data::printer_list::kFamily, row, family);
       }
       Label3->Caption = row > 0 ? data::TrimStr(type) + " (" + data::TrimStr(family) + ")" : std::string();
       break;
@@ -547,16 +550,16 @@ void TEditLForm::Edit2Change(ui::Component* sender) {
     } else if (sender == Edit11) {
       paint(ValidShape4, ean(text));
     } else if (sender == Edit1) {
-      OkBtn->Enabled = trimmed(*Edit1).size() > 1;
+      OkBtn->Enabled = Trimmed(*Edit1).size() > 1;
     }
   } else if (Editor.EditKind == kStock) {
-    if (sender == Edit1) paint(ValidShape1, ean(trimmed(*Edit1)));
-    if (sender == Edit3) paint(ValidShape2, ean(trimmed(*Edit3)));
+    if (sender == Edit1) paint(ValidShape1, ean(Trimmed(*Edit1)));
+    if (sender == Edit3) paint(ValidShape2, ean(Trimmed(*Edit3)));
     if (sender == Edit1 || sender == Edit2 || sender == Edit3) {
       double price = 0;
       int code = 1;
       data::StrToFloatTrim(Edit2->Text(), price, code);
-      OkBtn->Enabled = (trimmed(*Edit1).size() > 1 || GridViewState.CurrentColumn == 4) &&
+      OkBtn->Enabled = (Trimmed(*Edit1).size() > 1 || GridViewState.CurrentColumn == 4) &&
                        (Editor.EditMode == kCellMode || (code == 0 && price > 0));
     }
   }

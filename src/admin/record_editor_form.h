@@ -137,7 +137,7 @@ void SetUpEntryKey(TEditLForm& form);
 void PlaceField(ui::Label& label, ui::Edit& edit, const ui::Edit& previous, ui::Shape* shape,
                 const std::string& caption);
 // Whether the role logged in may edit tables.
-bool logged_in_role_can_edit();
+bool LoggedInRoleCanEdit();
 
 // The checks of OkBtn and the write into the table.
 void StoreRecord(TEditLForm& form, int32_t kind, std::string& message, uint8_t& stored, uint8_t& changed);

@@ -8,6 +8,7 @@
 #include "admin/record_editor_table.h"
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_stack.h"
 #include "data/strings.h"
@@ -38,12 +39,16 @@ void combo_over_edit1(TEditLForm& f, ui::ComboBox& combo) {
   place_below(*f.Edit1, combo);
 }
 
-// The first number from first up that column 1 of the table does not hold; 0
-// when every one up to 999 is taken.
+// The first number from first up that the code column of the table does not
+// hold; 0 when every one up to 999 is taken. The trading sites, the operators
+// and the workplaces all keep their code in the first column.
 int32_t first_free_code(const std::string& table_name, int32_t first) {
+  static_assert(data::trading_sites::kCode == data::operators::kCode &&
+                data::trading_sites::kCode == data::workplaces::kCode);
   EditedTable table(table_name);
   std::set<int32_t> taken;
-  for (int32_t row = 3; row <= table.last_record(); ++row) taken.insert(data::StrToIntOrZero(table.cell(row, 1)));
+  for (int32_t row = 3; row <= table.last_record(); ++row)
+    taken.insert(data::StrToIntOrZero(table.cell(row, data::trading_sites::kCode)));
   for (int32_t code = first; code <= kHighestFreeCode; ++code)
     if (!taken.contains(code)) return code;
   return 0;
@@ -74,16 +79,16 @@ void PlaceField(ui::Label& label, ui::Edit& edit, const ui::Edit& previous, ui::
 }
 
 void SetUpSite(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code("TARGOVSKI_OBEKTI.TLK", 1);
+  Editor.NewRecordCode = first_free_code(data::trading_sites::kFile, 1);
   const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
   f.HeadLabel->Caption = "Нов търговски обект ("_cp + code + ")";
-  EditedTable table("TARGOVSKI_OBEKTI.TLK");
+  EditedTable table(data::trading_sites::kFile);
   f.Label1->Caption = "Наименование:"_cp;
   f.Label1->Top = f.Edit1->Top;
-  f.Edit1->MaxLength = std::min(20, table.width(2));
+  f.Edit1->MaxLength = std::min(20, table.width(data::trading_sites::kName));
   place_below(*f.Edit2, *f.Edit1);
   f.Edit2->SetText("");
-  f.Edit2->MaxLength = std::min(30, table.width(3));
+  f.Edit2->MaxLength = std::min(30, table.width(data::trading_sites::kAddress));
   f.Edit2->Show();
   f.Label2->Caption = "Описание/адрес:"_cp;
   level_with(*f.Label2, *f.Edit2);
@@ -93,11 +98,11 @@ void SetUpSite(TEditLForm& f) {
 }
 
 void SetUpOperator(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code("OPERATORI.TLK", 101);
+  Editor.NewRecordCode = first_free_code(data::operators::kFile, 101);
   const std::string code = data::IntToStrS(Editor.NewRecordCode);
   f.HeadLabel->Caption = "Добави ново име и роля (код "_cp + code + ")";
   f.Caption = "Потребители (Оператори)"_cp;
-  fill_pick_list(*f.Combo1, "ROLI.TLK", 6, "12", "");
+  fill_pick_list(*f.Combo1, data::roles::kFile, 6, "12", "");
   if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
   combo_over_edit1(f, *f.Combo1);
   f.HintLabel1->Caption = "Роля (от списъка):"_cp;
@@ -135,8 +140,8 @@ void SetUpOperator(TEditLForm& f) {
   }
   // No longer than the device takes and the password column holds; what is
   // longer is refused when stored, never cut.
-  EditedTable operators("OPERATORI.TLK");
-  const int32_t column = operators.width(4);
+  EditedTable operators(data::operators::kFile);
+  const int32_t column = operators.width(data::operators::kDevicePassword);
   f.Edit3->MaxLength = column > 0 ? std::min(password_length, column) : password_length;
   for (ui::Control* c : {static_cast<ui::Control*>(f.Label2), static_cast<ui::Control*>(f.Edit2),
                          static_cast<ui::Control*>(f.Label3), static_cast<ui::Control*>(f.Edit3)})
@@ -145,11 +150,11 @@ void SetUpOperator(TEditLForm& f) {
 }
 
 void SetUpWorkplace(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code("RABOTNI_MESTA.TLK", 2);
+  Editor.NewRecordCode = first_free_code(data::workplaces::kFile, 2);
   const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
   f.HeadLabel->Caption = "Ново работно място ("_cp + code + ")";
   f.Caption = "Работни места"_cp;
-  fill_pick_list(*f.Combo1, "TARGOVSKI_OBEKTI.TLK", kTradingSites, "12", "");
+  fill_pick_list(*f.Combo1, data::trading_sites::kFile, kTradingSites, "12", "");
   if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
   combo_over_edit1(f, *f.Combo1);
   f.HintLabel1->Caption = "Търговски обект:"_cp;
@@ -177,13 +182,13 @@ void SetUpWorkplace(TEditLForm& f) {
 
 void SetUpStock(TEditLForm& f) {
   f.OkBtn->Enabled = false;
-  EditedTable stock("STOKI.TLK");
-  const int32_t name_width = stock.width(2);
+  EditedTable stock(data::stock::kFile);
+  const int32_t name_width = stock.width(data::stock::kName);
   std::string group, unit = "БР"_cp;
   if (GridViewState.CurrentColumn == -1) {
     const std::string record = stock.read(GridViewState.CurrentRow);
-    const std::string code = data::TrimStr(stock.get(record, 1));
-    std::string name = stock.get(record, 2);
+    const std::string code = data::TrimStr(stock.get(record, data::stock::kCode));
+    std::string name = stock.get(record, data::stock::kName);
     f.HeadLabel->Caption = "Редакция на стока (код "_cp + code + ")";
     Editor.NewRecordCode = data::StrToIntOrZero(code);
     f.Edit1->MaxLength = name_width;
@@ -191,12 +196,12 @@ void SetUpStock(TEditLForm& f) {
     name.resize(static_cast<std::size_t>(std::max(name_width, 0)), ' ');
     group = data::TrimStr(data::CopyStr(name, name_width - 4, 1));
     unit = data::TrimStr(data::CopyStr(name, name_width - 2, 3));
-    f.Edit2->SetText(data::TrimStr(stock.get(record, 3)));
-    f.Edit3->SetText(stock.get(record, 4));
+    f.Edit2->SetText(data::TrimStr(stock.get(record, data::stock::kPrice)));
+    f.Edit3->SetText(stock.get(record, data::stock::kBarcode));
   } else {
     const int32_t last = stock.last_record();
-    const std::string last_code = last >= 3 ? data::TrimRightStr(stock.cell(last, 1)) : std::string();
-    Editor.NewCodeLength = last >= 3 ? static_cast<int32_t>(last_code.size()) : stock.width(1) - 1;
+    const std::string last_code = last >= 3 ? data::TrimRightStr(stock.cell(last, data::stock::kCode)) : std::string();
+    Editor.NewCodeLength = last >= 3 ? static_cast<int32_t>(last_code.size()) : stock.width(data::stock::kCode) - 1;
     Editor.NewRecordCode = data::StrToIntOrZero(last_code) + 1;
     const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, Editor.NewCodeLength);
     f.HeadLabel->Caption = "Добави нова стока (код "_cp + code + ")";
@@ -223,12 +228,12 @@ void SetUpStock(TEditLForm& f) {
   f.Label4->Show();
   f.Combo2->Items.Clear();
   f.Combo2->ItemIndex = -1;
-  fill_pick_list(*f.Combo2, "NOM_MERKI.TLK", 12, "123", unit);
+  fill_pick_list(*f.Combo2, data::units::kFile, 12, "123", unit);
   if (unit.empty()) f.Combo2->ItemIndex = -1;
   add_empty_first(*f.Combo2);
   f.Combo1->Items.Clear();
   f.Combo1->ItemIndex = -1;
-  fill_pick_list(*f.Combo1, "NOM_GRUPI.TLK", 13, "12", group);
+  fill_pick_list(*f.Combo1, data::stock_groups::kFile, 13, "12", group);
   if (group.empty()) f.Combo1->ItemIndex = -1;
   add_empty_first(*f.Combo1);
 
@@ -267,16 +272,16 @@ void SetUpStock(TEditLForm& f) {
 }
 
 void SetUpClient(TEditLForm& f) {
-  EditedTable clients("KLIENTI.TLK");
+  EditedTable clients(data::clients::kFile);
   if (Editor.EditMode == kCellMode) {
     const int32_t row = GridViewState.CurrentRow;
-    f.HeadLabel->Caption = "Клиент:"_cp + data::TrimStr(clients.cell(row, 2)) + " (код:"_cp +
-                           data::TrimStr(clients.cell(row, 1)) + ")";
+    f.HeadLabel->Caption = "Клиент:"_cp + data::TrimStr(clients.cell(row, data::clients::kName)) + " (код:"_cp +
+                           data::TrimStr(clients.cell(row, data::clients::kCode)) + ")";
     f.HintLabel1->Hide();
     return;
   }
   const int32_t last = clients.last_record();
-  Editor.NewRecordCode = (last >= 3 ? data::StrToIntOrZero(clients.cell(last, 1)) : 0) + 1;
+  Editor.NewRecordCode = (last >= 3 ? data::StrToIntOrZero(clients.cell(last, data::clients::kCode)) : 0) + 1;
   for (int n = 1; n <= 3; ++n) f.label(n)->Show();
   f.HintLabel1->Hide();
   f.Combo1->Hide();
@@ -303,11 +308,12 @@ void SetUpClient(TEditLForm& f) {
 
 void SetUpEntryKey(TEditLForm& f) {
   f.HintLabel1->Caption = "Код на потребител:"_cp;
-  fill_pick_list(*f.Combo1, "OPERATORI.TLK", kOperators, "12", "");
+  fill_pick_list(*f.Combo1, data::operators::kFile, kOperators, "12", "");
   for (int i = f.Combo1->Items.Count() - 1; i >= 0; --i) {
     int32_t row = 0;
     std::string text;
-    data::LookupCellAny(data::NthWord(f.Combo1->Items[i], 1), "KASI_OPERATORI.TLK", 1, 1, row, text);
+    data::LookupCellAny(data::NthWord(f.Combo1->Items[i], 1), data::cash_operators::kFile, data::cash_operators::kCode,
+                        data::cash_operators::kCode, row, text);
     if (row > 0) f.Combo1->Items.Delete(i);
   }
   f.Combo1->ItemIndex = f.Combo1->Items.Count() > 0 ? 0 : -1;

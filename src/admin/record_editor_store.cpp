@@ -12,6 +12,7 @@
 #include "data/document_record.h"
 #include "data/entry_key.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_stack.h"
 #include "data/strings.h"
@@ -74,14 +75,14 @@ std::string duplicate_barcode(const std::string& barcode) {
 
 // Another stock record than except that holds the barcode (trimmed, not empty).
 bool barcode_taken(EditedTable& stock, const std::string& barcode, int32_t except) {
-  return !data::TrimStr(barcode).empty() && stock.find_equal(barcode, 4, except) > 0;
+  return !data::TrimStr(barcode).empty() && stock.find_equal(barcode, data::stock::kBarcode, except) > 0;
 }
 
 // The table written: the browsed one; for stock always the stock table, since
 // the sale screen changes prices while the browser may name another table.
 std::string written_table(int32_t kind) {
-  const bool browsed_stock = data::UpperCaseStr(data::ExtractFileNameStr(data::BrowserTableName)) == "STOKI.TLK";
-  return kind == kStock && !browsed_stock ? std::string("STOKI.TLK") : data::BrowserTableName;
+  const bool browsed_stock = data::UpperCaseStr(data::ExtractFileNameStr(data::BrowserTableName)) == data::stock::kFile;
+  return kind == kStock && !browsed_stock ? std::string(data::stock::kFile) : data::BrowserTableName;
 }
 
 // Whether the role that edits may change what stays in force for the run.
@@ -122,7 +123,8 @@ void check_device_setting(TEditLForm& f, CellResult& r, std::string& message, ui
       r.text = f.Combo1->Text();
       int32_t row = 0;
       std::string found;
-      data::LookupCellAny(data::TrimStr(r.text), "PRINTER_LIST.TLK", 2, 2, row, found);
+      data::LookupCellAny(data::TrimStr(r.text), data::printer_list::kFile, data::printer_list::kModel,
+                          data::printer_list::kModel, row, found);
       if (row > 0) r.text = data::TrimStr(r.text);
       break;
     }
@@ -177,7 +179,7 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
   switch (kind) {
     case kPaymentKinds: {
       EditedTable table(data::BrowserTableName);
-      const bool credit = data::UpperCaseStr(data::TrimStr(table.cell(row, 2))) == "N";
+      const bool credit = data::UpperCaseStr(data::TrimStr(table.cell(row, data::payment_kinds::kCode))) == "N";
       if (!read_number(r.text, x)) message = "Трябва да е цяло число 1..9999.99"_cp;
       else if (x < 1) message = "Минимум 1"_cp;
       else if (x >= 10000 && !credit) message = "Максимум 9999.99"_cp;
@@ -185,8 +187,9 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
     }
     case kOperators:
       r.text = data::TrimStr(r.text);
-      if (col == 3 && (!read_whole(r.text, n) || n < 1 || n > 30)) message = "Трябва да е число 0..30"_cp;
-      if (col == 4 && !r.text.empty()) {
+      if (col == data::operators::kDeviceCode && (!read_whole(r.text, n) || n < 1 || n > 30))
+        message = "Трябва да е число 0..30"_cp;
+      if (col == data::operators::kDevicePassword && !r.text.empty()) {
         if (r.text.size() > 4) message = "Трябва да е до 4 символа"_cp;
         else if (!read_whole(r.text, n)) message = "Трябва да е число"_cp;
       }
@@ -195,11 +198,11 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
       check_general_setting(f, r, message, stored);
       return;
     case kStock:
-      if (col == 3) {
+      if (col == data::stock::kPrice) {
         if (!read_number(r.text, x)) message = "Трябва да е число XX.XX"_cp;
         else if (x < 0) message = "Цената не може да е отрицателна"_cp;
         else r.text = price_text(x);
-      } else if (col == 4) {
+      } else if (col == data::stock::kBarcode) {
         EditedTable stock(data::BrowserTableName);
         if (barcode_taken(stock, r.text, row)) message = duplicate_barcode(data::TrimStr(r.text));
       }
@@ -215,7 +218,8 @@ void check_cell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message
         return;
       }
       EditedTable keys(data::BrowserTableName);
-      if (keys.find_equal(r.text, 3, row) > 0) message = "тази парола вече е заета, въведете друга"_cp;
+      if (keys.find_equal(r.text, data::cash_operators::kKeyHash, row) > 0)
+        message = "тази парола вече е заета, въведете друга"_cp;
       return;
     }
     case kDeviceSettingsKind:
@@ -249,11 +253,11 @@ void build_operator(TEditLForm& f, EditedTable& table, std::string& record, std:
     return;
   }
   const std::string role = data::NthWord(f.Combo1->Text(), 1);
-  table.put(record, 1, data::IntToStrS(Editor.NewRecordCode));
-  table.put(record, 9, role);
+  table.put(record, data::operators::kCode, data::IntToStrS(Editor.NewRecordCode));
+  table.put(record, data::operators::kRole, role);
   const std::string name = data::UpperCaseStr(trimmed(*f.Edit1));
   if (name.empty()) message = "празно име"_cp;
-  table.put(record, 2, name);
+  table.put(record, data::operators::kName, name);
   if (role != "1") return;
   int64_t code = 0;
   const std::string code_text = trimmed(*f.Edit2);
@@ -261,7 +265,7 @@ void build_operator(TEditLForm& f, EditedTable& table, std::string& record, std:
     message = "лош принтерски код оператор"_cp;
     return;
   }
-  table.put(record, 3, data::IntToStrZeroPad(code, 4));
+  table.put(record, data::operators::kDeviceCode, data::IntToStrZeroPad(code, 4));
   if (!message.empty()) return;
   const bool as_typed = device::CurrentFamily().operator_password_as_typed;
   const std::string password = trimmed(*f.Edit3);
@@ -276,12 +280,12 @@ void build_operator(TEditLForm& f, EditedTable& table, std::string& record, std:
     message = "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp;
     return;
   }
-  table.put(record, 4, as_typed ? password : data::IntToStrZeroPad(number, 4));
+  table.put(record, data::operators::kDevicePassword, as_typed ? password : data::IntToStrZeroPad(number, 4));
 }
 
 void build_stock(TEditLForm& f, EditedTable& table, std::string& record, std::string& message) {
-  const int32_t code_width = table.width(1);
-  const int32_t name_width = table.width(2);
+  const int32_t code_width = table.width(data::stock::kCode);
+  const int32_t name_width = table.width(data::stock::kName);
   const int32_t row = GridViewState.CurrentRow;
   const bool existing = GridViewState.CurrentColumn == -1;
   const std::string name = data::UpperCaseStr(trimmed(*f.Edit1));
@@ -293,16 +297,16 @@ void build_stock(TEditLForm& f, EditedTable& table, std::string& record, std::st
     CheckField(f.Edit2->Text(), 2, message);
   } else {
     if (GridViewState.CurrentColumn > 0) {
-      const int32_t found = table.find_containing(data::CopyStr(name, 1, name_width - 5), 2);
+      const int32_t found = table.find_containing(data::CopyStr(name, 1, name_width - 5), data::stock::kName);
       if (found > 0) {
         std::string text = table.read(found);
         message = "Вече има стока с такова име"_cp + "\r\n " + data::TrimStr(cut(text));
       }
     }
     if (message.empty()) {
-      table.put(record, 1, data::IntToStrZeroPad(Editor.NewRecordCode, code_width - 1));
+      table.put(record, data::stock::kCode, data::IntToStrZeroPad(Editor.NewRecordCode, code_width - 1));
       const std::string group = data::CopyStr(f.Combo1->Text(), 1, 1);
-      table.put(record, 2, fit(name, name_width - 5) + fit(group, 2) + fit(f.Combo2->Text(), 2));
+      table.put(record, data::stock::kName, fit(name, name_width - 5) + fit(group, 2) + fit(f.Combo2->Text(), 2));
       CheckField(name, 1, message);
       if (message.empty()) CheckField(f.Edit2->Text(), 2, message);
     }
@@ -314,13 +318,13 @@ void build_stock(TEditLForm& f, EditedTable& table, std::string& record, std::st
   if (message.empty() && barcode_taken(table, f.Edit3->Text(), existing ? row : 0))
     message = duplicate_barcode(data::TrimStr(f.Edit3->Text()));
   if (message.empty()) {
-    table.put(record, 3, price_text(price));
-    table.put(record, 4, cut(f.Edit3->Text()));
+    table.put(record, data::stock::kPrice, price_text(price));
+    table.put(record, data::stock::kBarcode, cut(f.Edit3->Text()));
     if (existing) {
       table.put(record, data::TableKindOf(kStock).DateColumn2, today());
     } else {
-      table.put(record, 5, "1");
-      table.put(record, 6, today());
+      table.put(record, data::stock::kActive, "1");
+      table.put(record, data::stock::kDate1, today());
     }
   }
   if (!existing && data::CurrentDocument.ScreenMode == kCashierRole && data::AllowNewStock != 1)
@@ -328,13 +332,15 @@ void build_stock(TEditLForm& f, EditedTable& table, std::string& record, std::st
 }
 
 void BuildClientRecord(TEditLForm& f, EditedTable& table, std::string& message, std::string& record) {
-  table.put(record, 1, data::IntToStrS(Editor.NewRecordCode));
-  for (int n = 1; n <= 11; ++n) table.put(record, n + 1, data::UpperCaseStr(trimmed(*f.edit(n))));
+  table.put(record, data::clients::kCode, data::IntToStrS(Editor.NewRecordCode));
+  // Edits 1 .. 11 hold the columns from the name to the barcode, in order.
+  for (int n = 1; n <= 11; ++n)
+    table.put(record, data::clients::kName + n - 1, data::UpperCaseStr(trimmed(*f.edit(n))));
   const std::string name = data::UpperCaseStr(trimmed(*f.Edit1));
   if (name.empty()) message = "Празно име"_cp;
-  else if (table.find_equal(name, 2) > 0) message = "Вече има клиент с такова име"_cp;
-  table.put(record, 13, "1");
-  table.put(record, 14, today());
+  else if (table.find_equal(name, data::clients::kName) > 0) message = "Вече има клиент с такова име"_cp;
+  table.put(record, data::clients::kActive, "1");
+  table.put(record, data::clients::kDate1, today());
 }
 
 void build_entry_key(TEditLForm& f, EditedTable& table, std::string& record, std::string& message) {
@@ -343,25 +349,27 @@ void build_entry_key(TEditLForm& f, EditedTable& table, std::string& record, std
   std::string code, rest;
   data::SplitAtSpace(data::TrimStr(f.Combo1->Text()), code, rest);
   if (code.empty()) message = "Празно име"_cp;
-  else if (table.find_equal(code, 1) > 0) message = "има такъв оператор, само променете паролата му"_cp;
+  else if (table.find_equal(code, data::cash_operators::kCode) > 0)
+    message = "има такъв оператор, само променете паролата му"_cp;
   if (!message.empty()) return;
   const std::string hash = data::HashEntryKey(key);
   if (key.empty()) message = "Празна парола не се приема"_cp;
   else if (hash.empty()) message = kNoKeySalt;
-  else if (table.find_equal(hash, 3) > 0) message = "тази парола вече е заета, въведете друга"_cp;
+  else if (table.find_equal(hash, data::cash_operators::kKeyHash) > 0)
+    message = "тази парола вече е заета, въведете друга"_cp;
   if (!message.empty()) return;
   int32_t row = 0;
   std::string name, role;
-  data::LookupCellAny(code, "OPERATORI.TLK", 1, 2, row, name);
+  data::LookupCellAny(code, data::operators::kFile, data::operators::kCode, data::operators::kName, row, name);
   if (row == 0) name = rest;
   row = 0;
-  data::LookupCellAny(code, "OPERATORI.TLK", 1, 9, row, role);
-  table.put(record, 1, code);
-  table.put(record, 2, data::TrimStr(name));
-  table.put(record, 3, hash);
-  table.put(record, 4, "1");
-  table.put(record, 5, today());
-  table.put(record, 7, data::TrimStr(role));
+  data::LookupCellAny(code, data::operators::kFile, data::operators::kCode, data::operators::kRole, row, role);
+  table.put(record, data::cash_operators::kCode, code);
+  table.put(record, data::cash_operators::kName, data::TrimStr(name));
+  table.put(record, data::cash_operators::kKeyHash, hash);
+  table.put(record, data::cash_operators::kActive, "1");
+  table.put(record, data::cash_operators::kActivated, today());
+  table.put(record, data::cash_operators::kRole, data::TrimStr(role));
 }
 
 // The new record of the kind on its table; false for a kind without one.
@@ -374,14 +382,15 @@ bool build_record(TEditLForm& f, int32_t kind, EditedTable& table, std::string& 
         message = "Няма свободен код"_cp;
         return true;
       }
-      table.put(record, 1, data::IntToStrZeroPad(Editor.NewRecordCode, 4));
+      table.put(record, kind == kTradingSites ? data::trading_sites::kCode : data::workplaces::kCode,
+                data::IntToStrZeroPad(Editor.NewRecordCode, 4));
       if (kind == kTradingSites) {
-        table.put(record, 2, cut(f.Edit1->Text()));
-        table.put(record, 3, cut(f.Edit2->Text()));
+        table.put(record, data::trading_sites::kName, cut(f.Edit1->Text()));
+        table.put(record, data::trading_sites::kAddress, cut(f.Edit2->Text()));
       } else {
-        table.put(record, 2, data::NthWord(f.Combo1->Text(), 1));
-        table.put(record, 3, cut(f.Edit1->Text()));
-        table.put(record, 4, cut(f.Edit2->Text()));
+        table.put(record, data::workplaces::kSite, data::NthWord(f.Combo1->Text(), 1));
+        table.put(record, data::workplaces::kDeviceSerial, cut(f.Edit1->Text()));
+        table.put(record, data::workplaces::kMemorySerial, cut(f.Edit2->Text()));
       }
       stamp_new(table, record, kind);
       return true;
@@ -428,7 +437,7 @@ void StoreRecord(TEditLForm& f, int32_t kind, std::string& message, uint8_t& sto
     if (cell) {
       check_cell(f, kind, result, message, stored);
     } else {
-      EditedTable table(kind == kStock ? std::string("STOKI.TLK") : written_table(kind));
+      EditedTable table(kind == kStock ? std::string(data::stock::kFile) : written_table(kind));
       if (!build_record(f, kind, table, record, message)) stored = 0;
     }
   }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kFirstDataRow = 3;
 
-bool same_name(const std::string& a, const std::string& b) {
+bool SameName(const std::string& a, const std::string& b) {
   return data::UpperCaseStr(data::DataFileName(a)) == data::UpperCaseStr(data::DataFileName(b));
 }
 
@@ -22,7 +22,7 @@ EditedTable::EditedTable(const std::string& name) {
   const bool on_disk = data::DataFilePresent(data::DataFileName(name)) || !data::TableOnVDisk(name);
   if (on_disk) {
     data::BaseFObj* current = data::CurrentTable();
-    if (current && same_name(current->TableName, name)) {
+    if (current && SameName(current->TableName, name)) {
       disk_ = current;
     } else if (data::PushTable(name)) {
       disk_ = data::CurrentTable();
@@ -30,7 +30,7 @@ EditedTable::EditedTable(const std::string& name) {
     }
     return;
   }
-  if (data::CurrentVTable && same_name(data::CurrentVTable->Name, name)) {
+  if (data::CurrentVTable && SameName(data::CurrentVTable->Name, name)) {
     store_ = data::CurrentVTable;
   } else if (data::VDiskOpenTable(name)) {
     store_ = data::CurrentVTable;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/browser_state.h"
 #include "data/data_dirs.h"
@@ -12,6 +13,7 @@
 #include "data/lookups.h"
 #include "data/progress.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_ops.h"
@@ -26,30 +28,40 @@ using data::RegisterKind;
 
 int32_t RegisterKeyColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 4: case 5: case 101: return 2;
-    case 200: case 601: return 1;
+    case data::sales_register::kKind: return data::sales_register::kSaleNumber;
+    case data::payments_register::kKind: return data::payments_register::kSaleNumber;
+    case data::items_register::kKind:
+    case data::storno_register::kKind:
+    case data::annulled_register::kKind: return data::line_register::kSaleNumber;
+    case data::service_register::kKind: return data::service_register::kDocumentNumber;
+    case data::event_register::kKind: return data::event_register::kDate;
+    case data::invoice_register::kKind: return data::invoice_register::kInvoiceNumber;
     default: return 0;
   }
 }
 
 int32_t RegisterDateColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: return 4;
-    case 2: return 3;
-    case 4: case 5: return 13;
-    case 101: return 7;
-    case 200: return 1;
-    case 601: return 2;
+    case data::sales_register::kKind: return data::sales_register::kOpenDate;
+    case data::payments_register::kKind: return data::payments_register::kOpenDate;
+    case data::storno_register::kKind: return data::storno_register::kStornoDate;
+    case data::annulled_register::kKind: return data::annulled_register::kAnnulDate;
+    case data::service_register::kKind: return data::service_register::kDate;
+    case data::event_register::kKind: return data::event_register::kDate;
+    case data::invoice_register::kKind: return data::invoice_register::kInvoiceDate;
     default: return 0;
   }
 }
 
 int32_t RegisterSumColumn(RegisterKind kind) {
   switch (kind) {
-    case 1: return 11;
-    case 2: case 601: return 5;
-    case 3: case 4: case 5: return 10;
-    case 101: return 4;
+    case data::sales_register::kKind: return data::sales_register::kDue;
+    case data::payments_register::kKind: return data::payments_register::kDue;
+    case data::invoice_register::kKind: return data::invoice_register::kAmount;
+    case data::items_register::kKind:
+    case data::storno_register::kKind:
+    case data::annulled_register::kKind: return data::line_register::kValue;
+    case data::service_register::kKind: return data::service_register::kAmount;
     default: return 0;
   }
 }
@@ -76,16 +88,21 @@ void AddFilterCriterion(RegisterFilter& filter, int32_t what, const std::string&
   if (text.empty()) return;
   const RegisterKind kind = filter.Kind;
   int32_t column = 0, mode = 0;
+  // The registers of kinds 1 .. 5 begin with the УНП, which holds the device
+  // and the operator.
+  static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+                data::sales_register::kUnp == data::line_register::kUnp);
   if (what == 4) {
-    if (kind >= 1 && kind <= 5) column = 1, mode = 6;
-    else if (kind == 601) column = 4, mode = 6;
-    else if (kind == 101) column = 3, mode = 1;
-    else if (kind == 200) column = 3, mode = 1;
+    if (kind >= data::sales_register::kKind && kind <= data::annulled_register::kKind)
+      column = data::sales_register::kUnp, mode = 6;
+    else if (kind == data::invoice_register::kKind) column = data::invoice_register::kUnp, mode = 6;
+    else if (kind == data::service_register::kKind) column = data::service_register::kOperator, mode = 1;
+    else if (kind == data::event_register::kKind) column = data::event_register::kOperator, mode = 1;
   } else if (what == 5) {
-    if (kind == 2) column = 10, mode = 1;
-    else if (kind == 601) column = 6, mode = 1;
+    if (kind == data::payments_register::kKind) column = data::payments_register::kPaymentKind, mode = 1;
+    else if (kind == data::invoice_register::kKind) column = data::invoice_register::kPaymentKind, mode = 1;
   } else if (what == 7) {
-    if (kind == 101) column = 1, mode = 7;
+    if (kind == data::service_register::kKind) column = data::service_register::kDeviceSerial, mode = 7;
   }
   if (column == 0) return;
   filter.Criteria[static_cast<std::size_t>(column)] = FilterCriterion{mode, data::CutStr(text)};
@@ -113,14 +130,14 @@ void BuildRegisterFilter(RegisterFilter& filter, RegisterKind kind, int32_t colu
 
 namespace {
 
-bool mask_matches(const std::string& mask, std::string_view cell) {
+bool MaskMatches(const std::string& mask, std::string_view cell) {
   if (mask.size() > cell.size()) return true;
   for (std::size_t i = 0; i < mask.size(); ++i)
     if (mask[i] != '@' && mask[i] != cell[i]) return false;
   return true;
 }
 
-bool digits(std::string_view s) {
+bool Digits(std::string_view s) {
   for (char ch : s)
     if (ch < '0' || ch > '9') return false;
   return true;
@@ -128,9 +145,9 @@ bool digits(std::string_view s) {
 
 // The date key of a cell: dd.mm.yyyy directly (into buffer), any other text
 // as ReportDateKey reads it (into other).
-std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::string& other) {
-  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && digits(cell.substr(0, 2)) &&
-      digits(cell.substr(3, 2)) && digits(cell.substr(6, 4))) {
+std::string_view CellDateKey(std::string_view cell, char (&buffer)[10], std::string& other) {
+  if (cell.size() == 10 && cell[2] == '.' && cell[5] == '.' && Digits(cell.substr(0, 2)) &&
+      Digits(cell.substr(3, 2)) && Digits(cell.substr(6, 4))) {
     std::copy_n(cell.data() + 6, 4, buffer);
     buffer[4] = '.';
     std::copy_n(cell.data() + 3, 2, buffer + 5);
@@ -142,7 +159,7 @@ std::string_view cell_date_key(std::string_view cell, char (&buffer)[10], std::s
   return other;
 }
 
-bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
+bool CriterionMatches(const FilterCriterion& c, std::string_view cell) {
   switch (c.Mode) {
     case 1: {
       const std::string upper = data::UpperCaseStr(std::string(cell));
@@ -153,14 +170,14 @@ bool criterion_matches(const FilterCriterion& c, std::string_view cell) {
     case 3: {
       char buffer[10];
       std::string other;
-      const std::string_view key = cell_date_key(cell, buffer, other);
+      const std::string_view key = CellDateKey(cell, buffer, other);
       const std::size_t blank = c.Text.find(' ');
       const std::string_view text(c.Text);
       const std::string_view low = text.substr(0, blank), high = blank == std::string::npos ? std::string_view() : text.substr(blank + 1);
       return low <= key && key <= high;
     }
-    case 6: return mask_matches(c.Text, cell);
-    case 7: return data::TrimStr(c.Text).empty() || mask_matches(c.Text, cell);
+    case 6: return MaskMatches(c.Text, cell);
+    case 7: return data::TrimStr(c.Text).empty() || MaskMatches(c.Text, cell);
     default: return true;
   }
 }
@@ -171,7 +188,7 @@ bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layou
   for (int32_t col = 1; col <= layout.ColumnCount; ++col) {
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(col)];
     if (c.Mode == 0) continue;
-    if (!criterion_matches(c, record_cell_view(layout, record, col))) return false;
+    if (!CriterionMatches(c, RecordCellView(layout, record, col))) return false;
   }
   return true;
 }
@@ -180,16 +197,16 @@ bool RecordMatchesFilter(const RegisterFilter& filter, const data::FMTObj& layou
 
 namespace {
 
-std::string month_period(int32_t year, int32_t month) {
+std::string MonthPeriod(int32_t year, int32_t month) {
   return data::IntToStrZeroPad(year, 4).substr(2, 2) + data::IntToStrZeroPad(month, 2);
 }
 
 // The months of the report period's walk, at most 721: (year, month) pairs.
 template <typename Fn>
-void walk_period_months(Fn fn) {
+void WalkPeriodMonths(Fn fn) {
   int32_t month = ReportPeriod.Month1, year = ReportPeriod.Year1;
   for (int32_t step = 1;; ++step) {
-    fn(step, month_period(year, month));
+    fn(step, MonthPeriod(year, month));
     if (step >= 721 || (month == ReportPeriod.Month2 && year == ReportPeriod.Year2)) break;
     if (++month > 12) {
       month = 1;
@@ -202,7 +219,7 @@ void walk_period_months(Fn fn) {
 
 std::vector<std::string> PeriodRegisterFiles(RegisterKind kind) {
   std::vector<std::string> files;
-  walk_period_months([&](int32_t, const std::string& period) {
+  WalkPeriodMonths([&](int32_t, const std::string& period) {
     const std::string name = data::RegisterFileName(period, kind);
     if (!name.empty() && data::FileExistsStr(name)) files.push_back(name);
   });
@@ -239,9 +256,9 @@ namespace {
 
 // A count cell as the table layer reads an integer (0 when it is none): up to
 // nine digits directly, any other text by the full parse.
-int32_t cell_count(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  const std::string_view cell = record_cell_view(layout, record, col);
-  if (!cell.empty() && cell.size() <= 9 && digits(cell)) {
+int32_t CellCount(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = RecordCellView(layout, record, col);
+  if (!cell.empty() && cell.size() <= 9 && Digits(cell)) {
     int32_t n = 0;
     for (const char c : cell) n = n * 10 + (c - '0');
     return n;
@@ -251,19 +268,20 @@ int32_t cell_count(const data::FMTObj& layout, std::string_view record, int32_t 
 
 }  // namespace
 
-bool PaymentSummary::open(const std::string& name) {
+bool PaymentSummary::Open(const std::string& name) {
   open_ = false;
   rows_.clear();
-  rows_by_letter_.clear();
+  rows_by_letter_.Clear();
   if (name.empty() || !data::TableExists(name)) return false;
   data::BaseFObj t;
   if (!t.Open(name)) return false;
   layout_ = data::FMTObj{};
   layout_.AssignLayout(*t.Format);
-  for_each_table_row(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
+  ForEachTableRow(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
     std::string scratch;
-    if (r >= 3) rows_by_letter_.insert(upper_key(record_cell_view(layout_, record, 1), scratch), r);
+    if (r >= 3)
+      rows_by_letter_.Insert(UpperKey(RecordCellView(layout_, record, payment_summary::kCode), scratch), r);
     return true;
   });
   name_ = name;
@@ -272,51 +290,53 @@ bool PaymentSummary::open(const std::string& name) {
   return true;
 }
 
-int32_t PaymentSummary::row_of(const std::string& letter) {
+int32_t PaymentSummary::RowOf(const std::string& letter) {
   std::string scratch;
-  return rows_by_letter_.find(upper_key(letter, scratch));
+  return rows_by_letter_.Find(UpperKey(letter, scratch));
 }
 
-void PaymentSummary::add(RegisterKind kind, const std::string& letter, double amount) {
-  if (!open_ || (kind != 2 && kind != 101)) return;
-  const std::string key = kind == 2 ? letter : std::string(1, data::kCashPaymentCode);
-  int32_t r = row_of(key);
+void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double amount) {
+  if (!open_ || (kind != data::payments_register::kKind && kind != data::service_register::kKind)) return;
+  const std::string key = kind == data::payments_register::kKind ? letter : std::string(1, data::kCashPaymentCode);
+  int32_t r = RowOf(key);
   const bool found = r != 0;
   if (!found) {
     r = static_cast<int32_t>(rows_.size());
     rows_.emplace_back(static_cast<std::size_t>(layout_.RecordLength), ' ');
     std::string scratch;
-    rows_by_letter_.insert(upper_key(key, scratch), r);
+    rows_by_letter_.Insert(UpperKey(key, scratch), r);
   }
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
-  if (kind == 2) {
+  if (kind == data::payments_register::kKind) {
     std::string name;
     double sum = amount;
     int32_t count = 1;
     if (found) {
       // The name stays as the row holds it.
-      sum = cell_number(layout_, record, 3) + amount;
-      count = cell_count(layout_, record, 4) + 1;
+      sum = CellNumber(layout_, record, payment_summary::kTotal) + amount;
+      count = CellCount(layout_, record, payment_summary::kCount) + 1;
     } else {
       int32_t row = 0;
-      data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, row, name);
-      put_record_cell(layout_, record, 2, name);
+      data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
+                          row, name);
+      PutRecordCell(layout_, record, payment_summary::kName, name);
     }
-    put_record_cell(layout_, record, 1, letter);
-    put_record_cell(layout_, record, 3, amount_text(sum));
-    put_record_cell(layout_, record, 4, data::IntToShortStr(count));
+    PutRecordCell(layout_, record, payment_summary::kCode, letter);
+    PutRecordCell(layout_, record, payment_summary::kTotal, AmountText(sum));
+    PutRecordCell(layout_, record, payment_summary::kCount, data::IntToShortStr(count));
     PaymentTotal += amount;
     return;
   }
-  if (!found) put_record_cell(layout_, record, 1, key);
-  const double sum = cell_number(layout_, record, 5) + amount;
-  put_record_cell(layout_, record, 5, amount_text(sum));
-  put_record_cell(layout_, record, 6, data::IntToShortStr(cell_count(layout_, record, 6) + 1));
+  if (!found) PutRecordCell(layout_, record, payment_summary::kCode, key);
+  const double sum = CellNumber(layout_, record, payment_summary::kServiceTotal) + amount;
+  PutRecordCell(layout_, record, payment_summary::kServiceTotal, AmountText(sum));
+  PutRecordCell(layout_, record, payment_summary::kServiceCount,
+                data::IntToShortStr(CellCount(layout_, record, payment_summary::kServiceCount) + 1));
   ServiceSumTotal = sum;
 }
 
-void PaymentSummary::close() {
+void PaymentSummary::Close() {
   if (!open_) return;
   open_ = false;
   data::BaseFObj t;
@@ -324,19 +344,19 @@ void PaymentSummary::close() {
   for (std::size_t r = static_cast<std::size_t>(std::max(first_changed_, 3)); r < rows_.size() && !data::ErrorPending(); ++r)
     t.WriteRecordFrom(static_cast<int32_t>(r), rows_[r]);
   rows_.clear();
-  rows_by_letter_.clear();
+  rows_by_letter_.Clear();
 }
 
 // ---- Extract sets ----
 
-PeriodRows* ExtractSet::source(RegisterKind kind) {
+PeriodRows* ExtractSet::Source(RegisterKind kind) {
   auto it = sources.find(kind);
   return it == sources.end() ? nullptr : it->second.get();
 }
 
-CopyTable* ExtractSet::target(RegisterKind kind) {
+CopyTable* ExtractSet::Target(RegisterKind kind) {
   auto it = targets.find(kind);
-  return it == targets.end() || !it->second->is_open() ? nullptr : it->second.get();
+  return it == targets.end() || !it->second->IsOpen() ? nullptr : it->second.get();
 }
 
 void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
@@ -344,13 +364,13 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
   int32_t months = 0;
   data::PeriodIsWholeMonth(ReportPeriod, months);
   months = std::max(months, 1);
-  walk_period_months([&](int32_t step, const std::string& period) {
+  WalkPeriodMonths([&](int32_t step, const std::string& period) {
     if (data::ErrorPending()) return;
     const std::string name = data::RegisterFileName(period, kind);
     if (name.empty() || !data::FileExistsStr(name)) return;
-    const int32_t before = rows->last();
-    if (!rows->add_file(name)) return;
-    if (rows->last() - before + 2 > 1000)
+    const int32_t before = rows->Last();
+    if (!rows->AddFile(name)) return;
+    if (rows->Last() - before + 2 > 1000)
       data::ReportProgress("Събира регистрите"_cp, name, static_cast<double>(step) * 100 / months);
   });
   set.sources[kind] = std::move(rows);
@@ -359,10 +379,10 @@ void CollectRegisterMonths(ExtractSet& set, RegisterKind kind) {
 namespace {
 
 // A sale number as the invoices are joined by it: trimmed and upper-cased.
-std::string_view sale_key(std::string_view cell, std::string& scratch) {
+std::string_view SaleKey(std::string_view cell, std::string& scratch) {
   const std::size_t first = cell.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return upper_key(cell.substr(first, data::kShortStringMax), scratch);
+  return UpperKey(cell.substr(first, data::kShortStringMax), scratch);
 }
 
 }  // namespace
@@ -370,25 +390,28 @@ std::string_view sale_key(std::string_view cell, std::string& scratch) {
 void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   const std::string name = data::ReportCopyName(kind);
   data::FMTObj layout;
-  register_layout(kind, layout);
+  RegisterLayout(kind, layout);
   layout.Flags = data::DefaultScrambled ? data::kFlagScrambled : 0;
   auto copy = std::make_unique<CopyTable>();
   std::string titles, rule;
-  register_header_records(kind, titles, rule);
+  RegisterHeaderRecords(kind, titles, rule);
   if (written) {
     if (!data::CreateTableFiles(layout, name)) return;
-    if (!copy->open(name)) return;
-    copy->table().WriteRecordFrom(1, titles);
-    copy->table().WriteRecordFrom(2, rule);
+    if (!copy->Open(name)) return;
+    copy->Table().WriteRecordFrom(1, titles);
+    copy->Table().WriteRecordFrom(2, rule);
   } else {
-    copy->open_unwritten(layout);
+    copy->OpenUnwritten(layout);
   }
-  if (kind == 601) {
+  if (kind == data::invoice_register::kKind) {
     set.invoice_rows = {std::string(static_cast<std::size_t>(layout.RecordLength), ' '), titles, rule};
-    set.first_invoice_row.clear();
+    set.first_invoice_row.Clear();
     std::string scratch;
-    for (int32_t r = 1; r <= 2; ++r)
-      set.first_invoice_row.insert(sale_key(record_cell_view(copy->layout(), set.invoice_rows[r], 3), scratch), r);
+    for (int32_t r = 1; r <= 2; ++r) {
+      const std::string_view sale =
+          RecordCellView(copy->Layout(), set.invoice_rows[r], data::invoice_register::kSaleNumber);
+      set.first_invoice_row.Insert(SaleKey(sale, scratch), r);
+    }
   }
   set.targets[kind] = std::move(copy);
 }
@@ -398,64 +421,78 @@ namespace {
 // A receipts record with the invoice of its sale number joined in (the
 // number, date, client code and client of the first invoices-copy row of that
 // sale number); false when there is none.
-bool join_invoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+bool JoinInvoice(ExtractSet& set, const data::FMTObj& layout, std::string& record) {
+  namespace sales = data::sales_register;
+  namespace invoices = data::invoice_register;
   std::string scratch;
-  const int32_t hit = set.first_invoice_row.find(sale_key(record_cell_view(layout, record, 2), scratch));
+  const int32_t hit =
+      set.first_invoice_row.Find(SaleKey(RecordCellView(layout, record, sales::kSaleNumber), scratch));
   if (hit == 0) return false;
-  const data::FMTObj& invoice_layout = set.target(601)->layout();
+  const data::FMTObj& invoice_layout = set.Target(invoices::kKind)->Layout();
   const std::string& invoice = set.invoice_rows[static_cast<std::size_t>(hit)];
-  std::string number = record_cell(invoice_layout, invoice, 1);
-  std::string date = record_cell(invoice_layout, invoice, 2);
+  std::string number = RecordCell(invoice_layout, invoice, invoices::kInvoiceNumber);
+  std::string date = RecordCell(invoice_layout, invoice, invoices::kInvoiceDate);
   if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
     number.clear();
     date.clear();
   }
-  put_record_cell(layout, record, 12, number);
-  put_record_cell(layout, record, 13, date);
-  put_record_cell(layout, record, 16, record_cell(invoice_layout, invoice, 7));
-  put_record_cell(layout, record, 17, record_cell(invoice_layout, invoice, 8));
+  PutRecordCell(layout, record, sales::kInvoiceNumber, number);
+  PutRecordCell(layout, record, sales::kInvoiceDate, date);
+  PutRecordCell(layout, record, sales::kClientCode, RecordCell(invoice_layout, invoice, invoices::kClientCode));
+  PutRecordCell(layout, record, sales::kClientRef, RecordCell(invoice_layout, invoice, invoices::kClientName));
   return true;
 }
 
 // A row copied into a target: its amount summed, the payment summary fed, and
 // what the reports look up in the copy noted.
-void add_target_row(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
+void AddTargetRow(ExtractSet& set, RegisterKind kind, CopyTable* target, std::string_view record) {
   if (!target) return;
-  if (kind == 1 && set.join_receipts && set.target(601)) {
+  if (kind == data::sales_register::kKind && set.join_receipts && set.Target(data::invoice_register::kKind)) {
     std::string joined(record);
-    join_invoice(set, target->layout(), joined);
-    target->append(joined);
+    JoinInvoice(set, target->Layout(), joined);
+    target->Append(joined);
   } else {
-    target->append(record);
+    target->Append(record);
   }
-  const data::FMTObj& layout = target->layout();
-  const int32_t row = target->last();
-  if (kind == 601) {
+  const data::FMTObj& layout = target->Layout();
+  const int32_t row = target->Last();
+  if (kind == data::invoice_register::kKind) {
     set.invoice_rows.emplace_back(record);
     set.invoice_rows.back().resize(static_cast<std::size_t>(layout.RecordLength), ' ');
     std::string scratch;
-    set.first_invoice_row.insert(sale_key(record_cell_view(layout, record, 3), scratch), row);
+    const std::string_view sale = RecordCellView(layout, record, data::invoice_register::kSaleNumber);
+    set.first_invoice_row.Insert(SaleKey(sale, scratch), row);
   }
   const int32_t sum = RegisterSumColumn(kind);
   if (sum == 0) return;
-  const double amount = cell_number(layout, record, sum);
+  const double amount = CellNumber(layout, record, sum);
   target->total += amount;
-  if (kind == 2 || kind == 101)
-    set.summary.add(kind, kind == 2 ? record_cell(layout, record, 10) : std::string(), amount);
+  if (kind == data::payments_register::kKind || kind == data::service_register::kKind)
+    set.summary.Add(kind,
+                    kind == data::payments_register::kKind
+                        ? RecordCell(layout, record, data::payments_register::kPaymentKind)
+                        : std::string(),
+                    amount);
 }
+
+// The УНП, which leads the rows of the sales, the payments and the items
+// registers and ties a document's rows in the three together.
+static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+              data::sales_register::kUnp == data::items_register::kUnp);
+constexpr int32_t kUnpColumn = data::sales_register::kUnp;
 
 // A long extract ends early when an error is pending or the user stopped it
 // in the progress window: what was copied stays, and the registers' checks,
 // which would find the copies incomplete, are left out.
-bool stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
+bool Stopped() { return data::ErrorPending() || data::CancelFlag != 0; }
 
 // The day of a date cell as the run index of a dated register keys it: a
 // cell dd.mm.yyyy (as the registers write it) as the number yyyymmdd, which
 // orders as its date key does; any other cell is of unknown day, and its
 // rows are read whatever the period.
-uint64_t index_day(std::string_view cell) {
-  if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !digits(cell.substr(0, 2)) ||
-      !digits(cell.substr(3, 2)) || !digits(cell.substr(6, 4)))
+uint64_t IndexDay(std::string_view cell) {
+  if (cell.size() != 10 || cell[2] != '.' || cell[5] != '.' || !Digits(cell.substr(0, 2)) ||
+      !Digits(cell.substr(3, 2)) || !Digits(cell.substr(6, 4)))
     return data::kUnknownRunKey;
   auto number = [&](std::size_t from, std::size_t n) {
     uint64_t x = 0;
@@ -465,18 +502,18 @@ uint64_t index_day(std::string_view cell) {
   return number(6, 4) * 10000 + number(3, 2) * 100 + number(0, 2);
 }
 
-// A date key yyyy.mm.dd as index_day numbers its day; false for another text.
-bool key_day(std::string_view key, uint64_t& day) {
+// A date key yyyy.mm.dd as IndexDay numbers its day; false for another text.
+bool KeyDay(std::string_view key, uint64_t& day) {
   if (key.size() != 10 || key[4] != '.' || key[7] != '.') return false;
   const std::string cell = std::string(key.substr(8, 2)) + "." + std::string(key.substr(5, 2)) + "." +
                            std::string(key.substr(0, 4));
-  day = index_day(cell);
+  day = IndexDay(cell);
   return day != data::kUnknownRunKey;
 }
 
 // The days from 1 March of year 0 to the day yyyymmdd (a count that grows by
 // one a day); false for a month or day out of range.
-bool day_number(uint64_t day, int64_t& n) {
+bool DayNumber(uint64_t day, int64_t& n) {
   int64_t y = static_cast<int64_t>(day / 10000);
   const int64_t m = static_cast<int64_t>(day / 100 % 100), d = static_cast<int64_t>(day % 100);
   if (m < 1 || m > 12 || d < 1 || d > 31) return false;
@@ -497,34 +534,34 @@ constexpr int64_t kIndexedDays = 28;
 class CandidateRows {
  public:
   CandidateRows(PeriodRows& source, const RegisterFilter& filter) {
-    ranges_.assign(1, PeriodRows::Range{3, source.last()});
+    ranges_.assign(1, PeriodRows::Range{3, source.Last()});
     const int32_t column = RegisterDateColumn(filter.Kind);
-    if (column <= 0 || filter.Kind != source.kind()) return;
+    if (column <= 0 || filter.Kind != source.Kind()) return;
     const FilterCriterion& c = filter.Criteria[static_cast<std::size_t>(column)];
     const std::size_t blank = c.Text.find(' ');
     uint64_t lo = 0, hi = 0;
-    if (c.Mode != 3 || blank == std::string::npos || !key_day(std::string_view(c.Text).substr(0, blank), lo) ||
-        !key_day(std::string_view(c.Text).substr(blank + 1), hi))
+    if (c.Mode != 3 || blank == std::string::npos || !KeyDay(std::string_view(c.Text).substr(0, blank), lo) ||
+        !KeyDay(std::string_view(c.Text).substr(blank + 1), hi))
       return;
     int64_t from = 0, to = 0;
-    if (!day_number(lo, from) || !day_number(hi, to) || to - from + 1 >= kIndexedDays) return;
-    const data::FMTObj layout = source.layout();
+    if (!DayNumber(lo, from) || !DayNumber(hi, to) || to - from + 1 >= kIndexedDays) return;
+    const data::FMTObj layout = source.Layout();
     const data::RecordKeyFn key_of = [layout, column](std::string_view record) {
-      return index_day(record_cell_view(layout, record, column));
+      return IndexDay(RecordCellView(layout, record, column));
     };
     const uint32_t tag = 0x01000000u | static_cast<uint32_t>(filter.Kind) << 8 | static_cast<uint32_t>(column);
     std::vector<PeriodRows::Range> ranges;
-    if (source.keyed_rows(tag, key_of, lo, hi, ranges)) ranges_ = std::move(ranges);
+    if (source.KeyedRows(tag, key_of, lo, hi, ranges)) ranges_ = std::move(ranges);
   }
   // Whether the candidates are a small part of the rows (a few days of a
   // month or more): the linked rows are then best found through their index.
-  bool few(int32_t last) const {
+  bool Few(int32_t last) const {
     int64_t n = 0;
     for (const PeriodRows::Range& r : ranges_) n += r.last - r.first + 1;
     return n * 8 < last;
   }
   // The first candidate row from row on; past the last row when none is left.
-  int32_t next(int32_t row) {
+  int32_t Next(int32_t row) {
     while (at_ < ranges_.size() && ranges_[at_].last < row) ++at_;
     if (at_ == ranges_.size()) return std::numeric_limits<int32_t>::max();
     return std::max(row, ranges_[at_].first);
@@ -535,59 +572,60 @@ class CandidateRows {
   std::size_t at_ = 0;
 };
 
-void copy_matching_rows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
-  PeriodRows* source = set.source(kind);
-  CopyTable* target = set.target(kind);
+void CopyMatchingRows(ExtractSet& set, RegisterKind kind, const RegisterFilter& filter) {
+  PeriodRows* source = set.Source(kind);
+  CopyTable* target = set.Target(kind);
   if (!source || !target) return;
   CandidateRows rows(*source, filter);
-  for (int32_t r = rows.next(3); r <= source->last() && !stopped(); r = rows.next(r + 1)) {
-    const std::string_view record = source->row(r);
-    if (RecordMatchesFilter(filter, source->layout(), record)) add_target_row(set, kind, target, record);
+  for (int32_t r = rows.Next(3); r <= source->Last() && !Stopped(); r = rows.Next(r + 1)) {
+    const std::string_view record = source->Row(r);
+    if (RecordMatchesFilter(filter, source->Layout(), record)) AddTargetRow(set, kind, target, record);
   }
 }
 
-void source_key_run(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
+void SourceKeyRun(PeriodRows& source, int32_t hit, int32_t& first, int32_t& last) {
   first = hit;
-  FindKeyRun(source.last(), source.last(), [&](int32_t r) { return source.cell_view(r, 1); }, last, first);
+  FindKeyRun(source.Last(), source.Last(), [&](int32_t r) { return source.CellView(r, kUnpColumn); }, last, first);
 }
 
-void copy_rows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
-  CopyTable* target = set.target(kind);
-  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) add_target_row(set, kind, target, source.row(r));
+void CopyRows(ExtractSet& set, PeriodRows& source, RegisterKind kind, int32_t from, int32_t to) {
+  CopyTable* target = set.Target(kind);
+  for (int32_t r = from; r <= to && !data::ErrorPending(); ++r) AddTargetRow(set, kind, target, source.Row(r));
 }
 
-void copy_linked_run(ExtractSet& set, RegisterKind kind, const std::string& unp) {
-  PeriodRows* source = set.source(kind);
-  if (!source || !set.target(kind)) return;
-  const int32_t hit = source->first_key_row(unp);
+void CopyLinkedRun(ExtractSet& set, RegisterKind kind, const std::string& unp) {
+  PeriodRows* source = set.Source(kind);
+  if (!source || !set.Target(kind)) return;
+  const int32_t hit = source->FirstKeyRow(unp);
   if (hit <= 0) return;
   int32_t first = hit, last = hit;
-  if (hit >= 3 && hit <= source->last())
+  if (hit >= 3 && hit <= source->Last())
     // The first row of the key from record 1 on: no row before it carries
     // the key, so the run starts there.
-    last = KeyRunEdge(source->last(), hit, source->last(), +1, [&](int32_t r) { return source->cell_view(r, 1); });
+    last = KeyRunEdge(source->Last(), hit, source->Last(), +1,
+                      [&](int32_t r) { return source->CellView(r, kUnpColumn); });
   else
-    source_key_run(*source, hit, first, last);
-  copy_rows(set, *source, kind, first, last);
-  source->passed_run(first, last);
+    SourceKeyRun(*source, hit, first, last);
+  CopyRows(set, *source, kind, first, last);
+  source->PassedRun(first, last);
 }
 
 // The next document's index entries in the sales and the sold items are
 // asked for while this one's rows are copied.
-void prefetch_linked_keys(ExtractSet& set, std::string_view unp) {
+void PrefetchLinkedKeys(ExtractSet& set, std::string_view unp) {
   for (RegisterKind kind : {1, 3})
-    if (PeriodRows* source = set.source(kind)) source->prefetch_key(unp);
+    if (PeriodRows* source = set.Source(kind)) source->PrefetchKey(unp);
 }
 
-double target_total(ExtractSet& set, RegisterKind kind) {
-  CopyTable* t = set.target(kind);
+double TargetTotal(ExtractSet& set, RegisterKind kind) {
+  CopyTable* t = set.Target(kind);
   return t ? t->total : 0.0;
 }
 
 // The registers agree when their totals differ by at most 0.20, counted in
 // cents: 100.20 against 100.00 agrees, though the difference of the two
 // doubles lies a little above 0.2.
-void check_registers(double difference, const char* which) {
+void CheckRegisters(double difference, const char* which) {
   if (data::RoundFloat(2, difference) > 0.2) data::FatalError(data::kErrBadRegisterCheck, data::RegsDirName + " - " + which);
 }
 
@@ -595,17 +633,17 @@ void check_registers(double difference, const char* which) {
 // read, so that later passes over the keys need not read the rows again.
 class KeyCells {
  public:
-  void add(std::string_view key) {
+  void Add(std::string_view key) {
     text_.append(key);
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(true);
   }
   // A row that was not read: its key is the source's.
-  void add_unread() {
+  void AddUnread() {
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(false);
   }
-  bool read(int32_t r) const {
+  bool Read(int32_t r) const {
     return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)];
   }
   // Row r's key, rows numbered from 0 as added.
@@ -614,7 +652,7 @@ class KeyCells {
     const uint32_t from = r == 0 ? 0 : ends_[static_cast<std::size_t>(r) - 1];
     return std::string_view(text_).substr(from, ends_[static_cast<std::size_t>(r)] - from);
   }
-  int32_t last() const { return static_cast<int32_t>(ends_.size()) - 1; }
+  int32_t Last() const { return static_cast<int32_t>(ends_.size()) - 1; }
 
  private:
   std::string text_;
@@ -625,35 +663,37 @@ class KeyCells {
 // The linked registers' rows are found by sale: for a short period through
 // their run index by sale, so only the rows of its sales are read; for a long
 // one by the scan, which reads most rows anyway.
-void index_linked_rows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
-  const PeriodRows* source = set.source(2);
-  if (!source || !payments.few(source->last())) return;
+void IndexLinkedRows(ExtractSet& set, const CandidateRows& payments, std::initializer_list<RegisterKind> kinds) {
+  const PeriodRows* source = set.Source(2);
+  if (!source || !payments.Few(source->Last())) return;
   for (RegisterKind kind : kinds)
-    if (PeriodRows* rows = set.source(kind)) rows->index_keys();
+    if (PeriodRows* rows = set.Source(kind)) rows->IndexKeys();
 }
 
 // The goods extract over the payments matched before: keys holds the УНП cell
 // of every payments row read, matched whether the row matched the payments
 // filter; the key of a row not read is the payments register's.
-void goods_extract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
+void GoodsExtract(ExtractSet& set, const KeyCells& keys, const std::vector<bool>& matched) {
   int32_t documents = 0;
-  const int32_t size = keys.last();
-  PeriodRows* payments = set.source(2);
-  const auto key_at = [&](int32_t row) { return keys.read(row) || !payments ? keys(row) : payments->cell_view(row, 1); };
-  for (int32_t r = 3; r <= size && !stopped(); ++r) {
+  const int32_t size = keys.Last();
+  PeriodRows* payments = set.Source(2);
+  const auto key_at = [&](int32_t row) {
+    return keys.Read(row) || !payments ? keys(row) : payments->CellView(row, kUnpColumn);
+  };
+  for (int32_t r = 3; r <= size && !Stopped(); ++r) {
     if (!matched[static_cast<std::size_t>(r)]) continue;
     const std::string unp(keys(r));
     int32_t first = r, last = r;
     FindKeyRun(size, size, key_at, last, first);
     r = last;
-    if (PeriodRows* items = set.source(3)) items->prefetch_key(keys(last + 1));
-    copy_linked_run(set, 3, unp);
+    if (PeriodRows* items = set.Source(3)) items->PrefetchKey(keys(last + 1));
+    CopyLinkedRun(set, 3, unp);
     ++documents;
     if (documents % 10 == 0 && size >= 1)
       data::ReportProgress("Стоково извлечение"_cp, "за период"_cp, static_cast<double>(documents) * 100 / size);
   }
   data::ReportProgress("", "", 100);
-  if (!stopped()) check_registers(std::fabs(target_total(set, 3) - target_total(set, 1)), "f");
+  if (!Stopped()) CheckRegisters(std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)), "f");
 }
 
 }  // namespace
@@ -664,76 +704,76 @@ void ExtractAllRegisters(ExtractSet& set) {
   RegisterFilter filter;
   // The invoices take no part in the sums and checks; copied first, they are
   // joined into the receipts as the receipts are copied.
-  BuildRegisterFilter(filter, 601, 2, 3, "", "");
-  copy_matching_rows(set, 601, filter);
-  BuildRegisterFilter(filter, 1, 4, 3, "", "");
-  copy_matching_rows(set, 1, filter);
+  BuildRegisterFilter(filter, data::invoice_register::kKind, data::invoice_register::kInvoiceDate, 3, "", "");
+  CopyMatchingRows(set, 601, filter);
+  BuildRegisterFilter(filter, data::sales_register::kKind, data::sales_register::kOpenDate, 3, "", "");
+  CopyMatchingRows(set, 1, filter);
   // The payments: copied, and their УНП and matches kept for the goods
   // extract, whose payments filter is the same.
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   KeyCells keys;
   std::vector<bool> matched;
-  if (PeriodRows* payments = set.source(2); payments && set.target(2)) {
-    CopyTable* target = set.target(2);
-    matched.assign(static_cast<std::size_t>(payments->last()) + 1, false);
+  if (PeriodRows* payments = set.Source(2); payments && set.Target(2)) {
+    CopyTable* target = set.Target(2);
+    matched.assign(static_cast<std::size_t>(payments->Last()) + 1, false);
     CandidateRows rows(*payments, filter);
-    index_linked_rows(set, rows, {3});
-    for (int32_t r = 0; r <= payments->last() && !stopped(); ++r) {
-      if (r >= 3 && rows.next(r) != r) {
-        keys.add_unread();
+    IndexLinkedRows(set, rows, {3});
+    for (int32_t r = 0; r <= payments->Last() && !Stopped(); ++r) {
+      if (r >= 3 && rows.Next(r) != r) {
+        keys.AddUnread();
         continue;
       }
-      const std::string_view record = payments->row(r);
-      keys.add(record_cell_view(payments->layout(), record, 1));
-      if (r < 3 || !RecordMatchesFilter(filter, payments->layout(), record)) continue;
+      const std::string_view record = payments->Row(r);
+      keys.Add(RecordCellView(payments->Layout(), record, kUnpColumn));
+      if (r < 3 || !RecordMatchesFilter(filter, payments->Layout(), record)) continue;
       matched[static_cast<std::size_t>(r)] = true;
-      add_target_row(set, 2, target, record);
+      AddTargetRow(set, 2, target, record);
     }
   }
-  const double d1 = target_total(set, 2) - target_total(set, 1);
-  if (set.target(1) && set.target(1)->last() > 2 && keys.last() >= 0) goods_extract(set, keys, matched);
-  const double d2 = target_total(set, 3) - target_total(set, 1);
-  BuildRegisterFilter(filter, 101, 7, 3, "", "");
-  copy_matching_rows(set, 101, filter);
-  if (stopped()) return;
-  check_registers(std::fabs(target_total(set, 2) - PaymentTotal) + std::fabs(target_total(set, 101) - ServiceSumTotal),
-                  "nf");
-  check_registers(std::fabs(d2) + std::fabs(d1), "f");
+  const double d1 = TargetTotal(set, 2) - TargetTotal(set, 1);
+  if (set.Target(1) && set.Target(1)->Last() > 2 && keys.Last() >= 0) GoodsExtract(set, keys, matched);
+  const double d2 = TargetTotal(set, 3) - TargetTotal(set, 1);
+  BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
+  CopyMatchingRows(set, 101, filter);
+  if (Stopped()) return;
+  CheckRegisters(std::fabs(TargetTotal(set, 2) - PaymentTotal) + std::fabs(TargetTotal(set, 101) - ServiceSumTotal),
+                 "nf");
+  CheckRegisters(std::fabs(d2) + std::fabs(d1), "f");
 }
 
 void ExtractByPaymentKind(ExtractSet& set) {
   RegisterFilter filter;
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
-  PeriodRows* payments = set.source(2);
-  if (payments && set.target(2)) {
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
+  PeriodRows* payments = set.Source(2);
+  if (payments && set.Target(2)) {
     int32_t documents = 0;
     CandidateRows rows(*payments, filter);
-    index_linked_rows(set, rows, {1, 3});
-    for (int32_t r = rows.next(3); r <= payments->last() && !stopped(); r = rows.next(r + 1)) {
-      const std::string_view record = payments->row(r);
-      if (!RecordMatchesFilter(filter, payments->layout(), record)) continue;
-      const std::string unp = record_cell(payments->layout(), record, 1);
+    IndexLinkedRows(set, rows, {1, 3});
+    for (int32_t r = rows.Next(3); r <= payments->Last() && !Stopped(); r = rows.Next(r + 1)) {
+      const std::string_view record = payments->Row(r);
+      if (!RecordMatchesFilter(filter, payments->Layout(), record)) continue;
+      const std::string unp = RecordCell(payments->Layout(), record, kUnpColumn);
       int32_t first = 0, last = 0;
-      source_key_run(*payments, r, first, last);
-      copy_rows(set, *payments, 2, first, last);
-      prefetch_linked_keys(set, payments->cell_view(last + 1, 1));
-      copy_linked_run(set, 1, unp);
-      copy_linked_run(set, 3, unp);
+      SourceKeyRun(*payments, r, first, last);
+      CopyRows(set, *payments, 2, first, last);
+      PrefetchLinkedKeys(set, payments->CellView(last + 1, kUnpColumn));
+      CopyLinkedRun(set, 1, unp);
+      CopyLinkedRun(set, 3, unp);
       r = last;
       // The progress window, where "Стоп" can end a long extract.
       if (++documents % 10 == 0)
         data::ReportProgress("Стоково извлечение"_cp, "за период"_cp,
-                             static_cast<double>(documents) * 100 / payments->last());
+                             static_cast<double>(documents) * 100 / payments->Last());
     }
     data::ReportProgress("", "", 100);
   }
-  if (stopped()) return;
-  check_registers(std::fabs(target_total(set, 2) - target_total(set, 1)) +
-                      std::fabs(target_total(set, 3) - target_total(set, 1)),
+  if (Stopped()) return;
+  CheckRegisters(std::fabs(TargetTotal(set, 2) - TargetTotal(set, 1)) +
+                      std::fabs(TargetTotal(set, 3) - TargetTotal(set, 1)),
                   "f");
-  if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.source(101)) {
-    BuildRegisterFilter(filter, 101, 7, 3, "", "");
-    copy_matching_rows(set, 101, filter);
+  if (data::UpperCaseStr(ReportPaymentFilter) == "P" && set.Source(101)) {
+    BuildRegisterFilter(filter, data::service_register::kKind, data::service_register::kDate, 3, "", "");
+    CopyMatchingRows(set, 101, filter);
   }
 }
 
@@ -746,28 +786,28 @@ void BuildSingleRegisterExtract(ExtractSet& set, RegisterKind kind) {
   if (kind != 601 && kind != 200 && kind != 101 && kind != 4 && kind != 5) return;
   RegisterFilter filter;
   BuildRegisterFilter(filter, kind, column, 3, "", "");
-  copy_matching_rows(set, kind, filter);
+  CopyMatchingRows(set, kind, filter);
 }
 
 void JoinInvoicesIntoReceipts(ExtractSet& set) {
-  CopyTable* receipts = set.target(1);
+  CopyTable* receipts = set.Target(1);
   // Rows copied while join_receipts was set were joined as they came. The
   // titles and the "=" row are no receipts: joined, the "=" row would take the
   // invoices' narrower rule cells and show gaps.
-  if (!receipts || !set.target(601) || set.join_receipts || receipts->unwritten()) return;
-  data::BaseFObj& table = receipts->table();
-  const data::FMTObj& layout = receipts->layout();
+  if (!receipts || !set.Target(601) || set.join_receipts || receipts->Unwritten()) return;
+  data::BaseFObj& table = receipts->Table();
+  const data::FMTObj& layout = receipts->Layout();
   const int32_t length = table.record_length();
   const int32_t per = std::max<int32_t>(1, (1 << 18) / std::max(1, length));
   std::string bytes;
   for (int32_t from = 3; from <= table.LastRecord && !data::ErrorPending(); from += per) {
     const int32_t n = std::min(per, table.LastRecord - from + 1);
-    read_table_rows(table, from, n, bytes);
+    ReadTableRows(table, from, n, bytes);
     if (bytes.empty()) return;
     bool changed = false;
     for (int32_t i = 0; i < n; ++i) {
       std::string record = bytes.substr(static_cast<std::size_t>(i) * length, length);
-      if (!join_invoice(set, layout, record)) continue;
+      if (!JoinInvoice(set, layout, record)) continue;
       bytes.replace(static_cast<std::size_t>(i) * length, length, record);
       changed = true;
     }
@@ -776,8 +816,8 @@ void JoinInvoicesIntoReceipts(ExtractSet& set) {
 }
 
 void CloseExtractSet(ExtractSet& set) {
-  set.summary.close();
-  for (auto& [kind, target] : set.targets) target->close();
+  set.summary.Close();
+  for (auto& [kind, target] : set.targets) target->Close();
   set.targets.clear();
   set.sources.clear();
 }
@@ -802,7 +842,8 @@ void YearlyRegisterExtract(RegisterKind kind) {
   }
   if (files.empty() && !current.empty() && data::FileExistsStr(current)) files.push_back(current);
   if (files.empty() || data::ErrorPending()) return;
-  const int32_t column = kind == 300 ? 1 : 2;
+  const int32_t column =
+      kind == data::cash_register::kKind ? data::cash_register::kDateTime : data::orders_register::kDate;
   const std::string low = ReportDateKey(ReportDate1 = ReportPeriod.FromDate);
   const std::string high = ReportDateKey(ReportDate2 = ReportPeriod.ToDate);
   CopyTable copy;
@@ -814,31 +855,31 @@ void YearlyRegisterExtract(RegisterKind kind) {
       source.ReadRecordTo(1, titles);
       std::string widths;
       data::BuildWidthsText(widths, source.Format->ColumnCount, source.Format->Columns, 0);
-      if (!data::CreateTableFromWidthStr2(copy_name, widths) || !copy.open(copy_name)) return;
+      if (!data::CreateTableFromWidthStr2(copy_name, widths) || !copy.Open(copy_name)) return;
       if (kind == 300) {
-        copy.table().TruncateAt(1);
+        copy.Table().TruncateAt(1);
       } else {
-        copy.table().FillBuffer(' ');
-        copy.table().WriteRecord(2);
+        copy.Table().FillBuffer(' ');
+        copy.Table().WriteRecord(2);
       }
-    } else if (source.record_length() != copy.layout().RecordLength) {
+    } else if (source.record_length() != copy.Layout().RecordLength) {
       data::FatalError(data::kErrBadFormat, copy_name);
       return;
     }
     data::FMTObj layout;
     layout.AssignLayout(*source.Format);
-    for_each_table_row(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
-      const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(record_cell(layout, record, column)), 1));
-      if (low <= key && key <= high) copy.append(record);
+    ForEachTableRow(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
+      const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(RecordCell(layout, record, column)), 1));
+      if (low <= key && key <= high) copy.Append(record);
       return !data::ErrorPending();
     });
   }
-  if (kind == 301 && copy.is_open()) {
-    copy.table().WriteRecordFrom(1, titles);
-    copy.table().FillBuffer('=');
-    copy.table().WriteRecord(2);
+  if (kind == 301 && copy.IsOpen()) {
+    copy.Table().WriteRecordFrom(1, titles);
+    copy.Table().FillBuffer('=');
+    copy.Table().WriteRecord(2);
   }
-  copy.close();
+  copy.Close();
 }
 
 }  // namespace orvel::admin

@@ -97,18 +97,18 @@ void CreateRegisterFile(data::RegisterKind kind);
 class PaymentSummary {
  public:
   // Loads the rows of the existing summary; false when there is none.
-  bool open(const std::string& name);
-  bool is_open() const { return open_; }
+  bool Open(const std::string& name);
+  bool IsOpen() const { return open_; }
   // A payment row of that letter and amount (kind 2) or a service sum (kind
   // 101): the letter's row (upper-case compare from record 3 on, made at the
   // end when missing) gets the amount and one more in its count; PaymentTotal
   // and ServiceSumTotal follow.
-  void add(data::RegisterKind kind, const std::string& letter, double amount);
+  void Add(data::RegisterKind kind, const std::string& letter, double amount);
   // Writes the rows back and closes.
-  void close();
+  void Close();
 
  private:
-  int32_t row_of(const std::string& letter);
+  int32_t RowOf(const std::string& letter);
   bool open_ = false;
   std::string name_;
   data::FMTObj layout_;
@@ -142,8 +142,8 @@ struct ExtractSet {
   // copied, and JoinInvoicesIntoReceipts has nothing left to do.
   bool join_receipts = false;
 
-  PeriodRows* source(data::RegisterKind kind);
-  CopyTable* target(data::RegisterKind kind);
+  PeriodRows* Source(data::RegisterKind kind);
+  CopyTable* Target(data::RegisterKind kind);
 };
 
 // Reads the period's files of the register kind into set.sources.

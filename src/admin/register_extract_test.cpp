@@ -13,6 +13,7 @@
 #include "data/progress.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 
@@ -55,12 +56,12 @@ TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
                            "99999999999999999999999", "1e3", "12,5", "-", "+", "", "5 6", "1.2.3"}) {
     SCOPED_TRACE(text);
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    put_record_cell(layout, record, 2, text);
+    PutRecordCell(layout, record, 2, text);
     double expected = 0;
     int code = 0;
-    data::StrToFloatTrim(record_cell(layout, record, 2), expected, code);
+    data::StrToFloatTrim(RecordCell(layout, record, 2), expected, code);
     if (code != 0) expected = 0;
-    const double actual = cell_number(layout, record, 2);
+    const double actual = CellNumber(layout, record, 2);
     EXPECT_EQ(std::signbit(actual), std::signbit(expected));
     EXPECT_EQ(actual, expected);
   }
@@ -86,9 +87,9 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
     for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
   for (const double x : values) {
     SCOPED_TRACE(x);
-    ASSERT_EQ(amount_text(x), data::FloatToStrTrimmed(x));
-    ASSERT_EQ(decimals2_text(x), data::FloatToDecimalsStr(x, 2));
-    ASSERT_EQ(decimals2_text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
+    ASSERT_EQ(AmountText(x), data::FloatToStrTrimmed(x));
+    ASSERT_EQ(Decimals2Text(x), data::FloatToDecimalsStr(x, 2));
+    ASSERT_EQ(Decimals2Text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
   }
 }
 
@@ -174,16 +175,17 @@ TEST_F(ExtractTest, TheFirstRowOfAKeyIsTheOneAScanFromTheStartFinds) {
        {std::vector<std::string>{"D", "A", "b", "C", "E", "F", "Z"}, {"A", "B", "C", "D", "E", "F"}, {"F", "c", "a"}}) {
     ASSERT_TRUE(run([&] {
       PeriodRows rows(3);
-      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2403", 3)));
-      ASSERT_TRUE(rows.add_file(data::RegisterFileName("2404", 3)));
+      ASSERT_TRUE(rows.AddFile(data::RegisterFileName("2403", 3)));
+      ASSERT_TRUE(rows.AddFile(data::RegisterFileName("2404", 3)));
       for (const std::string& key : asked) {
         SCOPED_TRACE(key);
-        const int32_t hit = rows.first_key_row(key);
+        const int32_t hit = rows.FirstKeyRow(key);
         EXPECT_EQ(hit, expected(key));
         if (hit == 0) continue;
         int32_t first = hit, last = hit;
-        FindKeyRun(rows.last(), rows.last(), [&](int32_t r) { return rows.cell_view(r, 1); }, last, first);
-        rows.passed_run(first, last);
+        const auto unp = [&](int32_t r) { return rows.CellView(r, data::items_register::kUnp); };
+        FindKeyRun(rows.Last(), rows.Last(), unp, last, first);
+        rows.PassedRun(first, last);
       }
     }));
   }
@@ -205,19 +207,19 @@ TEST_F(ExtractTest, TheMaskTakesTheDeviceAndTheOperator) {
   }
   // A cell shorter than the mask passes; "!N" keeps every letter but N.
   data::FMTObj layout;
-  register_layout(2, layout);
+  RegisterLayout(data::payments_register::kKind, layout);
   RegisterFilter filter;
   ReportDate1 = "01.03.2024";
   ReportDate2 = "31.03.2024";
   ReportPaymentFilter = "!N";
   ReportSerialFilter = "DT000001";
   data::ReportOperatorFilter = "0007";
-  BuildRegisterFilter(filter, 2, 3, 3, "", "");
+  BuildRegisterFilter(filter, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
   auto row = [&](const std::string& unp, const std::string& date, const std::string& letter) {
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    put_record_cell(layout, record, 1, unp);
-    put_record_cell(layout, record, 3, date);
-    put_record_cell(layout, record, 10, letter);
+    PutRecordCell(layout, record, data::payments_register::kUnp, unp);
+    PutRecordCell(layout, record, data::payments_register::kOpenDate, date);
+    PutRecordCell(layout, record, data::payments_register::kPaymentKind, letter);
     return RecordMatchesFilter(filter, layout, record);
   };
   EXPECT_TRUE(row("DT000001-0007-0000001", "05.03.2024", "P"));
@@ -300,9 +302,9 @@ TEST_F(ExtractTest, ClosuresAndExternalOrdersComeFromEveryYearOfThePeriod) {
   ASSERT_TRUE(closures.Open(data::ReportCopyName(300)));
   ASSERT_EQ(closures.LastRecord, 2);
   std::string cell;
-  closures.GetCell(1, 3, cell);
+  closures.GetCell(1, data::cash_register::kCash, cell);
   EXPECT_EQ(cell, "100");
-  closures.GetCell(2, 3, cell);
+  closures.GetCell(2, data::cash_register::kCash, cell);
   EXPECT_EQ(cell, "70");
   closures.Close();
   const auto orders = disk_table_rows(data::ReportCopyName(301));

@@ -7,6 +7,7 @@
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
@@ -23,7 +24,7 @@ constexpr std::size_t kKeptChunks = 3;
 
 }  // namespace
 
-bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
+bool ReadRowsInto(data::BaseFObj& table, int32_t from, int32_t count, char* out) {
   const int32_t length = table.record_length();
   const int64_t want = static_cast<int64_t>(count) * length;
   if (table.DataFile.File.read_at(static_cast<int64_t>(from) * length, out, want) != want) {
@@ -34,14 +35,14 @@ bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* ou
   return true;
 }
 
-std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  return std::string(record_cell_view(layout, record, col));
+std::string RecordCell(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  return std::string(RecordCellView(layout, record, col));
 }
 
-double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col) {
+double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t col) {
   // The cell is read as it stands: a number followed by blanks only is the
   // number of the cell without its trailing blanks.
-  std::string_view cell = record_cell_field(layout, record, col);
+  std::string_view cell = RecordCellField(layout, record, col);
   const std::size_t start = cell.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0.0;
   cell.remove_prefix(start);
@@ -64,9 +65,9 @@ double cell_number(const data::FMTObj& layout, std::string_view record, int32_t 
       digits = digits * 10 + (cell[i] - '0');
   }
   const std::size_t end = i;
-  if (length_without_blanks(cell.substr(end)) != 0) {
+  if (LengthWithoutBlanks(cell.substr(end)) != 0) {
     // Something other than blanks follows: the full parse of the trimmed cell.
-    cell = cell.substr(0, length_without_blanks(cell));
+    cell = cell.substr(0, LengthWithoutBlanks(cell));
     i = cell.size() + 1;
   } else {
     cell = cell.substr(0, end);
@@ -88,7 +89,7 @@ namespace {
 // exact value: |x| = mantissa * 2^-shift exactly, so this is one integer
 // division. False for values the short path leaves to the full conversion
 // (not below 10^10, subnormal, not finite).
-bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
+bool ScaledMagnitude(double x, uint64_t scale, uint64_t& q) {
   const double magnitude = std::fabs(x);
   if (!(magnitude < 1e10)) return false;
   q = 0;
@@ -109,7 +110,7 @@ bool scaled_magnitude(double x, uint64_t scale, uint64_t& q) {
 
 // The text of q / 10^decimals with a sign when negative: all decimals, or
 // without their trailing zeros (and the point when none is left).
-std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
+std::string ScaledText(uint64_t q, int decimals, bool negative, bool trim) {
   char buffer[40];
   char* end = buffer + sizeof buffer;
   char* p = end;
@@ -135,24 +136,24 @@ std::string scaled_text(uint64_t q, int decimals, bool negative, bool trim) {
 
 }  // namespace
 
-std::string amount_text(double x) {
+std::string AmountText(double x) {
   uint64_t q = 0;
-  if (!scaled_magnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
-  return scaled_text(q, 8, x < 0 && q != 0, true);
+  if (!ScaledMagnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
+  return ScaledText(q, 8, x < 0 && q != 0, true);
 }
 
-std::string decimals2_text(double x) {
+std::string Decimals2Text(double x) {
   uint64_t q = 0;
-  if (!scaled_magnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
-  return scaled_text(q, 2, x < 0 && q != 0, false);
+  if (!ScaledMagnitude(x, 100u, q)) return data::FloatToDecimalsStr(x, 2);
+  return ScaledText(q, 2, x < 0 && q != 0, false);
 }
 
-void register_layout(data::RegisterKind kind, data::FMTObj& layout) {
+void RegisterLayout(data::RegisterKind kind, data::FMTObj& layout) {
   layout = data::FMTObj{};
   data::CreateTableFromWidthStr(layout, data::RegisterWidths(kind));
 }
 
-void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule) {
+void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::string& rule) {
   titles.clear();
   rule.clear();
   const std::string scratch = "REPORTS\\HEADER_" + data::IntToShortStr(kind) + ".TLK";
@@ -170,15 +171,15 @@ void register_header_records(data::RegisterKind kind, std::string& titles, std::
 // ---- PeriodRows ----
 
 PeriodRows::PeriodRows(data::RegisterKind kind) : kind_(kind) {
-  register_layout(kind, layout_);
+  RegisterLayout(kind, layout_);
   length_ = layout_.RecordLength;
   header_[0].assign(static_cast<std::size_t>(length_), ' ');
-  register_header_records(kind, header_[1], header_[2]);
+  RegisterHeaderRecords(kind, header_[1], header_[2]);
   header_[1].resize(static_cast<std::size_t>(length_), ' ');
   header_[2].resize(static_cast<std::size_t>(length_), ' ');
 }
 
-bool PeriodRows::add_file(const std::string& name) {
+bool PeriodRows::AddFile(const std::string& name) {
   auto table = std::make_unique<data::BaseFObj>();
   if (!table->Open(name)) return false;
   if (table->record_length() != length_) {
@@ -192,7 +193,7 @@ bool PeriodRows::add_file(const std::string& name) {
   return true;
 }
 
-void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
+void PeriodRows::LoadChunk(int64_t id, std::string& bytes) {
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t from = 3 + id * per;
   const int64_t to = std::min<int64_t>(from + per - 1, last_);
@@ -207,7 +208,7 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
     // The file may have been cut since it was added: what it no longer holds
     // ends the block.
     if (!f->table->IsOpen() || record + n - 1 > f->table->LastRecord ||
-        !read_rows_into(*f->table, record, n, bytes.data() + at)) {
+        !ReadRowsInto(*f->table, record, n, bytes.data() + at)) {
       bytes.resize(at);
       break;
     }
@@ -216,7 +217,7 @@ void PeriodRows::load_chunk(int64_t id, std::string& bytes) {
   }
 }
 
-std::string_view PeriodRows::other_row(int32_t r) {
+std::string_view PeriodRows::OtherRow(int32_t r) {
   if (r < 3 || r > last_) {
     if (r >= 0 && r <= 2) return header_[r];
     current_.assign(static_cast<std::size_t>(length_), ' ');
@@ -233,7 +234,7 @@ std::string_view PeriodRows::other_row(int32_t r) {
     else
       chunks_.push_front(Chunk{});
     chunks_.front().id = id;
-    load_chunk(id, chunks_.front().bytes);
+    LoadChunk(id, chunks_.front().bytes);
     it = chunks_.begin();
   } else if (it != chunks_.begin()) {
     chunks_.splice(chunks_.begin(), chunks_, it);
@@ -250,8 +251,8 @@ std::string_view PeriodRows::other_row(int32_t r) {
   return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
-bool PeriodRows::keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
-                            std::vector<Range>& out) {
+bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
+                           std::vector<Range>& out) {
   out.clear();
   for (File& f : files_) {
     data::RecordRunIndex index;
@@ -279,11 +280,21 @@ bool PeriodRows::keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64
   return true;
 }
 
-void PeriodRows::index_keys() {
+namespace {
+
+// A document's rows are found by the УНП that leads them in the sales, the
+// payments and the items registers.
+static_assert(data::sales_register::kUnp == data::payments_register::kUnp &&
+              data::sales_register::kUnp == data::items_register::kUnp);
+constexpr int32_t kUnpColumn = data::sales_register::kUnp;
+
+}  // namespace
+
+void PeriodRows::IndexKeys() {
   const data::FMTObj layout = layout_;
   const data::RecordKeyFn key_of = [layout](std::string_view record) {
     std::string scratch;
-    return sale_key_hash(upper_key(record_cell_view(layout, record, 1), scratch));
+    return SaleKeyHash(UpperKey(RecordCellView(layout, record, kUnpColumn), scratch));
   };
   constexpr uint32_t kSaleKeyTag = 0x02000002;
   for (File& f : files_)
@@ -293,11 +304,11 @@ void PeriodRows::index_keys() {
 
 // The first row of a key through the files' run indexes: the rows of the runs
 // of its hash are read in order until one holds the key.
-int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
+int32_t PeriodRows::IndexedKeyRow(std::string_view wanted) {
   std::string scratch;
   for (int32_t r = 1; r <= 2 && r <= last_; ++r)
-    if (upper_key(cell_view(r, 1), scratch) == wanted) return r;
-  const uint64_t hash = sale_key_hash(wanted);
+    if (UpperKey(CellView(r, kUnpColumn), scratch) == wanted) return r;
+  const uint64_t hash = SaleKeyHash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
     auto it = std::lower_bound(runs.begin(), runs.end(), hash,
@@ -305,68 +316,68 @@ int32_t PeriodRows::indexed_key_row(std::string_view wanted) {
     for (; it != runs.end() && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
-        if (upper_key(cell_view(row, 1), scratch) == wanted) return row;
+        if (UpperKey(CellView(row, kUnpColumn), scratch) == wanted) return row;
       }
     }
   }
   return 0;
 }
 
-int32_t PeriodRows::first_key_row(const std::string& key) {
+int32_t PeriodRows::FirstKeyRow(const std::string& key) {
   std::string wanted_scratch;
-  const std::string_view wanted = upper_key(key, wanted_scratch);
-  if (keys_indexed_) return indexed_key_row(wanted);
+  const std::string_view wanted = UpperKey(key, wanted_scratch);
+  if (keys_indexed_) return IndexedKeyRow(wanted);
   // A document has a few rows: room for a key per four rows saves most of
   // the growing.
-  if (indexed_ == 0) first_rows_.reserve(static_cast<std::size_t>(last_) / 4);
-  if (const int32_t row = first_rows_.find(wanted); row != 0) return row;
+  if (indexed_ == 0) first_rows_.Reserve(static_cast<std::size_t>(last_) / 4);
+  if (const int32_t row = first_rows_.Find(wanted); row != 0) return row;
   while (indexed_ < last_ && !data::ErrorPending()) {
     ++indexed_;
-    const std::string_view cell = cell_view(indexed_, 1);
+    const std::string_view cell = CellView(indexed_, kUnpColumn);
     // The rows of one document follow one another: a key like the row
     // before's is indexed already, at an earlier row.
     if (indexed_ > 1 && cell == previous_) continue;
     previous_.assign(cell);
-    const std::string_view upper = upper_key(previous_, scratch_);
-    if (first_rows_.insert(upper, indexed_) && upper == wanted) return indexed_;
+    const std::string_view upper = UpperKey(previous_, scratch_);
+    if (first_rows_.Insert(upper, indexed_) && upper == wanted) return indexed_;
   }
   return 0;
 }
 
 // ---- FirstRowIndex ----
 
-uint64_t FirstRowIndex::hash_of(std::string_view key) { return data::HashBytes(key); }
+uint64_t FirstRowIndex::HashOf(std::string_view key) { return data::HashBytes(key); }
 
-std::size_t FirstRowIndex::slot_of(std::string_view key, uint64_t hash) const {
+std::size_t FirstRowIndex::SlotOf(std::string_view key, uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   const auto tag = static_cast<uint32_t>(hash >> 32);
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.key == 0 || (s.tag == tag && key_text(s.key - 1) == key)) return i;
+    if (s.key == 0 || (s.tag == tag && KeyText(s.key - 1) == key)) return i;
   }
 }
 
-int32_t FirstRowIndex::find(std::string_view key) const {
+int32_t FirstRowIndex::Find(std::string_view key) const {
   if (slots_.empty()) return 0;
-  const Slot& s = slots_[slot_of(key, hash_of(key))];
+  const Slot& s = slots_[SlotOf(key, HashOf(key))];
   return s.key == 0 ? 0 : rows_[s.key - 1];
 }
 
-bool FirstRowIndex::insert(std::string_view key, int32_t row) {
+bool FirstRowIndex::Insert(std::string_view key, int32_t row) {
   bool stored = false;
-  place(key, row, stored);
+  Place(key, row, stored);
   return stored;
 }
 
-int32_t FirstRowIndex::insert_or_find(std::string_view key, int32_t row) {
+int32_t FirstRowIndex::InsertOrFind(std::string_view key, int32_t row) {
   bool stored = false;
-  return place(key, row, stored);
+  return Place(key, row, stored);
 }
 
-int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
-  const uint64_t hash = hash_of(key);
-  Slot& s = slots_[slot_of(key, hash)];
+int32_t FirstRowIndex::Place(std::string_view key, int32_t row, bool& stored) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = HashOf(key);
+  Slot& s = slots_[SlotOf(key, hash)];
   stored = s.key == 0;
   if (!stored) return rows_[s.key - 1];
   arena_.append(key);
@@ -377,29 +388,29 @@ int32_t FirstRowIndex::place(std::string_view key, int32_t row, bool& stored) {
   return row;
 }
 
-void FirstRowIndex::reserve(std::size_t n) {
+void FirstRowIndex::Reserve(std::size_t n) {
   rows_.reserve(n);
   ends_.reserve(n);
   arena_.reserve(n * 24);
   std::size_t size = 64;
   while (size < n * 2) size *= 2;
-  if (size > slots_.size()) grow_to(size);
+  if (size > slots_.size()) GrowTo(size);
 }
 
-void FirstRowIndex::grow() { grow_to(std::max<std::size_t>(64, slots_.size() * 2)); }
+void FirstRowIndex::Grow() { GrowTo(std::max<std::size_t>(64, slots_.size() * 2)); }
 
-void FirstRowIndex::grow_to(std::size_t size) {
+void FirstRowIndex::GrowTo(std::size_t size) {
   slots_.assign(size, Slot{});
   const std::size_t mask = size - 1;
   for (uint32_t k = 0; k < rows_.size(); ++k) {
-    const uint64_t hash = hash_of(key_text(k));
+    const uint64_t hash = HashOf(KeyText(k));
     std::size_t i = static_cast<std::size_t>(hash) & mask;
     while (slots_[i].key != 0) i = (i + 1) & mask;
     slots_[i] = Slot{static_cast<uint32_t>(hash >> 32), k + 1};
   }
 }
 
-void FirstRowIndex::clear() {
+void FirstRowIndex::Clear() {
   slots_.clear();
   arena_.clear();
   ends_.clear();
@@ -407,9 +418,9 @@ void FirstRowIndex::clear() {
   used_ = 0;
 }
 
-uint64_t sale_key_hash(std::string_view key) { return data::HashBytes(key); }
+uint64_t SaleKeyHash(std::string_view key) { return data::HashBytes(key); }
 
-std::string_view upper_key(std::string_view key, std::string& scratch) {
+std::string_view UpperKey(std::string_view key, std::string& scratch) {
   const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
   });
@@ -420,21 +431,21 @@ std::string_view upper_key(std::string_view key, std::string& scratch) {
 
 // ---- CopyTable ----
 
-bool CopyTable::open(const std::string& name) {
-  close();
+bool CopyTable::Open(const std::string& name) {
+  Close();
   total = 0;
   return table_.Open(name);
 }
 
-void CopyTable::open_unwritten(const data::FMTObj& layout) {
-  close();
+void CopyTable::OpenUnwritten(const data::FMTObj& layout) {
+  Close();
   total = 0;
   layout_ = layout;
   unwritten_ = true;
   unwritten_rows_ = 2;
 }
 
-void CopyTable::append(std::string_view record) {
+void CopyTable::Append(std::string_view record) {
   if (unwritten_) {
     ++unwritten_rows_;
     return;
@@ -445,10 +456,10 @@ void CopyTable::append(std::string_view record) {
   pending_.append(record.data(), n);
   pending_.append(length - n, ' ');
   if (++pending_rows_ * static_cast<std::size_t>(table_.record_length()) >= static_cast<std::size_t>(kBlock))
-    flush();
+    Flush();
 }
 
-void CopyTable::flush() {
+void CopyTable::Flush() {
   if (pending_rows_ == 0 || !table_.IsOpen()) return;
   if (!data::ErrorPending())
     table_.WriteBlock(table_.LastRecord + 1, static_cast<int32_t>(pending_rows_), pending_);
@@ -456,24 +467,24 @@ void CopyTable::flush() {
   pending_rows_ = 0;
 }
 
-void CopyTable::close() {
-  flush();
+void CopyTable::Close() {
+  Flush();
   table_.Close();
   unwritten_ = false;
 }
 
 // ---- Block reads and the text export ----
 
-void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes) {
+void ReadTableRows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes) {
   bytes.clear();
   const int32_t length = table.record_length();
   if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) return;
   count = std::min(count, table.LastRecord - from + 1);
   bytes.resize(static_cast<std::size_t>(count) * length);
-  if (!read_rows_into(table, from, count, bytes.data())) bytes.clear();
+  if (!ReadRowsInto(table, from, count, bytes.data())) bytes.clear();
 }
 
-bool TextExport::open(const std::string& fileName, const std::string& tableName) {
+bool TextExport::Open(const std::string& fileName, const std::string& tableName) {
   file_name_ = fileName;
   table_name_ = tableName;
   attr_ = data::NormalAttributes;
@@ -485,36 +496,36 @@ bool TextExport::open(const std::string& fileName, const std::string& tableName)
   return ok_;
 }
 
-void TextExport::line(std::string_view record) {
+void TextExport::Line(std::string_view record) {
   if (!open_) return;
-  text_.append(record.data(), length_without_blanks(record));
+  text_.append(record.data(), LengthWithoutBlanks(record));
   text_ += "\r\n";
-  if (text_.size() >= static_cast<std::size_t>(kBlock)) flush();
+  if (text_.size() >= static_cast<std::size_t>(kBlock)) Flush();
 }
 
-void TextExport::flush() {
+void TextExport::Flush() {
   if (ok_ && !text_.empty()) ok_ = file_.Writer.write(text_);
   text_.clear();
 }
 
-void TextExport::close() {
+void TextExport::Close() {
   if (!open_) return;
   open_ = false;
-  flush();
+  Flush();
   const bool closed = file_.Writer.close();
   platform::set_file_attributes(file_name_, attr_);
   if (!ok_ || !closed) data::FatalError(data::kErrWriteFile, table_name_);
 }
 
-void export_table_text(data::BaseFObj& table, const std::string& fileName) {
+void ExportRecordsText(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
   TextExport text;
-  if (!text.open(fileName, table.TableName)) return;
-  for_each_table_row(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
-    text.line(record);
-    return text.ok();
+  if (!text.Open(fileName, table.TableName)) return;
+  ForEachTableRow(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
+    text.Line(record);
+    return text.Ok();
   });
-  text.close();
+  text.Close();
 }
 
 }  // namespace orvel::admin

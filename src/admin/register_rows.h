@@ -23,10 +23,10 @@ namespace orvel::admin {
 
 // The cell of a plain record under a layout, without its trailing blanks;
 // empty for a column outside the layout.
-std::string record_cell(const data::FMTObj& layout, std::string_view record, int32_t col);
+std::string RecordCell(const data::FMTObj& layout, std::string_view record, int32_t col);
 // The cell of a plain record under a layout as it stands, with its trailing
 // blanks; empty for a column outside the layout.
-inline std::string_view record_cell_field(const data::FMTObj& layout, std::string_view record, int32_t col) {
+inline std::string_view RecordCellField(const data::FMTObj& layout, std::string_view record, int32_t col) {
   if (col < 1 || col > layout.ColumnCount) return {};
   const std::size_t offset = layout.Columns[col].Offset;
   if (offset >= record.size()) return {};
@@ -34,7 +34,7 @@ inline std::string_view record_cell_field(const data::FMTObj& layout, std::strin
 }
 // The length of text without its trailing blanks, eight at a time while
 // there are as many.
-inline std::size_t length_without_blanks(std::string_view text) {
+inline std::size_t LengthWithoutBlanks(std::string_view text) {
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   std::size_t end = text.size();
   for (uint64_t word = 0; end >= 8; end -= 8) {
@@ -45,19 +45,19 @@ inline std::size_t length_without_blanks(std::string_view text) {
   return end;
 }
 // The same as a view into the record.
-inline std::string_view record_cell_view(const data::FMTObj& layout, std::string_view record, int32_t col) {
-  const std::string_view cell = record_cell_field(layout, record, col);
-  return cell.substr(0, length_without_blanks(cell));
+inline std::string_view RecordCellView(const data::FMTObj& layout, std::string_view record, int32_t col) {
+  const std::string_view cell = RecordCellField(layout, record, col);
+  return cell.substr(0, LengthWithoutBlanks(cell));
 }
 // A cell as the table layer reads a number (0 when it is none).
-double cell_number(const data::FMTObj& layout, std::string_view record, int32_t col);
+double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t col);
 // data::FloatToStrTrimmed(x) (8 decimals, trailing zeros dropped), made
 // without the general decimal conversion for amounts below 10^10.
-std::string amount_text(double x);
+std::string AmountText(double x);
 // data::FloatToDecimalsStr(x, 2), made the same way.
-std::string decimals2_text(double x);
+std::string Decimals2Text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
-inline void put_record_cell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
+inline void PutRecordCell(const data::FMTObj& layout, std::string& record, int32_t col, std::string_view text) {
   if (col < 1 || col > layout.ColumnCount) return;
   if (record.size() < static_cast<std::size_t>(layout.RecordLength))
     record.resize(static_cast<std::size_t>(layout.RecordLength), ' ');
@@ -69,30 +69,30 @@ inline void put_record_cell(const data::FMTObj& layout, std::string& record, int
 }
 
 // The layout of a register kind from its widths text.
-void register_layout(data::RegisterKind kind, data::FMTObj& layout);
+void RegisterLayout(data::RegisterKind kind, data::FMTObj& layout);
 
 // The titles record and the "=" record of a register's report tables, made as
 // the in-memory store makes a register's header.
-void register_header_records(data::RegisterKind kind, std::string& titles, std::string& rule);
+void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::string& rule);
 
 // The first row of each key: an open-addressing table whose keys are kept in
 // one arena, so indexing a register's keys costs no allocation per key.
 class FirstRowIndex {
  public:
   // The row stored for key; 0 when none.
-  int32_t find(std::string_view key) const;
+  int32_t Find(std::string_view key) const;
   // Asks for the memory a find or insert of key will read, ahead of it.
-  void prefetch(std::string_view key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash_of(key)) & (slots_.size() - 1)]);
+  void Prefetch(std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(HashOf(key)) & (slots_.size() - 1)]);
   }
   // Stores row for key unless the key has a row already; true when stored.
-  bool insert(std::string_view key, int32_t row);
+  bool Insert(std::string_view key, int32_t row);
   // The row stored for key, stored as row when the key had none.
-  int32_t insert_or_find(std::string_view key, int32_t row);
-  void clear();
+  int32_t InsertOrFind(std::string_view key, int32_t row);
+  void Clear();
   // Room for n keys without growing.
-  void reserve(std::size_t n);
-  std::size_t size() const { return used_; }
+  void Reserve(std::size_t n);
+  std::size_t Size() const { return used_; }
 
  private:
   // A slot holds the key's number + 1 (0: empty) and a part of its hash;
@@ -102,15 +102,15 @@ class FirstRowIndex {
     uint32_t key = 0;
   };
   // The key's row, or row stored for it (stored := true) when it had none.
-  int32_t place(std::string_view key, int32_t row, bool& stored);
-  static uint64_t hash_of(std::string_view key);
-  std::size_t slot_of(std::string_view key, uint64_t hash) const;
-  std::string_view key_text(uint32_t k) const {
+  int32_t Place(std::string_view key, int32_t row, bool& stored);
+  static uint64_t HashOf(std::string_view key);
+  std::size_t SlotOf(std::string_view key, uint64_t hash) const;
+  std::string_view KeyText(uint32_t k) const {
     const uint32_t from = k == 0 ? 0 : ends_[k - 1];
     return std::string_view(arena_).substr(from, ends_[k] - from);
   }
-  void grow();
-  void grow_to(std::size_t size);
+  void Grow();
+  void GrowTo(std::size_t size);
   std::vector<Slot> slots_;
   std::string arena_;
   std::vector<uint32_t> ends_;
@@ -118,15 +118,15 @@ class FirstRowIndex {
   std::size_t used_ = 0;
 };
 
-// The hash of a key (upper-cased, as upper_key gives it) by which the run
+// The hash of a key (upper-cased, as UpperKey gives it) by which the run
 // index of the sold items finds a sale's rows.
-uint64_t sale_key_hash(std::string_view key);
+uint64_t SaleKeyHash(std::string_view key);
 
 // The key of a row as the row filter's equality compares it: upper-cased
 // (Windows-1251). A key of ASCII capitals, digits and signs is its own upper
 // case, and is returned as a view of itself without a copy; otherwise the
 // upper-cased text goes to scratch.
-std::string_view upper_key(std::string_view key, std::string& scratch);
+std::string_view UpperKey(std::string_view key, std::string& scratch);
 
 // A register's rows over the report period: record 0 blank, records 1 and 2 the
 // register's titles and "=" row, then the data rows (3 ..) of each month file
@@ -140,34 +140,34 @@ class PeriodRows {
 
   // Adds the data rows of a month file (open failures are the table layer's
   // errors; a file of another record length is error 14 with the table name).
-  bool add_file(const std::string& name);
-  data::RegisterKind kind() const { return kind_; }
-  const data::FMTObj& layout() const { return layout_; }
-  int32_t last() const { return last_; }
+  bool AddFile(const std::string& name);
+  data::RegisterKind Kind() const { return kind_; }
+  const data::FMTObj& Layout() const { return layout_; }
+  int32_t Last() const { return last_; }
   // Record r (0 .. last), plain; valid until the next call. Most reads fall
   // in the block read last.
-  std::string_view row(int32_t r) {
+  std::string_view Row(int32_t r) {
     if (r >= front_first_ && r < front_first_ + front_rows_)
       return std::string_view(front_bytes_ + static_cast<std::size_t>(r - front_first_) * static_cast<std::size_t>(length_),
                               static_cast<std::size_t>(length_));
-    return other_row(r);
+    return OtherRow(r);
   }
-  std::string cell(int32_t r, int32_t col) { return record_cell(layout_, row(r), col); }
+  std::string Cell(int32_t r, int32_t col) { return RecordCell(layout_, Row(r), col); }
   // The same as a view, valid until the next call.
-  std::string_view cell_view(int32_t r, int32_t col) { return record_cell_view(layout_, row(r), col); }
+  std::string_view CellView(int32_t r, int32_t col) { return RecordCellView(layout_, Row(r), col); }
   // The first record from 1 on whose column 1, upper-cased, equals key
   // upper-cased (the row filter's equality); 0 when none. The index grows as
   // far as the search has read, so rows are read once in order however many
   // keys are asked for.
-  int32_t first_key_row(const std::string& key);
-  // Asks ahead for the index memory that first_key_row(key) will read.
-  void prefetch_key(std::string_view key) {
+  int32_t FirstKeyRow(const std::string& key);
+  // Asks ahead for the index memory that FirstKeyRow(key) will read.
+  void PrefetchKey(std::string_view key) {
     std::string scratch;
-    first_rows_.prefetch(upper_key(key, scratch));
+    first_rows_.Prefetch(UpperKey(key, scratch));
   }
   // Rows first .. last carry the key of row first, which the index reached
   // last: the index goes on after them, as it would have passed them by.
-  void passed_run(int32_t first, int32_t last) {
+  void PassedRun(int32_t first, int32_t last) {
     if (first == indexed_ && last > indexed_ && last <= last_) indexed_ = last;
   }
 
@@ -180,28 +180,28 @@ class PeriodRows {
   // key function cannot tell, by the run index of each file (tag and keyOf,
   // data/register_day_index.h), in order; false when a file's index cannot be
   // had (a file that cannot be read): every row is then a candidate.
-  bool keyed_rows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi, std::vector<Range>& out);
-  // From now on first_key_row finds a key through the run index of each file
-  // by the hash of its column 1 upper-cased (sale_key_hash), reading only the
+  bool KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi, std::vector<Range>& out);
+  // From now on FirstKeyRow finds a key through the run index of each file
+  // by the hash of its column 1 upper-cased (SaleKeyHash), reading only the
   // rows of runs of that hash; without an index for every file it goes on
   // scanning.
-  void index_keys();
+  void IndexKeys();
 
  private:
   struct File {
     std::unique_ptr<data::BaseFObj> table;
     int32_t first = 0;  // the period row of its record 3
     int32_t rows = 0;
-    data::RecordRunIndex keys;  // by sale_key_hash, once index_keys is called
+    data::RecordRunIndex keys;  // by SaleKeyHash, once IndexKeys is called
   };
-  int32_t indexed_key_row(std::string_view wanted);
+  int32_t IndexedKeyRow(std::string_view wanted);
   bool keys_indexed_ = false;
   struct Chunk {
     int64_t id = -1;
     std::string bytes;
   };
-  void load_chunk(int64_t id, std::string& bytes);
-  std::string_view other_row(int32_t r);
+  void LoadChunk(int64_t id, std::string& bytes);
+  std::string_view OtherRow(int32_t r);
 
   data::RegisterKind kind_;
   data::FMTObj layout_;
@@ -227,26 +227,26 @@ class CopyTable {
   CopyTable() = default;
   CopyTable(const CopyTable&) = delete;
   CopyTable& operator=(const CopyTable&) = delete;
-  ~CopyTable() { close(); }
+  ~CopyTable() { Close(); }
 
   // Opens an existing table; false when it cannot be opened.
-  bool open(const std::string& name);
+  bool Open(const std::string& name);
   // A copy that the report deletes without reading it: rows are counted and
   // summed as they are appended, never written, and no file is made.
-  void open_unwritten(const data::FMTObj& layout);
-  bool is_open() const { return table_.IsOpen() || unwritten_; }
-  bool unwritten() const { return unwritten_; }
+  void OpenUnwritten(const data::FMTObj& layout);
+  bool IsOpen() const { return table_.IsOpen() || unwritten_; }
+  bool Unwritten() const { return unwritten_; }
   // Appends a plain record after the last row (written at the next flush).
-  void append(std::string_view record);
+  void Append(std::string_view record);
   // Writes the rows appended so far.
-  void flush();
-  void close();
+  void Flush();
+  void Close();
   // The rows so far, the appended ones included.
-  int32_t last() const {
+  int32_t Last() const {
     return unwritten_ ? unwritten_rows_ : table_.LastRecord + static_cast<int32_t>(pending_rows_);
   }
-  data::BaseFObj& table() { flush(); return table_; }
-  const data::FMTObj& layout() const { return unwritten_ ? layout_ : *table_.Format; }
+  data::BaseFObj& Table() { Flush(); return table_; }
+  const data::FMTObj& Layout() const { return unwritten_ ? layout_ : *table_.Format; }
   double total = 0;
 
  private:
@@ -261,25 +261,25 @@ class CopyTable {
 // Reads rows of an open table in blocks: for each row from .. to, fn(row,
 // plain record). Stops once an error is pending or fn returns false.
 template <typename Fn>
-void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
+void ForEachTableRow(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
 
 // The plain records from .. to of an open table (the block read behind
-// for_each_table_row).
-void read_table_rows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes);
+// ForEachTableRow).
+void ReadTableRows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes);
 // The plain records from .. from + count - 1 of an open table (all inside it)
 // into out; false, with the read error and the table name, when the read
 // fails.
-bool read_rows_into(data::BaseFObj& table, int32_t from, int32_t count, char* out);
+bool ReadRowsInto(data::BaseFObj& table, int32_t from, int32_t count, char* out);
 
 template <typename Fn>
-void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
+void ForEachTableRow(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
   const int32_t length = table.record_length();
   if (length <= 0) return;
   const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
   std::string bytes, record;
   for (int32_t r = std::max(from, 0); r <= to && r <= table.LastRecord;) {
     const int32_t n = std::min(per, std::min(to, table.LastRecord) - r + 1);
-    read_table_rows(table, r, n, bytes);
+    ReadTableRows(table, r, n, bytes);
     if (bytes.empty()) return;
     for (int32_t i = 0; i < n; ++i) {
       record.assign(bytes, static_cast<std::size_t>(i) * length, length);
@@ -296,14 +296,14 @@ void for_each_table_row(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) 
 class TextExport {
  public:
   // Creates the file anew.
-  bool open(const std::string& fileName, const std::string& tableName);
-  void line(std::string_view record);
-  bool ok() const { return ok_; }
-  void close();
-  ~TextExport() { close(); }
+  bool Open(const std::string& fileName, const std::string& tableName);
+  void Line(std::string_view record);
+  bool Ok() const { return ok_; }
+  void Close();
+  ~TextExport() { Close(); }
 
  private:
-  void flush();
+  void Flush();
   data::BoundTextFile file_;
   std::string file_name_, table_name_, text_;
   int32_t attr_ = 0;
@@ -314,6 +314,6 @@ class TextExport {
 // BaseFObj::ExportTextFile does (the whole record, trailing blanks removed,
 // CR LF after each line; the file gets the normal attribute set), in large
 // writes. Error 13 with the table name.
-void export_table_text(data::BaseFObj& table, const std::string& fileName);
+void ExportRecordsText(data::BaseFObj& table, const std::string& fileName);
 
 }  // namespace orvel::admin

@@ -18,6 +18,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/vdisk.h"
 #include "mainwindow/grid.h"
 #include "platform/files.h"
@@ -36,7 +37,7 @@ class ReportTest : public data::testing::TempDirTest {
     data::VDiskInit();
     data::ProgressCallback = [](const std::string&, const std::string&, double) {};
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
+        data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"},
          {"КАРТА"_cp, "D", "300", "1"},
          {"КРЕДИТ"_cp, "N", "", "1"},

@@ -11,11 +11,13 @@
 
 #include "admin/register_extract.h"
 #include "admin/report_fixture_test.h"
+#include "admin/report_schema.h"
 #include "admin/report_tables.h"
 #include "data/data_dirs.h"
 #include "data/register_day_index.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
@@ -23,6 +25,9 @@
 
 namespace orvel::admin::testing {
 namespace {
+
+// The УНП leads the rows of the sales, the payments and the items registers.
+constexpr int32_t kUnpColumn = data::sales_register::kUnp;
 
 using data::BaseFObj;
 using data::RegisterKind;
@@ -130,24 +135,25 @@ class PlainExtract {
       double sum = amount;
       int32_t count = 1;
       if (found) {
-        name = number(2);
-        sum = t.GetFloatCell(3) + amount;
-        count = data::StrToIntOrZero(number(4)) + 1;
+        name = number(payment_summary::kName);
+        sum = t.GetFloatCell(payment_summary::kTotal) + amount;
+        count = data::StrToIntOrZero(number(payment_summary::kCount)) + 1;
       } else {
         int32_t r = 0;
-        data::LookupCellAny(letter, data::kPaymentKindsTable, 2, 1, r, name);
+        data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
+                            r, name);
       }
-      t.PutCell(1, letter);
-      t.PutCell(2, name);
-      t.PutCell(3, data::FloatToStrTrimmed(sum));
-      t.PutCell(4, data::IntToShortStr(count));
+      t.PutCell(payment_summary::kCode, letter);
+      t.PutCell(payment_summary::kName, name);
+      t.PutCell(payment_summary::kTotal, data::FloatToStrTrimmed(sum));
+      t.PutCell(payment_summary::kCount, data::IntToShortStr(count));
       PaymentTotal += amount;
     } else {
-      if (!found) t.PutCell(1, key);
-      const double sum = t.GetFloatCell(5) + amount;
-      const int32_t count = data::StrToIntOrZero(number(6)) + 1;
-      t.PutCell(5, data::FloatToStrTrimmed(sum));
-      t.PutCell(6, data::IntToShortStr(count));
+      if (!found) t.PutCell(payment_summary::kCode, key);
+      const double sum = t.GetFloatCell(payment_summary::kServiceTotal) + amount;
+      const int32_t count = data::StrToIntOrZero(number(payment_summary::kServiceCount)) + 1;
+      t.PutCell(payment_summary::kServiceTotal, data::FloatToStrTrimmed(sum));
+      t.PutCell(payment_summary::kServiceCount, data::IntToShortStr(count));
       ServiceSumTotal = sum;
     }
     t.WriteRecord(row);
@@ -159,7 +165,7 @@ class PlainExtract {
     const double amount = slot.table->GetFloatCell(sum);
     slot.total += amount;
     std::string letter;
-    if (slot.kind == 2) slot.table->ExtractCell(slot.table->Buffer, 10, letter);
+    if (slot.kind == 2) slot.table->ExtractCell(slot.table->Buffer, data::payments_register::kPaymentKind, letter);
     add_to_summary(slot.kind, slot.kind == 2 ? letter : std::string(), amount);
   }
 
@@ -188,13 +194,13 @@ class PlainExtract {
   }
   static void key_run(BaseFObj& t, int32_t hit, int32_t range, int32_t& first, int32_t& last) {
     first = hit;
-    FindKeyRun(t.LastRecord, range, [&](int32_t r) { return cell(t, r, 1); }, last, first);
+    FindKeyRun(t.LastRecord, range, [&](int32_t r) { return cell(t, r, kUnpColumn); }, last, first);
   }
-  // The first record from 1 on whose column 1 equals key (the row filter).
+  // The first record from 1 on whose УНП equals key (the row filter).
   static int32_t scan_first(BaseFObj& t, const std::string& key) {
-    data::SetFilter(key, 1, 2, 1, 1);
+    data::SetFilter(key, kUnpColumn, 2, 1, 1);
     for (int32_t r = 1; r <= t.LastRecord; ++r) {
-      std::string c = cell(t, r, 1);
+      std::string c = cell(t, r, kUnpColumn);
       if (data::FilterMatch(c)) return r;
     }
     return 0;
@@ -219,7 +225,7 @@ class PlainExtract {
     for (int32_t r = 3; r <= s.LastRecord; ++r) {
       s.ReadRecord(r);
       if (!RecordMatchesFilter(filter, *s.Format, s.Buffer)) continue;
-      const std::string unp = cell(s, r, 1);
+      const std::string unp = cell(s, r, kUnpColumn);
       int32_t first = 0, last = 0;
       key_run(s, r, s.LastRecord, first, last);
       r = last;
@@ -232,19 +238,19 @@ class PlainExtract {
     PaymentTotal = 0;
     ServiceSumTotal = 0;
     RegisterFilter f;
-    BuildRegisterFilter(f, 1, 4, 3, "", "");
+    BuildRegisterFilter(f, data::sales_register::kKind, data::sales_register::kOpenDate, 3, "", "");
     copy_matching(1, f);
-    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
     copy_matching(2, f);
     const double d1 = target_[2].total - target_[1].total;
     if (target_[1].table->LastRecord > 2) {
-      BuildRegisterFilter(f, 2, 3, 3, "", "");
+      BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
       goods(f);
     }
     const double d2 = target_[3].total - target_[1].total;
-    BuildRegisterFilter(f, 101, 7, 3, "", "");
+    BuildRegisterFilter(f, data::service_register::kKind, data::service_register::kDate, 3, "", "");
     copy_matching(101, f);
-    BuildRegisterFilter(f, 601, 2, 3, "", "");
+    BuildRegisterFilter(f, data::invoice_register::kKind, data::invoice_register::kInvoiceDate, 3, "", "");
     copy_matching(601, f);
     check(std::fabs(target_[2].total - PaymentTotal) + std::fabs(target_[101].total - ServiceSumTotal), "nf");
     check(std::fabs(d2) + std::fabs(d1), "f");
@@ -252,14 +258,14 @@ class PlainExtract {
 
   void by_payment_kind() {
     RegisterFilter f;
-    BuildRegisterFilter(f, 2, 3, 3, "", "");
+    BuildRegisterFilter(f, data::payments_register::kKind, data::payments_register::kOpenDate, 3, "", "");
     BaseFObj& s = *source_[2].table;
     for (int32_t r = 3; r <= s.LastRecord; ++r) {
       s.ReadRecord(r);
       if (!RecordMatchesFilter(f, *s.Format, s.Buffer)) continue;
       int32_t first = 0, last = 0;
       key_run(s, r, s.LastRecord, first, last);
-      const std::string unp = cell(s, r, 1);
+      const std::string unp = cell(s, r, kUnpColumn);
       for (int32_t k = first; k <= last; ++k) copy_row(2, k);
       copy_linked_run(1, unp);
       copy_linked_run(3, unp);
@@ -267,7 +273,7 @@ class PlainExtract {
     }
     check(std::fabs(target_[2].total - target_[1].total) + std::fabs(target_[3].total - target_[1].total), "f");
     if (data::UpperCaseStr(ReportPaymentFilter) == "P") {
-      BuildRegisterFilter(f, 101, 7, 3, "", "");
+      BuildRegisterFilter(f, data::service_register::kKind, data::service_register::kDate, 3, "", "");
       copy_matching(101, f);
     }
   }
@@ -287,18 +293,22 @@ class PlainExtract {
     // The data rows: the titles and the "=" row are no receipts.
     for (int32_t r = 3; r <= receipts.LastRecord; ++r) {
       int32_t row = 1;
-      if (!invoices.FindNext(cell(receipts, r, 2), row, 3, true)) continue;
-      std::string number = cell(invoices, row, 1), date = cell(invoices, row, 2);
+      namespace sales = data::sales_register;
+      namespace invoice = data::invoice_register;
+      if (!invoices.FindNext(cell(receipts, r, sales::kSaleNumber), row, invoice::kSaleNumber, true)) continue;
+      std::string number = cell(invoices, row, invoice::kInvoiceNumber);
+      std::string date = cell(invoices, row, invoice::kInvoiceDate);
       if (number.size() > 1 && data::UpperCaseStr(number.substr(0, 2)) == "Р."_cp && KeepReceiptInvoiceNumbers == 0) {
         number.clear();
         date.clear();
       }
-      const std::string client_code = cell(invoices, row, 7), client = cell(invoices, row, 8);
+      const std::string client_code = cell(invoices, row, invoice::kClientCode);
+      const std::string client = cell(invoices, row, invoice::kClientName);
       receipts.ReadRecord(r);
-      receipts.PutCell(12, number);
-      receipts.PutCell(13, date);
-      receipts.PutCell(16, client_code);
-      receipts.PutCell(17, client);
+      receipts.PutCell(sales::kInvoiceNumber, number);
+      receipts.PutCell(sales::kInvoiceDate, date);
+      receipts.PutCell(sales::kClientCode, client_code);
+      receipts.PutCell(sales::kClientRef, client);
       receipts.WriteRecord(r);
     }
   }
@@ -311,8 +321,8 @@ class PlainExtract {
     if (hit <= 0) return {};
     int32_t first = 0, last = 0;
     key_run(t, hit, 10, first, last);
-    std::string out = cell(t, hit, 10);
-    for (int32_t r = hit + 1; r <= last; ++r) out += cell(t, r, 10);
+    std::string out = cell(t, hit, data::payments_register::kPaymentKind);
+    for (int32_t r = hit + 1; r <= last; ++r) out += cell(t, r, data::payments_register::kPaymentKind);
     return out;
   }
 
@@ -528,14 +538,14 @@ class DayIndexOracleTest : public OracleFixture {
     for (RegisterKind kind : {1, 2, 4, 5, 101, 601, 3}) {
       BaseFObj t;
       EXPECT_TRUE(t.Open(data::RegisterFileName("2402", kind)));
-      const int32_t column = kind == 3 ? 1 : RegisterDateColumn(kind);
+      const int32_t column = kind == 3 ? kUnpColumn : RegisterDateColumn(kind);
       int32_t from = t.LastRecord + 1;
       std::string cell;
       for (int32_t r = 3; r <= t.LastRecord && from > t.LastRecord; ++r) {
         t.GetCell(r, column, cell);
         if (kind == 3 ? cell != first_unp : cell != day) continue;
         from = r;
-        if (kind == 1) t.GetCell(r, 1, first_unp);
+        if (kind == 1) t.GetCell(r, kUnpColumn, first_unp);
       }
       for (int32_t r = from; r <= t.LastRecord; ++r) {
         t.ReadRecord(r);

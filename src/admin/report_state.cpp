@@ -26,7 +26,7 @@ namespace {
 
 // The three numbers of d.m.y (the year up to its first non-digit); false when
 // the text is not of that shape.
-bool date_parts(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
+bool DateParts(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
   const std::string date = data::NthWord(data::TrimStr(text), 1);
   std::string d, m, y;
   data::SplitAt(date, d, y, '.');
@@ -46,7 +46,7 @@ bool date_parts(const std::string& text, int32_t& day, int32_t& month, int32_t& 
 
 std::string NormalizeReportDate(const std::string& date) {
   int32_t day = 0, month = 0, year = 0;
-  if (!date_parts(date, day, month, year)) return date;
+  if (!DateParts(date, day, month, year)) return date;
   return data::IntToStrZeroPad(day, 2) + "." + data::IntToStrZeroPad(month, 2) + "." +
          data::IntToStrZeroPad(year, 4);
 }

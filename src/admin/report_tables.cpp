@@ -4,12 +4,14 @@
 
 #include "admin/register_extract.h"
 #include "admin/register_rows.h"
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "data/browser_state.h"
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -26,30 +28,28 @@ using data::RegisterKind;
 namespace {
 
 // x with two decimals, filled with blanks on the left to 8 characters.
-std::string amount8(double x) {
-  std::string s = decimals2_text(x);
+std::string Amount8(double x) {
+  std::string s = Decimals2Text(x);
   if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
   return s;
 }
 
-std::string cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
-
-std::string report_table_name(int32_t code) { return "REPORT_TABLE_" + data::IntToShortStr(code) + ".TLK"; }
+std::string Cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
 
 // The register whose copy gives the rows of a viewer report; 0 for none.
-RegisterKind report_source(int32_t code) {
+RegisterKind ReportSource(int32_t code) {
   switch (code) {
-    case 1: return 1;
-    case 4: return 4;
-    case 5: return 5;
-    case 21: return 3;
-    case 601: return 601;
+    case 1: return data::sales_register::kKind;
+    case 4: return data::storno_register::kKind;
+    case 5: return data::annulled_register::kKind;
+    case 21: return data::items_register::kKind;
+    case 601: return data::invoice_register::kKind;
     default: return 0;
   }
 }
 
 // Puts each text that is not empty into the column of its place.
-void put_cells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
+void PutCells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
   int32_t c = 1;
   for (const std::string& text : texts) {
     if (!text.empty()) t.PutCell(c, text);
@@ -57,137 +57,160 @@ void put_cells(data::BaseFObj& t, std::initializer_list<std::string> texts) {
   }
 }
 
-void write_next(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
+void WriteNext(data::BaseFObj& t, int32_t& row) { t.WriteRecord(row++); }
 
-std::string payment_kind_name(const std::string& letter) {
+std::string PaymentLetterName(const std::string& letter) {
   int32_t row = 0;
   std::string name;
-  data::VDiskLookup(letter, data::kPaymentKindsTable, 2, 1, row, name);
+  data::VDiskLookup(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName, row,
+                    name);
   return name;
 }
 
 // The viewer's head of the report table: the operator and title, the period,
 // the payment kind, the column headings, a "=" row and, for code 11, the
 // payment summary.
-void write_viewer_head(data::BaseFObj& t, int32_t code) {
+void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   t.TruncateAt(0);
   int32_t row = 0;
   t.FillBuffer(' ');
-  write_next(t, row);
+  WriteNext(t, row);
   t.FillBuffer(' ');
-  const int32_t op_col = code == 11 ? 2 : code == 200 ? 3 : 1;
-  t.PutCell(op_col, cp("оп. ") + data::ReportOperatorFilter);
-  if (code == 1) t.PutCell(2, cp("Бонове"));
-  if (code == 4) t.PutCell(4, cp("Сторнирани за период"));
-  if (code == 5) t.PutCell(4, cp("Анулирани за период"));
-  if (code == 21) t.PutCell(3, cp("Продадени позиции"));
-  write_next(t, row);
+  const int32_t op_col = code == 11 ? payment_summary::kName : code == 200 ? data::event_register::kOperator : 1;
+  t.PutCell(op_col, Cp("оп. ") + data::ReportOperatorFilter);
+  if (code == 1) t.PutCell(receipts_report::kDate, Cp("Бонове"));
+  if (code == 4) t.PutCell(reversal_report::kName, Cp("Сторнирани за период"));
+  if (code == 5) t.PutCell(reversal_report::kName, Cp("Анулирани за период"));
+  if (code == 21) t.PutCell(sold_items_report::kName, Cp("Продадени позиции"));
+  WriteNext(t, row);
   t.FillBuffer(' ');
   const std::string joined = ReportDate1 + " - " + ReportDate2;
-  if (code == 1) put_cells(t, {cp("д-д "), ReportDate1, ReportDate2});
-  if (code == 4 || code == 5) t.PutCell(4, joined);
-  if (code == 11) put_cells(t, {cp("д-д "), joined});
-  if (code == 21) put_cells(t, {cp("период "), "", joined});
-  write_next(t, row);
+  if (code == 1) PutCells(t, {Cp("д-д "), ReportDate1, ReportDate2});
+  if (code == 4 || code == 5) t.PutCell(reversal_report::kName, joined);
+  if (code == 11) PutCells(t, {Cp("д-д "), joined});
+  if (code == 21) PutCells(t, {Cp("период "), "", joined});
+  WriteNext(t, row);
   if (!ReportPaymentFilter.empty()) {
     t.FillBuffer(' ');
-    put_cells(t, {cp("вид пл. "), ReportPaymentFilter + " " + payment_kind_name(ReportPaymentFilter)});
-    write_next(t, row);
+    PutCells(t, {Cp("вид пл. "), ReportPaymentFilter + " " + PaymentLetterName(ReportPaymentFilter)});
+    WriteNext(t, row);
   }
   if (code == 1 || code == 4 || code == 5 || code == 21) {
     t.FillBuffer(' ');
     if (code == 1)
-      put_cells(t, {cp("док.ном."), cp("дата"), cp("час"), cp("сума"), cp("пл. оп.  рм"), cp("ф-ра"), cp("клиент"),
-                    cp("нот.")});
+      PutCells(t, {Cp("док.ном."), Cp("дата"), Cp("час"), Cp("сума"), Cp("пл. оп.  рм"), Cp("ф-ра"), Cp("клиент"),
+                    Cp("нот.")});
     if (code == 4 || code == 5)
-      put_cells(t, {cp("док.ном."), cp("от дата"), cp("код"), cp("стока"), cp("колич."), cp("  сума"),
-                    cp(code == 4 ? "дата сторно" : "дата анул.")});
+      PutCells(t, {Cp("док.ном."), Cp("от дата"), Cp("код"), Cp("стока"), Cp("колич."), Cp("  сума"),
+                    Cp(code == 4 ? "дата сторно" : "дата анул.")});
     if (code == 21)
-      put_cells(t, {cp("док.ном."), cp("код"), cp("стока"), cp("колич."), cp("сума"), cp("отстъпка"), cp("м_п")});
-    write_next(t, row);
+      PutCells(t, {Cp("док.ном."), Cp("код"), Cp("стока"), Cp("колич."), Cp("сума"), Cp("отстъпка"), Cp("м_п")});
+    WriteNext(t, row);
   }
   t.FillBuffer('=');
-  write_next(t, row);
+  WriteNext(t, row);
   if (code == 11) {
     data::BaseFObj summary;
     if (!summary.Open(PaymentReportName)) return;
-    for_each_table_row(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
+    ForEachTableRow(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
       t.WriteRecordFrom(row++, record);
       return !data::ErrorPending();
     });
   }
 }
 
+// A register column a report row takes as it stands.
+struct CopiedColumn {
+  int32_t to;    // the report's column
+  int32_t from;  // the register's
+};
+
+// The columns the reversed and the annulled lines' reports copy from their
+// registers, which have these columns in common.
+static_assert(data::storno_register::kSaleDate == data::annulled_register::kSaleDate &&
+              data::storno_register::kStornoDate == data::annulled_register::kAnnulDate);
+constexpr CopiedColumn kReversalColumns[] = {
+    {reversal_report::kSaleNumber, data::storno_register::kSaleNumber},
+    {reversal_report::kSaleDate, data::storno_register::kSaleDate},
+    {reversal_report::kCode, data::storno_register::kCode},
+    {reversal_report::kName, data::storno_register::kName},
+    {reversal_report::kQuantity, data::storno_register::kQuantity},
+    {reversal_report::kReversalDate, data::storno_register::kStornoDate},
+};
+
+// The columns the sold positions' report copies from the items register.
+constexpr CopiedColumn kSoldItemColumns[] = {
+    {sold_items_report::kSaleNumber, data::items_register::kSaleNumber},
+    {sold_items_report::kCode, data::items_register::kCode},
+    {sold_items_report::kName, data::items_register::kName},
+    {sold_items_report::kQuantity, data::items_register::kQuantity},
+    {sold_items_report::kDiscount, data::items_register::kDiscount},
+    {sold_items_report::kPartNumber, data::items_register::kPartNumber},
+};
+
 // One data row of a viewer report from a record of the source copy, made in
 // row.
-void report_row(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
-                const PaymentLettersFn& letters, double& total, std::string& row) {
+void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
+               const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
-  auto cell = [&](int32_t col) { return record_cell_view(source, record, col); };
-  auto put = [&](int32_t col, std::string_view text) { put_record_cell(out, row, col, text); };
+  auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
+  auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
   auto amount = [&](int32_t from, int32_t to) {
-    const double x = cell_number(source, record, from);
-    put(to, amount8(x));
+    const double x = CellNumber(source, record, from);
+    put(to, Amount8(x));
     total += x;
   };
   switch (code) {
     case 1: {
-      put(1, cell(2));
-      put(2, cell(4));
-      put(3, cell(5));
-      amount(11, 4);
-      const std::string unp(cell(1));
+      namespace reg = data::sales_register;
+      namespace rep = receipts_report;
+      put(rep::kSaleNumber, cell(reg::kSaleNumber));
+      put(rep::kDate, cell(reg::kOpenDate));
+      put(rep::kTime, cell(reg::kOpenTime));
+      amount(reg::kDue, rep::kAmount);
+      const std::string unp(cell(reg::kUnp));
       std::string part = letters ? letters(unp) : std::string();
       if (part.size() < 4) part.resize(4, ' ');
       part += data::CopyStr(unp, 10, 4);
       part += ' ';
-      part += cell(6);
-      put(5, part);
-      put(6, cell(12));
-      put(7, cell(17));
-      put(8, cell(18));
+      part += cell(reg::kWorkplace);
+      put(rep::kPayment, part);
+      put(rep::kInvoiceNumber, cell(reg::kInvoiceNumber));
+      put(rep::kClient, cell(reg::kClientRef));
+      put(rep::kNotation, cell(reg::kPartNumber));
       break;
     }
     case 4:
     case 5:
-      put(1, cell(2));
-      put(2, cell(11));
-      put(3, cell(3));
-      put(4, cell(4));
-      put(5, cell(5));
-      amount(10, 6);
-      put(7, cell(13));
+      for (const CopiedColumn& c : kReversalColumns) put(c.to, cell(c.from));
+      amount(data::storno_register::kValue, reversal_report::kAmount);
       break;
     case 21:
-      put(1, cell(2));
-      put(2, cell(3));
-      put(3, cell(4));
-      put(4, cell(5));
-      amount(10, 5);
-      put(6, cell(7));
-      put(7, cell(11));
+      for (const CopiedColumn& c : kSoldItemColumns) put(c.to, cell(c.from));
+      amount(data::items_register::kValue, sold_items_report::kAmount);
       break;
     case 601:
+      // The invoices report keeps the register's columns.
       for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
-      amount(5, 5);
+      amount(data::invoice_register::kAmount, data::invoice_register::kAmount);
       break;
     default: break;
   }
 }
 
 // The sum columns of the browser's total row of a register copy.
-bool browser_sum_columns(int32_t view, int32_t& sum, int32_t& sum2) {
+bool BrowserSumColumns(int32_t view, int32_t& sum, int32_t& sum2) {
   switch (view) {
-    case 1: sum = 11, sum2 = 10; return true;
-    case 2: sum = 5, sum2 = 9; return true;
-    case 3: case 4: case 5: sum = 10, sum2 = 9; return true;
-    case 101: sum = 4, sum2 = 0; return true;
-    case 601: sum = 5, sum2 = 0; return true;
+    case 1: sum = data::sales_register::kDue, sum2 = data::sales_register::kVat; return true;
+    case 2: sum = data::payments_register::kDue, sum2 = data::payments_register::kVat; return true;
+    case 3: case 4: case 5: sum = data::line_register::kValue, sum2 = data::line_register::kVat; return true;
+    case 101: sum = data::service_register::kAmount, sum2 = 0; return true;
+    case 601: sum = data::invoice_register::kAmount, sum2 = 0; return true;
     default: return false;
   }
 }
 
-bool make_report_table(int32_t code) {
+bool MakeReportTable(int32_t code) {
   switch (code) {
     case 1: return data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
     case 4: case 5: return data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
@@ -195,7 +218,7 @@ bool make_report_table(int32_t code) {
     case 601: return data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
     case 2: case 101: case 200: return data::CopyTableFiles(data::ReportCopyName(code), ReportTableName);
     case 11:
-      AddReportFooter(PaymentReportName, 3, 0, ReportTotal, ReportTotal2);
+      AddReportFooter(PaymentReportName, payment_summary::kTotal, 0, ReportTotal, ReportTotal2);
       return data::CopyTableFiles(PaymentReportName, ReportTableName);
     default: return false;
   }
@@ -211,17 +234,17 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
   if (!t.Open(table)) return;
   data::FMTObj layout;
   layout.AssignLayout(*t.Format);
-  for_each_table_row(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
-    total += cell_number(layout, record, sumColumn);
-    if (sumColumn2 != 0) total2 += cell_number(layout, record, sumColumn2);
+  ForEachTableRow(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
+    total += CellNumber(layout, record, sumColumn);
+    if (sumColumn2 != 0) total2 += CellNumber(layout, record, sumColumn2);
     if (r > 2) ++ReportRowCount;
     return !data::ErrorPending();
   });
   t.FillBuffer('=');
   t.WriteRecord(t.LastRecord + 1);
   t.FillBuffer(' ');
-  t.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
-  t.PutCell(2, cp(" Сбор:"));
+  t.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
+  t.PutCell(2, Cp(" Сбор:"));
   t.PutCell(sumColumn, data::FloatToDecimalsStr(total, 2));
   if (sumColumn2 != 0) t.PutCell(sumColumn2, data::FloatToDecimalsStr(total2, 2));
   t.WriteRecord(t.LastRecord + 1);
@@ -229,27 +252,27 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
 
 void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
-  ReportTableName = report_table_name(code);
-  const bool made = make_report_table(code);
+  ReportTableName = ReportTableFile(code);
+  const bool made = MakeReportTable(code);
   const int32_t view = mainwindow::BrowserViewId;
   int32_t sum = 0, sum2 = 0;
-  if (view > 0 && browser_sum_columns(view, sum, sum2))
+  if (view > 0 && BrowserSumColumns(view, sum, sum2))
     AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
   if (!made || data::ErrorPending()) return;
   {
     data::BaseFObj out;
     if (!out.Open(ReportTableName)) return;
     if (view == 0) {
-      write_viewer_head(out, code);
+      WriteViewerHead(out, code);
       // The report text is written with the table: the head read back, then
       // each row as it is made.
       TextExport text;
-      if (!data::ErrorPending() && text.open(kReportTextFile, out.TableName))
-        for_each_table_row(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
-          text.line(record);
-          return text.ok();
+      if (!data::ErrorPending() && text.Open(kReportTextFile, out.TableName))
+        ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
+          text.Line(record);
+          return text.Ok();
         });
-      const RegisterKind kind = report_source(code);
+      const RegisterKind kind = ReportSource(code);
       data::BaseFObj source;
       if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
         data::FMTObj source_layout, out_layout;
@@ -263,10 +286,10 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
           rows.clear();
           pending = 0;
         };
-        for_each_table_row(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
-          report_row(code, source_layout, record, out_layout, letters, total, row);
+        ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
+          ReportRow(code, source_layout, record, out_layout, letters, total, row);
           rows += row;
-          text.line(row);
+          text.Line(row);
           ++ReportRowCount;
           if (++pending >= 2000) flush();
           return !data::ErrorPending();
@@ -274,17 +297,20 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         flush();
         auto write_last = [&] {
           out.WriteRecord(out.LastRecord + 1);
-          text.line(out.Buffer);
+          text.Line(out.Buffer);
         };
         out.FillBuffer('=');
         write_last();
         out.FillBuffer(' ');
-        out.PutCell(1, data::IntToShortStr(ReportRowCount) + cp(" реда"));
-        const int32_t total_col = code == 1 ? 4 : code == 4 || code == 5 ? 6 : code == 21 ? 5 : 0;
-        if (total_col != 0) out.PutCell(total_col, amount8(total));
+        out.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
+        const int32_t total_col = code == 1                ? receipts_report::kAmount
+                                  : code == 4 || code == 5 ? reversal_report::kAmount
+                                  : code == 21             ? sold_items_report::kAmount
+                                                           : 0;
+        if (total_col != 0) out.PutCell(total_col, Amount8(total));
         write_last();
       }
-      text.close();
+      text.Close();
       LastReportTableName = ReportTableName;
     }
   }
@@ -294,19 +320,19 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
 std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
   if (set.payment_unps.empty()) {
     data::BaseFObj copy;
-    if (!copy.Open(data::ReportCopyName(2))) return {};
+    if (!copy.Open(data::ReportCopyName(data::payments_register::kKind))) return {};
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
     std::string scratch;
-    for_each_table_row(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
-      set.payment_unps.push_back(record_cell(layout, record, 1));
-      set.payment_letters.push_back(record_cell(layout, record, 10));
-      if (r >= 1) set.first_payment_row.insert(upper_key(set.payment_unps.back(), scratch), r);
+    ForEachTableRow(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
+      set.payment_unps.push_back(RecordCell(layout, record, data::payments_register::kUnp));
+      set.payment_letters.push_back(RecordCell(layout, record, data::payments_register::kPaymentKind));
+      if (r >= 1) set.first_payment_row.Insert(UpperKey(set.payment_unps.back(), scratch), r);
       return !data::ErrorPending();
     });
   }
   std::string scratch;
-  const int32_t hit = set.first_payment_row.find(upper_key(unp, scratch));
+  const int32_t hit = set.first_payment_row.Find(UpperKey(unp, scratch));
   if (hit == 0) return {};
   const int32_t last_row = static_cast<int32_t>(set.payment_unps.size()) - 1;
   // The run of the hit's key, at most 10 rows before and after.
@@ -323,7 +349,7 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
 namespace {
 
 // The payment letter of a cross-register report from the period's payment kind.
-std::string cross_payment_filter(int32_t code) {
+std::string CrossPaymentFilter(int32_t code) {
   const std::string& kind = ReportPeriod.PaymentFilter;
   if (!kind.empty() && kind[0] == '!') return kind;
   if (code == 4 || code == 5 || code == 11) return {};
@@ -333,7 +359,7 @@ std::string cross_payment_filter(int32_t code) {
   return std::string(1, letter);
 }
 
-void pop_all_tables() {
+void PopAllTables() {
   while (data::OpenTableCount > 0 && !data::ErrorPending()) data::PopTable();
 }
 
@@ -352,13 +378,13 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
     const RegisterKind view = mainwindow::BrowserViewId;
     for (RegisterKind kind : {1, 2, 3, 4, 5, 601, 101})
       CopyRegisterHeader(set, kind,
-                         keep != 0 || kind == view || kind == report_source(code) || kind == code ||
+                         keep != 0 || kind == view || kind == ReportSource(code) || kind == code ||
                              (code == 1 && kind == 2));
     CreatePaymentReport();
-    ReportPaymentFilter = cross_payment_filter(code);
+    ReportPaymentFilter = CrossPaymentFilter(code);
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
-    set.summary.open(PaymentReportName);
+    set.summary.Open(PaymentReportName);
     // The payment-kind extract copies no invoices, the other copies them
     // first: either way the invoices copy is whole before any receipt.
     set.join_receipts = true;
@@ -366,13 +392,13 @@ void BuildCrossRegisterReport(int32_t code, int32_t keep) {
       ExtractByPaymentKind(set);
     else
       ExtractAllRegisters(set);
-    set.summary.close();
+    set.summary.Close();
     JoinInvoicesIntoReceipts(set);
-    for (auto& [kind, target] : set.targets) target->close();
+    for (auto& [kind, target] : set.targets) target->Close();
     BuildReport(code, [&set](const std::string& unp) { return PaymentLetters(set, unp); });
     CloseExtractSet(set);
   }
-  pop_all_tables();
+  PopAllTables();
   AppliedPaymentFilter = ReportPaymentFilter;
   ReportPaymentFilter = browser_filter;
   if (keep == 0) DeleteReportFiles();
@@ -389,10 +415,10 @@ void BuildRegisterExtract(RegisterKind kind, int32_t keep) {
     CopyRegisterHeader(set, kind);
     ReportDate1 = ReportPeriod.FromDate;
     ReportDate2 = ReportPeriod.ToDate;
-    if (kind == 101) set.summary.open(data::ReportCopyName(102));
+    if (kind == 101) set.summary.Open(data::ReportCopyName(102));
     BuildSingleRegisterExtract(set, kind);
-    set.summary.close();
-    for (auto& [k, target] : set.targets) target->close();
+    set.summary.Close();
+    for (auto& [k, target] : set.targets) target->Close();
     BuildReport(kind, {});
     CloseExtractSet(set);
   }
@@ -436,19 +462,19 @@ void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
     auto line = [&](const std::string& text) {
       t.FillBuffer(' ');
       t.PutCell(title.column, text);
-      write_next(t, row);
+      WriteNext(t, row);
     };
-    line(cp(title.text));
+    line(Cp(title.text));
     auto short_date = [](const std::string& d) { return d.size() >= 10 ? d.substr(0, 6) + d.substr(8) : d; };
     if (kind == 300 || kind == 301)
-      line(cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
+      line(Cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
     else
       line(short_date(ReportPeriod.FromDate) + " - " + short_date(ReportPeriod.ToDate));
-    line(cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? cp("всички") : data::ReportOperatorFilter));
+    line(Cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? Cp("всички") : data::ReportOperatorFilter));
     if (kind != 4 && kind != 5 && kind != 200 && kind != 300 && kind != 301)
-      line(cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? cp("всички") : AppliedPaymentFilter));
+      line(Cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? Cp("всички") : AppliedPaymentFilter));
     t.FillBuffer('-');
-    write_next(t, row);
+    WriteNext(t, row);
     headRows = t.LastRecord + 2;
     data::BaseFObj source;
     if (!source.Open(copy)) return;

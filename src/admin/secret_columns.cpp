@@ -3,14 +3,15 @@
 #include "admin/register_rows.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/strings.h"
 
 namespace orvel::admin {
 
 std::vector<int32_t> SecretColumns(const std::string& tableName) {
   const std::string file = data::ExtractFileNameStr(data::UpperCaseStr(data::DataFileName(tableName)));
-  if (file == "KASI_OPERATORI.TLK") return {3};
-  if (file == "OPERATORI.TLK") return {4};
+  if (file == data::cash_operators::kFile) return {data::cash_operators::kKeyHash};
+  if (file == data::operators::kFile) return {data::operators::kDevicePassword};
   return {};
 }
 
@@ -18,7 +19,7 @@ void MaskSecretCells(const std::vector<int32_t>& columns, const data::FMTObj& la
                      char fill) {
   for (int32_t col : columns)
     if (col >= 1 && col <= layout.ColumnCount)
-      put_record_cell(layout, record, col, std::string(layout.Columns[col].Width, fill));
+      PutRecordCell(layout, record, col, std::string(layout.Columns[col].Width, fill));
 }
 
 void MaskSecretCopy(const std::string& sourceName, const std::string& copyName) {

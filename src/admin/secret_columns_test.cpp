@@ -7,6 +7,7 @@
 
 #include "admin/report_fixture_test.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/table_create.h"
 
 namespace orvel::admin::testing {
@@ -17,10 +18,12 @@ using data::testing::Rows;
 TEST_F(ReportTest, SecretCellsOfACopyAreMaskedAndASearchReadsThemBlank) {
   platform::make_dir(data::ReportsDirName);
   struct Case {
-    const char* source;
+    std::string source;
     int32_t column;  // 0: nothing secret
   };
-  for (const Case& c : {Case{"KASI_OPERATORI.TLK", 3}, Case{"D\\OPERATORI.TLK", 4}, Case{"STOKI.TLK", 0}}) {
+  for (const Case& c : {Case{data::cash_operators::kFile, data::cash_operators::kKeyHash},
+                        Case{std::string("D\\") + data::operators::kFile, data::operators::kDevicePassword},
+                        Case{data::stock::kFile, 0}}) {
     SCOPED_TRACE(c.source);
     const std::string copy = "REPORTS\\IZVADKA.TLK";
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(copy, "5,10,15,6", "а,б,ключ,парола"_cp,
@@ -46,7 +49,7 @@ TEST_F(ReportTest, SecretCellsOfACopyAreMaskedAndASearchReadsThemBlank) {
   data::FMTObj layout;
   ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "5,10,15"));
   std::string record = "7    ИВАН      SECRETKEY12345 "_cp;
-  MaskSecretCells(SecretColumns("KASI_OPERATORI.TLK"), layout, record, ' ');
+  MaskSecretCells(SecretColumns(data::cash_operators::kFile), layout, record, ' ');
   EXPECT_EQ(record.find("SECRET"), std::string::npos);
   EXPECT_EQ(record.substr(0, 15), "7    ИВАН      "_cp);
 }

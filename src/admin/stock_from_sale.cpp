@@ -5,6 +5,7 @@
 #include "data/browser_state.h"
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -22,21 +23,20 @@ namespace orvel::admin {
 namespace {
 
 using mainwindow::GridViewState;
-using mainwindow::kStockTable;
 
 // The basket's cell of the current line, trimmed.
-std::string current_line_cell(int32_t column) {
+std::string CurrentLineCell(int32_t column) {
   mainwindow::TSGrid* grid = mainwindow::BasketGrid();
   return grid ? data::TrimStr(grid->Cell(column, mainwindow::CurrentLine())) : std::string();
 }
 
 // The current line removed and entered again with its quantity, so that it
 // takes the price now in the stock table; it becomes the last line.
-void enter_line_again() {
+void EnterLineAgain() {
   mainwindow::TForm1* form = mainwindow::Form1;
   if (!form || data::CurrentDocument.LineCount <= 0) return;
-  const std::string code = current_line_cell(1);
-  const std::string quantity = current_line_cell(3);
+  const std::string code = CurrentLineCell(mainwindow::kBasketCode);
+  const std::string quantity = CurrentLineCell(mainwindow::kBasketQuantity);
   const int32_t lines = data::CurrentDocument.LineCount;
   form->AnnulCurrentSale(false);
   // A basket that may not change keeps its line: entering it again would
@@ -51,14 +51,14 @@ void enter_line_again() {
 void ChangeStockPriceOrCreate(const std::string& codeText) {
   LineEditorExternalCall = 1;
   const mainwindow::GridViewRec kept = GridViewState;
-  const bool was_current = data::CurrentTableIs(kStockTable);
-  if (!was_current && !data::PushTable(kStockTable)) return;
-  data::BrowserTableName = kStockTable;
+  const bool was_current = data::CurrentTableIs(data::stock::kFile);
+  if (!was_current && !data::PushTable(data::stock::kFile)) return;
+  data::BrowserTableName = data::stock::kFile;
 
   std::string text = codeText;
   const bool change = !text.empty();
   const bool lines = data::CurrentDocument.LineCount > 0 && mainwindow::BasketGrid();
-  if (change && lines) text = current_line_cell(1);
+  if (change && lines) text = CurrentLineCell(mainwindow::kBasketCode);
   if (!text.empty() && lines) {
     // The editor opens on the item's record: only its price and barcode change.
     if (const int32_t row = mainwindow::FindStockCodeRecord(data::TrimStr(text)); row > 0) {
@@ -82,12 +82,12 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       // when it was opened: opened again, it sees what the editor appended.
       if (was_current) {
         data::PopTable();
-        data::PushTable(kStockTable);
+        data::PushTable(data::stock::kFile);
       }
       if (change) {
         data::MarkRowActive(kStock, "31", stored_row);
         mainwindow::LogOperatorAction(data::CurrentDocument.OperatorCode, "33");
-        enter_line_again();
+        EnterLineAgain();
       } else if (was_current) {
         mainwindow::LogOperatorAction(data::CurrentDocument.OperatorCode, "34");
         if (mainwindow::Form1) {
@@ -99,7 +99,7 @@ void ChangeStockPriceOrCreate(const std::string& codeText) {
       }
     }
   }
-  if (!was_current && data::CurrentTableIs(kStockTable)) data::PopTable();
+  if (!was_current && data::CurrentTableIs(data::stock::kFile)) data::PopTable();
 }
 
 }  // namespace orvel::admin

@@ -1,6 +1,7 @@
 #include "admin/storno.h"
 
 #include "admin/register_extract.h"
+#include "admin/report_schema.h"
 #include "admin/report_state.h"
 #include "admin/storno_lists.h"
 #include "data/browser_state.h"
@@ -10,6 +11,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -34,14 +36,14 @@ using mainwindow::Form1;
 
 constexpr int32_t kFirstDataRow = 3;
 
-std::string trimmed_cell(data::BaseFObj& table, int32_t row, int32_t col) {
+std::string TrimmedCell(data::BaseFObj& table, int32_t row, int32_t col) {
   std::string text;
   table.GetCell(row, col, text);
   return data::TrimStr(text);
 }
 
 // The number its leading digits give (0 for none).
-int64_t leading_number(const std::string& text) {
+int64_t LeadingNumber(const std::string& text) {
   const std::string t = data::TrimStr(text);
   std::size_t n = 0;
   while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
@@ -52,8 +54,8 @@ int64_t leading_number(const std::string& text) {
 
 // The list built, shown in DBox with its table the current one, in the input
 // state given; the period and the operator filter put back either way.
-void show_list(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
-               const std::string& operatorFilter) {
+void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRec& period,
+              const std::string& operatorFilter) {
   mainwindow::TForm1& form = *Form1;
   if (data::TableExists(table) && !data::ErrorPending()) {
     ReportTableName = table;
@@ -82,17 +84,18 @@ struct ChosenRow {
   std::string sale, date, mark, source_invoice, document_number, client_code, client_name;
 };
 
-std::string refusal_of_receipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   std::string reason;
-  c.sale = trimmed_cell(list, row, 1);
-  c.date = trimmed_cell(list, row, 2);
-  c.mark = trimmed_cell(list, row, 3);
-  c.document_number = trimmed_cell(list, row, 6);
-  c.source_invoice = leading_number(c.document_number) != 0 ? c.document_number : std::string();
+  c.sale = TrimmedCell(list, row, receipts_report::kSaleNumber);
+  c.date = TrimmedCell(list, row, receipts_report::kDate);
+  c.mark = TrimmedCell(list, row, receipts_report::kStatusMark);
+  c.document_number = TrimmedCell(list, row, receipts_report::kInvoiceNumber);
+  c.source_invoice = LeadingNumber(c.document_number) != 0 ? c.document_number : std::string();
   if (!c.source_invoice.empty()) {
     int32_t found = 0;
     std::string credited;
-    data::LookupCellDisk(c.source_invoice, InvoiceListTable(), 1, 9, found, credited);
+    data::LookupCellDisk(c.source_invoice, InvoiceListTable(), data::invoice_register::kInvoiceNumber,
+                         data::invoice_register::kSourceKey, found, credited);
     if (found > 0 && !data::TrimStr(credited).empty())
       reason = "Тази продажба е вече сторнирана - "_cp + data::TrimStr(credited);
   }
@@ -102,29 +105,32 @@ std::string refusal_of_receipt(data::BaseFObj& list, int32_t row, ChosenRow& c) 
   return reason;
 }
 
-std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
+  // The invoices' list keeps the columns of the invoice register.
+  namespace invoices = data::invoice_register;
   std::string reason;
-  c.sale = trimmed_cell(list, row, 3);
-  c.date = trimmed_cell(list, row, 2);
-  c.document_number = trimmed_cell(list, row, 1);
-  c.client_code = trimmed_cell(list, row, 7);
+  c.sale = TrimmedCell(list, row, invoices::kSaleNumber);
+  c.date = TrimmedCell(list, row, invoices::kInvoiceDate);
+  c.document_number = TrimmedCell(list, row, invoices::kInvoiceNumber);
+  c.client_code = TrimmedCell(list, row, invoices::kClientCode);
   if (!c.client_code.empty()) {
     int32_t found = 0;
-    data::LookupCellDisk(c.client_code, "KLIENTI.TLK", 1, 2, found, c.client_name);
+    data::LookupCellDisk(c.client_code, data::clients::kFile, data::clients::kCode, data::clients::kName, found,
+                         c.client_name);
     c.client_name = data::TrimStr(c.client_name);
   }
   int64_t n = 0;
   if (data::ReadWholeNumber(c.document_number, n))
     reason = "Това е бон-фактура, по него не може да се направи кредитно известие. Опитайте Сторно."_cp;
-  documents::CreditSourceKind = trimmed_cell(list, row, 10);
+  documents::CreditSourceKind = TrimmedCell(list, row, invoices::kDocumentKind);
   if (data::BeginsWithUpper(c.document_number, "к."_cp) || data::BeginsWithUpper(c.document_number, "с."_cp))
     reason = "Това не е продажба - "_cp + c.document_number;
   if (!c.document_number.empty()) {
     // Another row that names the invoice as the one it credits.
     for (int32_t r = kFirstDataRow; r <= list.LastRecord; ++r) {
       if (r == row) continue;
-      if (data::UpperCaseStr(trimmed_cell(list, r, 9)) == data::UpperCaseStr(c.document_number)) {
-        reason = "По тази продажба е вече издаден кр.известие - "_cp + trimmed_cell(list, r, 1);
+      if (data::UpperCaseStr(TrimmedCell(list, r, invoices::kSourceKey)) == data::UpperCaseStr(c.document_number)) {
+        reason = "По тази продажба е вече издаден кр.известие - "_cp + TrimmedCell(list, r, invoices::kInvoiceNumber);
         break;
       }
     }
@@ -133,7 +139,7 @@ std::string refusal_of_invoice(data::BaseFObj& list, int32_t row, ChosenRow& c) 
 }
 
 // The client of the credit note by its code.
-void take_client(const std::string& code) {
+void TakeClient(const std::string& code) {
   data::CurrentClient.ClientRef = "1" + code;
   data::FindClient(data::CurrentClient.ClientRef, data::CurrentClient);
   CurrentDocument.ClientCode = data::CurrentClient.Code;
@@ -172,16 +178,19 @@ void CopyRegisterRowsToWorkTable(const std::string& registerFile, int32_t first,
 void CopyReceiptRunToWorkTable(data::RegisterKind kind, const std::string& period, const std::string& unp) {
   const std::string file = data::RegisterFileName(period, kind);
   if (unp.empty() || !data::TableExists(file) || data::ErrorPending()) return;
+  // The payments' and the items' registers both begin with the УНП.
+  static_assert(data::payments_register::kUnp == data::line_register::kUnp);
+  constexpr int32_t kUnpColumn = data::payments_register::kUnp;
   int32_t first = 0, last = 0;
   std::string found;
-  data::LookupCellDisk(unp, file, 1, 1, first, found);
+  data::LookupCellDisk(unp, file, kUnpColumn, kUnpColumn, first, found);
   if (first < kFirstDataRow) return;
   {
     data::BaseFObj table;
     if (!table.Open(file)) return;
     last = KeyRunEdge(table.LastRecord, first, table.LastRecord, +1, [&](int32_t r) {
       std::string key;
-      table.GetCell(r, 1, key);
+      table.GetCell(r, kUnpColumn, key);
       return key;
     });
   }
@@ -193,7 +202,7 @@ void StartStornoFromReceipt() {
   ReportPeriodRec period;
   std::string filter, table;
   PrepareStornoSource(period, filter, table);
-  show_list(table, 6, period, filter);
+  ShowList(table, 6, period, filter);
 }
 
 void StartCreditNote(const std::string& date) {
@@ -201,7 +210,7 @@ void StartCreditNote(const std::string& date) {
   ReportPeriodRec period;
   std::string filter, table;
   PrepareCreditNoteSource(period, filter, table, date);
-  show_list(table, 33, period, filter);
+  ShowList(table, 33, period, filter);
 }
 
 void StartStornoFromList(int32_t row, int32_t mode) {
@@ -212,18 +221,19 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   {
     data::BaseFObj list;
     if (!list.Open(ReportTableName)) return;
-    reason = mode == 1 ? refusal_of_receipt(list, row, c) : refusal_of_invoice(list, row, c);
+    reason = mode == 1 ? RefusalOfReceipt(list, row, c) : RefusalOfInvoice(list, row, c);
   }
   const std::string period = c.date.size() == 10 ? c.date.substr(8, 2) + c.date.substr(3, 2) : std::string();
   data::DeleteTableFiles(ReportTableName);
   // The sale in its month's sales register. A row whose sale is not there
   // (the list's period line, a total line) is no document: loading it would
   // give an empty storno with no УНП.
-  const std::string sales = period.empty() ? std::string() : data::RegisterFileName(period, 1);
+  const std::string sales =
+      period.empty() ? std::string() : data::RegisterFileName(period, data::sales_register::kKind);
   int32_t sale_row = 0;
   std::string unp;
   if (!sales.empty() && data::TableExists(sales) && !c.sale.empty())
-    data::LookupCellDisk(c.sale, sales, 2, 1, sale_row, unp);
+    data::LookupCellDisk(c.sale, sales, data::sales_register::kSaleNumber, data::sales_register::kUnp, sale_row, unp);
   unp = data::TrimStr(unp);
   if (c.date.size() != 10 || c.date[2] != '.' || (reason.empty() && sale_row < kFirstDataRow))
     reason = "Тази линия не е валидна"_cp;
@@ -235,13 +245,13 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   // The sale's header, then its payments and items, into the working tables;
   // the session's recovery rebuilds the document from them.
   documents::ClearAllWorkRegisters();
-  CopyRegisterRowsToWorkTable(sales, sale_row, sale_row, 1, 1 - sale_row, true);
-  CopyReceiptRunToWorkTable(2, period, unp);
-  CopyReceiptRunToWorkTable(3, period, unp);
+  CopyRegisterRowsToWorkTable(sales, sale_row, sale_row, data::sales_register::kKind, 1 - sale_row, true);
+  CopyReceiptRunToWorkTable(data::payments_register::kKind, period, unp);
+  CopyReceiptRunToWorkTable(data::items_register::kKind, period, unp);
   DocumentRec& doc = CurrentDocument;
   mainwindow::StartOperatorSession(doc.OperatorCode, -1);
   if (mode == 2 && !c.client_name.empty()) {
-    take_client(c.client_code);
+    TakeClient(c.client_code);
     doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
   }
   data::SaveVDiskOnExit();
@@ -254,13 +264,15 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   if (data::TerminateFlag) return;
   const char payment_code = data::CurrentClient.PaymentCode;
-  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) take_client(c.client_code);
+  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) TakeClient(c.client_code);
 
   documents::StornoSourceKey = c.document_number;
   documents::StornoSourceDate.clear();
-  if (data::TableExists("REPORT_TABLE_601.TLK") && !c.document_number.empty()) {
+  const std::string invoices_report = ReportTableFile(601);  // the invoices' report
+  if (data::TableExists(invoices_report) && !c.document_number.empty()) {
     int32_t found = 0;
-    data::LookupCellDisk(c.document_number, "REPORT_TABLE_601.TLK", 1, 2, found, documents::StornoSourceDate);
+    data::LookupCellDisk(c.document_number, invoices_report, data::invoice_register::kInvoiceNumber,
+                         data::invoice_register::kInvoiceDate, found, documents::StornoSourceDate);
     documents::StornoSourceDate = data::TrimStr(documents::StornoSourceDate);
   }
   documents::StornoSourceUNP = doc.UNP;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "admin/register_extract.h"
+#include "admin/report_schema.h"
 #include "admin/report_tables.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
@@ -14,6 +15,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "platform/text.h"
@@ -92,20 +94,20 @@ void SaveAndStartPeriod(ReportPeriodRec& savedPeriod, std::string& savedOperator
 class ColumnRows {
  public:
   explicit ColumnRows(int32_t column) : column_(column) {}
-  void add(const data::BaseFObj& table, const std::string& record) {
+  void Add(const data::BaseFObj& table, const std::string& record) {
     std::string cell;
     table.ExtractCell(record, column_, cell);
     rows_[data::UpperCaseStr(data::TrimStr(cell))].push_back(static_cast<int32_t>(cells_.size()));
     cells_.push_back(std::move(cell));
   }
   // The first row from `from` on (inclusive) whose cell equals value; -1 when none.
-  int32_t find_from(const std::string& value, int32_t from) const {
+  int32_t FindFrom(const std::string& value, int32_t from) const {
     const auto it = rows_.find(data::UpperCaseStr(data::TrimStr(value)));
     if (it == rows_.end()) return -1;
     const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
     return at == it->second.end() ? -1 : *at;
   }
-  const std::string& cell(int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
+  const std::string& Cell(int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
 
  private:
   int32_t column_;
@@ -120,14 +122,17 @@ void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> col
   std::string record;
   for (int32_t r = 0; r <= table.LastRecord && !data::ErrorPending(); ++r) {
     if (!table.ReadRecordTo(r, record)) break;
-    for (ColumnRows* column : columns) column->add(table, record);
+    for (ColumnRows* column : columns) column->Add(table, record);
   }
 }
 
 // The invoices copy (F), the storno items (S) and the receipts copy (the
 // receipts' УНП by sale number) as the marking searches them.
 struct MarkingSources {
-  ColumnRows numbers{1}, sales{3}, credited{9}, storno_sales{2}, storno_unps{1}, receipt_unps{1}, receipt_sales{2};
+  ColumnRows numbers{data::invoice_register::kInvoiceNumber}, sales{data::invoice_register::kSaleNumber},
+      credited{data::invoice_register::kSourceKey};
+  ColumnRows storno_sales{data::storno_register::kSaleNumber}, storno_unps{data::storno_register::kUnp};
+  ColumnRows receipt_unps{data::sales_register::kUnp}, receipt_sales{data::sales_register::kSaleNumber};
 
   MarkingSources(const std::string& invoices, const std::string& storno, const std::string& receipts) {
     LoadColumns(invoices, {&numbers, &sales, &credited});
@@ -139,39 +144,39 @@ struct MarkingSources {
   // A storno's items carry its own number (the device's number of the storno
   // receipt) and the УНП of the receipt it reverses: the receipt is found by
   // its УНП. A row that carries the sale number itself counts too.
-  int32_t storno_row_of(const std::string& key) const {
-    const int32_t by_number = storno_sales.find_from(key, 0);
+  int32_t StornoRowOf(const std::string& key) const {
+    const int32_t by_number = storno_sales.FindFrom(key, 0);
     if (by_number >= 0) return by_number;
-    const int32_t receipt = receipt_sales.find_from(key, 3);
-    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.cell(receipt)) : std::string();
-    return unp.empty() ? -1 : storno_unps.find_from(unp, 3);
+    const int32_t receipt = receipt_sales.FindFrom(key, 3);
+    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.Cell(receipt)) : std::string();
+    return unp.empty() ? -1 : storno_unps.FindFrom(unp, 3);
   }
 
   // The status mark of the receipt of this sale number; empty for none.
-  std::string mark_of(const std::string& key) const {
+  std::string MarkOf(const std::string& key) const {
     std::string mark;
     // A device invoice on the sale that credits another.
     if (ReadsAsInteger(key)) {
-      const int32_t row = sales.find_from(key, 0);
-      if (row >= 0 && ReadsAsInteger(credited.cell(row))) mark = credited.cell(row);
+      const int32_t row = sales.FindFrom(key, 0);
+      if (row >= 0 && ReadsAsInteger(credited.Cell(row))) mark = credited.Cell(row);
     }
     // Else the invoice made on the sale that no row from it on names as the
     // invoice it credits; the search for another goes on after the row that
     // credited it.
     if (mark.empty()) {
       for (int32_t p = 0;;) {
-        const int32_t row = sales.find_from(key, p);
+        const int32_t row = sales.FindFrom(key, p);
         if (row < 0) break;
-        mark = sales.cell(row);
-        const int32_t credit = credited.find_from(numbers.cell(row), row);
+        mark = sales.Cell(row);
+        const int32_t credit = credited.FindFrom(numbers.Cell(row), row);
         if (credit < 0) break;
         mark.clear();
         p = credit + 1;
       }
     }
     // A reversed receipt, over either.
-    const int32_t storno = storno_row_of(key);
-    if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.cell(storno));
+    const int32_t storno = StornoRowOf(key);
+    if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.Cell(storno));
     return mark;
   }
 };
@@ -179,14 +184,15 @@ struct MarkingSources {
 // The answer of GetDocumentStatus for the key against the invoices table f,
 // which is the current table.
 int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, std::string& mark) {
+  namespace invoices = data::invoice_register;
   int32_t status = 2;
   int32_t row = -1;
   if (mode == 1) {
     row = 0;
-    data::LookupCell(key, 3, 1, row, mark);
+    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, mark);
     if (row > 0 && ReadsAsInteger(mark)) {
       std::string credits;
-      f.ExtractCell(f.Buffer, 9, credits);
+      f.ExtractCell(f.Buffer, invoices::kSourceKey, credits);
       // A receipt-invoice made on the sale does not count.
       if (data::TrimStr(credits).empty()) {
         mark.clear();
@@ -196,9 +202,9 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
   } else {
     if (ReadsAsInteger(key)) return 2;
     int32_t found = 0;
-    data::LookupCell(key, 9, 1, found, mark);
+    data::LookupCell(key, invoices::kSourceKey, invoices::kInvoiceNumber, found, mark);
     if (found > 0) {
-      const double sum = f.GetFloatCell(5);
+      const double sum = f.GetFloatCell(invoices::kAmount);
       if (sum < 0) return 2;
       if (sum > 0) row = 0;
     } else {
@@ -211,12 +217,12 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
     const int32_t start = std::clamp(row, 3, f.LastRecord);
     std::string cell;
     const int32_t last = KeyRunEdge(f.LastRecord, start, kDocumentRunRange, +1, [&](int32_t r) {
-      f.GetCell(r, 1, cell);
+      f.GetCell(r, invoices::kInvoiceNumber, cell);
       return std::string_view(cell);
     });
     if (last > start) row = last;
     std::string number;
-    data::LookupCell(key, 3, 1, row, number);
+    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, number);
     if (row > 0 && !data::TrimStr(number).empty()) {
       status = 0;
       mark.clear();
@@ -228,7 +234,7 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
 
 }  // namespace
 
-std::string InvoiceListTable() { return data::ReportCopyName(601); }
+std::string InvoiceListTable() { return data::ReportCopyName(data::invoice_register::kKind); }
 
 void PrepareStornoSource(ReportPeriodRec& savedPeriod, std::string& savedOperatorFilter, std::string& tableName) {
   SaveAndStartPeriod(savedPeriod, savedOperatorFilter);
@@ -236,8 +242,8 @@ void PrepareStornoSource(ReportPeriodRec& savedPeriod, std::string& savedOperato
   const std::string today = ReportPeriod.ToDate;
   SetReportPeriod(data::ReceiptDaysBack >= 1 ? data::DateMinusDays(today) : SameDayMonthsEarlier(today, 1), today);
 
-  BuildRegisterExtract(4, 1);
-  const std::string stornoCopy = data::ReportCopyName(4);
+  BuildRegisterExtract(data::storno_register::kKind, 1);
+  const std::string stornoCopy = data::ReportCopyName(data::storno_register::kKind);
   if (data::TableExists(stornoCopy)) data::CopyTableFiles(stornoCopy, kStornoTempTable);
 
   ReportPeriod.PaymentFilter = "ВСИЧКИ"_cp;
@@ -258,7 +264,7 @@ void PrepareCreditNoteSource(ReportPeriodRec& savedPeriod, std::string& savedOpe
     SetReportPeriod(SameDayMonthsEarlier(ReportPeriod.ToDate, 12), ReportPeriod.ToDate);
   else
     SetReportPeriod(date, date);
-  BuildRegisterExtract(601, 1);
+  BuildRegisterExtract(data::invoice_register::kKind, 1);
   tableName = InvoiceListTable();
 }
 
@@ -268,22 +274,22 @@ void MarkReceiptStatus(const std::string& tableName) {
   if (!data::TableExists(tableName) || !data::CopyTableFiles(tableName, work)) return;
   {
     const AllDocumentsFilters allDocuments;
-    BuildRegisterExtract(601, 1);
+    BuildRegisterExtract(data::invoice_register::kKind, 1);
   }
   if (data::TableExists(invoices)) data::CopyTableFiles(invoices, AllInvoicesTable());
 
-  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(1));
+  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(data::sales_register::kKind));
   {
     data::BaseFObj receipts;
     std::string key;
     const int32_t last = receipts.Open(work) ? receipts.LastRecord : 0;
     for (int32_t r = 3; r <= last && !data::ErrorPending(); ++r) {
       if (!receipts.ReadRecord(r)) break;
-      receipts.ExtractCell(receipts.Buffer, 1, key);
+      receipts.ExtractCell(receipts.Buffer, receipts_report::kSaleNumber, key);
       if (!NamesDocument(key)) continue;
-      const std::string mark = sources.mark_of(key);
+      const std::string mark = sources.MarkOf(key);
       if (mark.empty()) continue;
-      receipts.PutCell(3, mark);
+      receipts.PutCell(receipts_report::kStatusMark, mark);
       if (!receipts.WriteRecord(r)) break;
     }
   }
@@ -295,8 +301,10 @@ int32_t GetDocumentStatus(int32_t mode, std::string& mark) {
   mark.clear();
   data::BaseFObj* list = data::CurrentTable();
   if (list == nullptr || (mode != 1 && mode != 2)) return 0;
+  // The document's number leads both lists: the receipts' and the invoices'.
+  static_assert(receipts_report::kSaleNumber == data::invoice_register::kInvoiceNumber);
   std::string key;
-  list->ExtractCell(list->Buffer, 1, key);
+  list->ExtractCell(list->Buffer, receipts_report::kSaleNumber, key);
   if (!NamesDocument(key)) return 0;
   if (mode == 2) {
     // The list is searched itself: its row is given back in its buffer.
