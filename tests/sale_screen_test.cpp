@@ -694,7 +694,7 @@ TEST_F(SaleScreenTest, APriceChangedInTheStockTableShowsAtTheNextChange) {
     ASSERT_TRUE(stock.Open("STOKI.TLK"));
     const int32_t row = mainwindow::FindStockCodeRecord("4");
     ASSERT_GT(row, 0);
-    EXPECT_TRUE(stock.SetCell(row, mainwindow::kStockPriceColumn, price));
+    EXPECT_TRUE(stock.SetCell(row, data::stock::kPrice, price));
     stock.Close();
   };
   // The table's last change seconds ago.

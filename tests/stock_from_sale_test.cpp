@@ -62,7 +62,7 @@ TEST_F(StockFromSaleTest, APriceChangeEntersTheCurrentLineAgainAtTheNewPrice) {
     // the line could not be entered again.
     data::BaseFObj stock;
     ASSERT_TRUE(stock.Open("STOKI.TLK"));
-    ASSERT_TRUE(stock.SetCell(mainwindow::FindStockCodeRecord("4"), mainwindow::kStockActiveColumn, "0"));
+    ASSERT_TRUE(stock.SetCell(mainwindow::FindStockCodeRecord("4"), data::stock::kActive, "0"));
   }
   Form1->CodeEdit->SetText("5");  // what is typed gives way to the current line's code
   bool on_the_item = false;

@@ -148,11 +148,11 @@ StockReading read_stock(const std::string& code) {
   if (FindStockRow(0, code, 1) == 0) return reading;
   reading.found = true;
   reading.record = data::CurStockRow;
-  const double price = data::NumberOrZero(data::NthWord(stock_cell(reading.record, kStockPriceColumn), 1));
+  const double price = data::NumberOrZero(data::NthWord(stock_cell(reading.record, data::stock::kPrice), 1));
   // The stock's price as it stands, with at least two decimals (a price of
   // 1.005 stays 1.005), right-aligned in 7 characters.
   reading.price = right_aligned7(PriceText(price));
-  reading.barcode = data::TrimStr(stock_cell(reading.record, BarcodeColumn));
+  reading.barcode = data::TrimStr(stock_cell(reading.record, data::stock::kBarcode));
   return reading;
 }
 
@@ -388,8 +388,8 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   std::string price_text, value_text, discount_text;
   double value = 0;
   ParseBasketLine(quantity, stockRecord, price_text, value_text, value, discount_text, ok);
-  std::string name = data::TrimStr(stock_cell(stockRecord, kStockNameColumn));
-  const std::string barcode = data::TrimStr(stock_cell(stockRecord, BarcodeColumn));
+  std::string name = data::TrimStr(stock_cell(stockRecord, data::stock::kName));
+  const std::string barcode = data::TrimStr(stock_cell(stockRecord, data::stock::kBarcode));
   if (!ok) return;
   if (doc.ServiceKind == 2) {
     // The payment of an earlier invoice: its amount, once.
@@ -430,12 +430,12 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
   const std::string padded = data::PadField(code, data::CodeFieldWidth, 2, " ");
   stockRecord = LookupStockByCode(data::TrimStr(padded)).empty() ? std::string() : data::CurStockRow;
   const std::string quantity_text = data::FloatToFixedStr(quantity);
-  priceText = data::TrimStr(data::NthWord(stock_cell(stockRecord, kStockPriceColumn), 1));
+  priceText = data::TrimStr(data::NthWord(stock_cell(stockRecord, data::stock::kPrice), 1));
   // The one line computation gives the value the registers will hold.
   value = data::ComputeLineAmounts(quantity_text, priceText, "").Gross;
   valueText = amount7(value);
   discountText.clear();
-  const std::string name = stock_cell(stockRecord, kStockNameColumn);
+  const std::string name = stock_cell(stockRecord, data::stock::kName);
   const std::string line_text = padded + name + quantity_text + " " + valueText;
   ok = CheckUnitOfMeasure(name, quantity) && CheckServiceCodeLine(line_text) && !data::TrimStr(name).empty() &&
        value != 0 && line_fits(quantity, value);

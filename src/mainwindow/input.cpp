@@ -455,7 +455,7 @@ void TForm1::CodeEditExit() {
       StockTableScope scope;
       if (scope.ok()) {
         data::CurrentTable()->ExtractCell(stock_record, 1, code_cell);
-        data::CurrentTable()->ExtractCell(stock_record, kStockNameColumn, name);
+        data::CurrentTable()->ExtractCell(stock_record, data::stock::kName, name);
       }
     }
     CodeEdit->SetText(code_cell);

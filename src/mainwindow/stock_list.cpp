@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -46,7 +47,7 @@ std::string stored_code(const std::string& value) {
 // (stock) table; 0 when absent.
 int32_t find_code_record(data::BaseFObj& table, const std::string& value) {
   int32_t row = 0;
-  return table.BinarySearch(stored_code(value), row, 1, kFirstDataRecord, 0) ? row : 0;
+  return table.BinarySearch(stored_code(value), row, data::stock::kCode, kFirstDataRecord, 0) ? row : 0;
 }
 
 }  // namespace
@@ -73,13 +74,13 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
   data::BaseFObj& table = *data::CurrentTable();
   if (column <= 0) column = table.column_count();
   int32_t row = 0;
-  if (column == 1)
+  if (column == data::stock::kCode)
     row = find_code_record(table, value);
   else
     row = data::IndexedFindRow(table, column, value, std::max(startRow, 0) + 1, data::KeyCompare::kTrimmedUpper);
   if (row <= 0 || data::ErrorPending()) return 0;
   std::string active;
-  table.GetCell(row, kStockActiveColumn, active);
+  table.GetCell(row, data::stock::kActive, active);
   if (data::TrimStr(active) != "1") return 0;
   table.GetRowText(row, data::CurStockRow);
   return row;
@@ -95,12 +96,14 @@ int32_t StockSearchColumn(const std::string& text) {
   int bad = 0;
   data::StrToFloatTrim(text, x, bad);
   if (bad != 0 || data::TrimStr(text).empty() || !(x >= 0)) return 0;
-  return static_cast<int32_t>(data::TrimStr(text).size()) < data::CodeFieldWidth ? 1 : BarcodeColumn;
+  const bool short_text = static_cast<int32_t>(data::TrimStr(text).size()) < data::CodeFieldWidth;
+  return short_text ? data::stock::kCode : data::stock::kBarcode;
 }
 
 std::string LookupStockByCode(const std::string& code) {
   const std::string text = data::TrimStr(code);
-  const int32_t column = static_cast<int32_t>(text.size()) <= data::CodeFieldWidth + 1 ? 1 : BarcodeColumn;
+  const bool short_text = static_cast<int32_t>(text.size()) <= data::CodeFieldWidth + 1;
+  const int32_t column = short_text ? data::stock::kCode : data::stock::kBarcode;
   return FindStockRow(0, text, column) > 0 ? data::TrimStr(data::CurStockRow) : std::string();
 }
 
@@ -119,8 +122,8 @@ void LoadStockList(platform::ui::ListBox& list, bool fill) {
     if (!data::LoadFormatObj(loaded, kStockTable) || loaded.ColumnCount < 2) return;
     layout = &loaded;
   }
-  data::CodeFieldWidth = layout->Columns[1].Width;
-  data::CodeFieldEnd = layout->Columns[2].Offset + layout->Columns[2].Width;
+  data::CodeFieldWidth = layout->Columns[data::stock::kCode].Width;
+  data::CodeFieldEnd = layout->Columns[data::stock::kName].Offset + layout->Columns[data::stock::kName].Width;
 }
 
 void ShowStockList(const std::string& searchText) {
@@ -148,7 +151,7 @@ void ShowStockFrom(int32_t index) {
   const int previous = list.ItemIndex;
   list.ItemIndex = index;
   // Item i shows record i + 1: the search starts after the selected record.
-  const int32_t record = FindStockListIndex(index + 1, StockSearchText, 1);
+  const int32_t record = FindStockListIndex(index + 1, StockSearchText, data::stock::kCode);
   list.ItemIndex = record > 0 ? record - 1 : previous;
   list.scroll_into_view();
 }
@@ -166,7 +169,7 @@ void StockListSearchNext() {
   text = data::CutStr(data::UpperCaseStr(text));
   LastStockSearch = text;
   platform::ui::ListBox& list = *Form1->StockBox;
-  const int32_t record = FindStockListIndex(list.ItemIndex + 1, text, kStockNameColumn);
+  const int32_t record = FindStockListIndex(list.ItemIndex + 1, text, data::stock::kName);
   if (record > 0) {
     list.ItemIndex = record - 1;
     list.scroll_into_view();
@@ -278,7 +281,7 @@ void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
     if (scope.ok()) {
       data::BaseFObj& table = *data::CurrentTable();
       table.GetRowText(index + 1, text);
-      table.ExtractCell(text, kStockActiveColumn, active);
+      table.ExtractCell(text, data::stock::kActive, active);
     }
   }
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
@@ -298,9 +301,9 @@ void TForm1::ConfirmStockLine() {
       data::BaseFObj& table = *data::CurrentTable();
       std::string record;
       table.GetRowText(StockBox->ItemIndex + 1, record);
-      table.ExtractCell(record, 1, code);
+      table.ExtractCell(record, data::stock::kCode, code);
       // The code at its full width, as the column stores it.
-      if (table.Format) code = data::PadField(code, table.Format->Columns[1].Width, 2, " ");
+      if (table.Format) code = data::PadField(code, table.Format->Columns[data::stock::kCode].Width, 2, " ");
     }
   }
   CodeEdit->Enabled = true;
@@ -332,7 +335,7 @@ constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
 // invoices, 0 neither.
 int32_t listed_kind() {
   if (data::CurrentTableIs(kReceiptListTable)) return 1;
-  if (data::CurrentTableIs(data::ReportCopyName(601))) return 2;
+  if (data::CurrentTableIs(data::ReportCopyName(data::invoice_register::kKind))) return 2;
   return 0;
 }
 

@@ -13,20 +13,18 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
 #include "platform/ui/controls.h"
 
 namespace orvel::mainwindow {
 
-inline const std::string kStockTable = "STOKI.TLK";
+// The stock table's file name (the schema's), as the sale screen and the
+// stock command of the sale screen push it.
+inline constexpr const char* kStockTable = data::stock::kFile;
 // The receipts the storno is chosen from, as the list of earlier documents
 // shows them (the receipts report's table); the invoices of a credit note are
-// the invoices register's copy, data::ReportCopyName(601).
+// the invoices register's copy, data::ReportCopyName(data::invoice_register::kKind).
 inline const std::string kReceiptListTable = "REPORT_TABLE_1.TLK";
-// The barcode column of STOKI.TLK.
-inline constexpr int32_t BarcodeColumn = 4;
-inline constexpr int32_t kStockNameColumn = 2;
-inline constexpr int32_t kStockPriceColumn = 3;
-inline constexpr int32_t kStockActiveColumn = 5;
 
 // The stock record a search found, with STOKI.TLK the current table meanwhile:
 // the constructor pushes it unless it is already the current table, the
@@ -61,12 +59,12 @@ int32_t FindStockCodeRecord(const std::string& code);
 
 // The search column of a code text as the code entry chooses it: a text that
 // reads as a number of at least 0 is a code (column 1) when it is shorter than
-// CodeFieldWidth, else a barcode (BarcodeColumn); any other text: 0 (the last
+// CodeFieldWidth, else a barcode (data::stock::kBarcode); any other text: 0 (the last
 // column).
 int32_t StockSearchColumn(const std::string& text);
 
 // The same search for a code text (column 1 when the text has at most
-// CodeFieldWidth + 1 characters, else BarcodeColumn): the found record's text,
+// CodeFieldWidth + 1 characters, else data::stock::kBarcode): the found record's text,
 // trimmed, or empty.
 std::string LookupStockByCode(const std::string& code);
 
