@@ -15,6 +15,7 @@
 #include "data/hooks.h"
 #include "data/line_amounts.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -447,7 +448,7 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
   data::LineFieldText(name, unit);
   int32_t row = 0;
   std::string flag;
-  if (!unit.empty()) data::VDiskLookup(unit, "NOM_MERKI.TLK", 1, 2, row, flag);
+  if (!unit.empty()) data::VDiskLookup(unit, data::units::kFile, data::units::kCode, data::units::kWhole, row, flag);
   if (row == 0) {
     platform::ui::ShowMessage("Тази мярка не е описана /"_cp + unit + "/ " + data::TrimStr(name));
     return false;

@@ -6,6 +6,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "mainwindow/main_form.h"
@@ -17,11 +18,7 @@ DocumentServiceHooks DocumentServices;
 
 namespace {
 
-const std::string kOperatorTable = "OPERATORI.TLK";
-constexpr int32_t kColCode = 1;
-constexpr int32_t kColName = 2;
-constexpr int32_t kColDevicePassword = 4;
-constexpr int32_t kColActive = 5;
+namespace operators = data::operators;
 
 // A whole decimal number of the trimmed text.
 bool read_int(const std::string& text, int32_t& n) {
@@ -43,23 +40,23 @@ void LoadActiveOperators() {
   OperatorCount = 0;
   // Only a table the store holds (or can load from its files) gives slots; a
   // data set without it starts with none rather than ending the program.
-  if (!data::VDiskContains(kOperatorTable) && !data::TableExists(kOperatorTable)) return;
-  if (!data::VDiskOpenTable(kOperatorTable)) return;
+  if (!data::VDiskContains(operators::kFile) && !data::TableExists(operators::kFile)) return;
+  if (!data::VDiskOpenTable(operators::kFile)) return;
   data::VTableObj& table = *data::CurrentVTable;
   for (int32_t row = 1; row <= table.LastRecord && OperatorCount < kMaxOperatorSlots; ++row) {
     if (data::ErrorPending()) break;
     std::string active;
-    table.GetCell(row, kColActive, active);
+    table.GetCell(row, operators::kActive, active);
     if (data::TrimStr(active) != "1") continue;
     ++OperatorCount;
     DocumentRec& slot = OperatorSessions[OperatorCount];
     slot = DocumentRec{};
     std::string text;
-    table.GetCell(row, kColDevicePassword, text);
+    table.GetCell(row, operators::kDevicePassword, text);
     slot.DevicePassword = data::CutStr(text, kDocText80);
-    table.GetCell(row, kColName, text);
+    table.GetCell(row, operators::kName, text);
     slot.OperatorName = data::CutStr(text, kDocText80);
-    table.GetCell(row, kColCode, text);
+    table.GetCell(row, operators::kCode, text);
     int32_t code = 0;
     if (!read_int(text, code)) code = 0;
     slot.OperatorCode = code;

@@ -3,6 +3,7 @@
 #include "data/browser_state.h"
 #include "data/client_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
@@ -19,7 +20,7 @@ namespace orvel::mainwindow {
 
 namespace {
 
-const std::string kOpisTable = "OPIS.TLK";
+namespace table_descriptions = data::table_descriptions;
 // The part numbers the M command takes.
 constexpr int32_t kPartNumberLimit = 999;
 // The invoice number after the document text: " /" and at most this much.
@@ -108,11 +109,15 @@ void RefreshStateHelp() {
 void ShowBrowserHelp(platform::ui::Memo& memo) {
   const std::string& table = data::BrowserTableName;
   if (is_register_view(BrowserViewId) && !table.empty() &&
-      (data::VDiskContains(kOpisTable) || data::TableExists(kOpisTable)) && data::VDiskOpenTable(kOpisTable)) {
+      (data::VDiskContains(table_descriptions::kFile) || data::TableExists(table_descriptions::kFile)) &&
+      data::VDiskOpenTable(table_descriptions::kFile)) {
     int32_t row = 0;
     std::string kind, description;
-    if (!data::VDiskFindRowExact(table, 1, 2, row, kind)) data::VDiskFindRowPrefix2(table, 1, 2, row, kind);
-    if (row > 0) data::CurrentVTable->GetCell(row, 3, description);
+    const int32_t path = table_descriptions::kPath;
+    const int32_t kind_col = table_descriptions::kKind;
+    if (!data::VDiskFindRowExact(table, path, kind_col, row, kind))
+      data::VDiskFindRowPrefix2(table, path, kind_col, row, kind);
+    if (row > 0) data::CurrentVTable->GetCell(row, table_descriptions::kDescription, description);
     data::VDiskPopCurrent();
     add(memo, {kind + " " + description, "---"});
   }
