@@ -631,7 +631,7 @@ void StartServiceDeposit() {
   CurrentClient.Name = name;
   std::string code;
   int32_t row = 0;
-  data::LookupCellDisk(name, data::kClientTable, 2, 1, row, code);
+  data::LookupCellDisk(name, data::clients::kFile, data::clients::kName, data::clients::kCode, row, code);
   CurrentClient.Code = data::TrimStr(code);
   doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
   CurrentClient.PaymentCode = data::kCashPaymentCode;

@@ -131,7 +131,7 @@ extern std::function<void()> BrowserViewChangedHook;
 // The register view of the kind (1 .. 5, 101, 102, 200, 300, 301, 601) built
 // in the mode (LOADR1 .. LOADR601 with mode 1).
 extern std::function<void(int32_t kind, int32_t mode)> ShowReportHook;
-// Shows the table (a master or settings table, "ROLI.TLK") in the browser
+// Shows the table (a master or settings table, data::roles::kFile) in the browser
 // (the LOADF_ words).
 extern std::function<void(const std::string& table)> OpenTableInBrowserHook;
 // A copy or export of the browsed table: the menu's word (COPY..., EXPORT...)

@@ -477,7 +477,8 @@ void TForm1::GridBoxPaint(ui::Component* sender) {
   const DocumentRec& doc = CurrentDocument;
   if (!FGrid || !BrowseF11Flag || data::TerminateFlag || data::ErrorPending() || doc.OperatorCode == 0) return;
   TSGrid& grid = *FGrid;
-  const std::string name = data::OperatorWorkFile(doc.ServiceKind == 3 ? 101 : 3, doc);
+  const std::string name = data::OperatorWorkFile(
+      doc.ServiceKind == 3 ? data::service_register::kKind : data::items_register::kKind, doc);
   bool opened = false;
   // What the working table holds is what is painted; a basket whose table is
   // not in the store (a storno keeps its rows elsewhere) paints its own rows.

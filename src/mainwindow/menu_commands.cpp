@@ -5,6 +5,7 @@
 
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/stack_stream.h"
 #include "data/strings.h"
@@ -51,24 +52,24 @@ struct TableWord {
   const char* table;
 };
 constexpr std::array<TableWord, 18> kTableWords = {{
-    {"LOADF_ROLES", "ROLI.TLK"},
-    {"LOADF_OPERATORS", "OPERATORI.TLK"},
-    {"LOADF_OPERSETTINGS", "NASTROIKI_OPERATORI.TLK"},
-    {"LOADF_TABLELIST", "OPIS.TLK"},
-    {"LOADF_VIDOVEPLASHTANE", "VIDOVE_PLASHTANIA.TLK"},
-    {"LOADF_OPERATIONS", "OPERACII.TLK"},
-    {"LOADF_NASTROIKI", "TABLICA_NASTROIKI.TLK"},
-    {"LOADF_TARGOVSKI_OBEKTI", "TARGOVSKI_OBEKTI.TLK"},
-    {"LOADF_RABOTNI_MESTA", "RABOTNI_MESTA.TLK"},
-    {"LOADF_MERKI", "NOM_MERKI.TLK"},
-    {"LOADF_GRUPI", "NOM_GRUPI.TLK"},
-    {"LOADF_STOKI", "STOKI.TLK"},
-    {"LOADF_ENTRYKEYS", "KASI_OPERATORI.TLK"},
-    {"LOADF_KLIENTI", "KLIENTI.TLK"},
-    {"LOADF_PRINTER", "PRINTER_SETTINGS.TLK"},
-    {"LOADF_FPDEVICES", "PRINTER_LIST.TLK"},
-    {"LOADF_OPERSTATE", "OPER_STATE.TLK"},
-    {"LOADF_DOKUMENTI_OPIS", "DOKUMENTI_OPIS.TLK"},
+    {"LOADF_ROLES", data::roles::kFile},
+    {"LOADF_OPERATORS", data::operators::kFile},
+    {"LOADF_OPERSETTINGS", data::operator_settings::kFile},
+    {"LOADF_TABLELIST", data::table_descriptions::kFile},
+    {"LOADF_VIDOVEPLASHTANE", data::payment_kinds::kFile},
+    {"LOADF_OPERATIONS", data::events::kFile},
+    {"LOADF_NASTROIKI", data::general_settings::kFile},
+    {"LOADF_TARGOVSKI_OBEKTI", data::trading_sites::kFile},
+    {"LOADF_RABOTNI_MESTA", data::workplaces::kFile},
+    {"LOADF_MERKI", data::units::kFile},
+    {"LOADF_GRUPI", data::stock_groups::kFile},
+    {"LOADF_STOKI", data::stock::kFile},
+    {"LOADF_ENTRYKEYS", data::cash_operators::kFile},
+    {"LOADF_KLIENTI", data::clients::kFile},
+    {"LOADF_PRINTER", data::device_settings::kFile},
+    {"LOADF_FPDEVICES", data::printer_list::kFile},
+    {"LOADF_OPERSTATE", data::operator_state::kFile},
+    {"LOADF_DOKUMENTI_OPIS", data::document_counters::kFile},
 }};
 
 // The register kinds the LOADR words name.

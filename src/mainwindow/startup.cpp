@@ -9,6 +9,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -289,9 +290,9 @@ StepResult build_formats(StartState&) {
   BasketFormat = std::make_unique<data::FMTObj>();
   data::CreateTableFromWidthStr(*BasketFormat, BasketColumnWidths);
   ClientFormat = std::make_unique<data::FMTObj>();
-  data::LoadFormatObj(*ClientFormat, "KLIENTI.TLK");
+  data::LoadFormatObj(*ClientFormat, data::clients::kFile);
   StockFormat = std::make_unique<data::FMTObj>();
-  data::LoadFormatObj(*StockFormat, "STOKI.TLK");
+  data::LoadFormatObj(*StockFormat, data::stock::kFile);
   return go_on();
 }
 

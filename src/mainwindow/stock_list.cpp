@@ -30,7 +30,7 @@ namespace {
 constexpr int32_t kFirstDataRecord = 3;
 
 bool is_stock_table(const data::BaseFObj* table) {
-  return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == kStockTable;
+  return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == data::stock::kFile;
 }
 
 // A code as column 1 stores it: left-padded with "0" to CodeFieldWidth - 1
@@ -58,7 +58,7 @@ StockTableScope::StockTableScope() {
     ok_ = true;
     return;
   }
-  pushed_ = ok_ = data::PushTable(kStockTable);
+  pushed_ = ok_ = data::PushTable(data::stock::kFile);
 }
 
 StockTableScope::~StockTableScope() {
@@ -108,7 +108,7 @@ std::string LookupStockByCode(const std::string& code) {
 }
 
 void LoadStockList(platform::ui::ListBox& list, bool fill) {
-  if (!data::TableExists(kStockTable) || data::ErrorPending()) return;
+  if (!data::TableExists(data::stock::kFile) || data::ErrorPending()) return;
   list.Items.Clear();
   list.ItemIndex = -1;
   list.TopIndex = 0;
@@ -119,7 +119,7 @@ void LoadStockList(platform::ui::ListBox& list, bool fill) {
   data::FMTObj loaded;
   const data::FMTObj* layout = StockFormat.get();
   if (!layout || layout->ColumnCount < 2) {
-    if (!data::LoadFormatObj(loaded, kStockTable) || loaded.ColumnCount < 2) return;
+    if (!data::LoadFormatObj(loaded, data::stock::kFile) || loaded.ColumnCount < 2) return;
     layout = &loaded;
   }
   data::CodeFieldWidth = layout->Columns[data::stock::kCode].Width;
@@ -367,7 +367,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
         table->ReadRecord(row);
       }
     } else if (InputState == 33) {
-      table->ExtractCell(table->Buffer, 1, first);
+      table->ExtractCell(table->Buffer, data::invoice_register::kInvoiceNumber, first);
       const bool credit_note = data::BeginsWithUpper(first, "к."_cp);
       if (credit_note || (DocumentStatusHook && DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
       table->ReadRecord(row);

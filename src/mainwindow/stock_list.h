@@ -18,8 +18,8 @@
 
 namespace orvel::mainwindow {
 
-// The stock table's file name (the schema's), as the sale screen and the
-// stock command of the sale screen push it.
+// The stock table's file name (the schema's), for the stock command of the
+// sale screen.
 inline constexpr const char* kStockTable = data::stock::kFile;
 // The receipts the storno is chosen from, as the list of earlier documents
 // shows them (the receipts report's table); the invoices of a credit note are
