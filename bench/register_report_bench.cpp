@@ -57,6 +57,7 @@
 #include "data/lookups.h"
 #include "data/register_day_index.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "mainwindow/grid.h"
@@ -85,9 +86,9 @@ void make_payment_kinds() {
   for (const auto& [kind, code] : std::vector<std::pair<std::string, std::string>>{
            {"БРОЙ"_cp, "P"}, {"КАРТА"_cp, "D"}, {"КРЕДИТ"_cp, "N"}, {"ВСИЧКИ"_cp, "."}}) {
     t.FillBuffer(' ');
-    t.PutCell(1, kind);
-    t.PutCell(2, code);
-    t.PutCell(5, "1");
+    t.PutCell(data::payment_kinds::kName, kind);
+    t.PutCell(data::payment_kinds::kCode, code);
+    t.PutCell(data::payment_kinds::kActivated, "1");
     t.WriteRecord(t.LastRecord + 1);
   }
   data::VDiskPopCurrent();
@@ -178,7 +179,7 @@ void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
     set_period("01.11.2024", "30.11.2024");
     admin::BuildCrossRegisterReport(21, 1);
     std::string result;
-    if (!admin::SortBrowserTable(data::ReportCopyName(3), 1, true, 3, false, -1, 0, result)) {
+    if (!admin::SortBrowserTable(data::ReportCopyName(data::items_register::kKind), 1, true, 3, false, -1, 0, result)) {
       state.SkipWithError("no goods summary");
       break;
     }

@@ -45,10 +45,12 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -246,8 +248,10 @@ class Cashier : public ProgramTest {
     Shown s;
     const mainwindow::TSGrid& g = *form().FGrid;
     for (int32_t r = 1; r <= data::CurrentDocument.LineCount; ++r)
-      s.lines.push_back({data::TrimStr(g.Cell(1, r)), data::TrimStr(g.Cell(3, r)), data::TrimStr(g.Cell(4, r)),
-                         data::TrimStr(g.Cell(5, r)), data::TrimStr(g.Cell(6, r))});
+      s.lines.push_back(
+          {data::TrimStr(g.Cell(mainwindow::kBasketCode, r)), data::TrimStr(g.Cell(mainwindow::kBasketQuantity, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketPrice, r)), data::TrimStr(g.Cell(mainwindow::kBasketValue, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketDiscount, r))});
     s.total = form().SumPanel->Visible ? data::TrimStr(form().SumPanel->Caption) : "";
     return s;
   }
@@ -467,9 +471,9 @@ class BasketCrashTest : public TempDirTest {
         disk.why =
             "the state file has the attributes " + std::to_string(platform::file_attributes(data::kVDiskStateFile));
       }
-      disk.sales = work_rows(1);
-      disk.payments = work_rows(2);
-      disk.items = work_rows(3);
+      disk.sales = work_rows(data::sales_register::kKind);
+      disk.payments = work_rows(data::payments_register::kKind);
+      disk.items = work_rows(data::items_register::kKind);
     } catch (const platform::ProcessExit&) {
       disk.loaded = false;
       disk.why = "the state file does not load: " + data::LastErrorMessage;
@@ -533,7 +537,7 @@ class BasketCrashTest : public TempDirTest {
     const std::string back = platform::current_dir_system();
     platform::set_current_dir_system(dir.string());
     std::string why;
-    const std::string name = data::CurrentRegisterFileName(5);
+    const std::string name = data::CurrentRegisterFileName(data::annulled_register::kKind);
     // An empty data file counts as no table: the next append makes it anew.
     if (data::TableExists(name)) try {
         data::BaseFObj t;

@@ -105,7 +105,7 @@ TEST_F(LoginTest, TheCashiersKeyOpensTheSaleScreen) {
   EXPECT_EQ(data::CurrentTable()->TableName, data::stock::kFile);
   EXPECT_EQ(CurrentDocument.UNP, data::FDSerial + "-0007-" + device::UNPNumberText);
   EXPECT_EQ(data::ReportOperatorFilter, "0007");
-  EXPECT_EQ(data::BrowserTableName, data::CurrentRegisterFileName(1));
+  EXPECT_EQ(data::BrowserTableName, data::CurrentRegisterFileName(data::sales_register::kKind));
   // The log-in is recorded: the operator's screen state row and event "1".
   int32_t row = 0;
   std::string last_login;

@@ -10,6 +10,7 @@
 #include "data/event_log.h"
 #include "data/hooks.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -125,7 +126,7 @@ TEST_F(OperatorLogTest, AZReportAlsoWritesTheYearsClosureRegister) {
   CurrentDocument.OperatorCode = 12;
   data::ClosureCashAmountHook = [] { return 250.75; };
   LogOperatorAction(12, "1");
-  const std::string turn = data::CurrentRegisterFileName(300);
+  const std::string turn = data::CurrentRegisterFileName(data::cash_register::kKind);
   EXPECT_FALSE(platform::file_exists(turn));
 
   LogOperatorAction(12, "100");
