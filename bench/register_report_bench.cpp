@@ -257,9 +257,9 @@ std::map<std::string, std::string> yesterdays_indexes() {
   std::string first_unp;
   {
     data::BaseFObj sales;
-    if (!sales.Open(data::RegisterFileName("2411", 1))) return kept;
-    const int32_t r = first_row_of_30th(sales, 1, "");
-    if (r <= sales.LastRecord) sales.GetCell(r, 1, first_unp);
+    if (!sales.Open(data::RegisterFileName("2411", data::sales_register::kKind))) return kept;
+    const int32_t r = first_row_of_30th(sales, data::sales_register::kKind, "");
+    if (r <= sales.LastRecord) sales.GetCell(r, data::sales_register::kUnp, first_unp);
   }
   std::map<data::RegisterKind, std::string> cut;  // the 30th's records as stored
   for (data::RegisterKind kind : kLoginKinds) {
@@ -299,7 +299,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
       data::BaseFObj t;
       if (!t.Open(data::RegisterFileName("2411", kind))) continue;
       const int32_t r = first_row_of_30th(t, kind, first_unp);
-      if (kind == 1 && r <= t.LastRecord) t.GetCell(r, 1, first_unp);
+      if (kind == data::sales_register::kKind && r <= t.LastRecord) t.GetCell(r, data::sales_register::kUnp, first_unp);
       from.emplace_back(data::RegisterFileName("2411", kind), r);
     }
     return from;

@@ -500,18 +500,22 @@ class BasketCrashTest : public TempDirTest {
     for (size_t i = 0; i < shown.lines.size(); ++i) {
       const Line& l = shown.lines[i];
       const std::vector<std::string>& row = disk.items[i];
-      if (row.size() < 11 || row[2] != l.code || row[4] != l.quantity ||
-          std::fabs(number(row, 9) - data::NumberOrZero(l.value)) > 0.005)
+      if (row.size() < 11 || row[data::items_register::kCode - 1] != l.code ||
+          row[data::items_register::kQuantity - 1] != l.quantity ||
+          std::fabs(number(row, data::items_register::kValue - 1) - data::NumberOrZero(l.value)) > 0.005)
         return "item row " + std::to_string(i + 1);
-      if (row[0] != disk.items[0][0]) return "item row " + std::to_string(i + 1) + " of another document";
+      if (row[data::items_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1])
+        return "item row " + std::to_string(i + 1) + " of another document";
       total += data::NumberOrZero(l.value);
     }
     if (std::fabs(total - data::NumberOrZero(shown.total)) > 0.005) return "the shown total is not its lines' sum";
-    if (disk.sales.size() != 1 || disk.sales[0][0] != disk.items[0][0] ||
-        std::fabs(number(disk.sales[0], 10) - total) > 0.005)
+    if (disk.sales.size() != 1 ||
+        disk.sales[0][data::sales_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1] ||
+        std::fabs(number(disk.sales[0], data::sales_register::kDue - 1) - total) > 0.005)
       return "the sales row";
-    if (disk.payments.size() != 1 || disk.payments[0][0] != disk.items[0][0] ||
-        std::fabs(number(disk.payments[0], 4) - total) > 0.005)
+    if (disk.payments.size() != 1 ||
+        disk.payments[0][data::payments_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1] ||
+        std::fabs(number(disk.payments[0], data::payments_register::kDue - 1) - total) > 0.005)
       return "the payment row";
     return "";
   }

@@ -36,7 +36,8 @@ using documents::TtilkwReportFrm;
 // (letter, amount) of each payment row.
 std::vector<std::pair<std::string, std::string>> payments() {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& row : month_rows(data::payments_register::kKind)) out.emplace_back(row[9], row[4]);
+  for (const auto& row : month_rows(data::payments_register::kKind))
+    out.emplace_back(row[data::payments_register::kPaymentKind - 1], row[data::payments_register::kDue - 1]);
   return out;
 }
 
@@ -111,8 +112,8 @@ TEST_F(FinishDocumentTest, ASaleIsCommittedOnceByItsPayment) {
     ++committed;
     const auto sales = month_rows(data::sales_register::kKind);
     ASSERT_EQ(sales.size(), static_cast<size_t>(committed));
-    EXPECT_EQ(sales.back()[0], unp);
-    EXPECT_EQ(sales.back()[10], "3.84");
+    EXPECT_EQ(sales.back()[data::sales_register::kUnp - 1], unp);
+    EXPECT_EQ(sales.back()[data::sales_register::kDue - 1], "3.84");
     auto paid = payments();
     paid.erase(paid.begin(), paid.end() - static_cast<std::ptrdiff_t>(c.rows.size()));
     for (size_t i = 0; i < c.rows.size(); ++i) {
@@ -160,11 +161,12 @@ TEST_F(FinishDocumentTest, AnInvoiceOfTheDeviceIsRegisteredWithItsNumber) {
   finish();
   const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][11].size(), 10u);
+  EXPECT_EQ(sales[0][data::sales_register::kInvoiceNumber - 1].size(), 10u);
   const auto invoices = month_rows(data::invoice_register::kKind);
   ASSERT_EQ(invoices.size(), 1u);
-  EXPECT_EQ(invoices[0][0], sales[0][11]);
-  EXPECT_EQ(invoices[0][2], sales[0][1]);
+  EXPECT_EQ(invoices[0][data::invoice_register::kInvoiceNumber - 1],
+            sales[0][data::sales_register::kInvoiceNumber - 1]);
+  EXPECT_EQ(invoices[0][data::invoice_register::kSaleNumber - 1], sales[0][data::sales_register::kSaleNumber - 1]);
 }
 
 // The service receipt (a click on the sum): printed, nothing registered; the
@@ -200,8 +202,8 @@ TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
     finish();
     const auto sums = month_rows(data::service_register::kKind);
     ASSERT_FALSE(sums.empty());
-    EXPECT_EQ(sums.back()[3], amount);
-    EXPECT_EQ(sums.back()[2], "0007");
+    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], amount);
+    EXPECT_EQ(sums.back()[data::service_register::kOperator - 1], "0007");
     EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
     EXPECT_EQ(CurrentDocument.LineCount, 0);
     expect_no_document_state();
@@ -235,8 +237,9 @@ TEST_F(FinishDocumentTest, ASavedOnlyDocumentIsRegisteredWithoutAReceipt) {
   finish();
   const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][0].substr(sales[0][0].size() - 7), documents::UNPSequenceAfter(unp_before));
-  EXPECT_EQ(sales[0][1].substr(0, 1), "S");
+  EXPECT_EQ(sales[0][data::sales_register::kUnp - 1].substr(sales[0][data::sales_register::kUnp - 1].size() - 7),
+            documents::UNPSequenceAfter(unp_before));
+  EXPECT_EQ(sales[0][data::sales_register::kSaleNumber - 1].substr(0, 1), "S");
   EXPECT_EQ(payments(), (std::vector<std::pair<std::string, std::string>>{{"N", "1.35"}}));
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   expect_no_document_state();
@@ -253,13 +256,13 @@ TEST_F(FinishDocumentTest, AnAnnulledSaleGoesToTheAnnulledLines) {
   headless::verify_script_done();
   const auto annulled = month_rows(data::annulled_register::kKind);
   ASSERT_EQ(annulled.size(), 2u);
-  EXPECT_EQ(annulled[0][2], "000004");
-  EXPECT_EQ(annulled[1][2], "000012");
+  EXPECT_EQ(annulled[0][data::annulled_register::kCode - 1], "000004");
+  EXPECT_EQ(annulled[1][data::annulled_register::kCode - 1], "000012");
   EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
   EXPECT_TRUE(month_rows(data::items_register::kKind).empty());
   const auto log = month_rows(data::event_register::kKind);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back()[4], data::kEventAnnulledReceipt);
+  EXPECT_EQ(log.back()[data::event_register::kEvent - 1], data::kEventAnnulledReceipt);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   expect_no_document_state();
 }

@@ -326,8 +326,9 @@ TEST_P(SerialLoginTest, AnUnregisteredWorkplaceTakesTheDevicesNumbersOnceConfirm
   EXPECT_EQ(store_cell(data::workplaces::kFile, 3, data::workplaces::kActive), "1");
   const auto log = disk_rows(data::CurrentLogFileName());
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 1][4], "33");
-  EXPECT_EQ(log[log.size() - 1][6], "RABOTNI_MESTA");
+  EXPECT_EQ(log[log.size() - 1][data::event_register::kEvent - 1], "33");
+  EXPECT_EQ(log[log.size() - 1][data::event_register::kDescription - 1],
+            data::StripFileExtStr(data::workplaces::kFile));
   // The next start finds the numbers in the store's state file.
   std::string saved;
   data::VDiskInit();

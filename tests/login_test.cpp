@@ -161,7 +161,8 @@ TEST_F(LoginTest, AStartOnTheRegistersLockOfAWorkplaceThatIsGoneReachesTheLogInW
     EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
     std::vector<std::string> broken;
     for (const std::vector<std::string>& row : disk_rows(data::CurrentLogFileName()))
-      if (row.size() >= 7 && row[4] == data::kEventRegistersLockBroken) broken.push_back(row[6]);
+      if (row.size() >= 7 && row[data::event_register::kEvent - 1] == data::kEventRegistersLockBroken)
+        broken.push_back(row[data::event_register::kDescription - 1]);
     ASSERT_EQ(broken.size(), static_cast<size_t>(&c - cases + 1));
     EXPECT_EQ(broken.back(), data::CutStr(std::to_string(c.pid) + "@" + c.host, 21));
     // The next start of the case begins from a closed program.
@@ -441,8 +442,8 @@ TEST_F(LoginTest, TheShutDownLogsTheOperatorOut) {
   EXPECT_DOUBLE_EQ(data::OperatorSessions[mainwindow::FindOperatorIndex(7)].Total, 3);
   const auto rows = disk_rows(data::CurrentLogFileName());
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows.back()[4], "22");
-  EXPECT_EQ(rows.back()[2], "0007");
+  EXPECT_EQ(rows.back()[data::event_register::kEvent - 1], "22");
+  EXPECT_EQ(rows.back()[data::event_register::kOperator - 1], "0007");
 }
 
 }  // namespace

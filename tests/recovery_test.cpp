@@ -112,7 +112,8 @@ std::string keyword(const std::string& line) { return line.substr(0, line.find('
 std::vector<std::string> logged_events() {
   std::vector<std::string> events;
   if (!platform::file_exists(data::CurrentLogFileName())) return events;
-  for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName())) events.push_back(row[4]);
+  for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName()))
+    events.push_back(row[data::event_register::kEvent - 1]);
   return events;
 }
 
@@ -299,13 +300,13 @@ TEST_P(LeftReceiptTest, IsSettledOnTheDeviceAndRegisteredOnce) {
     EXPECT_EQ(static_cast<int>(items.size()), sc.sales * 2);
     ASSERT_EQ(static_cast<int>(annulled.size()), sc.annulled);
     for (const auto& row : sales) {
-      EXPECT_EQ(row[0], unp);
-      EXPECT_EQ(row[1], "0000001");
+      EXPECT_EQ(row[data::sales_register::kUnp - 1], unp);
+      EXPECT_EQ(row[data::sales_register::kSaleNumber - 1], "0000001");
     }
-    for (const auto& row : items) EXPECT_EQ(row[0], unp);
+    for (const auto& row : items) EXPECT_EQ(row[data::items_register::kUnp - 1], unp);
     for (const auto& row : annulled) {
-      EXPECT_EQ(row[0], unp);
-      EXPECT_EQ(row[14], "0007");
+      EXPECT_EQ(row[data::annulled_register::kUnp - 1], unp);
+      EXPECT_EQ(row[data::annulled_register::kOperator - 1], "0007");
     }
     EXPECT_FALSE(state_file_exists());
     EXPECT_FALSE(data::VDiskContains(work_table(data::annulled_register::kKind)));
@@ -364,7 +365,7 @@ TEST_P(RecoveryTest, AnotherOperatorsUnpaidReceiptIsCancelledUnderTheNewOperator
   EXPECT_EQ(keyword(sim_.state().tape.back()), "CANCEL");
   const auto annulled = register_rows(data::annulled_register::kKind);
   ASSERT_EQ(annulled.size(), 2u);
-  for (const auto& row : annulled) EXPECT_EQ(row[14], "0007");
+  for (const auto& row : annulled) EXPECT_EQ(row[data::annulled_register::kOperator - 1], "0007");
   for (const char* t : {"U012_18_1.TLK", "U012_18_2.TLK", "U012_18_3.TLK", "U012_18_5.TLK", "U007_18_5.TLK"})
     EXPECT_FALSE(data::VDiskContains(t)) << t;
   EXPECT_FALSE(state_file_exists());
@@ -529,11 +530,12 @@ TEST_P(RecoveryTest, AClosedReceiptTakesTheUNPTheDeviceReports) {
   EXPECT_FALSE(data::TerminateFlag);
   const auto sales = register_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][0], BuildUNP("0000005", "-"));
+  EXPECT_EQ(sales[0][data::sales_register::kUnp - 1], BuildUNP("0000005", "-"));
   EXPECT_EQ(device::UNPNumberText, "0000005");
   bool logged = false;
   for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName()))
-    logged = logged || (row[4] == "35" && row[6] == BuildUNP("0000001", "-"));
+    logged = logged || (row[data::event_register::kEvent - 1] == "35" &&
+                        row[data::event_register::kDescription - 1] == BuildUNP("0000001", "-"));
   EXPECT_TRUE(logged);
 }
 
@@ -684,8 +686,8 @@ TEST_P(PendingStateTest, IsSettledOnceBeforeTheSaleIsRebuilt) {
     EXPECT_EQ(CurrentDocument.LineCount, c.lines);
   }
   for (const auto& row : register_rows(data::sales_register::kKind)) {
-    EXPECT_EQ(row[0], "DT123456-0007-0000125");
-    EXPECT_EQ(row[1], "0000042");
+    EXPECT_EQ(row[data::sales_register::kUnp - 1], "DT123456-0007-0000125");
+    EXPECT_EQ(row[data::sales_register::kSaleNumber - 1], "0000042");
   }
 }
 
@@ -787,7 +789,7 @@ TEST_P(RecoveryLoginTest, SettlesBeforeTheSaleScreenOpens) {
   EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
   const auto sales = register_rows(data::sales_register::kKind);
   ASSERT_EQ(static_cast<int>(sales.size()), c.sales);
-  for (const auto& row : sales) EXPECT_EQ(row[0], unp);
+  for (const auto& row : sales) EXPECT_EQ(row[data::sales_register::kUnp - 1], unp);
   EXPECT_EQ(static_cast<int>(register_rows(data::items_register::kKind).size()), c.sales * 2);
   EXPECT_EQ(CurrentDocument.LineCount, c.lines);
   EXPECT_EQ(form().GridBox->Visible, c.lines > 0);

@@ -84,9 +84,10 @@ TEST_F(SaleScreenTest, ACodeAQuantityAndACodeOrABarcodeAddTheLine) {
     // The working rows hold the same line and the same value.
     const auto rows = work_rows(data::items_register::kKind);
     ASSERT_EQ(rows.size(), 1u) << c.what;
-    EXPECT_EQ(rows[0][2], c.lines[0].code) << c.what;
-    EXPECT_EQ(rows[0][4], c.lines[0].quantity) << c.what;
-    EXPECT_DOUBLE_EQ(cell_number(rows, 0, 9), data::NumberOrZero(c.lines[0].value)) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kCode - 1], c.lines[0].code) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kQuantity - 1], c.lines[0].quantity) << c.what;
+    EXPECT_DOUBLE_EQ(cell_number(rows, 0, data::items_register::kValue - 1), data::NumberOrZero(c.lines[0].value))
+        << c.what;
     EXPECT_DOUBLE_EQ(CurrentDocument.Total, data::NumberOrZero(c.lines[0].value)) << c.what;
   }
 }
@@ -101,7 +102,7 @@ TEST_F(SaleScreenTest, WithPricesWithoutVatTheTotalIsWhatTheCustomerPays) {
   EXPECT_EQ(data::LastErrorCode, 0);
   const auto header = work_rows(data::sales_register::kKind);
   ASSERT_EQ(header.size(), 1u);
-  EXPECT_DOUBLE_EQ(cell_number(header, 0, 10), 16.86);
+  EXPECT_DOUBLE_EQ(cell_number(header, 0, data::sales_register::kDue - 1), 16.86);
 }
 
 TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterTheQuestion) {
@@ -112,8 +113,8 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   // The line as it was went to the annulled lines at once.
   auto rows = data::testing::disk_table_rows(annulled);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][2], "000004");
-  EXPECT_EQ(rows[0][4], "1");
+  EXPECT_EQ(rows[0][data::annulled_register::kCode - 1], "000004");
+  EXPECT_EQ(rows[0][data::annulled_register::kQuantity - 1], "1");
   type("-");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}}));
 
@@ -278,7 +279,7 @@ TEST_F(SaleScreenTest, ALineTooLargeForTheRegistersIsRefused) {
   EXPECT_EQ(lines(), (std::vector<Line>{{"000005", "9999999", "10.00", "99999990.00", ""}}));
   const auto items = work_rows(data::items_register::kKind);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_DOUBLE_EQ(cell_number(items, 0, 9), CurrentDocument.Total);
+  EXPECT_DOUBLE_EQ(cell_number(items, 0, data::items_register::kValue - 1), CurrentDocument.Total);
 }
 
 TEST_F(SaleScreenTest, TheBasketTakes180LinesAndRefusesThe181st) {
@@ -313,7 +314,7 @@ TEST_F(SaleScreenTest, AServiceCashDocumentHasOneLineForTheServiceClient) {
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, -20);
   const auto sums = work_rows(data::service_register::kKind);
   ASSERT_EQ(sums.size(), 1u);
-  EXPECT_EQ(sums[0][3], "-20");
+  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "-20");
   EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
 
   // A second line is refused, and the document stays what it was.
@@ -384,7 +385,7 @@ TEST_F(SaleScreenTest, TheDiscountIsStoredInItsShorterFormAndReadBackWhole) {
     EXPECT_DOUBLE_EQ(CurrentDocument.DiscountTotal, c.discount) << c.what;
     const auto rows = work_rows(data::items_register::kKind);
     ASSERT_EQ(rows.size(), 1u) << c.what;
-    EXPECT_EQ(rows[0][6], c.discount == 0 ? "" : c.cell) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kDiscount - 1], c.discount == 0 ? "" : c.cell) << c.what;
     // OK without an edit keeps the discount as it is.
     std::string shown;
     expect_discount(std::nullopt, std::nullopt, &shown);
@@ -524,8 +525,8 @@ TEST_F(SaleScreenTest, AFullStopOnAnEmptyLineLogsTheOperatorOut) {
   type(".");
   const auto log = data::testing::disk_table_rows(data::ActionLogTableName);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back()[2], "0007");
-  EXPECT_EQ(log.back()[4], data::kEventLogout);
+  EXPECT_EQ(log.back()[data::event_register::kOperator - 1], "0007");
+  EXPECT_EQ(log.back()[data::event_register::kEvent - 1], data::kEventLogout);
 }
 
 TEST_F(SaleScreenTest, TheLabelsTellTheDocument) {
@@ -683,8 +684,8 @@ TEST_F(SaleScreenTest, LongAmountsAndPricesKeepTheirCents) {
   EXPECT_EQ(data::TrimStr(Form1->SumPanel->Caption), "23148.37");
   const auto rows = work_rows(data::items_register::kKind);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][9], "10801.3500");
-  EXPECT_EQ(rows[1][9], "12345.6700");
+  EXPECT_EQ(rows[0][data::items_register::kValue - 1], "10801.3500");
+  EXPECT_EQ(rows[1][data::items_register::kValue - 1], "12345.6700");
 }
 
 // The lines take the stock table's price at every change of the basket, also
@@ -723,7 +724,7 @@ TEST_F(SaleScreenTest, APriceChangedInTheStockTableShowsAtTheNextChange) {
   EXPECT_NEAR(CurrentDocument.Total, 10.77, 1e-9);
   const auto rows = work_rows(data::items_register::kKind);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2][9], "2.2000");
+  EXPECT_EQ(rows[2][data::items_register::kValue - 1], "2.2000");
 }
 
 // A quantity without a code is no code: every item with an empty last cell
@@ -757,7 +758,7 @@ TEST_F(SaleScreenTest, AServiceCashLineKeepsItsOneAmount) {
   enter("K0");
   const auto sums = work_rows(data::service_register::kKind);
   ASSERT_EQ(sums.size(), 1u);
-  EXPECT_EQ(sums[0][3], "12.35");
+  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "12.35");
   // "-" takes the line away.
   type("-");
   EXPECT_TRUE(lines().empty());

@@ -35,13 +35,14 @@ class StockFromSaleTest : public SaleScreenTest {
   // The stock record of a code, its cells trimmed (empty when absent).
   static std::vector<std::string> stock_row(const std::string& code) {
     for (const auto& row : data::testing::disk_table_rows(data::stock::kFile))
-      if (!row.empty() && row[0] == code) return row;
+      if (!row.empty() && row[data::stock::kCode - 1] == code) return row;
     return {};
   }
 
   static std::vector<std::string> events() {
     std::vector<std::string> codes;
-    for (const auto& row : data::testing::disk_table_rows(data::CurrentLogFileName())) codes.push_back(row[4]);
+    for (const auto& row : data::testing::disk_table_rows(data::CurrentLogFileName()))
+      codes.push_back(row[data::event_register::kEvent - 1]);
     return codes;
   }
 

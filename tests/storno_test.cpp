@@ -51,7 +51,7 @@ class StornoTest : public SaleScreenTest {
     press(ui::VK_RETURN);
     headless::verify_script_done();
     const auto sales = month_rows(data::sales_register::kKind);
-    return sales.empty() ? "" : sales.back()[1];
+    return sales.empty() ? "" : sales.back()[data::sales_register::kSaleNumber - 1];
   }
 
   // The list item whose record holds the sale number in column 1; -1 when none.
@@ -117,8 +117,8 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   headless::verify_script_done();
   const auto storno = month_rows(data::storno_register::kKind);
   ASSERT_EQ(storno.size(), 2u);
-  EXPECT_EQ(storno[0][2], "000004");
-  EXPECT_EQ(storno[1][2], "000012");
+  EXPECT_EQ(storno[0][data::storno_register::kCode - 1], "000004");
+  EXPECT_EQ(storno[1][data::storno_register::kCode - 1], "000012");
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);  // the storno is no sale
 

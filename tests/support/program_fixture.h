@@ -139,10 +139,11 @@ class ProgramTest : public TempDirTest {
 
   static std::vector<std::vector<std::string>> disk_rows(const std::string& table) { return disk_table_rows(table); }
 
-  // The event codes (column 5) of this month's event log, in order.
+  // The event codes of this month's event log, in order.
   static std::vector<std::string> logged_events() {
     std::vector<std::string> events;
-    for (const auto& row : disk_rows(data::CurrentLogFileName())) events.push_back(row[4]);
+    for (const auto& row : disk_rows(data::CurrentLogFileName()))
+      events.push_back(row[data::event_register::kEvent - 1]);
     return events;
   }
 
