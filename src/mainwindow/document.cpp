@@ -21,7 +21,7 @@ namespace {
 namespace operators = data::operators;
 
 // A whole decimal number of the trimmed text.
-bool read_int(const std::string& text, int32_t& n) {
+bool ReadInt(const std::string& text, int32_t& n) {
   int code = 0;
   int32_t v = 0;
   data::StrToIntTrim(text, v, code);
@@ -30,7 +30,7 @@ bool read_int(const std::string& text, int32_t& n) {
   return true;
 }
 
-void update_labels() {
+void UpdateLabels() {
   if (DocumentServices.UpdateDocumentLabels) DocumentServices.UpdateDocumentLabels();
 }
 
@@ -58,7 +58,7 @@ void LoadActiveOperators() {
     slot.OperatorName = data::CutStr(text, kDocText80);
     table.GetCell(row, operators::kCode, text);
     int32_t code = 0;
-    if (!read_int(text, code)) code = 0;
+    if (!ReadInt(text, code)) code = 0;
     slot.OperatorCode = code;
     data::LoadOperator(slot, code);
   }
@@ -74,7 +74,7 @@ int32_t FindOperatorIndex(int32_t operatorCode) {
 void OperatorNameByCode(const std::string& code, std::string& name) {
   name.clear();
   int32_t n = 0;
-  if (!read_int(code, n)) return;
+  if (!ReadInt(code, n)) return;
   const int32_t slot = FindOperatorIndex(n);
   if (slot > 0) name = OperatorSessions[slot].OperatorName;
 }
@@ -105,8 +105,8 @@ void ParseDocNumberPair(const std::string& key) {
   const std::size_t star = rest.find('*');
   const std::string group = star == std::string::npos ? rest : rest.substr(0, star);
   int32_t n = 0;
-  if (read_int(part, n)) CurrentDocument.PartNumber = n;
-  if (read_int(group, n)) CurrentDocument.GroupCode = n;
+  if (ReadInt(part, n)) CurrentDocument.PartNumber = n;
+  if (ReadInt(group, n)) CurrentDocument.GroupCode = n;
   CurrentDocument.StornoDocNumber = !key.empty() && key.back() == '*' ? -1 : 0;
 }
 
@@ -161,7 +161,7 @@ void ResetDocument() {
 
   ResetDocType();
   MakeDocumentNumberText(false);
-  update_labels();
+  UpdateLabels();
 
   if (!data::ErrorPending() && doc.ScreenMode == 1) data::SaveVDiskOnExit();
 }
@@ -170,7 +170,7 @@ void ClearClientPayment() {
   data::ClearClientPaymentFields();
   CurrentDocument.PaymentKindName.clear();
   CurrentDocument.PaymentParts.clear();
-  update_labels();
+  UpdateLabels();
 }
 
 void MakeDocumentNumberText(bool next) {

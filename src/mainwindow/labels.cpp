@@ -42,7 +42,7 @@ void add(platform::ui::Memo& memo, std::initializer_list<std::string> lines) {
 
 // A typed text the M command would take as a part number: a whole number of at
 // most two characters.
-bool looks_like_part_number(const std::string& text) {
+bool LooksLikePartNumber(const std::string& text) {
   int32_t n = 0;
   int bad = 0;
   data::StrToIntTrim(text, n, bad);
@@ -50,7 +50,7 @@ bool looks_like_part_number(const std::string& text) {
 }
 
 // The register views whose description OPIS.TLK holds.
-bool is_register_view(int32_t id) {
+bool IsRegisterView(int32_t id) {
   for (int32_t v : {0, 1, 2, 3, 4, 5, 101, 102, 200, 301, 401, 601})
     if (v == id) return true;
   return false;
@@ -108,7 +108,7 @@ void RefreshStateHelp() {
 
 void ShowBrowserHelp(platform::ui::Memo& memo) {
   const std::string& table = data::BrowserTableName;
-  if (is_register_view(BrowserViewId) && !table.empty() &&
+  if (IsRegisterView(BrowserViewId) && !table.empty() &&
       (data::VDiskContains(table_descriptions::kFile) || data::TableExists(table_descriptions::kFile)) &&
       data::VDiskOpenTable(table_descriptions::kFile)) {
     int32_t row = 0;
@@ -186,7 +186,7 @@ void TForm1::ShowStateHelp() {
         if (!lines)
           add(memo, {" / n Служебно въвеждане / извеждане"_cp, " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp,
                      " . изход"_cp});
-      } else if (looks_like_part_number(typed)) {
+      } else if (LooksLikePartNumber(typed)) {
         AddHelpLine(memo, " Enter установи номер част"_cp);
       } else {
         add(memo, {find_line, "/ отваря списък стоки и търси думата "_cp + quoted(typed),

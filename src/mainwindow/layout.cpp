@@ -54,7 +54,7 @@ data::VTableObj* g_basket_table = nullptr;
 
 // The basket's own row shown on screen row screenRow, with the line numbers
 // of the view and the amounts centred as the rebuilt rows have them.
-void show_basket_row(TSGrid& grid, int32_t screenRow, int32_t line, bool fromPage) {
+void ShowBasketRow(TSGrid& grid, int32_t screenRow, int32_t line, bool fromPage) {
   if (fromPage && line != screenRow)
     for (int32_t c = 1; c < grid.ColumnCount; ++c) grid.SetCell(c, screenRow, grid.Cell(c, line));
   for (int32_t c : {3, 4, 5})
@@ -98,7 +98,7 @@ void LoadGridRowHook(TSGrid& grid, int32_t screenRow) {
         from_page = false;
       }
     }
-    show_basket_row(grid, screenRow, record, from_page);
+    ShowBasketRow(grid, screenRow, record, from_page);
     return;
   }
   // The browser: the shown table's record.

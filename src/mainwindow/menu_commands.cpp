@@ -76,12 +76,12 @@ constexpr std::array<TableWord, 18> kTableWords = {{
 constexpr std::array<int32_t, 11> kReportKinds = {1, 2, 3, 4, 5, 101, 102, 200, 300, 301, 601};
 
 template <class Hook, class... Args>
-void run_if_installed(const Hook& hook, Args&&... args) {
+void RunIfInstalled(const Hook& hook, Args&&... args) {
   if (hook) hook(std::forward<Args>(args)...);
 }
 
 // The kind of a LOADR word; 0 for any other word.
-int32_t report_kind_of(const std::string& word) {
+int32_t ReportKindOf(const std::string& word) {
   for (int32_t kind : kReportKinds)
     if (word == "LOADR" + data::IntToShortStr(kind)) return kind;
   return 0;
@@ -90,7 +90,7 @@ int32_t report_kind_of(const std::string& word) {
 // The stock list as the "/" key opens it: searched for the code part of the
 // input line, and only while the document's lines may be edited. The help
 // lines are those of the list while it is filled.
-void open_stock_list() {
+void OpenStockList() {
   if (!Form1 || !IsNonFiscalDocument()) return;
   const int32_t saved = InputState;
   InputState = kStockListState;
@@ -99,51 +99,50 @@ void open_stock_list() {
   InputState = saved;
 }
 
-void run_menu_word(const std::string& word) {
+void RunMenuWord(const std::string& word) {
   const int32_t lines = CurrentDocument.LineCount;
   if (word == "EXIT") {
     data::TerminateFlag = true;
     if (Form1) Form1->Close();
   } else if (word == "LOAD") {
     ResetSelectionRange();
-    run_if_installed(OpenTableFromDiscHook);
+    RunIfInstalled(OpenTableFromDiscHook);
   } else if (word == "SETPERIOD") {
     if (Form1) Form1->DtBtn->Click();
-  } else if (const int32_t kind = report_kind_of(word); kind != 0) {
-    run_if_installed(ShowReportHook, kind, 1);
+  } else if (const int32_t kind = ReportKindOf(word); kind != 0) {
+    RunIfInstalled(ShowReportHook, kind, 1);
   } else if (word.starts_with("LOADF_")) {
     ResetSelectionRange();
     BrowserViewMode = 1;
     BrowserViewId = 0;
-    if (const std::string table = MenuTableOfWord(word); !table.empty())
-      run_if_installed(OpenTableInBrowserHook, table);
+    if (const std::string table = MenuTableOfWord(word); !table.empty()) RunIfInstalled(OpenTableInBrowserHook, table);
   } else if (word == "VERSION") {
     ShowAboutBox();
   } else if (word.starts_with("COPY")) {
-    run_if_installed(TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
+    RunIfInstalled(TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
   } else if (word.starts_with("EXPORT")) {
-    run_if_installed(TableCopyExportCommandHook, word, std::string("TEXTFILE"));
+    RunIfInstalled(TableCopyExportCommandHook, word, std::string("TEXTFILE"));
   } else if (word == "SEARCH" || word == "SEARCHNEXT") {
-    run_if_installed(SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
+    RunIfInstalled(SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
   } else if (word == "MASKEXTRACT1" || word == "MASKEXTRACT2") {
-    run_if_installed(ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
+    RunIfInstalled(ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
   } else if (word == "TABLESTATE1") {
-    run_if_installed(ShowTableStatusHook);
+    RunIfInstalled(ShowTableStatusHook);
   } else if (word.size() == 12 && word.starts_with("SORTCURRENT") && word[11] >= '0' && word[11] <= '5') {
     const int32_t summary = word[11] - '0';
-    run_if_installed(SortCurrentBrowserTableHook, summary, summary != 0);
+    RunIfInstalled(SortCurrentBrowserTableHook, summary, summary != 0);
   } else if (word == "SETFU") {
-    run_if_installed(AskReportDeviceSerialHook);
+    RunIfInstalled(AskReportDeviceSerialHook);
   } else if (word == "OPENSTOCKBOX") {
-    open_stock_list();
+    OpenStockList();
   } else if (word == "CREDITNOTE") {
-    if (lines == 0) run_if_installed(StartCreditNoteHook, std::string());
+    if (lines == 0) RunIfInstalled(StartCreditNoteHook, std::string());
   } else if (word == "OPENINVBOX") {
-    if (lines == 0) run_if_installed(OpenInvoiceFromReceiptHook);
+    if (lines == 0) RunIfInstalled(OpenInvoiceFromReceiptHook);
   } else if (word == "CHANGESTOCKPRICE") {
-    if (lines > 0) run_if_installed(ChangeStockPriceOrCreateHook, std::string("1"));
+    if (lines > 0) RunIfInstalled(ChangeStockPriceOrCreateHook, std::string("1"));
   } else if (word == "CREATENEWSTOCK") {
-    run_if_installed(ChangeStockPriceOrCreateHook, std::string());
+    RunIfInstalled(ChangeStockPriceOrCreateHook, std::string());
   } else if (word == "HELP") {
     OpenManual();
   } else if (word == "TOGGLEHELP") {
@@ -152,7 +151,7 @@ void run_menu_word(const std::string& word) {
 }
 
 // A click handler's work: the word of the item's tag in the menu's list.
-void run_item(ui::Component* sender, const MenuWordList& words) {
+void RunItem(ui::Component* sender, const MenuWordList& words) {
   const auto* item = dynamic_cast<ui::MenuItem*>(sender);
   if (!item || !words) return;
   const int32_t tag = item->Tag;
@@ -161,7 +160,7 @@ void run_item(ui::Component* sender, const MenuWordList& words) {
 }
 
 // Empties a session popup and frees its word list.
-void free_popup(ui::PopupMenu* popup, MenuWordList& words) {
+void FreePopup(ui::PopupMenu* popup, MenuWordList& words) {
   if (popup) popup->Items->Clear();
   data::FreeStack(words);
 }
@@ -175,7 +174,7 @@ bool MenuCommandsHeldOff() {
 void ExecuteMenuCommand(const std::string& word) {
   if (MenuCommandsHeldOff()) return;
   data::CsvSeparator = SessionCsvSeparator;
-  run_menu_word(word);
+  RunMenuWord(word);
 }
 
 std::string MenuTableOfWord(const std::string& word) {
@@ -207,10 +206,10 @@ void ShowAboutBox() {
   ui::ShowMessage(text);
 }
 
-void TForm1::AdminMenuClick(ui::Component* sender) { run_item(sender, AdminMenuWords); }
-void TForm1::PopupMenuClick(ui::Component* sender) { run_item(sender, PopupMenuWords); }
-void TForm1::StockMenuClick(ui::Component* sender) { run_item(sender, StockMenuWords); }
-void TForm1::InvoiceMenuClick(ui::Component* sender) { run_item(sender, InvoiceMenuWords); }
+void TForm1::AdminMenuClick(ui::Component* sender) { RunItem(sender, AdminMenuWords); }
+void TForm1::PopupMenuClick(ui::Component* sender) { RunItem(sender, PopupMenuWords); }
+void TForm1::StockMenuClick(ui::Component* sender) { RunItem(sender, StockMenuWords); }
+void TForm1::InvoiceMenuClick(ui::Component* sender) { RunItem(sender, InvoiceMenuWords); }
 
 void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, int y) {
   if (!FGrid) return;
@@ -228,8 +227,8 @@ void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, 
 void BuildSaleScreenMenus() {
   if (!Form1) return;
   TForm1& form = *Form1;
-  free_popup(form.StockPopupMnu, StockMenuWords);
-  free_popup(form.InvPopupMnu, InvoiceMenuWords);
+  FreePopup(form.StockPopupMnu, StockMenuWords);
+  FreePopup(form.InvPopupMnu, InvoiceMenuWords);
   BuildPopupMenu(kStockMenuName, form.StockPopupMnu, StockMenuWords,
                  [&form](ui::Component* sender) { form.StockMenuClick(sender); }, 'B');
   BuildPopupMenu(kInvoiceMenuName, form.InvPopupMnu, InvoiceMenuWords,
@@ -242,7 +241,7 @@ void BuildBrowserMenus() {
   data::FreeStack(AdminMenuWords);
   BuildMainMenu(form, form.MainMenu1, AdminMenuWords,
                 [&form](ui::Component* sender) { form.AdminMenuClick(sender); }, kAdminMenuName);
-  free_popup(form.PopupMenu1, PopupMenuWords);
+  FreePopup(form.PopupMenu1, PopupMenuWords);
   BuildPopupMenu(kPopupMenuName, form.PopupMenu1, PopupMenuWords,
                  [&form](ui::Component* sender) { form.PopupMenuClick(sender); }, 'A');
 }
@@ -251,9 +250,9 @@ void FreeSessionMenus() {
   if (Form1) {
     TForm1& form = *Form1;
     if (form.MainMenu1) form.MainMenu1->Items->Clear();
-    free_popup(form.PopupMenu1, PopupMenuWords);
-    free_popup(form.StockPopupMnu, StockMenuWords);
-    free_popup(form.InvPopupMnu, InvoiceMenuWords);
+    FreePopup(form.PopupMenu1, PopupMenuWords);
+    FreePopup(form.StockPopupMnu, StockMenuWords);
+    FreePopup(form.InvPopupMnu, InvoiceMenuWords);
   }
   data::FreeStack(AdminMenuWords);
   data::FreeStack(PopupMenuWords);

@@ -26,14 +26,14 @@ namespace items_register = data::items_register;
 namespace payments_register = data::payments_register;
 namespace service_register = data::service_register;
 
-std::string cell_of(const data::VTableObj& table, const std::string& record, int32_t col) {
+std::string CellOf(const data::VTableObj& table, const std::string& record, int32_t col) {
   std::string text;
   if (col >= 1 && col <= table.column_count()) table.ExtractCell(record, col, text);
   return text;
 }
 
 // A cell of the stock record of a code (found whatever its active flag).
-std::string stock_cell_of_code(const std::string& code, int32_t col) {
+std::string StockCellOfCode(const std::string& code, int32_t col) {
   StockTableScope scope;
   if (!scope.ok()) return "";
   const int32_t row = FindStockCodeRecord(code);
@@ -46,22 +46,22 @@ std::string stock_cell_of_code(const std::string& code, int32_t col) {
 
 void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
   DocumentRec& doc = CurrentDocument;
-  doc.UNP = data::CutStr(cell_of(table, record, items_register::kUnp), data::kDocText80);
+  doc.UNP = data::CutStr(CellOf(table, record, items_register::kUnp), data::kDocText80);
   if (doc.StornoDocNumber < 0) {
     int32_t number = 0;
     int bad = 0;
-    data::StrToIntTrim(cell_of(table, record, items_register::kSaleNumber), number, bad);
+    data::StrToIntTrim(CellOf(table, record, items_register::kSaleNumber), number, bad);
     if (bad == 0) doc.StornoDocNumber = number;
   }
-  const std::string code = data::TrimStr(cell_of(table, record, items_register::kCode));
-  const std::string barcode = data::TrimStr(stock_cell_of_code(code, data::stock::kBarcode));
-  const std::string name = cell_of(table, record, items_register::kName);
+  const std::string code = data::TrimStr(CellOf(table, record, items_register::kCode));
+  const std::string barcode = data::TrimStr(StockCellOfCode(code, data::stock::kBarcode));
+  const std::string name = CellOf(table, record, items_register::kName);
   // Quantities keep three decimals.
-  const double quantity = data::RoundFloat(3, data::NumberOrZero(cell_of(table, record, items_register::kQuantity)));
-  VatRate = data::NumberOrZero(cell_of(table, record, items_register::kVatRate));
-  const double unit_price = data::NumberOrZero(cell_of(table, record, items_register::kUnitPrice));
+  const double quantity = data::RoundFloat(3, data::NumberOrZero(CellOf(table, record, items_register::kQuantity)));
+  VatRate = data::NumberOrZero(CellOf(table, record, items_register::kVatRate));
+  const double unit_price = data::NumberOrZero(CellOf(table, record, items_register::kUnitPrice));
   const std::string price_text = PriceText(data::SoldPriceOfUnitPrice(unit_price, VatRate));
-  const std::string discount = data::TrimStr(cell_of(table, record, items_register::kDiscount));
+  const std::string discount = data::TrimStr(CellOf(table, record, items_register::kDiscount));
   // The value as the basket computes it, so a rebuilt line shows what the
   // working row was written from.
   const data::LineAmounts a =
@@ -79,9 +79,9 @@ void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int3
 
 void ServiceRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
   const std::string& code = data::ServiceCashItemCode;
-  const std::string amount = data::TrimStr(cell_of(table, record, service_register::kAmount));
+  const std::string amount = data::TrimStr(CellOf(table, record, service_register::kAmount));
   grid.SetCell(kBasketCode, row, code);
-  grid.SetCell(kBasketName, row, data::TrimStr(stock_cell_of_code(code, data::stock::kName)));
+  grid.SetCell(kBasketName, row, data::TrimStr(StockCellOfCode(code, data::stock::kName)));
   grid.SetCell(kBasketQuantity, row, " 1");
   grid.SetCell(kBasketPrice, row, amount);
   grid.SetCell(kBasketValue, row, amount);
@@ -91,10 +91,10 @@ void ServiceRowToGrid(const data::VTableObj& table, const std::string& record, i
 
 void PaymentRowToDocument(const data::VTableObj& table, const std::string& record, int32_t row) {
   DocumentRec& doc = CurrentDocument;
-  if (data::TrimStr(cell_of(table, record, payments_register::kUnp)) != data::TrimStr(doc.UNP)) return;
-  const std::string letter_cell = data::TrimStr(cell_of(table, record, payments_register::kPaymentKind));
+  if (data::TrimStr(CellOf(table, record, payments_register::kUnp)) != data::TrimStr(doc.UNP)) return;
+  const std::string letter_cell = data::TrimStr(CellOf(table, record, payments_register::kPaymentKind));
   const char letter = letter_cell.empty() ? '\0' : letter_cell[0];
-  const std::string amount_text = data::TrimStr(cell_of(table, record, payments_register::kDue));
+  const std::string amount_text = data::TrimStr(CellOf(table, record, payments_register::kDue));
   const double amount = data::NumberOrZero(amount_text);
   std::string name;
   data::PaymentKindName(letter, name);

@@ -48,7 +48,7 @@ constexpr double kDeviceErrorSeconds = 3000;
 
 // The data row of CurrentVTable whose column col equals value (both trimmed,
 // upper-cased); 0 when none.
-int32_t find_data_row(const std::string& value, int32_t col) {
+int32_t FindDataRow(const std::string& value, int32_t col) {
   data::VTableObj& t = *data::CurrentVTable;
   const std::string wanted = data::UpperCaseStr(data::TrimStr(value));
   for (int32_t r = kFirstRow; r <= t.LastRecord && !data::ErrorPending(); ++r) {
@@ -60,11 +60,11 @@ int32_t find_data_row(const std::string& value, int32_t col) {
 }
 
 // Column col of the operator's screen-state row.
-std::string operator_state_cell(int32_t operatorCode, int32_t col) {
+std::string OperatorStateCell(int32_t operatorCode, int32_t col) {
   std::string cell;
   if (data::ErrorPending() || !data::VDiskOpenTable(data::operator_state::kFile)) return cell;
   const std::string code = data::IntToShortStr(operatorCode);
-  if (const int32_t row = find_data_row(code, data::operator_state::kCode); row > 0)
+  if (const int32_t row = FindDataRow(code, data::operator_state::kCode); row > 0)
     data::CurrentVTable->GetCell(row, col, cell);
   data::VDiskPopCurrent();
   return cell;
@@ -72,11 +72,11 @@ std::string operator_state_cell(int32_t operatorCode, int32_t col) {
 
 // The operator code of the key's active row of the entry keys; empty when the
 // key is unknown or its row not active. Only the key's hash is compared.
-std::string operator_of_key(const std::string& key) {
+std::string OperatorOfKey(const std::string& key) {
   const std::string hash = data::HashEntryKey(key);
   std::string code;
   if (hash.empty() || data::ErrorPending() || !data::VDiskOpenTable(data::cash_operators::kFile)) return code;
-  if (const int32_t row = find_data_row(hash, data::cash_operators::kKeyHash); row > 0) {
+  if (const int32_t row = FindDataRow(hash, data::cash_operators::kKeyHash); row > 0) {
     std::string active;
     data::CurrentVTable->GetCell(row, data::cash_operators::kActive, active);
     if (data::TrimStr(active) == "1") data::CurrentVTable->GetCell(row, data::cash_operators::kCode, code);
@@ -86,7 +86,7 @@ std::string operator_of_key(const std::string& key) {
 }
 
 // An inactive operator or role ends the run, with its message.
-void refuse_inactive(const std::string& text) {
+void RefuseInactive(const std::string& text) {
   data::TerminateFlag = true;
   ShowTempMessage("Невалиден"_cp, text, false, 3);
 }
@@ -95,11 +95,11 @@ void refuse_inactive(const std::string& text) {
 // none, and then also written to the table's file when it has one) gives the
 // grid's row spacing and font size and takes the date of this log-in; the
 // store is saved.
-void record_login_state(int32_t operatorCode) {
+void RecordLoginState(int32_t operatorCode) {
   if (data::ErrorPending() || !data::VDiskOpenTable(data::operator_state::kFile)) return;
   data::VTableObj& t = *data::CurrentVTable;
   const std::string code = data::IntToShortStr(operatorCode);
-  int32_t row = find_data_row(code, data::operator_state::kCode);
+  int32_t row = FindDataRow(code, data::operator_state::kCode);
   const bool made = row == 0;
   if (made) {
     t.FillBuffer(' ');
@@ -131,8 +131,8 @@ void record_login_state(int32_t operatorCode) {
 
 // The help-memo flag and the receipt look-back days of the operator's screen
 // state.
-void apply_help_state(int32_t operatorCode) {
-  const std::string help = operator_state_cell(operatorCode, data::operator_state::kHelp);
+void ApplyHelpState(int32_t operatorCode) {
+  const std::string help = OperatorStateCell(operatorCode, data::operator_state::kHelp);
   CurrentDocument.HelpMemoVisible = data::NthWord(help, 1) == "1" ? 1 : 0;
   const int32_t days = data::StrToIntOrZero(data::NthWord(help, 2));
   if (days > 0 && days < 370) data::ReceiptDaysBack = days;
@@ -140,14 +140,14 @@ void apply_help_state(int32_t operatorCode) {
 
 // A box is on the screen whose closing ends the run, whenever the run is to
 // end and the application still runs.
-void make_the_ending_seen(const std::string& head, const std::string& text, double seconds) {
+void MakeTheEndingSeen(const std::string& head, const std::string& text, double seconds) {
   if (data::TerminateFlag && !TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
 }
 
-void paint_indicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
+void PaintIndicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
 
 // The sale screen's part of the session start; false when it stopped early.
-bool start_sale_screen(int32_t role) {
+bool StartSaleScreen(int32_t role) {
   TForm1& form = *Form1;
   BrowserViewMode = 0;
   BrowserViewId = 0;
@@ -173,7 +173,7 @@ bool start_sale_screen(int32_t role) {
 
   if (device::generalerror()) {
     data::TerminateFlag = true;
-    make_the_ending_seen("грешка (принтер?)"_cp, "не може да продължи"_cp, kDeviceErrorSeconds);
+    MakeTheEndingSeen("грешка (принтер?)"_cp, "не може да продължи"_cp, kDeviceErrorSeconds);
     return false;
   }
   // Every log-in reports the paper, whatever an earlier session showed.
@@ -217,13 +217,13 @@ bool start_sale_screen(int32_t role) {
     form.UpdateDocumentLabels();
   }
 
-  paint_indicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
+  PaintIndicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
   if (role > 0) BuildSaleScreenMenus();
   form.UserLabel->Left = form.CodeEdit->Left;
   return true;
 }
 
-void start_browser() {
+void StartBrowser() {
   TForm1& form = *Form1;
   BrowserViewId = kSumsView;
   BuildBrowserMenus();
@@ -237,7 +237,7 @@ void start_browser() {
   data::RoleName(doc.ScreenMode, role_name);
   form.UserLabel->Left = form.CodeEdit->Right() + data::ScaleSize(10);
   form.UserLabel->Caption = doc.OperatorName + " / " + role_name;
-  paint_indicator(platform::ui::clYellow);
+  PaintIndicator(platform::ui::clYellow);
 }
 
 }  // namespace
@@ -246,13 +246,13 @@ void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& rol
   name.clear();
   role = 0;
   operatorCode = 0;
-  const std::string code = operator_of_key(key);
+  const std::string code = OperatorOfKey(key);
   if (code.empty()) return;
 
   int32_t status = 0, row = 0;
   data::CheckActive(kOperatorKind, data::operators::kFile, code, status, row);
   if (status != 1) {
-    if (status == 2) refuse_inactive("Този участник не е активен"_cp);
+    if (status == 2) RefuseInactive("Този участник не е активен"_cp);
     return;
   }
   std::string role_text;
@@ -260,7 +260,7 @@ void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& rol
   const int32_t role_number = data::StrToIntOrZero(role_text);
   data::CheckActive(kRoleKind, data::roles::kFile, data::IntToShortStr(role_number), status);
   if (status != 1) {
-    if (status == 2) refuse_inactive("Ролята на този участник не е активна"_cp);
+    if (status == 2) RefuseInactive("Ролята на този участник не е активна"_cp);
     return;
   }
 
@@ -273,7 +273,7 @@ void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& rol
   operatorCode = number;
   if (name.empty()) return;
 
-  record_login_state(number);
+  RecordLoginState(number);
   if (Form1) Form1->FormResize();
   LogOperatorAction(number, "1");
 }
@@ -285,13 +285,13 @@ void StartOperatorSession(int32_t operatorCode, int32_t role) {
     LineEditorLookupHook = DeviceDiagnosticProbe;
     RestoreDocument(operatorCode);
     doc.ScreenMode = role;
-    apply_help_state(operatorCode);
+    ApplyHelpState(operatorCode);
   }
   if (doc.ScreenMode == 1) {
-    start_sale_screen(role);
+    StartSaleScreen(role);
     return;
   }
-  start_browser();
+  StartBrowser();
 }
 
 void OperatorLogin(const std::string& key) {
@@ -316,7 +316,7 @@ void OperatorLogin(const std::string& key) {
 
     StartOperatorSession(code, role);
     if (data::TerminateFlag) {
-      make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+      MakeTheEndingSeen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
       data::DeleteOwnProcessIdFile();
     } else {
       form.FormResize();
@@ -332,7 +332,7 @@ void OperatorLogin(const std::string& key) {
 
   if (data::TerminateFlag) {
     // Whatever set it, the run ends through a box the operator sees.
-    make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+    MakeTheEndingSeen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
     return;
   }
   form.CodeEdit->SetText("");
@@ -372,7 +372,7 @@ void EndOperatorSession() {
   if (data::CurrentTableIs(data::stock::kFile)) data::PopTable();
   BrowserViewId = 0;
   BrowserViewMode = 0;
-  paint_indicator(IndicatorIdleColor);
+  PaintIndicator(IndicatorIdleColor);
   BrowseF11Flag = 0;
 }
 

@@ -29,14 +29,14 @@ namespace {
 // Data records start after the titles and the rule.
 constexpr int32_t kFirstDataRecord = 3;
 
-bool is_stock_table(const data::BaseFObj* table) {
+bool IsStockTable(const data::BaseFObj* table) {
   return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == data::stock::kFile;
 }
 
 // A code as column 1 stores it: left-padded with "0" to CodeFieldWidth - 1
 // characters (a longer text is kept whole, so that it never matches a
 // shorter code).
-std::string stored_code(const std::string& value) {
+std::string StoredCode(const std::string& value) {
   std::string code = data::TrimStr(value);
   const std::size_t width = static_cast<std::size_t>(std::max(0, data::CodeFieldWidth - 1));
   if (code.size() < width) code.insert(0, width - code.size(), '0');
@@ -45,16 +45,16 @@ std::string stored_code(const std::string& value) {
 
 // The record of a code by binary search over the data records of the current
 // (stock) table; 0 when absent.
-int32_t find_code_record(data::BaseFObj& table, const std::string& value) {
+int32_t FindCodeRecord(data::BaseFObj& table, const std::string& value) {
   int32_t row = 0;
-  return table.BinarySearch(stored_code(value), row, data::stock::kCode, kFirstDataRecord, 0) ? row : 0;
+  return table.BinarySearch(StoredCode(value), row, data::stock::kCode, kFirstDataRecord, 0) ? row : 0;
 }
 
 }  // namespace
 
 StockTableScope::StockTableScope() {
   if (data::ErrorPending()) return;
-  if (is_stock_table(data::CurrentTable())) {
+  if (IsStockTable(data::CurrentTable())) {
     ok_ = true;
     return;
   }
@@ -75,7 +75,7 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
   if (column <= 0) column = table.column_count();
   int32_t row = 0;
   if (column == data::stock::kCode)
-    row = find_code_record(table, value);
+    row = FindCodeRecord(table, value);
   else
     row = data::IndexedFindRow(table, column, value, std::max(startRow, 0) + 1, data::KeyCompare::kTrimmedUpper);
   if (row <= 0 || data::ErrorPending()) return 0;
@@ -88,7 +88,7 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
 
 int32_t FindStockCodeRecord(const std::string& code) {
   StockTableScope scope;
-  return scope.ok() ? find_code_record(*data::CurrentTable(), code) : 0;
+  return scope.ok() ? FindCodeRecord(*data::CurrentTable(), code) : 0;
 }
 
 int32_t StockSearchColumn(const std::string& text) {
@@ -213,7 +213,7 @@ namespace {
 // The number keys that move through a list as on a keypad: 7 the first item,
 // 8 the previous, 9 a page back, 1 the last, 2 the next, 3 a page on. True
 // (and the key consumed) for one of them.
-bool move_in_list(platform::ui::ListBox& list, char& key) {
+bool MoveInList(platform::ui::ListBox& list, char& key) {
   const int count = list.Items.Count();
   const int page = std::max(1, list.Height / std::max(1, list.ItemHeight));
   const int current = list.ItemIndex;
@@ -239,7 +239,7 @@ bool move_in_list(platform::ui::ListBox& list, char& key) {
 
 void TForm1::StockBoxKeyPress(char& key) {
   platform::ui::ListBox& list = *StockBox;
-  if (move_in_list(list, key)) {
+  if (MoveInList(list, key)) {
     ShowStateHelp();
     return;
   }
@@ -333,13 +333,13 @@ constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
 
 // 1 while the receipts are listed (their table the current one), 2 the
 // invoices, 0 neither.
-int32_t listed_kind() {
+int32_t ListedKind() {
   if (data::CurrentTableIs(kReceiptListTable)) return 1;
   if (data::CurrentTableIs(data::ReportCopyName(data::invoice_register::kKind))) return 2;
   return 0;
 }
 
-bool negative_integer(const std::string& text) {
+bool NegativeInteger(const std::string& text) {
   int64_t n = 0;
   return data::ReadWholeNumber(text, n) && n < 0;
 }
@@ -350,12 +350,12 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
   ui::TCanvas& canvas = *DBox->Canvas;
   ui::TColor color = kListRowColor;
   std::string text;
-  data::BaseFObj* table = listed_kind() != 0 ? data::CurrentTable() : nullptr;
+  data::BaseFObj* table = ListedKind() != 0 ? data::CurrentTable() : nullptr;
   if (table && table->ReadRecord(index + 1)) {
     const int32_t row = index + 1;
     std::string third, first, mark;
     table->ExtractCell(table->Buffer, 3, third);
-    if (negative_integer(third)) {
+    if (NegativeInteger(third)) {
       color = kReversedRowColor;
     } else if (InputState == 6) {
       if (DocumentStatusHook && DocumentStatusHook(1, mark) == 2) {
@@ -386,7 +386,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
 
 void TForm1::DBoxKeyPress(char& key) {
   platform::ui::ListBox& list = *DBox;
-  if (move_in_list(list, key)) {
+  if (MoveInList(list, key)) {
     ShowStateHelp();
     return;
   }
@@ -394,7 +394,7 @@ void TForm1::DBoxKeyPress(char& key) {
     case '\r':
     case '*': {
       key = 0;
-      const int32_t mode = listed_kind();
+      const int32_t mode = ListedKind();
       const int32_t row = list.ItemIndex + 1;
       CodeEdit->SetFocus();
       InputState = 3;
@@ -421,7 +421,7 @@ void TForm1::DBoxKeyPress(char& key) {
 void TForm1::DBoxExit() {
   // Only the list's own table is closed: the table under it (the stock
   // table of the sale screen) stays.
-  if (listed_kind() != 0) data::PopTable();
+  if (ListedKind() != 0) data::PopTable();
   const std::string invoices = data::ReportsDirName + "\\ALLINVOICES.TLK";
   if (data::TableExists(invoices)) data::DeleteTableFiles(invoices);
 }
