@@ -179,7 +179,8 @@ void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
     set_period("01.11.2024", "30.11.2024");
     admin::BuildCrossRegisterReport(21, 1);
     std::string result;
-    if (!admin::SortBrowserTable(data::ReportCopyName(data::items_register::kKind), 1, true, 3, false, -1, 0, result)) {
+    const std::string items = data::ReportCopyName(data::items_register::kKind);
+    if (!admin::SortBrowserTable(items, 1, true, data::items_register::kCode, false, -1, 0, result)) {
       state.SkipWithError("no goods summary");
       break;
     }
@@ -346,11 +347,18 @@ void load_sqlite() {
     std::vector<int32_t> columns;  // text columns then numbers, as the statement takes them
     std::vector<bool> number;
   };
+  namespace sales = data::sales_register;
+  namespace payments = data::payments_register;
+  namespace items = data::items_register;
+  namespace service = data::service_register;
   const std::vector<Load> loads = {
-      {1, "INSERT INTO sales VALUES(?,?,?)", {1, 4, 11}, {false, false, true}},
-      {2, "INSERT INTO payments VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, false}},
-      {3, "INSERT INTO items VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, true}},
-      {101, "INSERT INTO service VALUES(?,?)", {7, 4}, {false, true}}};
+      {sales::kKind, "INSERT INTO sales VALUES(?,?,?)", {sales::kUnp, sales::kOpenDate, sales::kDue},
+       {false, false, true}},
+      {payments::kKind, "INSERT INTO payments VALUES(?,?,?,?)",
+       {payments::kUnp, payments::kOpenDate, payments::kDue, payments::kPaymentKind}, {false, false, true, false}},
+      {items::kKind, "INSERT INTO items VALUES(?,?,?,?)", {items::kUnp, items::kCode, items::kQuantity, items::kValue},
+       {false, false, true, true}},
+      {service::kKind, "INSERT INTO service VALUES(?,?)", {service::kDate, service::kAmount}, {false, true}}};
   sqlite3_exec(g_db, "BEGIN", nullptr, nullptr, nullptr);
   for (const Load& load : loads) {
     sqlite3_stmt* st = nullptr;

@@ -556,7 +556,7 @@ class BasketCrashTest : public TempDirTest {
           why = "the annulled lines have no header (" + std::to_string(t.LastRecord + 1) + " records)";
         for (int32_t r = 3; why.empty() && r <= t.LastRecord; ++r) {
           std::string code;
-          t.GetCell(r, 3, code);
+          t.GetCell(r, data::annulled_register::kCode, code);
           code = data::TrimStr(code);
           if (code != "000004" && code != "000005" && code != "000006" && code != "000012")
             why = "annulled row " + std::to_string(r) + " holds \"" + code + "\"";
