@@ -39,6 +39,7 @@
 #include "documents/commit.h"
 #include "documents/document_state_file.h"
 #include "documents/work_registers.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/grid.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -99,10 +100,10 @@ void close_next_receipt() {
   ++next_document;
   mainwindow::TSGrid basket;
   for (int32_t row = 1; row <= 3; ++row) {
-    basket.SetCell(1, row, data::IntToStrZeroPad(row, 6));
-    basket.SetCell(2, row, "СТОКА "_cp + std::to_string(row));
-    basket.SetCell(3, row, "2");
-    basket.SetCell(4, row, "1.25");
+    basket.SetCell(mainwindow::kBasketCode, row, data::IntToStrZeroPad(row, 6));
+    basket.SetCell(mainwindow::kBasketName, row, "СТОКА "_cp + std::to_string(row));
+    basket.SetCell(mainwindow::kBasketQuantity, row, "2");
+    basket.SetCell(mainwindow::kBasketPrice, row, "1.25");
   }
   CurrentDocument.LineCount = 3;
   CurrentDocument.Total = 7.5;

@@ -21,6 +21,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -80,14 +81,14 @@ bool start_program(std::vector<std::string>& args, std::vector<char*>& argv) {
   headless::expect_confirm("Ще бъде създаден нов комплект данни "_cp, true);
   documents::InstallDocumentHooks();
   Form1 = new mainwindow::TForm1();
-  if (data::LastErrorCode != 0 || !data::PushTable("STOKI.TLK")) return false;
+  if (data::LastErrorCode != 0 || !data::PushTable(data::stock::kFile)) return false;
   data::BaseFObj& t = *data::CurrentTable();
   for (int i = 1; i <= kLines; ++i) {
     t.FillBuffer(' ');
-    t.PutCell(1, stock_code(i));
-    t.PutCell(2, data::PadField("АРТИКУЛ "_cp + std::to_string(i), 38, 2, " ") + "Б БР"_cp);
-    t.PutCell(3, data::PadField(i % 2 ? "1.25" : "2.40", 8, 1, " "));
-    t.PutCell(5, "1");
+    t.PutCell(data::stock::kCode, stock_code(i));
+    t.PutCell(data::stock::kName, data::PadField("АРТИКУЛ "_cp + std::to_string(i), 38, 2, " ") + "Б БР"_cp);
+    t.PutCell(data::stock::kPrice, data::PadField(i % 2 ? "1.25" : "2.40", 8, 1, " "));
+    t.PutCell(data::stock::kActive, "1");
     t.WriteRecord(t.LastRecord + 1);
   }
   data::PopTable();

@@ -38,6 +38,7 @@
 
 #include "bench_support.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "mainwindow/session.h"
 #include "platform/files.h"
 #include "support/data_generators.h"
@@ -82,7 +83,7 @@ namespace {
 
 // The stock table's data file read whole in blocks of 64 KiB; its size, or -1.
 long long read_stock_file() {
-  const int fd = ::open("STOKI.TLK", O_RDONLY);
+  const int fd = ::open(data::stock::kFile, O_RDONLY);
   if (fd < 0) return -1;
   std::vector<char> block(1 << 16);
   long long total = 0;
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
           return false;
         mainwindow::EndOperatorSession();
         std::printf("stock table of %lld bytes (%d generated items)\n",
-                    static_cast<long long>(platform::file_size("STOKI.TLK")), kItems);
+                    static_cast<long long>(platform::file_size(data::stock::kFile)), kItems);
         return true;
       },
       [](const bench::RatioReporter& reporter) {

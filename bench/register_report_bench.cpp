@@ -57,6 +57,7 @@
 #include "data/lookups.h"
 #include "data/register_day_index.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "mainwindow/grid.h"
@@ -85,9 +86,9 @@ void make_payment_kinds() {
   for (const auto& [kind, code] : std::vector<std::pair<std::string, std::string>>{
            {"БРОЙ"_cp, "P"}, {"КАРТА"_cp, "D"}, {"КРЕДИТ"_cp, "N"}, {"ВСИЧКИ"_cp, "."}}) {
     t.FillBuffer(' ');
-    t.PutCell(1, kind);
-    t.PutCell(2, code);
-    t.PutCell(5, "1");
+    t.PutCell(data::payment_kinds::kName, kind);
+    t.PutCell(data::payment_kinds::kCode, code);
+    t.PutCell(data::payment_kinds::kActivated, "1");
     t.WriteRecord(t.LastRecord + 1);
   }
   data::VDiskPopCurrent();
@@ -178,7 +179,8 @@ void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
     set_period("01.11.2024", "30.11.2024");
     admin::BuildCrossRegisterReport(21, 1);
     std::string result;
-    if (!admin::SortBrowserTable(data::ReportCopyName(3), 1, true, 3, false, -1, 0, result)) {
+    const std::string items = data::ReportCopyName(data::items_register::kKind);
+    if (!admin::SortBrowserTable(items, 1, true, data::items_register::kCode, false, -1, 0, result)) {
       state.SkipWithError("no goods summary");
       break;
     }
@@ -256,9 +258,9 @@ std::map<std::string, std::string> yesterdays_indexes() {
   std::string first_unp;
   {
     data::BaseFObj sales;
-    if (!sales.Open(data::RegisterFileName("2411", 1))) return kept;
-    const int32_t r = first_row_of_30th(sales, 1, "");
-    if (r <= sales.LastRecord) sales.GetCell(r, 1, first_unp);
+    if (!sales.Open(data::RegisterFileName("2411", data::sales_register::kKind))) return kept;
+    const int32_t r = first_row_of_30th(sales, data::sales_register::kKind, "");
+    if (r <= sales.LastRecord) sales.GetCell(r, data::sales_register::kUnp, first_unp);
   }
   std::map<data::RegisterKind, std::string> cut;  // the 30th's records as stored
   for (data::RegisterKind kind : kLoginKinds) {
@@ -298,7 +300,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
       data::BaseFObj t;
       if (!t.Open(data::RegisterFileName("2411", kind))) continue;
       const int32_t r = first_row_of_30th(t, kind, first_unp);
-      if (kind == 1 && r <= t.LastRecord) t.GetCell(r, 1, first_unp);
+      if (kind == data::sales_register::kKind && r <= t.LastRecord) t.GetCell(r, data::sales_register::kUnp, first_unp);
       from.emplace_back(data::RegisterFileName("2411", kind), r);
     }
     return from;
@@ -345,11 +347,18 @@ void load_sqlite() {
     std::vector<int32_t> columns;  // text columns then numbers, as the statement takes them
     std::vector<bool> number;
   };
+  namespace sales = data::sales_register;
+  namespace payments = data::payments_register;
+  namespace items = data::items_register;
+  namespace service = data::service_register;
   const std::vector<Load> loads = {
-      {1, "INSERT INTO sales VALUES(?,?,?)", {1, 4, 11}, {false, false, true}},
-      {2, "INSERT INTO payments VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, false}},
-      {3, "INSERT INTO items VALUES(?,?,?,?)", {1, 3, 5, 10}, {false, false, true, true}},
-      {101, "INSERT INTO service VALUES(?,?)", {7, 4}, {false, true}}};
+      {sales::kKind, "INSERT INTO sales VALUES(?,?,?)", {sales::kUnp, sales::kOpenDate, sales::kDue},
+       {false, false, true}},
+      {payments::kKind, "INSERT INTO payments VALUES(?,?,?,?)",
+       {payments::kUnp, payments::kOpenDate, payments::kDue, payments::kPaymentKind}, {false, false, true, false}},
+      {items::kKind, "INSERT INTO items VALUES(?,?,?,?)", {items::kUnp, items::kCode, items::kQuantity, items::kValue},
+       {false, false, true, true}},
+      {service::kKind, "INSERT INTO service VALUES(?,?)", {service::kDate, service::kAmount}, {false, true}}};
   sqlite3_exec(g_db, "BEGIN", nullptr, nullptr, nullptr);
   for (const Load& load : loads) {
     sqlite3_stmt* st = nullptr;

@@ -36,6 +36,7 @@
 #include "bench_support.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "mainwindow/input.h"
@@ -163,7 +164,7 @@ double generate_data_set() {
   platform::ui::headless::install();
   if (!testing::start_program(g_data_dir)) return -1;
   if (!testing::append_generated_stock(kFirstItem, kItems)) return -1;
-  const std::string log = data::CurrentRegisterFileName(200);
+  const std::string log = data::CurrentRegisterFileName(data::event_register::kKind);
   testing::RegisterMonths months;
   months.last_period = log.substr(log.size() - 8, 4);
   months.first_item = kFirstItem;

@@ -16,6 +16,7 @@
 #include "data/column_index.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -32,7 +33,6 @@ using data::KeyCompare;
 
 constexpr int32_t kItems = 100'000;
 constexpr int32_t kFirstDataRow = 3;
-const std::string kStock = "STOKI.TLK";
 
 std::string code_of(int32_t item) { return testing::generated_stock_code(item); }
 std::string barcode_of(int32_t item) { return testing::generated_stock_barcode(item); }
@@ -40,10 +40,10 @@ std::string barcode_of(int32_t item) { return testing::generated_stock_barcode(i
 // Writes STOKI.TLK with kItems items in code order (item i in record i + 2).
 bool generate_stock_table() {
   data::CreateDefinitionRegistries();
-  data::CreateTableFromWidthStr2(kStock, "7,43,10,28,2,12,12,12");
+  data::CreateTableFromWidthStr2(data::stock::kFile, "7,43,10,28,2,12,12,12");
   {
     data::BaseFObj t;
-    t.Open(kStock);
+    t.Open(data::stock::kFile);
     t.InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
   }
   return testing::append_generated_stock(1, kItems);
@@ -63,7 +63,7 @@ void BM_SequentialScan(benchmark::State& state) {
   for (auto _ : state) {
     // A barcode no item has: the scan reads every record.
     int32_t row = 1;
-    benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, 4, true));
+    benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
 BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
@@ -83,17 +83,20 @@ void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::strin
   }
 }
 
-void BM_LookupByCode(benchmark::State& state) { lookup(state, 1, KeyCompare::kExact, code_of); }
+void BM_LookupByCode(benchmark::State& state) { lookup(state, data::stock::kCode, KeyCompare::kExact, code_of); }
 BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
 
-void BM_LookupByBarcode(benchmark::State& state) { lookup(state, 4, KeyCompare::kTrimmedUpper, barcode_of); }
+void BM_LookupByBarcode(benchmark::State& state) {
+  lookup(state, data::stock::kBarcode, KeyCompare::kTrimmedUpper, barcode_of);
+}
 BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
 
 // The first lookup after a change of the table: the index is built anew.
 void BM_FirstLookupAfterAChange(benchmark::State& state) {
   for (auto _ : state) {
     data::DropColumnIndexes();
-    benchmark::DoNotOptimize(data::IndexedFindRow(stock(), 4, barcode_of(kItems), kFirstDataRow, KeyCompare::kTrimmedUpper));
+    benchmark::DoNotOptimize(data::IndexedFindRow(stock(), data::stock::kBarcode, barcode_of(kItems), kFirstDataRow,
+                                                  KeyCompare::kTrimmedUpper));
   }
 }
 BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(dir.data())) return 2;
   const std::string old_dir = platform::current_dir_system();
   platform::set_current_dir_system(dir);
-  if (!generate_stock_table() || !data::PushTable(kStock)) {
+  if (!generate_stock_table() || !data::PushTable(data::stock::kFile)) {
     std::fprintf(stderr, "stock_lookup_bench: the stock table could not be generated\n");
     return 2;
   }

@@ -45,10 +45,12 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "mainwindow/add_p_frm.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -246,8 +248,10 @@ class Cashier : public ProgramTest {
     Shown s;
     const mainwindow::TSGrid& g = *form().FGrid;
     for (int32_t r = 1; r <= data::CurrentDocument.LineCount; ++r)
-      s.lines.push_back({data::TrimStr(g.Cell(1, r)), data::TrimStr(g.Cell(3, r)), data::TrimStr(g.Cell(4, r)),
-                         data::TrimStr(g.Cell(5, r)), data::TrimStr(g.Cell(6, r))});
+      s.lines.push_back(
+          {data::TrimStr(g.Cell(mainwindow::kBasketCode, r)), data::TrimStr(g.Cell(mainwindow::kBasketQuantity, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketPrice, r)), data::TrimStr(g.Cell(mainwindow::kBasketValue, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketDiscount, r))});
     s.total = form().SumPanel->Visible ? data::TrimStr(form().SumPanel->Caption) : "";
     return s;
   }
@@ -467,9 +471,9 @@ class BasketCrashTest : public TempDirTest {
         disk.why =
             "the state file has the attributes " + std::to_string(platform::file_attributes(data::kVDiskStateFile));
       }
-      disk.sales = work_rows(1);
-      disk.payments = work_rows(2);
-      disk.items = work_rows(3);
+      disk.sales = work_rows(data::sales_register::kKind);
+      disk.payments = work_rows(data::payments_register::kKind);
+      disk.items = work_rows(data::items_register::kKind);
     } catch (const platform::ProcessExit&) {
       disk.loaded = false;
       disk.why = "the state file does not load: " + data::LastErrorMessage;
@@ -496,18 +500,22 @@ class BasketCrashTest : public TempDirTest {
     for (size_t i = 0; i < shown.lines.size(); ++i) {
       const Line& l = shown.lines[i];
       const std::vector<std::string>& row = disk.items[i];
-      if (row.size() < 11 || row[2] != l.code || row[4] != l.quantity ||
-          std::fabs(number(row, 9) - data::NumberOrZero(l.value)) > 0.005)
+      if (row.size() < 11 || row[data::items_register::kCode - 1] != l.code ||
+          row[data::items_register::kQuantity - 1] != l.quantity ||
+          std::fabs(number(row, data::items_register::kValue - 1) - data::NumberOrZero(l.value)) > 0.005)
         return "item row " + std::to_string(i + 1);
-      if (row[0] != disk.items[0][0]) return "item row " + std::to_string(i + 1) + " of another document";
+      if (row[data::items_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1])
+        return "item row " + std::to_string(i + 1) + " of another document";
       total += data::NumberOrZero(l.value);
     }
     if (std::fabs(total - data::NumberOrZero(shown.total)) > 0.005) return "the shown total is not its lines' sum";
-    if (disk.sales.size() != 1 || disk.sales[0][0] != disk.items[0][0] ||
-        std::fabs(number(disk.sales[0], 10) - total) > 0.005)
+    if (disk.sales.size() != 1 ||
+        disk.sales[0][data::sales_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1] ||
+        std::fabs(number(disk.sales[0], data::sales_register::kDue - 1) - total) > 0.005)
       return "the sales row";
-    if (disk.payments.size() != 1 || disk.payments[0][0] != disk.items[0][0] ||
-        std::fabs(number(disk.payments[0], 4) - total) > 0.005)
+    if (disk.payments.size() != 1 ||
+        disk.payments[0][data::payments_register::kUnp - 1] != disk.items[0][data::items_register::kUnp - 1] ||
+        std::fabs(number(disk.payments[0], data::payments_register::kDue - 1) - total) > 0.005)
       return "the payment row";
     return "";
   }
@@ -533,7 +541,7 @@ class BasketCrashTest : public TempDirTest {
     const std::string back = platform::current_dir_system();
     platform::set_current_dir_system(dir.string());
     std::string why;
-    const std::string name = data::CurrentRegisterFileName(5);
+    const std::string name = data::CurrentRegisterFileName(data::annulled_register::kKind);
     // An empty data file counts as no table: the next append makes it anew.
     if (data::TableExists(name)) try {
         data::BaseFObj t;
@@ -548,7 +556,7 @@ class BasketCrashTest : public TempDirTest {
           why = "the annulled lines have no header (" + std::to_string(t.LastRecord + 1) + " records)";
         for (int32_t r = 3; why.empty() && r <= t.LastRecord; ++r) {
           std::string code;
-          t.GetCell(r, 3, code);
+          t.GetCell(r, data::annulled_register::kCode, code);
           code = data::TrimStr(code);
           if (code != "000004" && code != "000005" && code != "000006" && code != "000012")
             why = "annulled row " + std::to_string(r) + " holds \"" + code + "\"";

@@ -1,6 +1,7 @@
 // The register generator's months hold what the program would have written:
 // every document's header, payment and item rows agree, as the program's sum
 // check demands, and the counts it reports are the rows in the files.
+#include "data/schema.h"
 #include "support/data_generators.h"
 
 #include <gtest/gtest.h>
@@ -41,27 +42,35 @@ TEST_F(GeneratorTest, MonthsOfRegistersAddUpDocumentByDocument) {
   int64_t item_rows = 0, annulled = 0, service = 0, invoices = 0, log = 0;
   double gross = 0;
   for (const char* period : {"2401", "2402"}) {
-    for (const auto& row : disk_table_rows(data::RegisterFileName(period, 3))) {
-      item_gross[row[0]] += number(row[9]);
-      gross += number(row[9]);
+    for (const auto& row : disk_table_rows(data::RegisterFileName(period, data::items_register::kKind))) {
+      item_gross[row[data::items_register::kUnp - 1]] += number(row[data::items_register::kValue - 1]);
+      gross += number(row[data::items_register::kValue - 1]);
       ++item_rows;
     }
-    annulled += static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, 5)).size());
-    service += static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, 101)).size());
-    invoices += static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, 601)).size());
-    log += static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, 200)).size());
+    annulled +=
+        static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, data::annulled_register::kKind)).size());
+    service +=
+        static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, data::service_register::kKind)).size());
+    invoices +=
+        static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, data::invoice_register::kKind)).size());
+    log += static_cast<int64_t>(disk_table_rows(data::RegisterFileName(period, data::event_register::kKind)).size());
 
-    const auto sales = disk_table_rows(data::RegisterFileName(period, 1));
-    const auto payments = disk_table_rows(data::RegisterFileName(period, 2));
+    const auto sales = disk_table_rows(data::RegisterFileName(period, data::sales_register::kKind));
+    const auto payments = disk_table_rows(data::RegisterFileName(period, data::payments_register::kKind));
     ASSERT_EQ(sales.size(), payments.size());
     for (std::size_t i = 0; i < sales.size(); ++i) {
       const auto& sale = sales[i];
-      SCOPED_TRACE(sale[0]);
-      EXPECT_EQ(payments[i][0], sale[0]);
-      EXPECT_NEAR(number(sale[10]), item_gross[sale[0]], 0.003);
-      EXPECT_NEAR(number(sale[7]) + number(sale[9]), number(sale[10]), 0.003);
-      EXPECT_NEAR(number(payments[i][4]), number(sale[10]), 0.003);
-      EXPECT_NEAR(number(payments[i][7]) + number(payments[i][8]), number(payments[i][4]), 0.003);
+      SCOPED_TRACE(sale[data::sales_register::kUnp - 1]);
+      EXPECT_EQ(payments[i][data::payments_register::kUnp - 1], sale[data::sales_register::kUnp - 1]);
+      EXPECT_NEAR(number(sale[data::sales_register::kDue - 1]), item_gross[sale[data::sales_register::kUnp - 1]],
+                  0.003);
+      EXPECT_NEAR(number(sale[data::sales_register::kNet - 1]) + number(sale[data::sales_register::kVat - 1]),
+                  number(sale[data::sales_register::kDue - 1]), 0.003);
+      EXPECT_NEAR(number(payments[i][data::payments_register::kDue - 1]), number(sale[data::sales_register::kDue - 1]),
+                  0.003);
+      EXPECT_NEAR(number(payments[i][data::payments_register::kPaidNet - 1]) +
+                      number(payments[i][data::payments_register::kVat - 1]),
+                  number(payments[i][data::payments_register::kDue - 1]), 0.003);
     }
   }
   EXPECT_EQ(static_cast<int64_t>(item_gross.size()), out.documents);
@@ -74,7 +83,9 @@ TEST_F(GeneratorTest, MonthsOfRegistersAddUpDocumentByDocument) {
   EXPECT_EQ(log, out.log_rows);
   EXPECT_NEAR(gross, out.gross, 0.01);
   // The first sale of the first day follows the day's service deposit.
-  EXPECT_EQ(disk_table_rows(data::RegisterFileName("2401", 1)).front()[0], "DT000001-0001-0000002");
+  EXPECT_EQ(disk_table_rows(data::RegisterFileName("2401", data::sales_register::kKind))
+                .front()[data::sales_register::kUnp - 1],
+            "DT000001-0001-0000002");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "data/dataset.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -85,9 +86,9 @@ bool whole_data_set(const fs::path& dir) {
     if (!fs::exists(dir / file)) return false;
   if (fs::exists(dir / data::kCreationMarkerFile)) return false;
   data::BaseFObj stock;
-  if (!stock.Open("STOKI.TLK") || stock.LastRecord != 5) return false;
+  if (!stock.Open(data::stock::kFile) || stock.LastRecord != 5) return false;
   data::BaseFObj clients;
-  return clients.Open("KLIENTI.TLK") && clients.LastRecord == 4;
+  return clients.Open(data::clients::kFile) && clients.LastRecord == 4;
 }
 
 // The next start, in this (child) process.

@@ -18,6 +18,7 @@
 #include "data/event_log.h"
 #include "data/hooks.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "device/families.h"
 #include "device/hooks.h"
 #include "documents/document_state_file.h"
@@ -140,15 +141,15 @@ TEST_P(EveryFamilyFinishTest, AReceiptIsPrintedOnceAndCommittedByItsPayment) {
     EXPECT_EQ(tape_count(s, "SALE"), 2 * receipts);
     EXPECT_EQ(simulator::total_of(s.day_sums) - simulator::total_of(before.day_sums), 384);
 
-    const auto sales = month_rows(1);
+    const auto sales = month_rows(data::sales_register::kKind);
     ASSERT_EQ(sales.size(), receipts);
     EXPECT_EQ(sales.back()[0].substr(0, 8), s.serial_number);
     EXPECT_EQ(data::StrToIntOrZero(sales.back()[1]), s.document_number);
     EXPECT_EQ(sales.back()[10], "3.84");
-    const auto paid = month_rows(2);
+    const auto paid = month_rows(data::payments_register::kKind);
     ASSERT_EQ(paid.size(), payments);
     for (size_t i = 0; i < c.letters.size(); ++i) EXPECT_EQ(paid[paid.size() - c.letters.size() + i][9], c.letters[i]);
-    EXPECT_EQ(month_rows(3).size(), 2 * receipts);
+    EXPECT_EQ(month_rows(data::items_register::kKind).size(), 2 * receipts);
     EXPECT_EQ(CurrentDocument.LineCount, 0);
     EXPECT_FALSE(document_state());
   }
@@ -163,9 +164,9 @@ TEST_P(EveryFamilyFinishTest, TheAnnulmentCancelsTheReceiptOnTheDevice) {
   EXPECT_EQ(tape_count(s, "OPEN"), 1u);
   EXPECT_EQ(tape_count(s, "CANCEL"), 1u);
   EXPECT_EQ(s.fiscal_receipt_number, 0);
-  EXPECT_EQ(month_rows(5).size(), 2u);
-  EXPECT_TRUE(month_rows(1).empty());
-  EXPECT_EQ(month_rows(200).back()[4], data::kEventAnnulledReceipt);
+  EXPECT_EQ(month_rows(data::annulled_register::kKind).size(), 2u);
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
+  EXPECT_EQ(month_rows(data::event_register::kKind).back()[4], data::kEventAnnulledReceipt);
   EXPECT_FALSE(document_state());
 }
 
@@ -196,11 +197,11 @@ TEST_P(SerialFinishTest, AnInvoiceCarriesTheClientBlockTheDevicePrints) {
     // TREMOL carries the client in its opening command.
     EXPECT_NE(s.invoice_client.find("121212121"), std::string::npos) << s.invoice_client;
   }
-  const auto sales = month_rows(1);
+  const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
   EXPECT_EQ(sales[0][11].size(), 10u);
-  ASSERT_EQ(month_rows(601).size(), 1u);
-  EXPECT_EQ(month_rows(601)[0][0], sales[0][11]);
+  ASSERT_EQ(month_rows(data::invoice_register::kKind).size(), 1u);
+  EXPECT_EQ(month_rows(data::invoice_register::kKind)[0][0], sales[0][11]);
 }
 
 // The document's state cannot be written (a folder stands where its file
@@ -214,7 +215,7 @@ TEST_P(SerialFinishTest, AStateThatCannotBeWrittenStopsTheReceiptBeforeTheDevice
   finish();
   EXPECT_EQ(tape_count(sim_.state(), "OPEN"), 0u);
   EXPECT_EQ(CurrentDocument.LineCount, 2);
-  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
 
   ASSERT_TRUE(platform::remove_dir(documents::kPrinterStateFile));
   pay_cash("20");
@@ -222,7 +223,7 @@ TEST_P(SerialFinishTest, AStateThatCannotBeWrittenStopsTheReceiptBeforeTheDevice
   const simulator::DeviceState s = sim_.state();
   EXPECT_EQ(tape_count(s, "OPEN"), 1u);
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
   EXPECT_FALSE(document_state());
 }
 
@@ -244,7 +245,7 @@ TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater
   finish();
   simulator::DeviceState s = sim_.state();
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
   EXPECT_TRUE(document_state());
   EXPECT_EQ(CurrentDocument.LineCount, 2);
   enter("4");
@@ -255,9 +256,9 @@ TEST_P(SerialFinishTest, AClosedReceiptWhoseCommitWasGivenUpIsOnlyCommittedLater
   s = sim_.state();
   EXPECT_EQ(tape_count(s, "OPEN"), 1u);
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-  ASSERT_EQ(month_rows(1).size(), 1u);
-  EXPECT_EQ(data::StrToIntOrZero(month_rows(1)[0][1]), s.document_number);
-  EXPECT_EQ(month_rows(3).size(), 2u);
+  ASSERT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
+  EXPECT_EQ(data::StrToIntOrZero(month_rows(data::sales_register::kKind)[0][1]), s.document_number);
+  EXPECT_EQ(month_rows(data::items_register::kKind).size(), 2u);
   EXPECT_FALSE(document_state());
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
@@ -291,7 +292,7 @@ TEST_P(SerialFinishTest, ADeviceTotalOtherThanTheDocumentsIsCancelledUnpaid) {
   finish();
   s = sim_.state();
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
-  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
@@ -313,7 +314,7 @@ TEST_P(SerialFinishTest, TheDuplicateOfTheLastReceiptRegistersNothing) {
     EXPECT_EQ(std::count(s.tape.begin(), s.tape.end(), "DUPLICATE"), 1);
   }
   EXPECT_EQ(tape_count(s, "OPEN"), 1u);
-  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
   EXPECT_EQ(CurrentDocument.LineCount, 2);
   EXPECT_FALSE(document_state());
 }
@@ -323,8 +324,8 @@ TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   type("n");
   expect_dialog([](TSaveSellDlg& f) { headless::click(*f.ServMonBtn); });
   finish();
-  ASSERT_EQ(month_rows(101).size(), 1u);
-  EXPECT_EQ(month_rows(101)[0][3], "50");
+  ASSERT_EQ(month_rows(data::service_register::kKind).size(), 1u);
+  EXPECT_EQ(month_rows(data::service_register::kKind)[0][3], "50");
   EXPECT_EQ(sim_.state().cash_in, 5000);
   EXPECT_FALSE(document_state());
 
@@ -335,7 +336,7 @@ TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   const simulator::DeviceState s = sim_.state();
   EXPECT_FALSE(s.service_open);
   EXPECT_EQ(s.fiscal_receipt_number, 0);
-  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
   EXPECT_EQ(CurrentDocument.LineCount, 1);
 }
 
@@ -436,7 +437,8 @@ TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
   {
 
     two_lines();
-    const size_t sales_before = month_rows(1).size(), annulled_before = month_rows(5).size();
+    const size_t sales_before = month_rows(data::sales_register::kKind).size(),
+                 annulled_before = month_rows(data::annulled_register::kKind).size();
     sim_.set_faults(c.faults(family_));
     pay_cash("20");
     const std::string& message = tremol_family() ? c.tremol_message : c.message;
@@ -453,7 +455,7 @@ TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
       // Left open by a device that stopped answering: the state names it, the
       // basket stays, and the next Enter has the recovery settle it first.
       EXPECT_TRUE(document_state());
-      EXPECT_EQ(month_rows(1).size(), sales_before);
+      EXPECT_EQ(month_rows(data::sales_register::kKind).size(), sales_before);
       EXPECT_EQ(CurrentDocument.LineCount, 2);
       enter("4");
       EXPECT_EQ(CurrentDocument.LineCount, 2);
@@ -467,14 +469,15 @@ TEST_P(DeviceFaultFinishTest, EndsOnceOrUnderItsStateAndIsSettledOnce) {
     EXPECT_LE(tape_count(s, "PAID"), 1u);
     EXPECT_FALSE(s.receipt_open);
     EXPECT_FALSE(document_state());
-    const size_t sales = month_rows(1).size() - sales_before;
-    const size_t annulled = month_rows(5).size() - annulled_before;
+    const size_t sales = month_rows(data::sales_register::kKind).size() - sales_before;
+    const size_t annulled = month_rows(data::annulled_register::kKind).size() - annulled_before;
     if (tape_count(s, "CLOSE") == 1) {
       // Closed: committed once, with the device's serial in its УНП and the
       // total the device booked.
       ASSERT_EQ(sales, 1u);
-      EXPECT_EQ(month_rows(1).back()[0].substr(0, 8), s.serial_number);
-      EXPECT_EQ(month_rows(1).back()[10], data::FloatToDecimalsStr(static_cast<double>(simulator::total_of(s.day_sums)) / 100, 2));
+      EXPECT_EQ(month_rows(data::sales_register::kKind).back()[0].substr(0, 8), s.serial_number);
+      EXPECT_EQ(month_rows(data::sales_register::kKind).back()[10],
+                data::FloatToDecimalsStr(static_cast<double>(simulator::total_of(s.day_sums)) / 100, 2));
       EXPECT_EQ(annulled, 0u);
     } else if (tape_count(s, "CANCEL") == 1) {
       // Cancelled: its lines annulled once.

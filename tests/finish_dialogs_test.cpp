@@ -4,6 +4,7 @@
 
 #include "documents/client_card.h"
 #include "documents/save_dialog.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/temp_message.h"
 #include "support/sale_screen_fixture.h"
 #include "support/table_builder.h"
@@ -46,7 +47,7 @@ TEST_F(FinishDialogsTest, TheSaveDialogRefusesABasketWithALineOfNegativeValue) {
   enter("000005");
   ASSERT_EQ(CurrentDocument.LineCount, 2);
   // A line of negative value, as an order file may bring one.
-  Form1->FGrid->SetCell(5, 2, "  -1.00");
+  Form1->FGrid->SetCell(mainwindow::kBasketValue, 2, "  -1.00");
   headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
     auto& dialog = dynamic_cast<documents::TSaveSellDlg&>(form);
     headless::click(*dialog.FiscBtn);
@@ -59,7 +60,7 @@ TEST_F(FinishDialogsTest, TheSaveDialogRefusesABasketWithALineOfNegativeValue) {
   headless::verify_script_done();
 
   // Every line sellable: the receipt is asked for.
-  Form1->FGrid->SetCell(5, 2, "  10.00");
+  Form1->FGrid->SetCell(mainwindow::kBasketValue, 2, "  10.00");
   headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
     headless::press_key(form, ui::VK_RETURN);
   });

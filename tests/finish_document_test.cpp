@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "data/event_log.h"
+#include "data/schema.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
@@ -18,6 +19,7 @@
 #include "documents/report_viewer.h"
 #include "documents/save_dialog.h"
 #include "documents/save_dialog_rules.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/labels.h"
 #include "mainwindow/pay_frm.h"
 #include "mainwindow/startup.h"
@@ -34,7 +36,8 @@ using documents::TtilkwReportFrm;
 // (letter, amount) of each payment row.
 std::vector<std::pair<std::string, std::string>> payments() {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& row : month_rows(2)) out.emplace_back(row[9], row[4]);
+  for (const auto& row : month_rows(data::payments_register::kKind))
+    out.emplace_back(row[data::payments_register::kPaymentKind - 1], row[data::payments_register::kDue - 1]);
   return out;
 }
 
@@ -107,20 +110,20 @@ TEST_F(FinishDocumentTest, ASaleIsCommittedOnceByItsPayment) {
     expect_dialog_and_tape(c.pay);
     finish();
     ++committed;
-    const auto sales = month_rows(1);
+    const auto sales = month_rows(data::sales_register::kKind);
     ASSERT_EQ(sales.size(), static_cast<size_t>(committed));
-    EXPECT_EQ(sales.back()[0], unp);
-    EXPECT_EQ(sales.back()[10], "3.84");
+    EXPECT_EQ(sales.back()[data::sales_register::kUnp - 1], unp);
+    EXPECT_EQ(sales.back()[data::sales_register::kDue - 1], "3.84");
     auto paid = payments();
     paid.erase(paid.begin(), paid.end() - static_cast<std::ptrdiff_t>(c.rows.size()));
     for (size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(paid[i].first, c.rows[i].first);
       EXPECT_DOUBLE_EQ(data::NumberOrZero(paid[i].second), data::NumberOrZero(c.rows[i].second));
     }
-    EXPECT_EQ(month_rows(3).size(), static_cast<size_t>(2 * committed));
+    EXPECT_EQ(month_rows(data::items_register::kKind).size(), static_cast<size_t>(2 * committed));
     EXPECT_EQ(device::DocNumber, before + 1);
     EXPECT_EQ(CurrentDocument.LineCount, 0);
-    EXPECT_TRUE(work_rows(3).empty());
+    EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
     EXPECT_EQ(CurrentDocument.DocType, "0");
     EXPECT_EQ(Form1->DocLabel->Caption.substr(0, 8), "последен"_cp);
     expect_no_document_state();
@@ -133,12 +136,12 @@ TEST_F(FinishDocumentTest, ATapeNotPrintedLeavesTheSaleOnTheScreen) {
   enter("4");
   expect_dialog_and_tape([](TSaveSellDlg& f) { headless::click(*f.FiscBtn); }, false);
   finish();
-  EXPECT_TRUE(month_rows(1).empty());
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
   EXPECT_EQ(CurrentDocument.LineCount, 1);
   expect_no_document_state();
   expect_dialog_and_tape([](TSaveSellDlg& f) { headless::click(*f.FiscBtn); });
   finish();
-  EXPECT_EQ(month_rows(1).size(), 1u);
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
@@ -156,13 +159,14 @@ TEST_F(FinishDocumentTest, AnInvoiceOfTheDeviceIsRegisteredWithItsNumber) {
     headless::click(*f.InvoBtn);
   });
   finish();
-  const auto sales = month_rows(1);
+  const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][11].size(), 10u);
-  const auto invoices = month_rows(601);
+  EXPECT_EQ(sales[0][data::sales_register::kInvoiceNumber - 1].size(), 10u);
+  const auto invoices = month_rows(data::invoice_register::kKind);
   ASSERT_EQ(invoices.size(), 1u);
-  EXPECT_EQ(invoices[0][0], sales[0][11]);
-  EXPECT_EQ(invoices[0][2], sales[0][1]);
+  EXPECT_EQ(invoices[0][data::invoice_register::kInvoiceNumber - 1],
+            sales[0][data::sales_register::kInvoiceNumber - 1]);
+  EXPECT_EQ(invoices[0][data::invoice_register::kSaleNumber - 1], sales[0][data::sales_register::kSaleNumber - 1]);
 }
 
 // The service receipt (a click on the sum): printed, nothing registered; the
@@ -177,8 +181,8 @@ TEST_F(FinishDocumentTest, AServiceReceiptRegistersNothingAndKeepsTheBasket) {
   expect_tape(true);
   headless::click(*Form1->SumPanel);
   headless::verify_script_done();
-  EXPECT_TRUE(month_rows(1).empty());
-  EXPECT_TRUE(month_rows(3).empty());
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
+  EXPECT_TRUE(month_rows(data::items_register::kKind).empty());
   EXPECT_EQ(CurrentDocument.LineCount, 1);
   EXPECT_EQ(CurrentDocument.DocType, "1");
   expect_no_document_state();
@@ -196,15 +200,15 @@ TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
       headless::click(*f.ServMonBtn);
     });
     finish();
-    const auto sums = month_rows(101);
+    const auto sums = month_rows(data::service_register::kKind);
     ASSERT_FALSE(sums.empty());
-    EXPECT_EQ(sums.back()[3], amount);
-    EXPECT_EQ(sums.back()[2], "0007");
-    EXPECT_TRUE(month_rows(1).empty());
+    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], amount);
+    EXPECT_EQ(sums.back()[data::service_register::kOperator - 1], "0007");
+    EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
     EXPECT_EQ(CurrentDocument.LineCount, 0);
     expect_no_document_state();
   }
-  EXPECT_EQ(month_rows(101).size(), 2u);
+  EXPECT_EQ(month_rows(data::service_register::kKind).size(), 2u);
 }
 
 // A document only saved (an A4 invoice on credit): registered as a sale under
@@ -231,10 +235,11 @@ TEST_F(FinishDocumentTest, ASavedOnlyDocumentIsRegisteredWithoutAReceipt) {
     headless::click(*f.SaveOnlyBtn);
   });
   finish();
-  const auto sales = month_rows(1);
+  const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][0].substr(sales[0][0].size() - 7), documents::UNPSequenceAfter(unp_before));
-  EXPECT_EQ(sales[0][1].substr(0, 1), "S");
+  EXPECT_EQ(sales[0][data::sales_register::kUnp - 1].substr(sales[0][data::sales_register::kUnp - 1].size() - 7),
+            documents::UNPSequenceAfter(unp_before));
+  EXPECT_EQ(sales[0][data::sales_register::kSaleNumber - 1].substr(0, 1), "S");
   EXPECT_EQ(payments(), (std::vector<std::pair<std::string, std::string>>{{"N", "1.35"}}));
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   expect_no_document_state();
@@ -249,15 +254,15 @@ TEST_F(FinishDocumentTest, AnAnnulledSaleGoesToTheAnnulledLines) {
   expect_tape(true);
   headless::click(*Form1->AnulBtn);
   headless::verify_script_done();
-  const auto annulled = month_rows(5);
+  const auto annulled = month_rows(data::annulled_register::kKind);
   ASSERT_EQ(annulled.size(), 2u);
-  EXPECT_EQ(annulled[0][2], "000004");
-  EXPECT_EQ(annulled[1][2], "000012");
-  EXPECT_TRUE(month_rows(1).empty());
-  EXPECT_TRUE(month_rows(3).empty());
-  const auto log = month_rows(200);
+  EXPECT_EQ(annulled[0][data::annulled_register::kCode - 1], "000004");
+  EXPECT_EQ(annulled[1][data::annulled_register::kCode - 1], "000012");
+  EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
+  EXPECT_TRUE(month_rows(data::items_register::kKind).empty());
+  const auto log = month_rows(data::event_register::kKind);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back()[4], data::kEventAnnulledReceipt);
+  EXPECT_EQ(log.back()[data::event_register::kEvent - 1], data::kEventAnnulledReceipt);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   expect_no_document_state();
 }
@@ -276,7 +281,8 @@ TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevic
     std::string refusal;
   };
   const std::vector<Case> cases = {
-      {"a line of negative value", [] { Form1->FGrid->SetCell(5, 1, "  -1.35"); }, documents::kNegativeLineRefusal},
+      {"a line of negative value", [] { Form1->FGrid->SetCell(mainwindow::kBasketValue, 1, "  -1.35"); },
+       documents::kNegativeLineRefusal},
       {"a storno without its receipt",
        [] {
          CurrentDocument.DocType = "6";
@@ -305,8 +311,8 @@ TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevic
       headless::verify_script_done();
       EXPECT_EQ(documents::LastRefusalText, c.refusal);
       EXPECT_EQ(device::DocNumber, last);  // no receipt was opened
-      EXPECT_TRUE(month_rows(1).empty());
-      EXPECT_TRUE(month_rows(5).empty());
+      EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
+      EXPECT_TRUE(month_rows(data::annulled_register::kKind).empty());
       expect_no_document_state();
       documents::UAPFlag = 0;
       mainwindow::InteractiveMode = 1;

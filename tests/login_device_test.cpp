@@ -11,6 +11,7 @@
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -80,8 +81,10 @@ class LoginDeviceTest : public testing::ProgramTest, public ::testing::WithParam
     add_operators({cashier_});
     const simulator::DeviceState device = sim_.state();
     change_store([&] {
-      ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, device.serial_number));
-      ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 4, device.fiscal_memory_number));
+      ASSERT_TRUE(
+          data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, device.serial_number));
+      ASSERT_TRUE(
+          data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, device.fiscal_memory_number));
       if (prepare) prepare();
     });
     start(params);
@@ -300,8 +303,8 @@ TEST_P(SerialLoginTest, ADeviceErrorAtTheStartEndsTheRun) {
 // operator confirms them; the session then goes on.
 TEST_P(SerialLoginTest, AnUnregisteredWorkplaceTakesTheDevicesNumbersOnceConfirmed) {
   start_on_device({}, [] {
-    ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, ""));
-    ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 4, "00000000"));
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, ""));
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, "00000000"));
   });
   const simulator::DeviceState device = sim_.state();
   std::string question;
@@ -318,25 +321,28 @@ TEST_P(SerialLoginTest, AnUnregisteredWorkplaceTakesTheDevicesNumbersOnceConfirm
   expect_sale_screen_on_the_device();
   EXPECT_EQ(data::WorkplaceFDSerial, device.serial_number);
   EXPECT_EQ(data::WorkplaceFiscalMemoryNumber, device.fiscal_memory_number);
-  EXPECT_EQ(store_cell("RABOTNI_MESTA.TLK", 3, 3), device.serial_number);
-  EXPECT_EQ(store_cell("RABOTNI_MESTA.TLK", 3, 4), device.fiscal_memory_number);
-  EXPECT_EQ(store_cell("RABOTNI_MESTA.TLK", 3, 5), "1");
+  EXPECT_EQ(store_cell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial), device.serial_number);
+  EXPECT_EQ(store_cell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial), device.fiscal_memory_number);
+  EXPECT_EQ(store_cell(data::workplaces::kFile, 3, data::workplaces::kActive), "1");
   const auto log = disk_rows(data::CurrentLogFileName());
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 1][4], "33");
-  EXPECT_EQ(log[log.size() - 1][6], "RABOTNI_MESTA");
+  EXPECT_EQ(log[log.size() - 1][data::event_register::kEvent - 1], "33");
+  EXPECT_EQ(log[log.size() - 1][data::event_register::kDescription - 1],
+            data::StripFileExtStr(data::workplaces::kFile));
   // The next start finds the numbers in the store's state file.
   std::string saved;
   data::VDiskInit();
   ASSERT_TRUE(data::VDiskLoadState());
-  data::VDiskGetCell("RABOTNI_MESTA.TLK", 3, 3, saved);
+  data::VDiskGetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, saved);
   EXPECT_EQ(data::TrimStr(saved), device.serial_number);
 }
 
 // A workplace registered with other numbers ends the run; so does an
 // unregistered one whose new numbers the operator does not confirm.
 TEST_P(SerialLoginTest, AWorkplaceOfOtherNumbersEndsTheRun) {
-  start_on_device({}, [] { ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, "00000000")); });
+  start_on_device({}, [] {
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, "00000000"));
+  });
   const simulator::DeviceState device = sim_.state();
 
   OperatorLogin(cashier_.key);
@@ -349,7 +355,9 @@ TEST_P(SerialLoginTest, AWorkplaceOfOtherNumbersEndsTheRun) {
 }
 
 TEST_P(SerialLoginTest, DecliningTheNewNumbersOfAnUnregisteredWorkplaceEndsTheRun) {
-  start_on_device({}, [] { ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, "DT 00001")); });
+  start_on_device({}, [] {
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, "DT 00001"));
+  });
   headless::expect_form("Този принтер има различни номера"_cp, [](platform::ui::Form& f) {
     headless::click(*static_cast<mainwindow::TAddPFrm&>(f).CancelBtn);
   });
@@ -357,7 +365,7 @@ TEST_P(SerialLoginTest, DecliningTheNewNumbersOfAnUnregisteredWorkplaceEndsTheRu
   OperatorLogin(cashier_.key);
 
   EXPECT_EQ(data::WorkplaceFDSerial, "DT 00001");
-  EXPECT_EQ(store_cell("RABOTNI_MESTA.TLK", 3, 3), "DT 00001");
+  EXPECT_EQ(store_cell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial), "DT 00001");
   EXPECT_TRUE(data::TerminateFlag);
   ASSERT_TRUE(mainwindow::TempMessageVisible());
   EXPECT_EQ(mainwindow::TempDlg->Caption, "Неправилно записан принтер"_cp);
@@ -442,7 +450,7 @@ TEST_P(OneDeviceLoginTest, ADeviceWithoutASerialHasNoCountersAndTheLoginSaysSo) 
   device.serial_number = "";
   sim_.set_state(device);
   start_on_device();
-  data::VDiskOpenTable("DOKUMENTI_OPIS.TLK");
+  data::VDiskOpenTable(data::document_counters::kFile);
   const int32_t rows = data::CurrentVTable->LastRecord;
   data::VDiskPopCurrent();
 
@@ -453,7 +461,7 @@ TEST_P(OneDeviceLoginTest, ADeviceWithoutASerialHasNoCountersAndTheLoginSaysSo) 
   ASSERT_TRUE(mainwindow::TempMessageVisible());
   EXPECT_NE(mainwindow::TempDlg->MsgLabel->Caption.find("броячите на документите не са заредени"_cp),
             std::string::npos);
-  data::VDiskOpenTable("DOKUMENTI_OPIS.TLK");
+  data::VDiskOpenTable(data::document_counters::kFile);
   EXPECT_EQ(data::CurrentVTable->LastRecord, rows);
   data::VDiskPopCurrent();
 }

@@ -19,6 +19,7 @@
 #include "data/event_log.h"
 #include "data/registers.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -101,14 +102,15 @@ TEST_F(LoginTest, TheCashiersKeyOpensTheSaleScreen) {
   EXPECT_NE(form().FGrid, nullptr);
   // The session keeps the stock table open, and the document has its УНП.
   ASSERT_NE(data::CurrentTable(), nullptr);
-  EXPECT_EQ(data::CurrentTable()->TableName, "STOKI.TLK");
+  EXPECT_EQ(data::CurrentTable()->TableName, data::stock::kFile);
   EXPECT_EQ(CurrentDocument.UNP, data::FDSerial + "-0007-" + device::UNPNumberText);
   EXPECT_EQ(data::ReportOperatorFilter, "0007");
-  EXPECT_EQ(data::BrowserTableName, data::CurrentRegisterFileName(1));
+  EXPECT_EQ(data::BrowserTableName, data::CurrentRegisterFileName(data::sales_register::kKind));
   // The log-in is recorded: the operator's screen state row and event "1".
   int32_t row = 0;
   std::string last_login;
-  ASSERT_TRUE(data::VDiskLookup("7", "OPER_STATE.TLK", 1, 4, row, last_login));
+  ASSERT_TRUE(data::VDiskLookup("7", data::operator_state::kFile, data::operator_state::kCode,
+                                data::operator_state::kLastLogin, row, last_login));
   EXPECT_GE(row, 3);
   EXPECT_EQ(data::NthWord(last_login, 1), data::NthWord(data::TodayStr(), 1));
   EXPECT_EQ(logged_events(), (std::vector<std::string>{"21", "22", "21", "1"}));
@@ -159,7 +161,8 @@ TEST_F(LoginTest, AStartOnTheRegistersLockOfAWorkplaceThatIsGoneReachesTheLogInW
     EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
     std::vector<std::string> broken;
     for (const std::vector<std::string>& row : disk_rows(data::CurrentLogFileName()))
-      if (row.size() >= 7 && row[4] == data::kEventRegistersLockBroken) broken.push_back(row[6]);
+      if (row.size() >= 7 && row[data::event_register::kEvent - 1] == data::kEventRegistersLockBroken)
+        broken.push_back(row[data::event_register::kDescription - 1]);
     ASSERT_EQ(broken.size(), static_cast<size_t>(&c - cases + 1));
     EXPECT_EQ(broken.back(), data::CutStr(std::to_string(c.pid) + "@" + c.host, 21));
     // The next start of the case begins from a closed program.
@@ -206,8 +209,10 @@ TEST_F(LoginTest, OnlyTheKeyOfAnActiveRowIsTakenWhateverItsCase) {
   // Refused keys record nothing.
   int32_t row = 0;
   std::string cell;
-  EXPECT_FALSE(data::VDiskLookup("9", "OPER_STATE.TLK", 1, 1, row, cell));
-  EXPECT_FALSE(data::VDiskLookup("0", "OPER_STATE.TLK", 1, 1, row, cell));
+  EXPECT_FALSE(data::VDiskLookup("9", data::operator_state::kFile, data::operator_state::kCode,
+                                 data::operator_state::kCode, row, cell));
+  EXPECT_FALSE(data::VDiskLookup("0", data::operator_state::kFile, data::operator_state::kCode,
+                                 data::operator_state::kCode, row, cell));
 }
 
 // An inactive operator or role ends the run: the box says why, and its OK
@@ -226,7 +231,7 @@ TEST_P(InactiveLoginTest, EndsTheRunWithTheReasonOnTheScreen) {
   if (!c.role) cashier_.active = "0";
   make_data_set();
   add_operators({cashier_});
-  if (c.role) change_store([] { ASSERT_TRUE(data::VDiskSetCell("ROLI.TLK", 3, 4, "0")); });
+  if (c.role) change_store([] { ASSERT_TRUE(data::VDiskSetCell(data::roles::kFile, 3, data::roles::kActive, "0")); });
   start();
 
   OperatorLogin(cashier_.key);
@@ -295,12 +300,12 @@ TEST_F(LoginTest, TheOperatorsScreenStateIsTakenWithinItsLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.help) + " / " + c.font);
     change_store([&] {
-      data::VDiskCloseTable("OPER_STATE.TLK");
-      data::VDiskCreateTableFromWidthStr("OPER_STATE.TLK", "5,5,5,20");
-      ASSERT_TRUE(data::VDiskOpenTable("OPER_STATE.TLK"));
+      data::VDiskCloseTable(data::operator_state::kFile);
+      data::VDiskCreateTableFromWidthStr(data::operator_state::kFile, "5,5,5,20");
+      ASSERT_TRUE(data::VDiskOpenTable(data::operator_state::kFile));
       data::CurrentVTable->InitHeader("код,help,font,последен лог"_cp, 1);
       data::VDiskPopCurrent();
-      if (*c.help || *c.font) append_row("OPER_STATE.TLK", {{"7", c.help, c.font}});
+      if (*c.help || *c.font) append_row(data::operator_state::kFile, {{"7", c.help, c.font}});
     });
     data::ReceiptDaysBack = 3;
     mainwindow::GridRowSpacing = 0;
@@ -312,17 +317,19 @@ TEST_F(LoginTest, TheOperatorsScreenStateIsTakenWithinItsLimits) {
     EXPECT_EQ(mainwindow::GridRowSpacing, c.spacing);
     EXPECT_EQ(mainwindow::GridFontSize, c.size);
     // Exactly one row for the operator, with the date of this log-in.
-    data::VDiskOpenTable("OPER_STATE.TLK");
+    data::VDiskOpenTable(data::operator_state::kFile);
     EXPECT_EQ(data::CurrentVTable->LastRecord, 3);
     data::VDiskPopCurrent();
-    EXPECT_EQ(data::NthWord(store_cell("OPER_STATE.TLK", 3, 4), 1), data::NthWord(data::TodayStr(), 1));
+    EXPECT_EQ(data::NthWord(store_cell(data::operator_state::kFile, 3, data::operator_state::kLastLogin), 1),
+              data::NthWord(data::TodayStr(), 1));
     form().Close();
     delete mainwindow::Form1;
     mainwindow::Form1 = nullptr;
     data::TerminateFlag = false;
     // The log-in saved the store: its state file holds the row.
     change_store([] {
-      EXPECT_EQ(data::NthWord(store_cell("OPER_STATE.TLK", 3, 4), 1), data::NthWord(data::TodayStr(), 1));
+      EXPECT_EQ(data::NthWord(store_cell(data::operator_state::kFile, 3, data::operator_state::kLastLogin), 1),
+                data::NthWord(data::TodayStr(), 1));
     });
   }
 }
@@ -435,8 +442,8 @@ TEST_F(LoginTest, TheShutDownLogsTheOperatorOut) {
   EXPECT_DOUBLE_EQ(data::OperatorSessions[mainwindow::FindOperatorIndex(7)].Total, 3);
   const auto rows = disk_rows(data::CurrentLogFileName());
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows.back()[4], "22");
-  EXPECT_EQ(rows.back()[2], "0007");
+  EXPECT_EQ(rows.back()[data::event_register::kEvent - 1], "22");
+  EXPECT_EQ(rows.back()[data::event_register::kOperator - 1], "0007");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "admin/operator_reports.h"
 #include "admin/operator_report_menu.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "device/families.h"
 #include "device/hooks.h"
 #include "device/status_dialog.h"
@@ -77,7 +78,8 @@ class OperatorReportsDeviceTest : public SaleScreenTest, public ::testing::WithP
   // How many rows of this month's event log have the event code.
   static std::ptrdiff_t events(const std::string& code) {
     std::ptrdiff_t n = 0;
-    for (const auto& row : register_rows(data::CurrentLogFileName())) n += row[4] == code;
+    for (const auto& row : register_rows(data::CurrentLogFileName()))
+      n += row[data::event_register::kEvent - 1] == code;
     return n;
   }
 

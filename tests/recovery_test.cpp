@@ -18,6 +18,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -111,7 +112,8 @@ std::string keyword(const std::string& line) { return line.substr(0, line.find('
 std::vector<std::string> logged_events() {
   std::vector<std::string> events;
   if (!platform::file_exists(data::CurrentLogFileName())) return events;
-  for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName())) events.push_back(row[4]);
+  for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName()))
+    events.push_back(row[data::event_register::kEvent - 1]);
   return events;
 }
 
@@ -130,7 +132,7 @@ class RecoveryTestOf : public testing::DocumentsTest, public ::testing::WithPara
     data::CreateDefinitionRegistries();
     mainwindow::InstallLowerLayerHooks();
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
-        "STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
+        data::stock::kFile, "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
         {{"000001", "ХЛЯБ"_cp, "1.25", "3800000000011", "1"}, {"000002", "МЛЯКО"_cp, "3.00", "3800000000028", "1"}}));
     mainwindow::InteractiveMode = 1;
     family_ = std::get<0>(this->GetParam());
@@ -291,25 +293,25 @@ TEST_P(LeftReceiptTest, IsSettledOnTheDeviceAndRegisteredOnce) {
     expected.insert(expected.end(), sc.added.begin(), sc.added.end());
     EXPECT_EQ(tape_keywords(), expected);
 
-    const auto sales = register_rows(1);
-    const auto items = register_rows(3);
-    const auto annulled = register_rows(5);
+    const auto sales = register_rows(data::sales_register::kKind);
+    const auto items = register_rows(data::items_register::kKind);
+    const auto annulled = register_rows(data::annulled_register::kKind);
     ASSERT_EQ(static_cast<int>(sales.size()), sc.sales);
     EXPECT_EQ(static_cast<int>(items.size()), sc.sales * 2);
     ASSERT_EQ(static_cast<int>(annulled.size()), sc.annulled);
     for (const auto& row : sales) {
-      EXPECT_EQ(row[0], unp);
-      EXPECT_EQ(row[1], "0000001");
+      EXPECT_EQ(row[data::sales_register::kUnp - 1], unp);
+      EXPECT_EQ(row[data::sales_register::kSaleNumber - 1], "0000001");
     }
-    for (const auto& row : items) EXPECT_EQ(row[0], unp);
+    for (const auto& row : items) EXPECT_EQ(row[data::items_register::kUnp - 1], unp);
     for (const auto& row : annulled) {
-      EXPECT_EQ(row[0], unp);
-      EXPECT_EQ(row[14], "0007");
+      EXPECT_EQ(row[data::annulled_register::kUnp - 1], unp);
+      EXPECT_EQ(row[data::annulled_register::kOperator - 1], "0007");
     }
     EXPECT_FALSE(state_file_exists());
-    EXPECT_FALSE(data::VDiskContains(work_table(5)));
+    EXPECT_FALSE(data::VDiskContains(work_table(data::annulled_register::kKind)));
     EXPECT_EQ(CurrentDocument.LineCount, sc.lines);
-    EXPECT_EQ(data::VDiskContains(work_table(3)), sc.lines > 0);
+    EXPECT_EQ(data::VDiskContains(work_table(data::items_register::kKind)), sc.lines > 0);
     // The counters follow the device, and the next receipt never takes the
     // УНП of this one.
     if (login == 1 && sc.sales > 0) {
@@ -361,9 +363,9 @@ TEST_P(RecoveryTest, AnotherOperatorsUnpaidReceiptIsCancelledUnderTheNewOperator
   EXPECT_FALSE(data::TerminateFlag);
   EXPECT_FALSE(sim_.state().receipt_open);
   EXPECT_EQ(keyword(sim_.state().tape.back()), "CANCEL");
-  const auto annulled = register_rows(5);
+  const auto annulled = register_rows(data::annulled_register::kKind);
   ASSERT_EQ(annulled.size(), 2u);
-  for (const auto& row : annulled) EXPECT_EQ(row[14], "0007");
+  for (const auto& row : annulled) EXPECT_EQ(row[data::annulled_register::kOperator - 1], "0007");
   for (const char* t : {"U012_18_1.TLK", "U012_18_2.TLK", "U012_18_3.TLK", "U012_18_5.TLK", "U007_18_5.TLK"})
     EXPECT_FALSE(data::VDiskContains(t)) << t;
   EXPECT_FALSE(state_file_exists());
@@ -385,7 +387,7 @@ TEST_P(RecoveryTest, AnotherOperatorsPaidReceiptEndsTheRun) {
   EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption, "Има недовършен фискален бон от друг оператор Мария Иванова"_cp);
   EXPECT_TRUE(sim_.state().receipt_open);
   EXPECT_EQ(sim_.state().tape, before);
-  EXPECT_TRUE(register_rows(1).empty());
+  EXPECT_TRUE(register_rows(data::sales_register::kKind).empty());
   EXPECT_TRUE(state_file_exists());
   EXPECT_TRUE(data::VDiskContains("U012_18_3.TLK"));
   EXPECT_EQ(CurrentDocument.LineCount, 0);
@@ -434,7 +436,7 @@ TEST_P(RecoveryTest, ACashInLeftBeforeItsCommitIsCommittedOnceAndNotOfferedAgain
     doc.DocType = "4";
     doc.ServiceKind = 3;
     set_line(1, "000003", "СЛУЖЕБНО"_cp, "1", "5");
-    basket.SetCell(5, 1, "5");
+    basket.SetCell(mainwindow::kBasketValue, 1, "5");
     doc.Total = 5;
     SaveDocumentToRegisters(basket);
     if (c.moved) {
@@ -454,11 +456,11 @@ TEST_P(RecoveryTest, ACashInLeftBeforeItsCommitIsCommittedOnceAndNotOfferedAgain
     next_run();
     recover();
     EXPECT_FALSE(data::TerminateFlag);
-    EXPECT_EQ(register_rows(101).size() - rows_before, c.rows);
+    EXPECT_EQ(register_rows(data::service_register::kKind).size() - rows_before, c.rows);
     EXPECT_EQ(sim_.state().cash_in - cash_in_before, c.moved ? 500 : 0);
     EXPECT_EQ(CurrentDocument.LineCount, c.lines);
     EXPECT_FALSE(state_file_exists());
-    rows_before = register_rows(101).size();
+    rows_before = register_rows(data::service_register::kKind).size();
     cash_in_before = sim_.state().cash_in;
   }
 }
@@ -482,7 +484,7 @@ TEST_P(RecoveryTest, AnUnknownOpenReceiptIsPaidAndClosed) {
   EXPECT_FALSE(device.receipt_open);
   EXPECT_EQ(keyword(device.tape.back()), "CLOSE");
   EXPECT_EQ(device.fiscal_receipt_number, 1);
-  EXPECT_TRUE(register_rows(1).empty());
+  EXPECT_TRUE(register_rows(data::sales_register::kKind).empty());
 }
 
 // A device that cannot close the receipt (it refuses every request after the
@@ -500,9 +502,9 @@ TEST_P(RecoveryTest, AReceiptTheDeviceDoesNotCloseCommitsNothingUntilItDoes) {
   recover();
   EXPECT_TRUE(data::TerminateFlag);
   EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption, "Има недовършен фискален бон - аварийно"_cp);
-  EXPECT_TRUE(register_rows(1).empty());
+  EXPECT_TRUE(register_rows(data::sales_register::kKind).empty());
   EXPECT_TRUE(state_file_exists());
-  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_TRUE(data::VDiskContains(work_table(data::items_register::kKind)));
 
   sim_.set_faults({});
   data::TerminateFlag = false;
@@ -511,8 +513,8 @@ TEST_P(RecoveryTest, AReceiptTheDeviceDoesNotCloseCommitsNothingUntilItDoes) {
   recover();
   EXPECT_FALSE(data::TerminateFlag);
   EXPECT_FALSE(sim_.state().receipt_open);
-  EXPECT_EQ(register_rows(1).size(), 1u);
-  EXPECT_EQ(register_rows(3).size(), 2u);
+  EXPECT_EQ(register_rows(data::sales_register::kKind).size(), 1u);
+  EXPECT_EQ(register_rows(data::items_register::kKind).size(), 2u);
   EXPECT_FALSE(state_file_exists());
 }
 
@@ -526,13 +528,14 @@ TEST_P(RecoveryTest, AClosedReceiptTakesTheUNPTheDeviceReports) {
   recover();
 
   EXPECT_FALSE(data::TerminateFlag);
-  const auto sales = register_rows(1);
+  const auto sales = register_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0][0], BuildUNP("0000005", "-"));
+  EXPECT_EQ(sales[0][data::sales_register::kUnp - 1], BuildUNP("0000005", "-"));
   EXPECT_EQ(device::UNPNumberText, "0000005");
   bool logged = false;
   for (const auto& row : orvel::testing::disk_table_rows(data::CurrentLogFileName()))
-    logged = logged || (row[4] == "35" && row[6] == BuildUNP("0000001", "-"));
+    logged = logged || (row[data::event_register::kEvent - 1] == "35" &&
+                        row[data::event_register::kDescription - 1] == BuildUNP("0000001", "-"));
   EXPECT_TRUE(logged);
 }
 
@@ -551,11 +554,11 @@ class PendingTest : public testing::DocumentsTest {
     data::CreateDefinitionRegistries();
     mainwindow::InstallLowerLayerHooks();
     mainwindow::InteractiveMode = 1;
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
-        "STOKI.TLK", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
-        {{"000001", "ХЛЯБ"_cp, "12", "3800000000011", "1"},
-         {"000002", "МЛЯКО"_cp, "12", "3800000000028", "1"},
-         {"000003", "СИРЕНЕ"_cp, "6", "3800000000035", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(data::stock::kFile, "7,43,10,28,2,12,12,12",
+                                                           "код,наименование,цена,баркод,а.,д1,д2,д3"_cp,
+                                                           {{"000001", "ХЛЯБ"_cp, "12", "3800000000011", "1"},
+                                                            {"000002", "МЛЯКО"_cp, "12", "3800000000028", "1"},
+                                                            {"000003", "СИРЕНЕ"_cp, "6", "3800000000035", "1"}}));
     CurrentDocument.OperatorName = "Иван Петров"_cp;
     CurrentDocument.DocNumber = 42;
     CurrentDocument.UNP = "DT123456-0007-0000125";
@@ -596,7 +599,7 @@ class PendingTest : public testing::DocumentsTest {
 // two payment rows as a combined payment.
 TEST_F(PendingTest, TheOpenSaleIsRebuiltFromTheWorkingTables) {
   ASSERT_NO_FATAL_FAILURE(open_sale());
-  ASSERT_EQ(vcell(work_table(3), 1, 6), "10");
+  ASSERT_EQ(vcell(work_table(data::items_register::kKind), 1, data::items_register::kUnitPrice), "10");
   next_run();
   RecoverOpenSale(basket);
 
@@ -675,16 +678,16 @@ TEST_P(PendingStateTest, IsSettledOnceBeforeTheSaleIsRebuilt) {
     EXPECT_FALSE(data::TerminateFlag);
     EXPECT_FALSE(data::ErrorPending());
     EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
-    EXPECT_EQ(static_cast<int>(register_rows(1).size()), c.sales);
-    EXPECT_EQ(static_cast<int>(register_rows(3).size()), c.sales * 3);
-    EXPECT_EQ(static_cast<int>(register_rows(2).size()), c.sales * 2);
-    EXPECT_EQ(static_cast<int>(register_rows(5).size()), c.annulled);
-    EXPECT_FALSE(data::VDiskContains(work_table(5)));
+    EXPECT_EQ(static_cast<int>(register_rows(data::sales_register::kKind).size()), c.sales);
+    EXPECT_EQ(static_cast<int>(register_rows(data::items_register::kKind).size()), c.sales * 3);
+    EXPECT_EQ(static_cast<int>(register_rows(data::payments_register::kKind).size()), c.sales * 2);
+    EXPECT_EQ(static_cast<int>(register_rows(data::annulled_register::kKind).size()), c.annulled);
+    EXPECT_FALSE(data::VDiskContains(work_table(data::annulled_register::kKind)));
     EXPECT_EQ(CurrentDocument.LineCount, c.lines);
   }
-  for (const auto& row : register_rows(1)) {
-    EXPECT_EQ(row[0], "DT123456-0007-0000125");
-    EXPECT_EQ(row[1], "0000042");
+  for (const auto& row : register_rows(data::sales_register::kKind)) {
+    EXPECT_EQ(row[data::sales_register::kUnp - 1], "DT123456-0007-0000125");
+    EXPECT_EQ(row[data::sales_register::kSaleNumber - 1], "0000042");
   }
 }
 
@@ -708,10 +711,10 @@ TEST_F(PendingTest, AnAutomatedRunCommitsThePendingDocumentBeforeClearing) {
   RecoverOpenSale(basket);
 
   EXPECT_FALSE(data::TerminateFlag);
-  EXPECT_EQ(register_rows(1).size(), 1u);
-  EXPECT_EQ(register_rows(3).size(), 3u);
+  EXPECT_EQ(register_rows(data::sales_register::kKind).size(), 1u);
+  EXPECT_EQ(register_rows(data::items_register::kKind).size(), 3u);
   EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
-  EXPECT_FALSE(data::VDiskContains(work_table(3)));
+  EXPECT_FALSE(data::VDiskContains(work_table(data::items_register::kKind)));
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
@@ -727,9 +730,9 @@ TEST_F(PendingTest, ADamagedStateEndsTheRunAndKeepsEverything) {
   ASSERT_TRUE(mainwindow::TempMessageVisible());
   EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption, "Има недовършен фискален бон - аварийно"_cp);
   EXPECT_TRUE(platform::file_exists(kPrinterStateFile));
-  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_TRUE(data::VDiskContains(work_table(data::items_register::kKind)));
   EXPECT_EQ(CurrentDocument.LineCount, 0);
-  EXPECT_TRUE(register_rows(1).empty());
+  EXPECT_TRUE(register_rows(data::sales_register::kKind).empty());
 }
 
 
@@ -758,14 +761,14 @@ TEST_P(RecoveryLoginTest, SettlesBeforeTheSaleScreenOpens) {
   CurrentDocument.DocDate = "19.12.2026";
   CurrentDocument.DocTime = "10:00:00";
   mainwindow::TSGrid basket;
-  basket.SetCell(1, 1, "000001");
-  basket.SetCell(2, 1, "ХЛЯБ"_cp);
-  basket.SetCell(3, 1, "2");
-  basket.SetCell(4, 1, "1.25");
-  basket.SetCell(1, 2, "000002");
-  basket.SetCell(2, 2, "МЛЯКО"_cp);
-  basket.SetCell(3, 2, "1");
-  basket.SetCell(4, 2, "3.00");
+  basket.SetCell(mainwindow::kBasketCode, 1, "000001");
+  basket.SetCell(mainwindow::kBasketName, 1, "ХЛЯБ"_cp);
+  basket.SetCell(mainwindow::kBasketQuantity, 1, "2");
+  basket.SetCell(mainwindow::kBasketPrice, 1, "1.25");
+  basket.SetCell(mainwindow::kBasketCode, 2, "000002");
+  basket.SetCell(mainwindow::kBasketName, 2, "МЛЯКО"_cp);
+  basket.SetCell(mainwindow::kBasketQuantity, 2, "1");
+  basket.SetCell(mainwindow::kBasketPrice, 2, "3.00");
   CurrentDocument.LineCount = 2;
   CurrentDocument.Total = 5.5;
   CurrentDocument.PaymentKindName = "БРОЙ"_cp;
@@ -784,10 +787,10 @@ TEST_P(RecoveryLoginTest, SettlesBeforeTheSaleScreenOpens) {
   EXPECT_FALSE(data::TerminateFlag);
   EXPECT_EQ(CurrentDocument.ScreenMode, 1);
   EXPECT_FALSE(platform::file_exists(kPrinterStateFile));
-  const auto sales = register_rows(1);
+  const auto sales = register_rows(data::sales_register::kKind);
   ASSERT_EQ(static_cast<int>(sales.size()), c.sales);
-  for (const auto& row : sales) EXPECT_EQ(row[0], unp);
-  EXPECT_EQ(static_cast<int>(register_rows(3).size()), c.sales * 2);
+  for (const auto& row : sales) EXPECT_EQ(row[data::sales_register::kUnp - 1], unp);
+  EXPECT_EQ(static_cast<int>(register_rows(data::items_register::kKind).size()), c.sales * 2);
   EXPECT_EQ(CurrentDocument.LineCount, c.lines);
   EXPECT_EQ(form().GridBox->Visible, c.lines > 0);
   if (c.lines > 0) {

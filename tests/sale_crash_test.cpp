@@ -50,6 +50,7 @@
 #include "data/errors.h"
 #include "data/registers.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -58,6 +59,7 @@
 #include "documents/document_state_file.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/add_p_frm.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -126,8 +128,8 @@ class Cashier : public CrashChild {
   // workplace with the device's numbers.
   void prepare(const simulator::DeviceState& device) {
     make_cashier_data_set([&] {
-      data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 3, device.serial_number);
-      data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 4, device.fiscal_memory_number);
+      data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, device.serial_number);
+      data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, device.fiscal_memory_number);
     });
   }
 
@@ -310,7 +312,7 @@ class Cashier : public CrashChild {
   // A sale the log-in rebuilt: a service sum is moved again, anything else is
   // paid in cash.
   void sell_rebuilt() {
-    const bool service_sum = data::TrimStr(form().FGrid->Cell(1, 1)) == data::ServiceCashItemCode;
+    const bool service_sum = data::TrimStr(form().FGrid->Cell(mainwindow::kBasketCode, 1)) == data::ServiceCashItemCode;
     finish_step(-1, Kind::kRebuilt, [service_sum] {
       if (service_sum)
         expect_dialog([](TSaveSellDlg& f) { headless::click(*f.ServMonBtn); });

@@ -9,6 +9,8 @@
 
 #include "data/browser_state.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/row_converters.h"
 #include "support/sale_screen_fixture.h"
@@ -75,22 +77,23 @@ TEST_F(SaleScreenTest, TheLayoutFollowsTheWindowsWidth) {
 }
 
 TEST_F(SaleScreenTest, TheHelpMemoTakesAThirdOfTheBasketAndIsRemembered) {
-  add_vrow("OPER_STATE.TLK", {{1, "7"}});
+  add_vrow(data::operator_state::kFile, {{data::operator_state::kCode, "7"}});
   const int32_t full = Form1->GridBox->Height;
   EXPECT_FALSE(Form1->HMemo->Visible);
   press(ui::VK_F1);
   EXPECT_TRUE(Form1->HMemo->Visible);
   EXPECT_EQ(Form1->GridBox->Height, static_cast<int32_t>(std::lround(full * 0.67)));
   EXPECT_EQ(Form1->HMemo->Top, Form1->SumPanel->Bottom() + mainwindow::LayoutUnits(6));
-  EXPECT_EQ(vcell("OPER_STATE.TLK", 3, 2), "1 003");
+  EXPECT_EQ(vcell(data::operator_state::kFile, 3, data::operator_state::kHelp), "1 003");
   press(ui::VK_F1);
   EXPECT_FALSE(Form1->HMemo->Visible);
   EXPECT_EQ(Form1->GridBox->Height, full);
-  EXPECT_EQ(vcell("OPER_STATE.TLK", 3, 2), "0 003");
+  EXPECT_EQ(vcell(data::operator_state::kFile, 3, data::operator_state::kHelp), "0 003");
 
   press(ui::VK_F2);
   EXPECT_EQ(mainwindow::GridRowSpacing, 1);
-  EXPECT_EQ(vcell("OPER_STATE.TLK", 3, 3), "1" + data::IntToStrS(mainwindow::GridFontSize));
+  EXPECT_EQ(vcell(data::operator_state::kFile, 3, data::operator_state::kFont),
+            "1" + data::IntToStrS(mainwindow::GridFontSize));
 }
 
 TEST_F(SaleScreenTest, TheButtonBarFollowsTheBasketAndTheLists) {
@@ -178,10 +181,10 @@ TEST_F(SaleScreenTest, TheWatermarkShowsWhileNobodyIsLoggedIn) {
 TEST_F(SaleScreenTest, TheBasketIsPaintedFromTheWorkingTableAfterAChange) {
   enter("4");
   mainwindow::TSGrid& g = *Form1->FGrid;
-  const std::string name = data::TrimStr(g.Cell(2, 1));
+  const std::string name = data::TrimStr(g.Cell(mainwindow::kBasketName, 1));
   // The page's own row differs from the working table's: after a change the
   // table's row is painted, afterwards the page's.
-  g.SetCell(2, 1, "PAGE");
+  g.SetCell(mainwindow::kBasketName, 1, "PAGE");
   g.ReloadFlag = 1;
   headless::paint(*Form1->GridBox);
   EXPECT_TRUE(drawn_contains(*Form1->GridBox, name));
@@ -190,17 +193,17 @@ TEST_F(SaleScreenTest, TheBasketIsPaintedFromTheWorkingTableAfterAChange) {
   headless::paint(*Form1->GridBox);
   EXPECT_TRUE(drawn_contains(*Form1->GridBox, "PAGE"));
   // The page keeps its rows whatever the paint showed.
-  EXPECT_EQ(g.Cell(2, 1), "PAGE");
+  EXPECT_EQ(g.Cell(mainwindow::kBasketName, 1), "PAGE");
 }
 
 TEST_F(SaleScreenTest, AScrolledBasketPaintsTheLinesOfTheView) {
   mainwindow::TSGrid& g = *Form1->FGrid;
   enter("4");
   for (int32_t r = 2; r <= 60; ++r) {
-    g.SetCell(1, r, "000004");
-    g.SetCell(2, r, "LINE" + data::IntToStrS(r));
-    g.SetCell(3, r, "1");
-    g.SetCell(4, r, "1.35");
+    g.SetCell(mainwindow::kBasketCode, r, "000004");
+    g.SetCell(mainwindow::kBasketName, r, "LINE" + data::IntToStrS(r));
+    g.SetCell(mainwindow::kBasketQuantity, r, "1");
+    g.SetCell(mainwindow::kBasketPrice, r, "1.35");
   }
   CurrentDocument.LineCount = 60;
   std::string total;
@@ -232,7 +235,11 @@ TEST_F(SaleScreenTest, AClickInTheBasketMovesTheCursor) {
 }
 
 TEST_F(SaleScreenTest, EntryKeysAreNeverShownInTheBrowser) {
-  add_vrow("KASI_OPERATORI.TLK", {{1, "7"}, {2, "Иван Петров"_cp}, {3, "SECRETKEY"}, {4, "1"}});
+  namespace cash_operators = data::cash_operators;
+  add_vrow(cash_operators::kFile, {{cash_operators::kCode, "7"},
+                                   {cash_operators::kName, "Иван Петров"_cp},
+                                   {cash_operators::kKeyHash, "SECRETKEY"},
+                                   {cash_operators::kActive, "1"}});
   CurrentDocument.ScreenMode = 2;
   mainwindow::TSGrid grid;
   data::WidthArray widths{};
@@ -246,35 +253,40 @@ TEST_F(SaleScreenTest, EntryKeysAreNeverShownInTheBrowser) {
     int32_t view_kind;
     std::string table;
   };
-  for (const Case& c : {Case{"the entry-key view", 11, "KASI_OPERATORI.TLK"},
+  for (const Case& c : {Case{"the entry-key view", 11, data::cash_operators::kFile},
                         Case{"the same table opened from another folder", 0, "D\\KASI_OPERATORI.TLK"}}) {
     data::BrowserTableName = c.table;
     for (int32_t top : {1, 2, 3, 4}) {
       GridViewState.TopRow = top;
       GridViewState.ViewKind = c.view_kind;
-      ASSERT_TRUE(data::VDiskOpenTable("KASI_OPERATORI.TLK"));
+      ASSERT_TRUE(data::VDiskOpenTable(data::cash_operators::kFile));
       const int32_t last = data::CurrentVTable->LastRecord;
       for (int32_t screen = 1; screen <= 3 && top + screen - 1 <= last; ++screen) {
         mainwindow::LoadGridRowHook(grid, screen);
         const int32_t record = top + screen - 1;
         if (record <= 2)
-          EXPECT_NE(grid.Cell(3, screen), stars) << c.what << " record " << record;
+          EXPECT_NE(grid.Cell(data::cash_operators::kKeyHash, screen), stars) << c.what << " record " << record;
         else
-          EXPECT_EQ(grid.Cell(3, screen), stars) << c.what << " record " << record;
+          EXPECT_EQ(grid.Cell(data::cash_operators::kKeyHash, screen), stars) << c.what << " record " << record;
         EXPECT_EQ(grid.Cell(0, screen), data::CenterIntStr(record, grid.Widths[0])) << c.what;
       }
       data::VDiskPopCurrent();
     }
   }
-  EXPECT_EQ(data::TrimStr(grid.Cell(2, 3)), "Иван Петров"_cp);
+  EXPECT_EQ(data::TrimStr(grid.Cell(data::cash_operators::kName, 3)), "Иван Петров"_cp);
 }
 
 TEST_F(SaleScreenTest, WorkingRowsComeBackAsBasketRows) {
   const std::string items = "U007_18_3.TLK";
-  make_work_table(items, 3);
+  make_work_table(items, data::items_register::kKind);
   for (const auto& [qty, discount] : {std::pair{"0.125", ""}, std::pair{"2", "p10"}, std::pair{"1", "a1"}})
-    add_vrow(items, {{1, "DT1-0007-0000200"}, {3, "000005"}, {4, "СИРЕНЕ"_cp}, {5, qty}, {6, "10"}, {7, discount},
-                     {8, "20"}});
+    add_vrow(items, {{data::items_register::kUnp, "DT1-0007-0000200"},
+                     {data::items_register::kCode, "000005"},
+                     {data::items_register::kName, "СИРЕНЕ"_cp},
+                     {data::items_register::kQuantity, qty},
+                     {data::items_register::kUnitPrice, "10"},
+                     {data::items_register::kDiscount, discount},
+                     {data::items_register::kVatRate, "20"}});
   data::VatIncluded = 1;
   mainwindow::TSGrid& g = *Form1->FGrid;
   mainwindow::BeginGridReload(g);
@@ -296,13 +308,17 @@ TEST_F(SaleScreenTest, WorkingRowsComeBackAsBasketRows) {
   EXPECT_EQ(lines(), (std::vector<Line>{{"000005", "0.125", "12.00", "1.50", ""},
                                         {"000005", "2", "12.00", "21.60", "p10"},
                                         {"000005", "1", "12.00", "11.00", "a1"}}));
-  EXPECT_EQ(data::TrimStr(g.Cell(7, 1)), barcode_of("000005"));
+  EXPECT_EQ(data::TrimStr(g.Cell(mainwindow::kBasketBarcode, 1)), barcode_of("000005"));
 
   // Payments: one row names the payment, two make a combined one.
   const std::string payments = "U007_18_2.TLK";
-  make_work_table(payments, 2);
-  add_vrow(payments, {{1, "DT1-0007-0000200"}, {5, "30"}, {10, "P"}});
-  add_vrow(payments, {{1, "DT1-0007-0000200"}, {5, "4.5"}, {10, "D"}});
+  make_work_table(payments, data::payments_register::kKind);
+  add_vrow(payments, {{data::payments_register::kUnp, "DT1-0007-0000200"},
+                      {data::payments_register::kDue, "30"},
+                      {data::payments_register::kPaymentKind, "P"}});
+  add_vrow(payments, {{data::payments_register::kUnp, "DT1-0007-0000200"},
+                      {data::payments_register::kDue, "4.5"},
+                      {data::payments_register::kPaymentKind, "D"}});
   data::VDiskFind(payments, t, index);
   ASSERT_TRUE(t);
   for (int32_t r = 1; r <= t->LastRecord; ++r) {
@@ -316,21 +332,21 @@ TEST_F(SaleScreenTest, WorkingRowsComeBackAsBasketRows) {
 
   // A service sums row: the service cash item with the amount.
   const std::string sums = "N007_101.TLK";
-  make_work_table(sums, 101);
-  add_vrow(sums, {{4, "-20"}});
+  make_work_table(sums, data::service_register::kKind);
+  add_vrow(sums, {{data::service_register::kAmount, "-20"}});
   data::VDiskFind(sums, t, index);
   ASSERT_TRUE(t && t->ReadRecord(1));
   mainwindow::ServiceRowToGrid(*t, t->Buffer, 1, g);
-  EXPECT_EQ(g.Cell(1, 1), "000003");
-  EXPECT_EQ(g.Cell(3, 1), " 1");
-  EXPECT_EQ(g.Cell(5, 1), "-20");
-  EXPECT_EQ(g.Cell(2, 1).substr(0, 19), "СЛУЖЕБЕН ВНОС/ИЗНОС"_cp);
+  EXPECT_EQ(g.Cell(mainwindow::kBasketCode, 1), "000003");
+  EXPECT_EQ(g.Cell(mainwindow::kBasketQuantity, 1), " 1");
+  EXPECT_EQ(g.Cell(mainwindow::kBasketValue, 1), "-20");
+  EXPECT_EQ(g.Cell(mainwindow::kBasketName, 1).substr(0, 19), "СЛУЖЕБЕН ВНОС/ИЗНОС"_cp);
 }
 
 TEST_F(SaleScreenTest, TheInvoiceGoodsRowsAndTheDiscountLinesComeFromTheBasket) {
   enter("4");
   enter("2*5");
-  Form1->FGrid->SetCell(6, 2, "p10");
+  Form1->FGrid->SetCell(mainwindow::kBasketDiscount, 2, "p10");
   std::string total;
   mainwindow::RecalcSaleDocument(*Form1->FGrid, total);
   mainwindow::InvoiceGoodsRow row;

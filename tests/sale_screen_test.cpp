@@ -14,7 +14,9 @@
 #include "data/disk_table.h"
 #include "data/event_log.h"
 #include "data/line_amounts.h"
+#include "data/schema.h"
 #include "mainwindow/add_p_frm.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/dis_dlg.h"
 #include "mainwindow/labels.h"
 #include "mainwindow/stock_list.h"
@@ -80,11 +82,12 @@ TEST_F(SaleScreenTest, ACodeAQuantityAndACodeOrABarcodeAddTheLine) {
     EXPECT_TRUE(Form1->CodeEdit->Text().empty()) << c.what;
     EXPECT_TRUE(Form1->GridBox->Visible && Form1->SumPanel->Visible) << c.what;
     // The working rows hold the same line and the same value.
-    const auto rows = work_rows(3);
+    const auto rows = work_rows(data::items_register::kKind);
     ASSERT_EQ(rows.size(), 1u) << c.what;
-    EXPECT_EQ(rows[0][2], c.lines[0].code) << c.what;
-    EXPECT_EQ(rows[0][4], c.lines[0].quantity) << c.what;
-    EXPECT_DOUBLE_EQ(cell_number(rows, 0, 9), data::NumberOrZero(c.lines[0].value)) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kCode - 1], c.lines[0].code) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kQuantity - 1], c.lines[0].quantity) << c.what;
+    EXPECT_DOUBLE_EQ(cell_number(rows, 0, data::items_register::kValue - 1), data::NumberOrZero(c.lines[0].value))
+        << c.what;
     EXPECT_DOUBLE_EQ(CurrentDocument.Total, data::NumberOrZero(c.lines[0].value)) << c.what;
   }
 }
@@ -97,21 +100,21 @@ TEST_F(SaleScreenTest, WithPricesWithoutVatTheTotalIsWhatTheCustomerPays) {
   EXPECT_EQ(lines(), (std::vector<Line>{{"000005", "1", "10.00", "12.00", ""}, {"000004", "3", "1.35", "4.86", ""}}));
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, 16.86);
   EXPECT_EQ(data::LastErrorCode, 0);
-  const auto header = work_rows(1);
+  const auto header = work_rows(data::sales_register::kKind);
   ASSERT_EQ(header.size(), 1u);
-  EXPECT_DOUBLE_EQ(cell_number(header, 0, 10), 16.86);
+  EXPECT_DOUBLE_EQ(cell_number(header, 0, data::sales_register::kDue - 1), 16.86);
 }
 
 TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterTheQuestion) {
-  const std::string annulled = data::CurrentRegisterFileName(5);
+  const std::string annulled = data::CurrentRegisterFileName(data::annulled_register::kKind);
   enter("4");
   type("+");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "2", "1.35", "2.70", ""}}));
   // The line as it was went to the annulled lines at once.
   auto rows = data::testing::disk_table_rows(annulled);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][2], "000004");
-  EXPECT_EQ(rows[0][4], "1");
+  EXPECT_EQ(rows[0][data::annulled_register::kCode - 1], "000004");
+  EXPECT_EQ(rows[0][data::annulled_register::kQuantity - 1], "1");
   type("-");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}}));
 
@@ -142,7 +145,7 @@ TEST_F(SaleScreenTest, PlusAndMinusStepTheQuantityAndRemoveTheLastLineOnlyAfterT
   type("-");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}}));
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, 1.35);
-  EXPECT_EQ(work_rows(3).size(), 1u);
+  EXPECT_EQ(work_rows(data::items_register::kKind).size(), 1u);
 
   // A quantity that is not whole: "+" leaves it, "-" removes the line.
   enter("0.5*5");
@@ -202,11 +205,11 @@ TEST_F(SaleScreenTest, ShortCommandsSetThePartTheGroupAndTheClient) {
 
 TEST_F(SaleScreenTest, TheClientCommandFindsAClientByItsCodeOrClearsIt) {
   // A client row without a name.
-  ASSERT_TRUE(data::PushTable("KLIENTI.TLK"));
+  ASSERT_TRUE(data::PushTable(data::clients::kFile));
   data::BaseFObj& t = *data::CurrentTable();
   t.FillBuffer(' ');
-  t.PutCell(1, "5");
-  t.PutCell(13, "1");
+  t.PutCell(data::clients::kCode, "5");
+  t.PutCell(data::clients::kActive, "1");
   t.WriteRecord(t.LastRecord + 1);
   data::PopTable();
 
@@ -268,32 +271,32 @@ TEST_F(SaleScreenTest, ALineTooLargeForTheRegistersIsRefused) {
   headless::expect_message(refusal);
   enter("10000000*5");  // 100,000,000.00
   EXPECT_TRUE(lines().empty());
-  EXPECT_TRUE(work_rows(3).empty());
+  EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
   enter("9999999*5");
   ASSERT_EQ(lines(), (std::vector<Line>{{"000005", "9999999", "10.00", "99999990.00", ""}}));
   headless::expect_message(refusal);
   type("+");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000005", "9999999", "10.00", "99999990.00", ""}}));
-  const auto items = work_rows(3);
+  const auto items = work_rows(data::items_register::kKind);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_DOUBLE_EQ(cell_number(items, 0, 9), CurrentDocument.Total);
+  EXPECT_DOUBLE_EQ(cell_number(items, 0, data::items_register::kValue - 1), CurrentDocument.Total);
 }
 
 TEST_F(SaleScreenTest, TheBasketTakes180LinesAndRefusesThe181st) {
   mainwindow::TSGrid& g = *Form1->FGrid;
   enter("4");
   for (int32_t r = 2; r <= 179; ++r) {
-    g.SetCell(1, r, "000004");
-    g.SetCell(2, r, g.Cell(2, 1));
-    g.SetCell(3, r, "1");
-    g.SetCell(4, r, "1.35");
+    g.SetCell(mainwindow::kBasketCode, r, "000004");
+    g.SetCell(mainwindow::kBasketName, r, g.Cell(mainwindow::kBasketName, 1));
+    g.SetCell(mainwindow::kBasketQuantity, r, "1");
+    g.SetCell(mainwindow::kBasketPrice, r, "1.35");
   }
   CurrentDocument.LineCount = 179;
   std::string total;
   mainwindow::RecalcSaleDocument(g, total);
   enter("12");
   EXPECT_EQ(CurrentDocument.LineCount, 180);
-  EXPECT_EQ(work_rows(3).size(), 180u);
+  EXPECT_EQ(work_rows(data::items_register::kKind).size(), 180u);
   EXPECT_NEAR(CurrentDocument.Total, 179 * 1.35 + 2.49, 1e-9);
   headless::expect_message("Твърде много за една кошница"_cp);
   enter("12");
@@ -309,10 +312,10 @@ TEST_F(SaleScreenTest, AServiceCashDocumentHasOneLineForTheServiceClient) {
   EXPECT_EQ(CurrentDocument.ClientRef, "NСЛУЖЕБЕН ВНОС"_cp);
   EXPECT_EQ(CurrentDocument.ClientCode, "2");
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, -20);
-  const auto sums = work_rows(101);
+  const auto sums = work_rows(data::service_register::kKind);
   ASSERT_EQ(sums.size(), 1u);
-  EXPECT_EQ(sums[0][3], "-20");
-  EXPECT_TRUE(work_rows(3).empty());
+  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "-20");
+  EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
 
   // A second line is refused, and the document stays what it was.
   enter("4");
@@ -330,7 +333,7 @@ TEST_F(SaleScreenTest, CancellingTheServiceAmountLeavesAnEmptyBasketAndNoClient)
   EXPECT_TRUE(data::CurrentClient.Name.empty());
   EXPECT_EQ(CurrentDocument.DocType, "0");
   EXPECT_EQ(CurrentDocument.ServiceKind, 0);
-  EXPECT_TRUE(work_rows(101).empty());
+  EXPECT_TRUE(work_rows(data::service_register::kKind).empty());
 }
 
 TEST_F(SaleScreenTest, AServiceCashLineCannotJoinASale) {
@@ -339,7 +342,7 @@ TEST_F(SaleScreenTest, AServiceCashLineCannotJoinASale) {
   EXPECT_EQ(lines().size(), 1u);
   EXPECT_EQ(CurrentDocument.DocType, "0");
   EXPECT_EQ(CurrentDocument.ServiceKind, 0);
-  EXPECT_EQ(work_rows(3).size(), 1u);
+  EXPECT_EQ(work_rows(data::items_register::kKind).size(), 1u);
 }
 
 TEST_F(SaleScreenTest, AnAdvanceAndAnOrdinaryLineNeverShareABasket) {
@@ -380,9 +383,9 @@ TEST_F(SaleScreenTest, TheDiscountIsStoredInItsShorterFormAndReadBackWhole) {
     EXPECT_EQ(lines()[0].discount, c.cell) << c.what;
     EXPECT_EQ(lines()[0].value, c.value) << c.what;
     EXPECT_DOUBLE_EQ(CurrentDocument.DiscountTotal, c.discount) << c.what;
-    const auto rows = work_rows(3);
+    const auto rows = work_rows(data::items_register::kKind);
     ASSERT_EQ(rows.size(), 1u) << c.what;
-    EXPECT_EQ(rows[0][6], c.discount == 0 ? "" : c.cell) << c.what;
+    EXPECT_EQ(rows[0][data::items_register::kDiscount - 1], c.discount == 0 ? "" : c.cell) << c.what;
     // OK without an edit keeps the discount as it is.
     std::string shown;
     expect_discount(std::nullopt, std::nullopt, &shown);
@@ -392,7 +395,7 @@ TEST_F(SaleScreenTest, TheDiscountIsStoredInItsShorterFormAndReadBackWhole) {
   // A stored sum is read whole after its letter, not five characters of it.
   reset();
   enter("20*5");
-  Form1->FGrid->SetCell(6, 1, "a123.45");
+  Form1->FGrid->SetCell(mainwindow::kBasketDiscount, 1, "a123.45");
   std::string shown;
   headless::expect_form("TDisDlg", [&shown](ui::Form& form) {
     auto& d = dynamic_cast<TDisDlg&>(form);
@@ -522,8 +525,8 @@ TEST_F(SaleScreenTest, AFullStopOnAnEmptyLineLogsTheOperatorOut) {
   type(".");
   const auto log = data::testing::disk_table_rows(data::ActionLogTableName);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back()[2], "0007");
-  EXPECT_EQ(log.back()[4], data::kEventLogout);
+  EXPECT_EQ(log.back()[data::event_register::kOperator - 1], "0007");
+  EXPECT_EQ(log.back()[data::event_register::kEvent - 1], data::kEventLogout);
 }
 
 TEST_F(SaleScreenTest, TheLabelsTellTheDocument) {
@@ -679,10 +682,10 @@ TEST_F(SaleScreenTest, LongAmountsAndPricesKeepTheirCents) {
                                         {"000004", "1", "1.35", "1.35", ""}}));
   EXPECT_NEAR(CurrentDocument.Total, 23148.37, 1e-9);
   EXPECT_EQ(data::TrimStr(Form1->SumPanel->Caption), "23148.37");
-  const auto rows = work_rows(3);
+  const auto rows = work_rows(data::items_register::kKind);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][9], "10801.3500");
-  EXPECT_EQ(rows[1][9], "12345.6700");
+  EXPECT_EQ(rows[0][data::items_register::kValue - 1], "10801.3500");
+  EXPECT_EQ(rows[1][data::items_register::kValue - 1], "12345.6700");
 }
 
 // The lines take the stock table's price at every change of the basket, also
@@ -691,16 +694,16 @@ TEST_F(SaleScreenTest, LongAmountsAndPricesKeepTheirCents) {
 TEST_F(SaleScreenTest, APriceChangedInTheStockTableShowsAtTheNextChange) {
   const auto set_price = [](const char* price) {
     data::BaseFObj stock;
-    ASSERT_TRUE(stock.Open("STOKI.TLK"));
+    ASSERT_TRUE(stock.Open(data::stock::kFile));
     const int32_t row = mainwindow::FindStockCodeRecord("4");
     ASSERT_GT(row, 0);
-    EXPECT_TRUE(stock.SetCell(row, mainwindow::kStockPriceColumn, price));
+    EXPECT_TRUE(stock.SetCell(row, data::stock::kPrice, price));
     stock.Close();
   };
   // The table's last change seconds ago.
   const auto age_stock_table = [](time_t seconds) {
     const timespec then[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "STOKI.TLK", then, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, data::stock::kFile, then, 0), 0);
   };
   ASSERT_NO_FATAL_FAILURE(age_stock_table(600));
   enter("4");
@@ -719,9 +722,9 @@ TEST_F(SaleScreenTest, APriceChangedInTheStockTableShowsAtTheNextChange) {
                                         {"000004", "2", "1.10", "2.20", ""},
                                         {"000012", "2", "2.49", "4.98", ""}}));
   EXPECT_NEAR(CurrentDocument.Total, 10.77, 1e-9);
-  const auto rows = work_rows(3);
+  const auto rows = work_rows(data::items_register::kKind);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2][9], "2.2000");
+  EXPECT_EQ(rows[2][data::items_register::kValue - 1], "2.2000");
 }
 
 // A quantity without a code is no code: every item with an empty last cell
@@ -735,7 +738,7 @@ TEST_F(SaleScreenTest, AQuantityWithoutACodeSellsNothing) {
     EXPECT_EQ(BeepCount, beeps + 1);
     Form1->CodeEdit->SetText("");
   }
-  EXPECT_TRUE(work_rows(3).empty());
+  EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
 }
 
 // A service cash document is one amount in whole cents: the quantity keys
@@ -753,13 +756,13 @@ TEST_F(SaleScreenTest, AServiceCashLineKeepsItsOneAmount) {
     EXPECT_NEAR(CurrentDocument.Total, 12.35, 1e-9);
   }
   enter("K0");
-  const auto sums = work_rows(101);
+  const auto sums = work_rows(data::service_register::kKind);
   ASSERT_EQ(sums.size(), 1u);
-  EXPECT_EQ(sums[0][3], "12.35");
+  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "12.35");
   // "-" takes the line away.
   type("-");
   EXPECT_TRUE(lines().empty());
-  EXPECT_TRUE(work_rows(101).empty());
+  EXPECT_TRUE(work_rows(data::service_register::kKind).empty());
 }
 
 }  // namespace

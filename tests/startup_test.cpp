@@ -18,6 +18,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -179,7 +180,7 @@ TEST_P(MissingFileTest, EndsTheStartNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingFileTest,
     ::testing::Values(
-        MissingFileCase{"Stock", {"STOKI.TLK"}, "File Not Found 11 STOKI.TLK"},
+        MissingFileCase{"Stock", {data::stock::kFile}, "File Not Found 11 STOKI.TLK"},
         MissingFileCase{"StateFile",
                         {"DStack.set"},
                         "File Not Found DStack.set: липсва файлът с таблиците в паметта; последният им образ "
@@ -237,33 +238,40 @@ TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {
   ASSERT_EQ(data::LastErrorCode, 0);
 
   for (const char* name : {"D", "REGS", "ACCOUNTEXPORT"}) EXPECT_TRUE(fs::is_directory(dir / name)) << name;
-  for (const char* name : {"STOKI.TLK", "KLIENTI.TLK", "DStack.set", "REGS/ZDSTACK.DOU"})
+  for (const char* name : {data::stock::kFile, data::clients::kFile, "DStack.set", "REGS/ZDSTACK.DOU"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;
 
   // The stock table's three service items and their codes.
-  const auto stock = rows("STOKI.TLK");
+  const auto stock = rows(data::stock::kFile);
   ASSERT_EQ(stock.size(), 3u);
-  EXPECT_EQ(stock[0][0], "000001");
-  EXPECT_EQ(stock[0][2], "1.00");
+  EXPECT_EQ(stock[0][data::stock::kCode - 1], "000001");
+  EXPECT_EQ(stock[0][data::stock::kPrice - 1], "1.00");
   EXPECT_EQ(data::ServicesItemCode, "000001");
   EXPECT_EQ(data::PaymentItemCode, "000002");
   EXPECT_EQ(data::ServiceCashItemCode, "000003");
-  const auto clients = rows("KLIENTI.TLK");
+  const auto clients = rows(data::clients::kFile);
   ASSERT_EQ(clients.size(), 2u);
-  EXPECT_EQ(clients[0][1], "КЛИЕНТ БЕЗ ИМЕ"_cp);
-  EXPECT_EQ(clients[1][3], "999999999");
+  EXPECT_EQ(clients[0][data::clients::kName - 1], "КЛИЕНТ БЕЗ ИМЕ"_cp);
+  EXPECT_EQ(clients[1][data::clients::kBulstat - 1], "999999999");
 
   // The in-memory lists and the settings.
   std::string cell;
   int32_t row = 0;
-  EXPECT_TRUE(data::VDiskLookup("ВСИЧКИ"_cp, "VIDOVE_PLASHTANIA.TLK", 1, 2, row, cell));
+  namespace payment_kinds = data::payment_kinds;
+  namespace units = data::units;
+  namespace general_settings = data::general_settings;
+  namespace cash_operators = data::cash_operators;
+  EXPECT_TRUE(
+      data::VDiskLookup("ВСИЧКИ"_cp, payment_kinds::kFile, payment_kinds::kName, payment_kinds::kCode, row, cell));
   EXPECT_EQ(cell, ".");
-  EXPECT_TRUE(data::VDiskLookup("НР"_cp, "NOM_MERKI.TLK", 1, 3, row, cell));
+  EXPECT_TRUE(data::VDiskLookup("НР"_cp, units::kFile, units::kCode, units::kName, row, cell));
   EXPECT_EQ(cell, "НЯМА РАЗМЕРНОСТ"_cp);
-  EXPECT_TRUE(data::VDiskLookup("работно място код"_cp, "TABLICA_NASTROIKI.TLK", 1, 2, row, cell));
+  EXPECT_TRUE(data::VDiskLookup("работно място код"_cp, general_settings::kFile, general_settings::kName,
+                                general_settings::kValue, row, cell));
   EXPECT_EQ(cell, "0001");
   // Entry keys are stored hashed, never in the clear.
-  EXPECT_TRUE(data::VDiskLookup("101", "KASI_OPERATORI.TLK", 1, 3, row, cell));
+  EXPECT_TRUE(
+      data::VDiskLookup("101", cash_operators::kFile, cash_operators::kCode, cash_operators::kKeyHash, row, cell));
   EXPECT_EQ(cell.size(), 15u);
   EXPECT_EQ(cell.find(data::InitialAdminKey()), std::string::npos);
 
@@ -271,19 +279,20 @@ TEST_F(StartupTest, ANewDataSetGetsItsFoldersTablesDefaultRowsAndLog) {
   const std::string log = data::CurrentLogFileName();
   auto events = rows(log);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0][4], "21");
-  EXPECT_EQ(events[0][6], "включване"_cp);
+  EXPECT_EQ(events[0][data::event_register::kEvent - 1], "21");
+  EXPECT_EQ(events[0][data::event_register::kDescription - 1], "включване"_cp);
   close_and_forget();
   events = rows(log);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[1][4], "22");
+  EXPECT_EQ(events[1][data::event_register::kEvent - 1], "22");
 
   // A second start finds every table, the in-memory ones in the state file.
   start(dir);
   EXPECT_EQ(data::LastErrorCode, 0);
   EXPECT_FALSE(data::TerminateFlag);
-  EXPECT_EQ(rows("STOKI.TLK").size(), 3u);
-  EXPECT_TRUE(data::VDiskLookup("ВСИЧКИ"_cp, "VIDOVE_PLASHTANIA.TLK", 1, 2, row, cell));
+  EXPECT_EQ(rows(data::stock::kFile).size(), 3u);
+  EXPECT_TRUE(
+      data::VDiskLookup("ВСИЧКИ"_cp, payment_kinds::kFile, payment_kinds::kName, payment_kinds::kCode, row, cell));
 }
 
 TEST_F(StartupTest, ANewDataSetIsNeverMadeOverTheFilesOfAnEarlierOne) {
@@ -302,7 +311,7 @@ TEST_F(StartupTest, ANewDataSetIsNeverMadeOverTheFilesOfAnEarlierOne) {
   const auto shown = headless::shown_messages();
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.back().find("DStack.set"), std::string::npos);
-  EXPECT_NE(shown.back().find("STOKI.TLK"), std::string::npos);
+  EXPECT_NE(shown.back().find(data::stock::kFile), std::string::npos);
 }
 
 // Whoever reads the salt and a stored hash can try entry keys offline, so the
@@ -327,8 +336,10 @@ TEST_F(StartupTest, TheKeysHashesAndTheirSaltAreTheOwnersAlone) {
   ASSERT_TRUE(data::VDiskLoadState());
   int32_t row = 0;
   std::string value;
-  ASSERT_TRUE(data::VDiskLookup("контролен запис в d"_cp, data::kGeneralSettingsTable, 1, 2, row, value));
-  ASSERT_TRUE(data::VDiskSetCell(data::kGeneralSettingsTable, row, 2, "1"));
+  namespace general_settings = data::general_settings;
+  ASSERT_TRUE(data::VDiskLookup("контролен запис в d"_cp, general_settings::kFile, general_settings::kName,
+                                general_settings::kValue, row, value));
+  ASSERT_TRUE(data::VDiskSetCell(general_settings::kFile, row, general_settings::kValue, "1"));
   data::VDiskSaveState(data::kVDiskStateFile);
   data::VDiskDone();
   start(dir);
@@ -351,7 +362,7 @@ TEST_F(StartupTest, AnInactiveWorkplaceEndsTheRunWithItsMessageInErrorTxt) {
   ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
   data::VDiskInit();
   ASSERT_TRUE(data::VDiskLoadState());
-  ASSERT_TRUE(data::VDiskSetCell("RABOTNI_MESTA.TLK", 3, 5, "0"));
+  ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kActive, "0"));
   data::VDiskSaveState(data::kVDiskStateFile);
   data::VDiskDone();
 
@@ -411,7 +422,7 @@ TEST_F(StartupTest, AnOrderlyCloseRemovesTheRunsTemporaryFilesAndItsOwnMarker) {
   EXPECT_FALSE(fs::exists(dir / "REPORT_TABLE_1.FMT"));
   EXPECT_FALSE(fs::exists(dir / "REPORT_.TXT"));
   EXPECT_FALSE(fs::exists(dir / "LASTPROCESSID.TXT"));
-  EXPECT_TRUE(fs::exists(dir / "STOKI.TLK"));
+  EXPECT_TRUE(fs::exists(dir / data::stock::kFile));
 }
 
 // The marker names another process (the running copy's own is always its
@@ -459,8 +470,8 @@ TEST_F(StartupTest, StaleCopiesInTheStateFileNeverComeBack) {
   data::CreateDefinitionRegistries();
   data::VDiskInit();
   ASSERT_TRUE(data::VDiskLoadState());
-  ASSERT_TRUE(data::VDiskLoadTable("KLIENTI.TLK"));
-  ASSERT_TRUE(data::VDiskSetCell("KLIENTI.TLK", 4, 2, "СТАР КЛИЕНТ"_cp));
+  ASSERT_TRUE(data::VDiskLoadTable(data::clients::kFile));
+  ASSERT_TRUE(data::VDiskSetCell(data::clients::kFile, 4, data::clients::kName, "СТАР КЛИЕНТ"_cp));
   data::VDiskCreateTableFromWidthStr("REGS\\R18_1_2401.TLK", "10,10");
   data::VDiskSaveState(data::kVDiskStateFile);
   data::VDiskDone();
@@ -472,9 +483,9 @@ TEST_F(StartupTest, StaleCopiesInTheStateFileNeverComeBack) {
   ASSERT_EQ(data::LastErrorCode, 0);
   std::string name;
   int32_t row = 0;
-  data::LookupCellAny("2", "KLIENTI.TLK", 1, 2, row, name);
+  data::LookupCellAny("2", data::clients::kFile, data::clients::kCode, data::clients::kName, row, name);
   EXPECT_EQ(name, "СЛУЖЕБЕН ВНОС"_cp);
-  EXPECT_FALSE(data::VDiskContains("KLIENTI.TLK"));
+  EXPECT_FALSE(data::VDiskContains(data::clients::kFile));
   EXPECT_FALSE(data::VDiskContains("REGS\\R18_1_2401.TLK"));
   std::string image;
   ASSERT_TRUE(platform::read_whole_file("REGS\\ZDSTACK.DOU", image));
@@ -526,9 +537,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MissingSettingTest,
     ::testing::Values(
         // Row 3 of the general settings is the workplace code; no workplace 0007.
-        MissingSettingCase{"workplace", "TABLICA_NASTROIKI.TLK", 3, 2, "0007", "Работното място 0007 не е действуващо"},
-        // The workplace's trading site (column 2) names no site.
-        MissingSettingCase{"site", "RABOTNI_MESTA.TLK", 3, 2, "0009", "Търговският обект 0009 не е действуващ"}),
+        MissingSettingCase{"workplace", data::general_settings::kFile, 3, data::general_settings::kValue, "0007",
+                           "Работното място 0007 не е действуващо"},
+        // The workplace's trading site names no site.
+        MissingSettingCase{"site", data::workplaces::kFile, 3, data::workplaces::kSite, "0009",
+                           "Търговският обект 0009 не е действуващ"}),
     [](const ::testing::TestParamInfo<MissingSettingCase>& info) { return std::string(info.param.what); });
 
 // The disk tables and registers as a crash or a disk fault may have left them.
@@ -589,23 +602,24 @@ TEST_P(DamagedTableTest, IsRefusedOrReportedAndNeverChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedTableTest,
     ::testing::Values(
-        DamagedTableCase{"EmptyStock", "STOKI.TLK", 126, [](const std::string&, std::size_t) { return std::string(); },
+        DamagedTableCase{"EmptyStock", data::stock::kFile, 126,
+                         [](const std::string&, std::size_t) { return std::string(); },
                          "File Read error STOKI.TLK: файлът е празен (0 байта)"},
-        DamagedTableCase{"ClientsShorterThanTheirFirstRecords", "KLIENTI.TLK", 236,
+        DamagedTableCase{"ClientsShorterThanTheirFirstRecords", data::clients::kFile, 236,
                          [](const std::string& w, std::size_t l) { return w.substr(0, l + l / 2); },
                          "File Read error KLIENTI.TLK"},
-        DamagedTableCase{"StockWithoutItsRule", "STOKI.TLK", 126,
+        DamagedTableCase{"StockWithoutItsRule", data::stock::kFile, 126,
                          [](const std::string& w, std::size_t l) { return w.substr(0, 2 * l); },
                          "File Read error STOKI.TLK"},
-        DamagedTableCase{"StockOfRandomBytes", "STOKI.TLK", 126, noise,
+        DamagedTableCase{"StockOfRandomBytes", data::stock::kFile, 126, noise,
                          "Bad format STOKI.TLK: повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
-        DamagedTableCase{"ClientsOfRandomBytes", "KLIENTI.TLK", 236, noise,
+        DamagedTableCase{"ClientsOfRandomBytes", data::clients::kFile, 236, noise,
                          "Bad format KLIENTI.TLK: повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
         DamagedTableCase{"EventLogOfRandomBytes", "LOG", 83, noise,
                          "повреден файл - заглавията на колоните в ред 1 не са на таблицата"},
-        DamagedTableCase{"StockWithALastRecordCutShort", "STOKI.TLK", 126,
+        DamagedTableCase{"StockWithALastRecordCutShort", data::stock::kFile, 126,
                          [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, l / 2); }, nullptr},
-        DamagedTableCase{"ClientsWithALastRecordCutShort", "KLIENTI.TLK", 236,
+        DamagedTableCase{"ClientsWithALastRecordCutShort", data::clients::kFile, 236,
                          [](const std::string& w, std::size_t l) { return w + w.substr(3 * l, 7); }, nullptr}),
     [](const ::testing::TestParamInfo<DamagedTableCase>& info) { return std::string(info.param.what); });
 
@@ -614,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
 // table with its own widths, and nothing of it is reported cut short or cut.
 TEST_F(StartupTest, AStrayFormatFileOfATableWithBuiltInWidthsIsReportedAndNeverUsed) {
   const fs::path dir = make_data_set("set");
-  const std::string stock = testing::read_file((dir / "STOKI.TLK").string());
+  const std::string stock = testing::read_file((dir / data::stock::kFile).string());
   testing::write_file((dir / "STOKI.FMT").string(), "7\r\n43\r\n");
 
   start(dir);
@@ -628,14 +642,14 @@ TEST_F(StartupTest, AStrayFormatFileOfATableWithBuiltInWidthsIsReportedAndNeverU
   EXPECT_NE(error_txt.find("STOKI.FMT"), std::string::npos) << error_txt;
   EXPECT_EQ(error_txt.find("непълен"_cp), std::string::npos) << error_txt;
   // A row appended to it lands after the last whole one.
-  ASSERT_TRUE(data::PushTable("STOKI.TLK"));
+  ASSERT_TRUE(data::PushTable(data::stock::kFile));
   data::BaseFObj& t = *data::CurrentTable();
   EXPECT_EQ(t.TailBytes, 0);
   t.FillBuffer(' ');
-  t.PutCell(1, "000099");
+  t.PutCell(data::stock::kCode, "000099");
   ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
   data::PopTable();
-  const std::string after = testing::read_file("STOKI.TLK");
+  const std::string after = testing::read_file(data::stock::kFile);
   ASSERT_EQ(after.size(), stock.size() + 126);
   EXPECT_EQ(after.substr(0, stock.size()), stock);
 }
@@ -723,8 +737,8 @@ TEST_P(InterruptedCreationTest, IsOfferedAgainOrLeftToItsProcess) {
   EXPECT_FALSE(fs::exists(dir / data::kCreationMarkerFile));
   EXPECT_TRUE(fs::exists(dir / "DStack.set"));
   EXPECT_TRUE(fs::exists(dir / "NOTES.TXT"));
-  EXPECT_EQ(rows("STOKI.TLK").size(), 3u);
-  EXPECT_EQ(rows("KLIENTI.TLK").size(), 2u);
+  EXPECT_EQ(rows(data::stock::kFile).size(), 3u);
+  EXPECT_EQ(rows(data::clients::kFile).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterruptedCreationTest,

@@ -6,6 +6,7 @@
 #include "admin/install_hooks.h"
 #include "admin/record_editor_form.h"
 #include "data/dates.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "mainwindow/stock_list.h"
 #include "support/sale_screen_fixture.h"
@@ -33,14 +34,15 @@ class StockFromSaleTest : public SaleScreenTest {
 
   // The stock record of a code, its cells trimmed (empty when absent).
   static std::vector<std::string> stock_row(const std::string& code) {
-    for (const auto& row : data::testing::disk_table_rows("STOKI.TLK"))
-      if (!row.empty() && row[0] == code) return row;
+    for (const auto& row : data::testing::disk_table_rows(data::stock::kFile))
+      if (!row.empty() && row[data::stock::kCode - 1] == code) return row;
     return {};
   }
 
   static std::vector<std::string> events() {
     std::vector<std::string> codes;
-    for (const auto& row : data::testing::disk_table_rows(data::CurrentLogFileName())) codes.push_back(row[4]);
+    for (const auto& row : data::testing::disk_table_rows(data::CurrentLogFileName()))
+      codes.push_back(row[data::event_register::kEvent - 1]);
     return codes;
   }
 
@@ -61,8 +63,8 @@ TEST_F(StockFromSaleTest, APriceChangeEntersTheCurrentLineAgainAtTheNewPrice) {
     // Switched off since it was sold: the new price switches it on again, or
     // the line could not be entered again.
     data::BaseFObj stock;
-    ASSERT_TRUE(stock.Open("STOKI.TLK"));
-    ASSERT_TRUE(stock.SetCell(mainwindow::FindStockCodeRecord("4"), mainwindow::kStockActiveColumn, "0"));
+    ASSERT_TRUE(stock.Open(data::stock::kFile));
+    ASSERT_TRUE(stock.SetCell(mainwindow::FindStockCodeRecord("4"), data::stock::kActive, "0"));
   }
   Form1->CodeEdit->SetText("5");  // what is typed gives way to the current line's code
   bool on_the_item = false;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/install_hooks.h"
+#include "data/schema.h"
 #include "documents/document_state.h"
 #include "documents/save_dialog.h"
 #include "documents/report_viewer.h"
@@ -49,8 +50,8 @@ class StornoTest : public SaleScreenTest {
     });
     press(ui::VK_RETURN);
     headless::verify_script_done();
-    const auto sales = month_rows(1);
-    return sales.empty() ? "" : sales.back()[1];
+    const auto sales = month_rows(data::sales_register::kKind);
+    return sales.empty() ? "" : sales.back()[data::sales_register::kSaleNumber - 1];
   }
 
   // The list item whose record holds the sale number in column 1; -1 when none.
@@ -86,7 +87,7 @@ class StornoTest : public SaleScreenTest {
 TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   const std::string sale = sell({"4", "2*12"});
   ASSERT_FALSE(sale.empty());
-  const std::string unp = month_rows(1).back()[0];
+  const std::string unp = month_rows(data::sales_register::kKind).back()[0];
 
   choose_from_list(sale);
   headless::verify_script_done();
@@ -114,12 +115,12 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   });
   press(ui::VK_RETURN);
   headless::verify_script_done();
-  const auto storno = month_rows(4);
+  const auto storno = month_rows(data::storno_register::kKind);
   ASSERT_EQ(storno.size(), 2u);
-  EXPECT_EQ(storno[0][2], "000004");
-  EXPECT_EQ(storno[1][2], "000012");
+  EXPECT_EQ(storno[0][data::storno_register::kCode - 1], "000004");
+  EXPECT_EQ(storno[1][data::storno_register::kCode - 1], "000012");
   EXPECT_EQ(CurrentDocument.LineCount, 0);
-  EXPECT_EQ(month_rows(1).size(), 1u);  // the storno is no sale
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);  // the storno is no sale
 
   // Listed again, the receipt is marked reversed and refused.
   headless::click(*Form1->StornoBtn);

@@ -26,19 +26,19 @@ using data::ScaleSize;
 
 // Whether the letter is one a single payment part may have: card "D", credit
 // "N", cash "P", from an advance "V", and the further cards "i" .. "s".
-bool payable_letter(char letter) {
+bool PayableLetter(char letter) {
   return letter == 'D' || letter == 'N' || letter == 'P' || letter == 'V' || (letter >= 'i' && letter <= 's');
 }
 
 // The whole number the trimmed text holds; false when it holds none.
-bool whole_number(const std::string& text, int32_t& n) {
+bool WholeNumber(const std::string& text, int32_t& n) {
   int code = 0;
   data::StrToIntTrim(text, n, code);
   return code == 0 && !data::TrimStr(text).empty();
 }
 
 // The payment kinds a payment part may be of, cash selected.
-void fill_payment_kinds(ui::ComboBox& combo) {
+void FillPaymentKinds(ui::ComboBox& combo) {
   std::string cash;
   data::PaymentKindName(data::kCashPaymentCode, cash);
   platform::PickList kinds = data::FillPaymentKindCombo(cash);
@@ -121,7 +121,7 @@ void TAddPFrm::UpdateOkState() {
       OkBtn->Enabled = data::NumberOrZero(text) != 0;
       break;
     case kModeWholeNumber:
-      OkBtn->Enabled = whole_number(text, whole) && whole > 0;
+      OkBtn->Enabled = WholeNumber(text, whole) && whole > 0;
       break;
     default:  // any text, or no field
       OkBtn->Enabled = true;
@@ -153,7 +153,7 @@ void TAddPFrm::OkBtnClick() {}  // the button's modal result closes the form
 namespace {
 
 // The label in the combo's place, the combo and the second label hidden.
-void label_in_combo_place(TAddPFrm& form, const std::string& label) {
+void LabelInComboPlace(TAddPFrm& form, const std::string& label) {
   form.Label1->Caption = label;
   form.Label1->Top = form.ComboBox1->Top;
   form.Label1->Visible = true;
@@ -176,7 +176,7 @@ bool EnterAmountDialog(const std::string& caption, const std::string& label, dou
   const bool any_sign = amount == kAnySignAmount;
   form->DialogMode = any_sign ? kModeSignedAmount : kModeAmount;
   form->Edit1->SetTextQuietly(data::FloatToStrTrimmed(any_sign ? 0.0 : amount));
-  label_in_combo_place(*form, label);
+  LabelInComboPlace(*form, label);
   if (show(*form) != ui::mrOk) return false;
   amount = data::NumberOrZero(form->Edit1->Text());
   return true;
@@ -192,7 +192,7 @@ bool EnterTextDialog(const std::string& caption, const std::string& label, std::
   if (original && !proposal.empty()) proposal.pop_back();
   form->DialogMode = any_text ? kModeText : kModeWholeNumber;
   form->Edit1->SetTextQuietly(proposal);
-  label_in_combo_place(*form, label);
+  LabelInComboPlace(*form, label);
   if (original) {
     form->CBOriginal->Caption = "Оригинал"_cp;
     form->CBOriginal->Top = form->Edit1->Top;
@@ -211,7 +211,7 @@ bool EnterMaskedTextDialog(const std::string& caption, const std::string& label,
   form->SetupCommon(caption);
   form->DialogMode = kModeText;
   form->Edit1->PasswordChar = '*';
-  label_in_combo_place(*form, label);
+  LabelInComboPlace(*form, label);
   if (show(*form) != ui::mrOk) return false;
   word = form->Edit1->Text();
   return true;
@@ -255,7 +255,7 @@ bool ConfirmDialog(const std::string& caption, const std::string& text) {
   auto form = std::make_unique<TAddPFrm>();
   form->SetupCommon(caption);
   form->DialogMode = kModeConfirmation;
-  label_in_combo_place(*form, text);
+  LabelInComboPlace(*form, text);
   form->Label1->Left = ScaleSize(50);
   form->Edit1->Visible = false;
   // A longer question widens the form (never past the screen) so it shows whole.
@@ -273,7 +273,7 @@ bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool 
   form->DialogMode = kModePaymentPart;
   form->Label1->Visible = false;
   form->Label2->Visible = false;
-  fill_payment_kinds(*form->ComboBox1);
+  FillPaymentKinds(*form->ComboBox1);
   std::string amount_text = defaultAmount;
   if (!part.empty()) {
     char letter = 0;
@@ -290,7 +290,7 @@ bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool 
   const std::string typed = data::TrimStr(form->Edit1->Text());
   const std::string kind = form->ComboBox1->Text();
   part.clear();
-  if (data::NumberOrZero(typed) > 0 && payable_letter(data::PaymentKindCode(kind))) part = kind + ":" + typed;
+  if (data::NumberOrZero(typed) > 0 && PayableLetter(data::PaymentKindCode(kind))) part = kind + ":" + typed;
   return !part.empty();
 }
 

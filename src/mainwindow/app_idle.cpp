@@ -12,7 +12,7 @@ uint8_t BrowseF11Flag = 0;
 
 namespace {
 
-void open_the_window(TForm1& form) {
+void OpenTheWindow(TForm1& form) {
   form.Enabled = true;
   form.CodeEdit->Show();
   if (form.CodeEdit->CanFocus()) form.CodeEdit->SetFocus();
@@ -26,7 +26,7 @@ void AppIdle(bool&) {
   if (HiddenEntryFlag == 0) {
     HiddenEntryFlag = 1;
     InteractiveMode = 1;
-    open_the_window(form);
+    OpenTheWindow(form);
   }
   if (InteractiveMode == 1 && data::CurrentDocument.ScreenMode != 0 && !data::TerminateFlag && BrowseF11Flag == 0) {
     BrowseF11Flag = 1;

@@ -16,6 +16,7 @@
 #include "data/hooks.h"
 #include "data/line_amounts.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -60,48 +61,48 @@ using data::CurrentClient;
 // basket's. It is refused before it reaches the basket.
 constexpr double kLineLimit = 1e8;
 
-bool line_fits(double quantity, double value) {
+bool LineFits(double quantity, double value) {
   if (std::fabs(quantity) < kLineLimit && std::fabs(value) < kLineLimit) return true;
   platform::ui::ShowMessage("Твърде голямо количество или стойност на реда"_cp);
   return false;
 }
 
 // A line of the basket given a new quantity (its discount dropped).
-bool quantity_fits(const TSGrid& grid, int32_t line, double quantity) {
+bool QuantityFits(const TSGrid& grid, int32_t line, double quantity) {
   const std::string price = data::TrimStr(grid.Cell(kBasketPrice, line));
-  return line_fits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross);
+  return LineFits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross);
 }
 
 // A number text right-aligned in 7 characters; a longer one is kept whole
 // (cut to 7, a value of 12345.67 would lose its cents, and the basket its
 // agreement with the registers).
-std::string right_aligned7(const std::string& text) {
+std::string RightAligned7(const std::string& text) {
   return text.size() >= 7 ? text : std::string(7 - text.size(), ' ') + text;
 }
 
 // An amount with 2 decimals right-aligned in 7 characters.
-std::string amount7(double x) { return right_aligned7(data::FloatToDecimalsStr(x, 2)); }
+std::string amount7(double x) { return RightAligned7(data::FloatToDecimalsStr(x, 2)); }
 
 // Whether the text is empty or blanks only (empty when trimmed).
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool whole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
 
-bool doc_type_is(const char* type) { return CurrentDocument.DocType == type; }
+bool DocTypeIs(const char* type) { return CurrentDocument.DocType == type; }
 
-void record_annulled(int32_t line) {
+void RecordAnnulled(int32_t line) {
   TSGrid* grid = BasketGrid();
   if (!grid) return;
   if (!Documents.WriteAnnulledToRegistersHook) return data::report_missing_hook("WriteAnnulledToRegistersHook");
   Documents.WriteAnnulledToRegistersHook(*grid, line);
 }
 
-void update_labels() {
+void UpdateLabels() {
   if (Form1) Form1->UpdateDocumentLabels();
 }
 
 // The cell of a stock record text (STOKI.TLK's layout).
-std::string stock_cell(const std::string& record, int32_t col) {
+std::string StockCell(const std::string& record, int32_t col) {
   std::string text;
   StockTableScope scope;
   if (scope.ok()) data::CurrentTable()->ExtractCell(record, col, text);
@@ -144,23 +145,23 @@ struct StockReadings {
 };
 StockReadings stock_readings;
 
-StockReading read_stock(const std::string& code) {
+StockReading ReadStock(const std::string& code) {
   StockReading reading;
   if (FindStockRow(0, code, 1) == 0) return reading;
   reading.found = true;
   reading.record = data::CurStockRow;
-  const double price = data::NumberOrZero(data::NthWord(stock_cell(reading.record, kStockPriceColumn), 1));
+  const double price = data::NumberOrZero(data::NthWord(StockCell(reading.record, data::stock::kPrice), 1));
   // The stock's price as it stands, with at least two decimals (a price of
   // 1.005 stays 1.005), right-aligned in 7 characters.
-  reading.price = right_aligned7(PriceText(price));
-  reading.barcode = data::TrimStr(stock_cell(reading.record, BarcodeColumn));
+  reading.price = RightAligned7(PriceText(price));
+  reading.barcode = data::TrimStr(StockCell(reading.record, data::stock::kBarcode));
   return reading;
 }
 
 // Unit prices and barcodes of the lines from the stock table. Not for an
 // invoice payment or a service cash document, whose line is the amount given
 // (the service item's price in the stock table is none of it).
-void refresh_line_prices(TSGrid& grid, int32_t lines) {
+void RefreshLinePrices(TSGrid& grid, int32_t lines) {
   if (CurrentDocument.ServiceKind == 2 || CurrentDocument.ServiceKind == 3) return;
   StockTableScope scope;
   if (!scope.ok()) return;
@@ -182,7 +183,7 @@ void refresh_line_prices(TSGrid& grid, int32_t lines) {
     const std::string code = data::TrimStr(grid.Cell(kBasketCode, r));
     auto it = known.by_code.find(code);
     if (it == known.by_code.end()) {
-      StockReading reading = read_stock(code);
+      StockReading reading = ReadStock(code);
       // A search cut short by an error is no reading.
       if (data::ErrorPending()) break;
       it = known.by_code.emplace(code, std::move(reading)).first;
@@ -212,7 +213,7 @@ struct RowComputation {
 };
 std::array<RowComputation, kMaxBasketLines + 1> row_computations;
 
-const RowComputation& compute_row(const TSGrid& grid, int32_t row, double rate) {
+const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, double rate) {
   RowComputation& c = row_computations[static_cast<std::size_t>(row)];
   const std::string& quantity = grid.Cell(kBasketQuantity, row);
   const std::string& price = grid.Cell(kBasketPrice, row);
@@ -236,7 +237,7 @@ const RowComputation& compute_row(const TSGrid& grid, int32_t row, double rate) 
 // The check of a line's service kind against the basket. A new line (newLine)
 // is compared with every line there; otherwise the lines are checked as they
 // stand. A new line that is refused leaves the document's kind as it was.
-bool check_service_line(const std::string& lineText, bool newLine) {
+bool CheckServiceLine(const std::string& lineText, bool newLine) {
   DocumentRec& doc = CurrentDocument;
   const uint8_t saved_kind = doc.ServiceKind;
   const std::string saved_type = doc.DocType;
@@ -260,7 +261,7 @@ bool check_service_line(const std::string& lineText, bool newLine) {
       CurrentClient.ClientRef = doc.ClientRef;
       CurrentClient.Name = c3;
       doc.Total = data::NumberOrZero(SplitPart3);
-      update_labels();
+      UpdateLabels();
     } else {
       ShowTempMessage("Грешка"_cp, "Нямя сведения за фактури очакващи плащане"_cp, false, 2);
       doc.DocType = "0";
@@ -273,7 +274,7 @@ bool check_service_line(const std::string& lineText, bool newLine) {
   const int32_t lines = std::min(doc.LineCount, kMaxBasketLines);
   const int32_t total_lines = lines + (newLine ? 1 : 0);
   for (int32_t r = 1; ok && grid && r <= lines; ++r) {
-    if (doc_type_is("4")) {
+    if (DocTypeIs("4")) {
       // A service cash document keeps its one line.
       if (total_lines > 1) ok = false;
       continue;
@@ -293,7 +294,7 @@ bool check_service_line(const std::string& lineText, bool newLine) {
     ok = false;
     reported = true;
   }
-  if (!ok && !reported && !doc_type_is("0"))
+  if (!ok && !reported && !DocTypeIs("0"))
     ShowTempMessage("Грешка"_cp, "От плащанията са разрешени само единични записи"_cp, false, 2);
   if (!ok && newLine) {
     doc.ServiceKind = saved_kind;
@@ -305,15 +306,13 @@ bool check_service_line(const std::string& lineText, bool newLine) {
 // The first six characters of a line against a service item code.
 // The first six characters of a text, blank-padded to six: the head of a
 // line that is compared with the service item codes.
-std::string code_head(const std::string& text) {
+std::string CodeHead(const std::string& text) {
   std::string head = text.substr(0, 6);
   head.resize(6, ' ');
   return head;
 }
 
-bool starts_with_code(const std::string& head, const std::string& code) {
-  return !blank(code) && head == code_head(code);
-}
+bool StartsWithCode(const std::string& head, const std::string& code) { return !blank(code) && head == CodeHead(code); }
 
 }  // namespace
 
@@ -389,8 +388,8 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   std::string price_text, value_text, discount_text;
   double value = 0;
   ParseBasketLine(quantity, stockRecord, price_text, value_text, value, discount_text, ok);
-  std::string name = data::TrimStr(stock_cell(stockRecord, kStockNameColumn));
-  const std::string barcode = data::TrimStr(stock_cell(stockRecord, BarcodeColumn));
+  std::string name = data::TrimStr(StockCell(stockRecord, data::stock::kName));
+  const std::string barcode = data::TrimStr(StockCell(stockRecord, data::stock::kBarcode));
   if (!ok) return;
   if (doc.ServiceKind == 2) {
     // The payment of an earlier invoice: its amount, once.
@@ -431,15 +430,15 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
   const std::string padded = data::PadField(code, data::CodeFieldWidth, 2, " ");
   stockRecord = LookupStockByCode(data::TrimStr(padded)).empty() ? std::string() : data::CurStockRow;
   const std::string quantity_text = data::FloatToFixedStr(quantity);
-  priceText = data::TrimStr(data::NthWord(stock_cell(stockRecord, kStockPriceColumn), 1));
+  priceText = data::TrimStr(data::NthWord(StockCell(stockRecord, data::stock::kPrice), 1));
   // The one line computation gives the value the registers will hold.
   value = data::ComputeLineAmounts(quantity_text, priceText, "").Gross;
   valueText = amount7(value);
   discountText.clear();
-  const std::string name = stock_cell(stockRecord, kStockNameColumn);
+  const std::string name = StockCell(stockRecord, data::stock::kName);
   const std::string line_text = padded + name + quantity_text + " " + valueText;
   ok = CheckUnitOfMeasure(name, quantity) && CheckServiceCodeLine(line_text) && !data::TrimStr(name).empty() &&
-       value != 0 && line_fits(quantity, value);
+       value != 0 && LineFits(quantity, value);
 }
 
 bool CheckUnitOfMeasure(const std::string& name, double quantity) {
@@ -448,7 +447,7 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
   data::LineFieldText(name, unit);
   int32_t row = 0;
   std::string flag;
-  if (!unit.empty()) data::VDiskLookup(unit, "NOM_MERKI.TLK", 1, 2, row, flag);
+  if (!unit.empty()) data::VDiskLookup(unit, data::units::kFile, data::units::kCode, data::units::kWhole, row, flag);
   if (row == 0) {
     platform::ui::ShowMessage("Тази мярка не е описана /"_cp + unit + "/ " + data::TrimStr(name));
     return false;
@@ -463,24 +462,24 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
 
 void ServiceKindOfLine(const std::string& text, int32_t& kind) {
   kind = 0;
-  const std::string head = code_head(text);
-  if (starts_with_code(head, AdvanceItemCode))
+  const std::string head = CodeHead(text);
+  if (StartsWithCode(head, AdvanceItemCode))
     kind = 1;
-  else if (starts_with_code(head, data::PaymentItemCode))
+  else if (StartsWithCode(head, data::PaymentItemCode))
     kind = 2;
-  else if (starts_with_code(head, data::ServiceCashItemCode))
+  else if (StartsWithCode(head, data::ServiceCashItemCode))
     kind = 3;
   if (kind != 0) CurrentDocument.ServiceKind = static_cast<uint8_t>(kind);
   if (kind == 3) CurrentDocument.DocType = "4";
 }
 
-bool CheckServiceCodeLine(const std::string& lineText) { return check_service_line(lineText, !lineText.empty()); }
+bool CheckServiceCodeLine(const std::string& lineText) { return CheckServiceLine(lineText, !lineText.empty()); }
 
 void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   DocumentRec& doc = CurrentDocument;
   const int32_t lines = std::clamp(doc.LineCount, 0, kMaxBasketLines);
   const bool editable = IsNonFiscalDocument();
-  if (lines > 0 && editable && totalText != "-") refresh_line_prices(grid, lines);
+  if (lines > 0 && editable && totalText != "-") RefreshLinePrices(grid, lines);
 
   for (int32_t r = 1; r <= lines; ++r) grid.SetCell(0, r, data::IntToStrS(r));
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
@@ -494,7 +493,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
         std::string rate_text;
         rate = data::DocumentVatRate(rate_text);
       }
-      const RowComputation& c = compute_row(grid, r, *rate);
+      const RowComputation& c = ComputeRow(grid, r, *rate);
       grid.SetCell(kBasketValue, r, c.value_text);
       discount += c.discount;
       total += c.value;
@@ -513,9 +512,9 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
     if (std::fabs(CurrentClient.PaidAmount - doc.Total) > kPaidTolerance) ClearClientPayment();
     if (doc.ServiceKind == 3) {
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
-      check_service_line(grid.Cell(kBasketCode, 1), false);
+      CheckServiceLine(grid.Cell(kBasketCode, 1), false);
     } else {
-      check_service_line("", false);
+      CheckServiceLine("", false);
     }
   }
   grid.RowCount = lines;
@@ -546,11 +545,11 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
   }
   newQuantity = quantity + delta;
   if (data::RoundFloat(3, newQuantity) == 0) return;
-  if (!quantity_fits(*grid, line, newQuantity)) {
+  if (!QuantityFits(*grid, line, newQuantity)) {
     newQuantity = quantity;
     return;
   }
-  record_annulled(line);
+  RecordAnnulled(line);
   grid->SetCell(kBasketQuantity, line, data::CenterFloatStr(grid->Widths[kBasketQuantity], newQuantity));
   grid->SetCell(kBasketDiscount, line, "");
   std::string total_text;
@@ -573,8 +572,8 @@ void EditLineQtyOrValue(int32_t& mode) {
     if (!EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, quantity)) return;
     quantity = data::RoundFloat(3, quantity);
     if (quantity == 0 || !CheckUnitOfMeasure(grid->Cell(kBasketName, line), quantity)) return;
-    if (!quantity_fits(*grid, line, quantity)) return;
-    if (quantity != old_quantity) record_annulled(line);
+    if (!QuantityFits(*grid, line, quantity)) return;
+    if (quantity != old_quantity) RecordAnnulled(line);
     grid->SetCell(kBasketQuantity, line, data::CenterFloatStr(grid->Widths[kBasketQuantity], quantity));
     grid->SetCell(kBasketDiscount, line, "");
     std::string total_text;
@@ -596,7 +595,7 @@ void EditLineQtyOrValue(int32_t& mode) {
     // A sum of cash is whole cents, as the register and the device keep it.
     if (cash) amount = data::RoundFloat(2, amount);
     if (amount == 0) return;
-    if (!line_fits(1, amount)) {
+    if (!LineFits(1, amount)) {
       // A service sum that cannot be registered is no service document.
       if (cash) mode = -1;
       return;
@@ -604,7 +603,7 @@ void EditLineQtyOrValue(int32_t& mode) {
     if (cash)
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
     else if (amount != old_price)
-      record_annulled(line);
+      RecordAnnulled(line);
     const std::string amount_text = data::CenterFloatStr(grid->Widths[kBasketPrice], amount);
     grid->SetCell(kBasketQuantity, line, "  1");
     grid->SetCell(kBasketPrice, line, amount_text);
@@ -631,7 +630,7 @@ void StartServiceDeposit() {
   CurrentClient.Name = name;
   std::string code;
   int32_t row = 0;
-  data::LookupCellDisk(name, data::kClientTable, 2, 1, row, code);
+  data::LookupCellDisk(name, data::clients::kFile, data::clients::kName, data::clients::kCode, row, code);
   CurrentClient.Code = data::TrimStr(code);
   doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
   CurrentClient.PaymentCode = data::kCashPaymentCode;
@@ -716,7 +715,7 @@ void TForm1::AnnulCurrentSale(bool confirm) {
   DocumentRec& doc = CurrentDocument;
   if (!FGrid || doc.LineCount <= 0) return;
   if (doc.LineCount == 1) {
-    const bool no_question = doc_type_is("4") || doc_type_is("7") || doc.ServiceKind == 3;
+    const bool no_question = DocTypeIs("4") || DocTypeIs("7") || doc.ServiceKind == 3;
     if (confirm && !no_question) {
       if (CheckDeviceForSale(2)) return;
       if (!ConfirmDialog("Внимание! Анулиране!"_cp, "Това ще анулира текущата продажба"_cp)) return;
@@ -726,14 +725,14 @@ void TForm1::AnnulCurrentSale(bool confirm) {
         return;
       }
       Documents.FinishDocumentHook(true);
-    } else if (doc_type_is("0")) {
-      record_annulled(1);
+    } else if (DocTypeIs("0")) {
+      RecordAnnulled(1);
     }
     ClearBasketLines();
   } else {
     const int32_t line = CurrentLine();
     // (An order file's lines are never recorded: the recording itself knows.)
-    if (IsNonFiscalDocument() && doc_type_is("0")) record_annulled(line);
+    if (IsNonFiscalDocument() && DocTypeIs("0")) RecordAnnulled(line);
     DeleteBasketRow(*FGrid, line);
     std::string total_text;
     RecalcSaleDocument(*FGrid, total_text);
@@ -808,7 +807,7 @@ void CopyClientToDocument() {
     std::string total_text;
     RecalcSaleDocument(*grid, total_text);
   }
-  update_labels();
+  UpdateLabels();
   SaveBasketToRegisters();
 }
 
@@ -824,7 +823,7 @@ void ChooseClient() {
   const std::string payment_name = doc.PaymentKindName;
   const std::string payment_parts = doc.PaymentParts;
   if (Documents.ClientDialogExecuteHook()) CopyClientToDocument();
-  if (doc_type_is("7")) {
+  if (DocTypeIs("7")) {
     CurrentClient.PaymentKindName = client_payment_name;
     CurrentClient.PaymentCode = payment_code;
     doc.PaymentKindName = payment_name;
@@ -844,7 +843,7 @@ bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
   row.Name = data::TrimRightStr(data::CopyStr(name, 1, data::CodeFieldEnd - data::CodeFieldWidth - 5));
   data::LineFieldText2(name, row.Department);
   data::LineFieldText(name, row.Unit);
-  const std::string sign = doc_type_is("6") ? "-" : "";
+  const std::string sign = DocTypeIs("6") ? "-" : "";
   row.Quantity = sign + data::TrimStr(grid->Cell(kBasketQuantity, r));
   row.UnitPrice = data::TrimStr(grid->Cell(kBasketPrice, r));
   row.Value = sign + data::TrimStr(grid->Cell(kBasketValue, r));

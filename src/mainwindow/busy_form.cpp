@@ -13,7 +13,7 @@ TBusyForm* BusyForm = nullptr;
 namespace {
 
 // "1 ч 05 мин", "3 мин 07 с", "12 с".
-std::string duration_text(int64_t seconds) {
+std::string DurationText(int64_t seconds) {
   if (seconds < 0) seconds = 0;
   const int64_t h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
   if (h > 0) return data::IntToShortStr(h) + " ч "_cp + data::IntToStrZeroPad(m, 2) + " мин"_cp;
@@ -68,10 +68,10 @@ void TBusyForm::ShowWait(const data::RegistersLockWait& wait) {
   }
   FileLabel->Caption = "Файл: "_cp + wait.FileName;
   if (wait.OwnerKnown)
-    StateLabel->Caption = "Заети от "_cp + duration_text(wait.HeldSeconds) + "; чакане "_cp +
-                          duration_text(wait.WaitedSeconds);
+    StateLabel->Caption =
+        "Заети от "_cp + DurationText(wait.HeldSeconds) + "; чакане "_cp + DurationText(wait.WaitedSeconds);
   else
-    StateLabel->Caption = "Чакане "_cp + duration_text(wait.WaitedSeconds);
+    StateLabel->Caption = "Чакане "_cp + DurationText(wait.WaitedSeconds);
   CancelBtn->Visible = wait.Cancellable;
   BreakBtn->Visible =
       wait.LongHeld && InteractiveMode != 0 && data::RoleCanEdit(CurrentDocument.ScreenMode);

@@ -7,6 +7,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -38,10 +39,6 @@ using data::CurrentDocument;
 
 constexpr std::size_t kDeviceOperatorNameMax = 232;
 constexpr int32_t kWorkplaceKind = 7;
-const std::string kWorkplaceTable = "RABOTNI_MESTA.TLK";
-constexpr int32_t kWorkplaceColSerial = 3;
-constexpr int32_t kWorkplaceColMemory = 4;
-constexpr int32_t kWorkplaceColActive = 5;
 
 // The day of a date text d?m?y with any one-character separators; a year
 // below 100 is one of the 2000s. False when the text is no such date.
@@ -191,20 +188,20 @@ namespace {
 // the data rows by the workplace code; the store is saved.
 void register_device_numbers() {
   int32_t row = 0;
-  if (data::VDiskOpenTable(kWorkplaceTable)) {
+  if (data::VDiskOpenTable(data::workplaces::kFile)) {
     data::VTableObj& t = *data::CurrentVTable;
     for (int32_t r = 3; r <= t.LastRecord && !data::ErrorPending(); ++r) {
       std::string code;
-      t.GetCell(r, 1, code);
+      t.GetCell(r, data::workplaces::kCode, code);
       if (data::TrimStr(code) == data::TrimStr(data::WorkplaceCode)) {
         row = r;
         break;
       }
     }
     if (row > 0) {
-      t.SetCell(row, kWorkplaceColSerial, data::WorkplaceFDSerial);
-      t.SetCell(row, kWorkplaceColMemory, data::WorkplaceFiscalMemoryNumber);
-      t.SetCell(row, kWorkplaceColActive, "1");
+      t.SetCell(row, data::workplaces::kDeviceSerial, data::WorkplaceFDSerial);
+      t.SetCell(row, data::workplaces::kMemorySerial, data::WorkplaceFiscalMemoryNumber);
+      t.SetCell(row, data::workplaces::kActive, "1");
     }
     data::VDiskPopCurrent();
   }
@@ -214,7 +211,7 @@ void register_device_numbers() {
     const GridViewRec saved_view = GridViewState;
     const std::string saved_table = data::BrowserTableName;
     GridViewState.CurrentRow = row;
-    data::BrowserTableName = kWorkplaceTable;
+    data::BrowserTableName = data::workplaces::kFile;
     int32_t marked = row;
     data::MarkRowActive(kWorkplaceKind, "31", marked);
     LogOperatorAction(CurrentDocument.OperatorCode, "33");

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kDiscountState = 15;
 
 // A label and its field on one line.
-void make_field(ui::Control* parent, int top, int maxLength, ui::Label*& label, ui::Edit*& edit) {
+void MakeField(ui::Control* parent, int top, int maxLength, ui::Label*& label, ui::Edit*& edit) {
   label = new ui::Label(parent);
   label->SetBounds(16, top + 4, 262, 22);
   label->Font.Name = "Courier New";  // the captions line their colons up with blanks
@@ -44,8 +44,8 @@ TDisDlg::TDisDlg() {
   StockLabel = new ui::Label(this);
   StockLabel->SetBounds(16, 36, 408, 22);
   StockLabel->Font.Bold = true;
-  make_field(this, 68, 5, LE_PerLabel, LE_Per);
-  make_field(this, 104, 7, LE_absLabel, LE_abs);
+  MakeField(this, 68, 5, LE_PerLabel, LE_Per);
+  MakeField(this, 104, 7, LE_absLabel, LE_abs);
   LE_Per->OnChange = [this](ui::Component* sender) { LE_PerChang(sender); };
   LE_abs->OnChange = [this](ui::Component* sender) { LE_PerChang(sender); };
 

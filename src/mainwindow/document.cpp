@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
@@ -19,14 +20,10 @@ namespace orvel::mainwindow {
 
 namespace {
 
-const std::string kOperatorTable = "OPERATORI.TLK";
-constexpr int32_t kColCode = 1;
-constexpr int32_t kColName = 2;
-constexpr int32_t kColDevicePassword = 4;
-constexpr int32_t kColActive = 5;
+namespace operators = data::operators;
 
 // A whole decimal number of the trimmed text.
-bool read_int(const std::string& text, int32_t& n) {
+bool ReadInt(const std::string& text, int32_t& n) {
   int code = 0;
   int32_t v = 0;
   data::StrToIntTrim(text, v, code);
@@ -35,7 +32,7 @@ bool read_int(const std::string& text, int32_t& n) {
   return true;
 }
 
-void update_labels() {
+void UpdateLabels() {
   if (Form1) Form1->UpdateDocumentLabels();
 }
 
@@ -45,25 +42,25 @@ void LoadActiveOperators() {
   OperatorCount = 0;
   // Only a table the store holds (or can load from its files) gives slots; a
   // data set without it starts with none rather than ending the program.
-  if (!data::VDiskContains(kOperatorTable) && !data::TableExists(kOperatorTable)) return;
-  if (!data::VDiskOpenTable(kOperatorTable)) return;
+  if (!data::VDiskContains(operators::kFile) && !data::TableExists(operators::kFile)) return;
+  if (!data::VDiskOpenTable(operators::kFile)) return;
   data::VTableObj& table = *data::CurrentVTable;
   for (int32_t row = 1; row <= table.LastRecord && OperatorCount < kMaxOperatorSlots; ++row) {
     if (data::ErrorPending()) break;
     std::string active;
-    table.GetCell(row, kColActive, active);
+    table.GetCell(row, operators::kActive, active);
     if (data::TrimStr(active) != "1") continue;
     ++OperatorCount;
     DocumentRec& slot = OperatorSessions[OperatorCount];
     slot = DocumentRec{};
     std::string text;
-    table.GetCell(row, kColDevicePassword, text);
+    table.GetCell(row, operators::kDevicePassword, text);
     slot.DevicePassword = data::CutStr(text, kDocText80);
-    table.GetCell(row, kColName, text);
+    table.GetCell(row, operators::kName, text);
     slot.OperatorName = data::CutStr(text, kDocText80);
-    table.GetCell(row, kColCode, text);
+    table.GetCell(row, operators::kCode, text);
     int32_t code = 0;
-    if (!read_int(text, code)) code = 0;
+    if (!ReadInt(text, code)) code = 0;
     slot.OperatorCode = code;
     data::LoadOperator(slot, code);
   }
@@ -79,7 +76,7 @@ int32_t FindOperatorIndex(int32_t operatorCode) {
 void OperatorNameByCode(const std::string& code, std::string& name) {
   name.clear();
   int32_t n = 0;
-  if (!read_int(code, n)) return;
+  if (!ReadInt(code, n)) return;
   const int32_t slot = FindOperatorIndex(n);
   if (slot > 0) name = OperatorSessions[slot].OperatorName;
 }
@@ -110,8 +107,8 @@ void ParseDocNumberPair(const std::string& key) {
   const std::size_t star = rest.find('*');
   const std::string group = star == std::string::npos ? rest : rest.substr(0, star);
   int32_t n = 0;
-  if (read_int(part, n)) CurrentDocument.PartNumber = n;
-  if (read_int(group, n)) CurrentDocument.GroupCode = n;
+  if (ReadInt(part, n)) CurrentDocument.PartNumber = n;
+  if (ReadInt(group, n)) CurrentDocument.GroupCode = n;
   CurrentDocument.StornoDocNumber = !key.empty() && key.back() == '*' ? -1 : 0;
 }
 
@@ -169,7 +166,7 @@ void ResetDocument() {
 
   ResetDocType();
   MakeDocumentNumberText(false);
-  update_labels();
+  UpdateLabels();
 
   if (!data::ErrorPending() && doc.ScreenMode == 1) data::SaveVDiskOnExit();
 }
@@ -178,7 +175,7 @@ void ClearClientPayment() {
   data::ClearClientPaymentFields();
   CurrentDocument.PaymentKindName.clear();
   CurrentDocument.PaymentParts.clear();
-  update_labels();
+  UpdateLabels();
 }
 
 void MakeDocumentNumberText(bool next) {

@@ -21,11 +21,12 @@ using data::kMaxOperatorSlots;
 using data::OperatorCount;
 using data::OperatorSessions;
 
-// Fills the slots from OPERATORI.TLK in the in-memory store: OperatorCount :=
-// 0, then for each record 1 .. last whose column 5 ("а.") is "1", while fewer
-// than 30 slots are filled: a zeroed slot with DevicePassword := column 4 and
-// OperatorName := column 2 (each cut to 80), prepared by data::LoadOperator
-// for the code in column 1 (0 when it is not an integer). The title record
+// Fills the slots from the operators' table (data::operators) in the in-memory
+// store: OperatorCount := 0, then for each record 1 .. last whose kActive
+// ("а.") is "1", while fewer than 30 slots are filled: a zeroed slot with
+// DevicePassword := kDevicePassword and OperatorName := kName (each cut to
+// 80), prepared by data::LoadOperator for the code in kCode (0 when it is not
+// an integer). The title record
 // never holds "1" there. Without the table (neither in the store nor on
 // disk) no slot is filled.
 void LoadActiveOperators();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/client_record.h"
+#include "data/schema.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "mainwindow/hooks.h"
@@ -31,17 +32,17 @@ class DocumentTest : public data::testing::TempDirTest {
     data::testing::TempDirTest::TearDown();
   }
   static void make_operators(const std::vector<OperatorRow>& rows) {
-    data::VDiskCreateTableFromWidthStr("OPERATORI.TLK", "5,40,5,5,2,10,10,11,10");
-    ASSERT_TRUE(data::VDiskOpenTable("OPERATORI.TLK"));
+    data::VDiskCreateTableFromWidthStr(data::operators::kFile, "5,40,5,5,2,10,10,11,10");
+    ASSERT_TRUE(data::VDiskOpenTable(data::operators::kFile));
     data::VTableObj& t = *data::CurrentVTable;
     t.InitHeader("код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp, 1);
     for (const OperatorRow& r : rows) {
       t.FillBuffer(' ');
-      t.PutCell(1, r.code);
-      t.PutCell(2, r.name);
-      t.PutCell(3, r.device_code);
-      t.PutCell(4, r.password);
-      t.PutCell(5, r.active);
+      t.PutCell(data::operators::kCode, r.code);
+      t.PutCell(data::operators::kName, r.name);
+      t.PutCell(data::operators::kDeviceCode, r.device_code);
+      t.PutCell(data::operators::kDevicePassword, r.password);
+      t.PutCell(data::operators::kActive, r.active);
       ASSERT_TRUE(t.WriteRecord(t.LastRecord + 1));
     }
     data::VDiskPopCurrent();

@@ -36,7 +36,7 @@ int32_t clamped(int64_t v, int64_t lo, int64_t hi) {
 
 // The canvas font size (points, 96 pixels to 72 points) nearest to the grid
 // font's pixel height Round(size x 1.1).
-int32_t font_points_for_grid_size() {
+int32_t FontPointsForGridSize() {
   const int32_t size = clamped(GridFontSize, kGridFontSizeMin, kGridFontSizeMax);
   const int32_t pixels = static_cast<int32_t>(std::lround(size * 1.1));
   return (pixels * 3 + 2) / 4;
@@ -44,9 +44,7 @@ int32_t font_points_for_grid_size() {
 
 }  // namespace
 
-TSGrid::TSGrid()
-    : columns_(static_cast<std::size_t>(kGridPageColumns)),
-      text_font_size_(font_points_for_grid_size()) {}
+TSGrid::TSGrid() : columns_(static_cast<std::size_t>(kGridPageColumns)), text_font_size_(FontPointsForGridSize()) {}
 
 void TSGrid::Init(const data::WidthArray& widths, int32_t width, int32_t height) {
   RowCount = 0;
@@ -73,30 +71,30 @@ void TSGrid::Init(const data::WidthArray& widths, int32_t width, int32_t height)
   RowHeight = 24;
   ClientWidth = std::max(0, width);
   ClientHeight = std::max(0, height);
-  text_font_size_ = font_points_for_grid_size();
-  compute_visible_rows();
+  text_font_size_ = FontPointsForGridSize();
+  ComputeVisibleRows();
   ComputeColumnEdges();
 }
 
 void TSGrid::SetClientSize(int32_t width, int32_t height) {
   ClientWidth = std::max(0, width);
   ClientHeight = std::max(0, height);
-  text_font_size_ = font_points_for_grid_size();
+  text_font_size_ = FontPointsForGridSize();
   if (Canvas) {
-    apply_font();
+    ApplyFont();
     CharWidth = Canvas->TextWidth(kSampleText) / static_cast<int32_t>(kSampleText.size());
     FontHeight = Canvas->TextHeight(kSampleText);
     RowHeight = (PaddingY + HLineWidth) * 2 + FontHeight;
   }
-  compute_visible_rows();
+  ComputeVisibleRows();
   UpdateNumberColumnWidth();
 }
 
-void TSGrid::compute_visible_rows() {
+void TSGrid::ComputeVisibleRows() {
   VisibleRowCount = clamped(ClientHeight / std::max(1, RowHeight), 0, kGridPageRows - 1);
 }
 
-void TSGrid::apply_font() {
+void TSGrid::ApplyFont() {
   Canvas->Font.Size = text_font_size_;
   Canvas->Font.Color = LineColor;
 }
@@ -171,14 +169,14 @@ void TSGrid::Resize(ui::TCanvas* canvas, int32_t width, int32_t height) {
   Paint();
 }
 
-ui::TColor TSGrid::cell_color(int32_t c, int32_t r) const {
+ui::TColor TSGrid::CellColor(int32_t c, int32_t r) const {
   const bool in_row = r == CurrentScreenRow;
   if (r == 0 || c == 0) return in_row || c == CurrentColumn ? grey(205) : grey(221);
   if (!in_row) return ui::clWhite;
   return c == CurrentColumn ? grey(196) : grey(222);
 }
 
-void TSGrid::draw_cell(int32_t c, int32_t r, int32_t& x) {
+void TSGrid::DrawCell(int32_t c, int32_t r, int32_t& x) {
   const int32_t top = r * RowHeight;
   const int32_t bottom = top + RowHeight;
   const int32_t left = c == 0 ? 0 : x;
@@ -202,24 +200,23 @@ void TSGrid::draw_cell(int32_t c, int32_t r, int32_t& x) {
 
   // The interior, from inside the left and top lines up to where the next
   // cell's lines begin.
-  canvas.Brush.Color = cell_color(c, r);
+  canvas.Brush.Color = CellColor(c, r);
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
   canvas.FillRect({left + VLineWidth, top + HLineWidth, right + VLineWidth, bottom + HLineWidth});
 
   if (c >= ColumnCount) return;  // the filler has no text
   const std::string text = data::TrimRightStr(Cell(c, r));
   if (text.empty()) return;
-  apply_font();
+  ApplyFont();
   canvas.Brush.Style = ui::TBrushStyle::bsClear;
   // Not clipped: the next cell's background covers what runs over.
   canvas.TextOut(left + PaddingX + VLineWidth + 1, top + PaddingY + HLineWidth + 1, text);
 }
 
-void TSGrid::draw_row(int32_t r) {
+void TSGrid::DrawRow(int32_t r) {
   int32_t x = 0;
-  draw_cell(0, r, x);
-  for (int32_t c = std::max(1, GridViewState.LeftColumn); c <= ColumnCount && x < ClientWidth; ++c)
-    draw_cell(c, r, x);
+  DrawCell(0, r, x);
+  for (int32_t c = std::max(1, GridViewState.LeftColumn); c <= ColumnCount && x < ClientWidth; ++c) DrawCell(c, r, x);
   if (x < ClientWidth - 1) {
     Canvas->Brush.Color = BackgroundColor;
     Canvas->Brush.Style = ui::TBrushStyle::bsSolid;
@@ -229,7 +226,7 @@ void TSGrid::draw_row(int32_t r) {
 
 void TSGrid::Paint() {
   if (!Canvas) return;
-  draw_row(0);
+  DrawRow(0);
   // A copy: the hook may install another one while it runs.
   const auto hook = GridRowHook;
   const int64_t rows_left = static_cast<int64_t>(RowCount) - GridViewState.TopRow + 1;
@@ -239,10 +236,10 @@ void TSGrid::Paint() {
     if (hook) {
       for (int32_t c = 0; c < kGridPageColumns; ++c) saved[c] = Cell(c, r);
       hook(*this, r);
-      draw_row(r);
+      DrawRow(r);
       for (int32_t c = 0; c < kGridPageColumns; ++c) SetCell(c, r, saved[c]);
     } else {
-      draw_row(r);
+      DrawRow(r);
     }
     last = r;
   }

@@ -192,12 +192,12 @@ class TSGrid {
 
  private:
   // The background of cell (c, r) by the cursor.
-  platform::ui::TColor cell_color(int32_t c, int32_t r) const;
+  platform::ui::TColor CellColor(int32_t c, int32_t r) const;
   // Draws cell (c, r) from the running x (which moves to its right edge).
-  void draw_cell(int32_t c, int32_t r, int32_t& x);
-  void draw_row(int32_t r);
-  void apply_font();
-  void compute_visible_rows();
+  void DrawCell(int32_t c, int32_t r, int32_t& x);
+  void DrawRow(int32_t r);
+  void ApplyFont();
+  void ComputeVisibleRows();
 
   // columns_[c][r]; a column's kGridPageRows cells are made when a text first
   // goes into it, so a grid of a few columns (the basket's) costs only those,

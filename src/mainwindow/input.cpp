@@ -11,6 +11,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -47,7 +48,6 @@ int32_t BeepCount = 0;
 
 namespace {
 
-const std::string kOperatorStateTable = "OPER_STATE.TLK";
 // The part numbers the M command takes, and the group codes of the P command.
 constexpr double kPartNumberLimit = 999;
 constexpr double kGroupCodeLimit = 9999;
@@ -88,17 +88,18 @@ void run_report_menu() {
   InputState = saved;
 }
 
-// Writes a cell of the logged-in operator's OPER_STATE.TLK row (column 1 the
-// code without leading zeros); nothing without that row.
+// Writes a cell of the logged-in operator's screen-state row (its code column
+// the code without leading zeros); nothing without that row.
 void write_operator_state(int32_t col, const std::string& text) {
   const int32_t code = CurrentDocument.OperatorCode;
   if (code <= 0) return;
-  if (!data::VDiskContains(kOperatorStateTable) && !data::TableExists(kOperatorStateTable)) return;
-  if (!data::VDiskOpenTable(kOperatorStateTable)) return;
+  if (!data::VDiskContains(data::operator_state::kFile) && !data::TableExists(data::operator_state::kFile)) return;
+  if (!data::VDiskOpenTable(data::operator_state::kFile)) return;
   int32_t row = 0;
   std::string cell;
   // Records 1 and 2 are the titles and the rule.
-  if (data::VDiskFindRowExact(data::IntToStrS(code), 1, 1, row, cell) && row >= 3)
+  const int32_t key = data::operator_state::kCode;
+  if (data::VDiskFindRowExact(data::IntToStrS(code), key, key, row, cell) && row >= 3)
     data::CurrentVTable->SetCell(row, col, text);
   data::VDiskPopCurrent();
 }
@@ -153,8 +154,8 @@ std::string CodePartOf(const std::string& text) {
 void ToggleHelpMemo() {
   DocumentRec& doc = CurrentDocument;
   doc.HelpMemoVisible = doc.HelpMemoVisible ? 0 : 1;
-  write_operator_state(2, std::string(doc.HelpMemoVisible ? "1" : "0") + " " +
-                              data::IntToStrZeroPad(data::ReceiptDaysBack, 3));
+  write_operator_state(data::operator_state::kHelp, std::string(doc.HelpMemoVisible ? "1" : "0") + " " +
+                                                       data::IntToStrZeroPad(data::ReceiptDaysBack, 3));
   ParkDocument();
   data::SaveVDiskOnExit();
   if (!Form1) return;
@@ -164,7 +165,7 @@ void ToggleHelpMemo() {
 
 void ToggleRowSpacing() {
   GridRowSpacing = GridRowSpacing ? 0 : 1;
-  write_operator_state(3, data::IntToStrS(GridRowSpacing) + data::IntToStrS(GridFontSize));
+  write_operator_state(data::operator_state::kFont, data::IntToStrS(GridRowSpacing) + data::IntToStrS(GridFontSize));
   data::SaveVDiskOnExit();
   if (Form1) relayout_and_repaint();
 }
@@ -501,8 +502,8 @@ void TForm1::CodeEditExit() {
     {
       StockTableScope scope;
       if (scope.ok()) {
-        data::CurrentTable()->ExtractCell(stock_record, 1, code_cell);
-        data::CurrentTable()->ExtractCell(stock_record, kStockNameColumn, name);
+        data::CurrentTable()->ExtractCell(stock_record, data::stock::kCode, code_cell);
+        data::CurrentTable()->ExtractCell(stock_record, data::stock::kName, name);
       }
     }
     CodeEdit->SetText(code_cell);

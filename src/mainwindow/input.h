@@ -49,12 +49,13 @@ void SplitQtyCode(const std::string& text, bool& separator, std::string& quantit
 std::string CodePartOf(const std::string& text);
 
 // F1: HelpMemoVisible toggled, written with ReceiptDaysBack into the operator's
-// OPER_STATE.TLK row (column 2, "1 030"), the document parked, the store saved,
-// HMemo shown or hidden and the window laid out and the basket repainted.
+// screen-state row (data::operator_state::kHelp, "1 030"), the document
+// parked, the store saved, HMemo shown or hidden and the window laid out and
+// the basket repainted.
 void ToggleHelpMemo();
 // F2: the grid's row-spacing variant toggled, written with the grid font size
-// into the operator's OPER_STATE.TLK row (column 3, "120"), the store saved,
-// the window laid out and repainted.
+// into the operator's screen-state row (data::operator_state::kFont, "120"),
+// the store saved, the window laid out and repainted.
 void ToggleRowSpacing();
 
 }  // namespace orvel::mainwindow

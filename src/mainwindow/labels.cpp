@@ -4,6 +4,7 @@
 #include "data/client_record.h"
 #include "data/definitions.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
@@ -21,7 +22,7 @@ namespace orvel::mainwindow {
 
 namespace {
 
-const std::string kOpisTable = "OPIS.TLK";
+namespace table_descriptions = data::table_descriptions;
 // The part numbers the M command takes.
 constexpr int32_t kPartNumberLimit = 999;
 // The invoice number after the document text: " /" and at most this much.
@@ -43,7 +44,7 @@ void add(platform::ui::Memo& memo, std::initializer_list<std::string> lines) {
 
 // A typed text the M command would take as a part number: a whole number of at
 // most two characters.
-bool looks_like_part_number(const std::string& text) {
+bool LooksLikePartNumber(const std::string& text) {
   int32_t n = 0;
   int bad = 0;
   data::StrToIntTrim(text, n, bad);
@@ -51,7 +52,7 @@ bool looks_like_part_number(const std::string& text) {
 }
 
 // The register views whose description OPIS.TLK holds.
-bool is_register_view(int32_t id) {
+bool IsRegisterView(int32_t id) {
   for (int32_t v : {0, 1, 2, 3, 4, 5, 101, 102, 200, 301, 401, 601})
     if (v == id) return true;
   return false;
@@ -109,12 +110,16 @@ void RefreshStateHelp() {
 
 void ShowBrowserHelp(platform::ui::Memo& memo) {
   const std::string& table = data::BrowserTableName;
-  if (is_register_view(BrowserViewId) && !table.empty() &&
-      (data::VDiskContains(kOpisTable) || data::TableExists(kOpisTable)) && data::VDiskOpenTable(kOpisTable)) {
+  if (IsRegisterView(BrowserViewId) && !table.empty() &&
+      (data::VDiskContains(table_descriptions::kFile) || data::TableExists(table_descriptions::kFile)) &&
+      data::VDiskOpenTable(table_descriptions::kFile)) {
     int32_t row = 0;
     std::string kind, description;
-    if (!data::VDiskFindRowExact(table, 1, 2, row, kind)) data::VDiskFindRowPrefix2(table, 1, 2, row, kind);
-    if (row > 0) data::CurrentVTable->GetCell(row, 3, description);
+    const int32_t path = table_descriptions::kPath;
+    const int32_t kind_col = table_descriptions::kKind;
+    if (!data::VDiskFindRowExact(table, path, kind_col, row, kind))
+      data::VDiskFindRowPrefix2(table, path, kind_col, row, kind);
+    if (row > 0) data::CurrentVTable->GetCell(row, table_descriptions::kDescription, description);
     data::VDiskPopCurrent();
     add(memo, {kind + " " + description, "---"});
   }
@@ -183,7 +188,7 @@ void TForm1::ShowStateHelp() {
         if (!lines)
           add(memo, {" / n Служебно въвеждане / извеждане"_cp, " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp,
                      " . изход"_cp});
-      } else if (looks_like_part_number(typed)) {
+      } else if (LooksLikePartNumber(typed)) {
         AddHelpLine(memo, " Enter установи номер част"_cp);
       } else {
         add(memo, {find_line, "/ отваря списък стоки и търси думата "_cp + quoted(typed),

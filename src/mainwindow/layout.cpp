@@ -12,6 +12,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -42,7 +43,7 @@ constexpr ui::TColor kWatermarkColor = 0xA0A0A0;
 constexpr ui::TColor kWatermarkTextColor = 0x808080;
 // The watermark's font size before scaling.
 constexpr int kWatermarkFontSize = 60;
-const std::string kOpisTable = "OPIS.TLK";
+namespace table_descriptions = data::table_descriptions;
 
 int32_t s(int n) { return data::ScaleSize(n); }
 int32_t u(double n) { return LayoutUnits(n); }
@@ -53,7 +54,7 @@ data::VTableObj* g_basket_table = nullptr;
 
 // The basket's own row shown on screen row screenRow, with the line numbers
 // of the view and the amounts centred as the rebuilt rows have them.
-void show_basket_row(TSGrid& grid, int32_t screenRow, int32_t line, bool fromPage) {
+void ShowBasketRow(TSGrid& grid, int32_t screenRow, int32_t line, bool fromPage) {
   if (fromPage && line != screenRow)
     for (int32_t c = 1; c < grid.ColumnCount; ++c) grid.SetCell(c, screenRow, grid.Cell(c, line));
   for (int32_t c : {3, 4, 5})
@@ -75,11 +76,11 @@ void SetFontBarQuietly(platform::ui::ScrollBar& bar, int32_t size) {
 }
 
 bool IsMaskedKeyCell(int32_t screenRow, int32_t column) {
-  if (column != 3 || !IsBrowserMode(CurrentDocument.ScreenMode)) return false;
+  if (column != data::cash_operators::kKeyHash || !IsBrowserMode(CurrentDocument.ScreenMode)) return false;
   const int64_t record = static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1;
   if (record <= 2) return false;
   return GridViewState.ViewKind == kEntryKeyViewKind ||
-         data::ExtractFileNameStr(data::UpperCaseStr(data::BrowserTableName)) == kEntryKeyTable;
+         data::ExtractFileNameStr(data::UpperCaseStr(data::BrowserTableName)) == data::cash_operators::kFile;
 }
 
 void LoadGridRowHook(TSGrid& grid, int32_t screenRow) {
@@ -97,7 +98,7 @@ void LoadGridRowHook(TSGrid& grid, int32_t screenRow) {
         from_page = false;
       }
     }
-    show_basket_row(grid, screenRow, record, from_page);
+    ShowBasketRow(grid, screenRow, record, from_page);
     return;
   }
   // The browser: the shown table's record.
@@ -123,17 +124,20 @@ void LoadGridRowHook(TSGrid& grid, int32_t screenRow) {
     grid.SetCell(0, screenRow, data::CenterIntStr(record - GridViewState.FixedRows, grid.Widths[0]));
   }
   // Entry keys are never shown, whatever the view.
-  if (IsMaskedKeyCell(screenRow, 3)) grid.SetCell(3, screenRow, std::string(34, '*'));
+  const int32_t key = data::cash_operators::kKeyHash;
+  if (IsMaskedKeyCell(screenRow, key)) grid.SetCell(key, screenRow, std::string(34, '*'));
 }
 
 void ResetViewKind(const std::string& name) {
   GridViewState.ViewKind = 0;
-  if (!data::VDiskContains(kOpisTable) && !data::TableExists(kOpisTable)) return;
+  if (!data::VDiskContains(table_descriptions::kFile) && !data::TableExists(table_descriptions::kFile)) return;
   const std::string key = data::StripFileExtStr(data::UpperCaseStr(data::TrimStr(name)));
   if (key.empty()) return;
   int32_t row = 0;
   std::string kind;
-  data::VDiskLookup(key, kOpisTable, 1, 4, row, kind);
+  // The view kind is the table's edition column.
+  data::VDiskLookup(key, table_descriptions::kFile, table_descriptions::kPath, table_descriptions::kEdition, row,
+                    kind);
   int32_t n = 0;
   int bad = 0;
   data::StrToIntTrim(kind, n, bad);
@@ -473,7 +477,8 @@ void TForm1::GridBoxPaint(ui::Component* sender) {
   const DocumentRec& doc = CurrentDocument;
   if (!FGrid || !BrowseF11Flag || data::TerminateFlag || data::ErrorPending() || doc.OperatorCode == 0) return;
   TSGrid& grid = *FGrid;
-  const std::string name = data::OperatorWorkFile(doc.ServiceKind == 3 ? 101 : 3, doc);
+  const std::string name = data::OperatorWorkFile(
+      doc.ServiceKind == 3 ? data::service_register::kKind : data::items_register::kKind, doc);
   bool opened = false;
   // What the working table holds is what is painted; a basket whose table is
   // not in the store (a storno keeps its rows elsewhere) paints its own rows.

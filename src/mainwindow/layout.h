@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
 #include "platform/ui/controls.h"
 
 namespace orvel::mainwindow {
@@ -36,13 +37,14 @@ void SetFontBarQuietly(platform::ui::ScrollBar& bar, int32_t size);
 // shown (IsMaskedKeyCell).
 void LoadGridRowHook(TSGrid& grid, int32_t screenRow);
 
-// Whether the cell of screen row screenRow and column is an entry key: column 3
-// of a data record (after the two header records) of the entry-key table
-// (view kind 11, or a table named KASI_OPERATORI.TLK in any folder). Such a
-// cell is painted as 34 asterisks.
+// Whether the cell of screen row screenRow and column is an entry key: the key
+// hash column of a data record (after the two header records) of the entry-key
+// table (view kind 11, or a table named as data::cash_operators::kFile in any
+// folder). Such a cell is painted as 34 asterisks.
 bool IsMaskedKeyCell(int32_t screenRow, int32_t column);
 inline constexpr int32_t kEntryKeyViewKind = 11;
-inline const std::string kEntryKeyTable = "KASI_OPERATORI.TLK";
+// The entry-key table's file name (the schema's).
+inline constexpr const char* kEntryKeyTable = data::cash_operators::kFile;
 
 // Whether the role works in the browser: neither 0 (nobody) nor 1 (the sale
 // screen).
@@ -52,7 +54,7 @@ bool IsBrowserMode(int32_t mode);
 // FixedRows 0, and ViewKind of the in-memory table shown (GridViewState.OnVDisk)
 // or of the disk table on top of the open-table stack.
 void ResetGridView();
-// ViewKind := column 4 of the OPIS.TLK row of the table's name without its
+// ViewKind := the edition column of the table descriptions' row of the table's name without its
 // extension; 0 without a row or with an empty cell.
 void ResetViewKind(const std::string& name);
 

@@ -5,6 +5,7 @@
 
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/stack_stream.h"
 #include "data/strings.h"
@@ -51,36 +52,36 @@ struct TableWord {
   const char* table;
 };
 constexpr std::array<TableWord, 18> kTableWords = {{
-    {"LOADF_ROLES", "ROLI.TLK"},
-    {"LOADF_OPERATORS", "OPERATORI.TLK"},
-    {"LOADF_OPERSETTINGS", "NASTROIKI_OPERATORI.TLK"},
-    {"LOADF_TABLELIST", "OPIS.TLK"},
-    {"LOADF_VIDOVEPLASHTANE", "VIDOVE_PLASHTANIA.TLK"},
-    {"LOADF_OPERATIONS", "OPERACII.TLK"},
-    {"LOADF_NASTROIKI", "TABLICA_NASTROIKI.TLK"},
-    {"LOADF_TARGOVSKI_OBEKTI", "TARGOVSKI_OBEKTI.TLK"},
-    {"LOADF_RABOTNI_MESTA", "RABOTNI_MESTA.TLK"},
-    {"LOADF_MERKI", "NOM_MERKI.TLK"},
-    {"LOADF_GRUPI", "NOM_GRUPI.TLK"},
-    {"LOADF_STOKI", "STOKI.TLK"},
-    {"LOADF_ENTRYKEYS", "KASI_OPERATORI.TLK"},
-    {"LOADF_KLIENTI", "KLIENTI.TLK"},
-    {"LOADF_PRINTER", "PRINTER_SETTINGS.TLK"},
-    {"LOADF_FPDEVICES", "PRINTER_LIST.TLK"},
-    {"LOADF_OPERSTATE", "OPER_STATE.TLK"},
-    {"LOADF_DOKUMENTI_OPIS", "DOKUMENTI_OPIS.TLK"},
+    {"LOADF_ROLES", data::roles::kFile},
+    {"LOADF_OPERATORS", data::operators::kFile},
+    {"LOADF_OPERSETTINGS", data::operator_settings::kFile},
+    {"LOADF_TABLELIST", data::table_descriptions::kFile},
+    {"LOADF_VIDOVEPLASHTANE", data::payment_kinds::kFile},
+    {"LOADF_OPERATIONS", data::events::kFile},
+    {"LOADF_NASTROIKI", data::general_settings::kFile},
+    {"LOADF_TARGOVSKI_OBEKTI", data::trading_sites::kFile},
+    {"LOADF_RABOTNI_MESTA", data::workplaces::kFile},
+    {"LOADF_MERKI", data::units::kFile},
+    {"LOADF_GRUPI", data::stock_groups::kFile},
+    {"LOADF_STOKI", data::stock::kFile},
+    {"LOADF_ENTRYKEYS", data::cash_operators::kFile},
+    {"LOADF_KLIENTI", data::clients::kFile},
+    {"LOADF_PRINTER", data::device_settings::kFile},
+    {"LOADF_FPDEVICES", data::printer_list::kFile},
+    {"LOADF_OPERSTATE", data::operator_state::kFile},
+    {"LOADF_DOKUMENTI_OPIS", data::document_counters::kFile},
 }};
 
 // The register kinds the LOADR words name.
 constexpr std::array<int32_t, 11> kReportKinds = {1, 2, 3, 4, 5, 101, 102, 200, 300, 301, 601};
 
 template <class Hook, class... Args>
-void run_if_installed(const Hook& hook, Args&&... args) {
+void RunIfInstalled(const Hook& hook, Args&&... args) {
   if (hook) hook(std::forward<Args>(args)...);
 }
 
 // The kind of a LOADR word; 0 for any other word.
-int32_t report_kind_of(const std::string& word) {
+int32_t ReportKindOf(const std::string& word) {
   for (int32_t kind : kReportKinds)
     if (word == "LOADR" + data::IntToShortStr(kind)) return kind;
   return 0;
@@ -89,7 +90,7 @@ int32_t report_kind_of(const std::string& word) {
 // The stock list as the "/" key opens it: searched for the code part of the
 // input line, and only while the document's lines may be edited. The help
 // lines are those of the list while it is filled.
-void open_stock_list() {
+void OpenStockList() {
   if (!Form1 || !IsNonFiscalDocument()) return;
   const int32_t saved = InputState;
   InputState = kStockListState;
@@ -98,51 +99,50 @@ void open_stock_list() {
   InputState = saved;
 }
 
-void run_menu_word(const std::string& word) {
+void RunMenuWord(const std::string& word) {
   const int32_t lines = CurrentDocument.LineCount;
   if (word == "EXIT") {
     data::TerminateFlag = true;
     if (Form1) Form1->Close();
   } else if (word == "LOAD") {
     ResetSelectionRange();
-    run_if_installed(Admin.OpenTableFromDiscHook);
+    RunIfInstalled(Admin.OpenTableFromDiscHook);
   } else if (word == "SETPERIOD") {
     if (Form1) Form1->DtBtn->Click();
-  } else if (const int32_t kind = report_kind_of(word); kind != 0) {
-    run_if_installed(Admin.ShowReportHook, kind, 1);
+  } else if (const int32_t kind = ReportKindOf(word); kind != 0) {
+    RunIfInstalled(Admin.ShowReportHook, kind, 1);
   } else if (word.starts_with("LOADF_")) {
     ResetSelectionRange();
     BrowserViewMode = 1;
     BrowserViewId = 0;
-    if (const std::string table = MenuTableOfWord(word); !table.empty())
-      run_if_installed(Admin.OpenTableInBrowserHook, table);
+    if (const std::string table = MenuTableOfWord(word); !table.empty()) RunIfInstalled(Admin.OpenTableInBrowserHook, table);
   } else if (word == "VERSION") {
     ShowAboutBox();
   } else if (word.starts_with("COPY")) {
-    run_if_installed(Admin.TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
+    RunIfInstalled(Admin.TableCopyExportCommandHook, word, std::string("CLIPBOARD"));
   } else if (word.starts_with("EXPORT")) {
-    run_if_installed(Admin.TableCopyExportCommandHook, word, std::string("TEXTFILE"));
+    RunIfInstalled(Admin.TableCopyExportCommandHook, word, std::string("TEXTFILE"));
   } else if (word == "SEARCH" || word == "SEARCHNEXT") {
-    run_if_installed(Admin.SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
+    RunIfInstalled(Admin.SearchInBrowserTableHook, word == "SEARCH" ? 1 : 2);
   } else if (word == "MASKEXTRACT1" || word == "MASKEXTRACT2") {
-    run_if_installed(Admin.ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
+    RunIfInstalled(Admin.ExtractMatchingRowsHook, word == "MASKEXTRACT1" ? 1 : 2);
   } else if (word == "TABLESTATE1") {
-    run_if_installed(Admin.ShowTableStatusHook);
+    RunIfInstalled(Admin.ShowTableStatusHook);
   } else if (word.size() == 12 && word.starts_with("SORTCURRENT") && word[11] >= '0' && word[11] <= '5') {
     const int32_t summary = word[11] - '0';
-    run_if_installed(Admin.SortCurrentBrowserTableHook, summary, summary != 0);
+    RunIfInstalled(Admin.SortCurrentBrowserTableHook, summary, summary != 0);
   } else if (word == "SETFU") {
-    run_if_installed(Admin.AskReportDeviceSerialHook);
+    RunIfInstalled(Admin.AskReportDeviceSerialHook);
   } else if (word == "OPENSTOCKBOX") {
-    open_stock_list();
+    OpenStockList();
   } else if (word == "CREDITNOTE") {
-    if (lines == 0) run_if_installed(Admin.StartCreditNoteHook, std::string());
+    if (lines == 0) RunIfInstalled(Admin.StartCreditNoteHook, std::string());
   } else if (word == "OPENINVBOX") {
-    if (lines == 0) run_if_installed(Admin.OpenInvoiceFromReceiptHook);
+    if (lines == 0) RunIfInstalled(Admin.OpenInvoiceFromReceiptHook);
   } else if (word == "CHANGESTOCKPRICE") {
-    if (lines > 0) run_if_installed(Admin.ChangeStockPriceOrCreateHook, std::string("1"));
+    if (lines > 0) RunIfInstalled(Admin.ChangeStockPriceOrCreateHook, std::string("1"));
   } else if (word == "CREATENEWSTOCK") {
-    run_if_installed(Admin.ChangeStockPriceOrCreateHook, std::string());
+    RunIfInstalled(Admin.ChangeStockPriceOrCreateHook, std::string());
   } else if (word == "HELP") {
     OpenManual();
   } else if (word == "TOGGLEHELP") {
@@ -151,7 +151,7 @@ void run_menu_word(const std::string& word) {
 }
 
 // A click handler's work: the word of the item's tag in the menu's list.
-void run_item(ui::Component* sender, const MenuWordList& words) {
+void RunItem(ui::Component* sender, const MenuWordList& words) {
   const auto* item = dynamic_cast<ui::MenuItem*>(sender);
   if (!item || !words) return;
   const int32_t tag = item->Tag;
@@ -160,7 +160,7 @@ void run_item(ui::Component* sender, const MenuWordList& words) {
 }
 
 // Empties a session popup and frees its word list.
-void free_popup(ui::PopupMenu* popup, MenuWordList& words) {
+void FreePopup(ui::PopupMenu* popup, MenuWordList& words) {
   if (popup) popup->Items->Clear();
   data::FreeStack(words);
 }
@@ -174,7 +174,7 @@ bool MenuCommandsHeldOff() {
 void ExecuteMenuCommand(const std::string& word) {
   if (MenuCommandsHeldOff()) return;
   data::CsvSeparator = SessionCsvSeparator;
-  run_menu_word(word);
+  RunMenuWord(word);
 }
 
 std::string MenuTableOfWord(const std::string& word) {
@@ -206,10 +206,10 @@ void ShowAboutBox() {
   ui::ShowMessage(text);
 }
 
-void TForm1::AdminMenuClick(ui::Component* sender) { run_item(sender, AdminMenuWords); }
-void TForm1::PopupMenuClick(ui::Component* sender) { run_item(sender, PopupMenuWords); }
-void TForm1::StockMenuClick(ui::Component* sender) { run_item(sender, StockMenuWords); }
-void TForm1::InvoiceMenuClick(ui::Component* sender) { run_item(sender, InvoiceMenuWords); }
+void TForm1::AdminMenuClick(ui::Component* sender) { RunItem(sender, AdminMenuWords); }
+void TForm1::PopupMenuClick(ui::Component* sender) { RunItem(sender, PopupMenuWords); }
+void TForm1::StockMenuClick(ui::Component* sender) { RunItem(sender, StockMenuWords); }
+void TForm1::InvoiceMenuClick(ui::Component* sender) { RunItem(sender, InvoiceMenuWords); }
 
 void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, int y) {
   if (!FGrid) return;
@@ -227,8 +227,8 @@ void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, 
 void BuildSaleScreenMenus() {
   if (!Form1) return;
   TForm1& form = *Form1;
-  free_popup(form.StockPopupMnu, StockMenuWords);
-  free_popup(form.InvPopupMnu, InvoiceMenuWords);
+  FreePopup(form.StockPopupMnu, StockMenuWords);
+  FreePopup(form.InvPopupMnu, InvoiceMenuWords);
   BuildPopupMenu(kStockMenuName, form.StockPopupMnu, StockMenuWords,
                  [&form](ui::Component* sender) { form.StockMenuClick(sender); }, 'B');
   BuildPopupMenu(kInvoiceMenuName, form.InvPopupMnu, InvoiceMenuWords,
@@ -241,7 +241,7 @@ void BuildBrowserMenus() {
   data::FreeStack(AdminMenuWords);
   BuildMainMenu(form, form.MainMenu1, AdminMenuWords,
                 [&form](ui::Component* sender) { form.AdminMenuClick(sender); }, kAdminMenuName);
-  free_popup(form.PopupMenu1, PopupMenuWords);
+  FreePopup(form.PopupMenu1, PopupMenuWords);
   BuildPopupMenu(kPopupMenuName, form.PopupMenu1, PopupMenuWords,
                  [&form](ui::Component* sender) { form.PopupMenuClick(sender); }, 'A');
 }
@@ -250,9 +250,9 @@ void FreeSessionMenus() {
   if (Form1) {
     TForm1& form = *Form1;
     if (form.MainMenu1) form.MainMenu1->Items->Clear();
-    free_popup(form.PopupMenu1, PopupMenuWords);
-    free_popup(form.StockPopupMnu, StockMenuWords);
-    free_popup(form.InvPopupMnu, InvoiceMenuWords);
+    FreePopup(form.PopupMenu1, PopupMenuWords);
+    FreePopup(form.StockPopupMnu, StockMenuWords);
+    FreePopup(form.InvPopupMnu, InvoiceMenuWords);
   }
   data::FreeStack(AdminMenuWords);
   data::FreeStack(PopupMenuWords);

@@ -65,7 +65,7 @@ bool MenuCommandsHeldOff();
 // An empty hook makes its words do nothing.
 void ExecuteMenuCommand(const std::string& word);
 
-// The table a LOADF_ word shows ("LOADF_ROLES" gives "ROLI.TLK"); "" for a
+// The table a LOADF_ word shows ("LOADF_ROLES" gives data::roles::kFile); "" for a
 // word that names no table.
 std::string MenuTableOfWord(const std::string& word);
 

@@ -24,17 +24,17 @@ constexpr uint16_t kLargestKeyCode = 255;
 
 // Takes the next line (up to LF, or the rest) off the front of text, cut to
 // 255 characters and trimmed.
-std::string take_line(std::string& text) {
+std::string TakeLine(std::string& text) {
   const std::size_t lf = text.find('\n');
   std::string line = text.substr(0, lf);
   text.erase(0, lf == std::string::npos ? text.size() : lf + 1);
   return data::TrimStr(data::CutStr(std::move(line)));
 }
 
-bool is_comment(const std::string& line) { return line.empty() || line[0] == ':'; }
+bool IsComment(const std::string& line) { return line.empty() || line[0] == ':'; }
 
 // The line without its first word (up to the first blank).
-std::string drop_first_word(const std::string& line) {
+std::string DropFirstWord(const std::string& line) {
   const std::size_t blank = line.find(' ');
   return blank == std::string::npos ? std::string() : data::TrimStr(line.substr(blank + 1));
 }
@@ -69,7 +69,7 @@ struct ItemLine {
 };
 
 // Splits and reads an item line; false for a line to skip ("-" alone).
-bool read_item_line(const std::string& rest, MenuWordList& wordList, ItemLine& out) {
+bool ReadItemLine(const std::string& rest, MenuWordList& wordList, ItemLine& out) {
   if (rest == "-") return false;
   out.text = rest;
   std::string path, command;
@@ -83,13 +83,13 @@ bool read_item_line(const std::string& rest, MenuWordList& wordList, ItemLine& o
   return true;
 }
 
-void make_item(MenuItemDef& def, const ItemLine& line, int32_t tag, char letter, int32_t& running) {
+void MakeItem(MenuItemDef& def, const ItemLine& line, int32_t tag, char letter, int32_t& running) {
   MakeMenuItem(def, line.caption, tag != 0 ? line.word : std::string(), tag, line.key, line.modifiers, letter,
                running);
 }
 
 // Creates the items of def (and their submenus) under parent.
-void place_items(ui::MenuItem& parent, const MenuItemDef& def, const ui::TNotifyEvent& handler) {
+void PlaceItems(ui::MenuItem& parent, const MenuItemDef& def, const ui::TNotifyEvent& handler) {
   auto* item = new ui::MenuItem(&parent);
   item->Caption = def.Caption;
   item->ShortCut = def.ShortCut;
@@ -97,7 +97,7 @@ void place_items(ui::MenuItem& parent, const MenuItemDef& def, const ui::TNotify
   item->Tag = def.Tag;
   item->Name = def.Name;
   if (def.HasHandler) item->OnClick = handler;
-  for (const auto& sub : def.Items) place_items(*item, *sub, handler);
+  for (const auto& sub : def.Items) PlaceItems(*item, *sub, handler);
 }
 
 // Holds the window's resize handler for the scope and puts it back.
@@ -242,11 +242,11 @@ void BuildMainMenuFromText(ui::Form& window, ui::MainMenu*& menu, MenuWordList& 
   int32_t level = 0, running = 0, count = 0;
   std::string rest_of_text = text;
   while (!rest_of_text.empty() && !data::ErrorPending()) {
-    const std::string line = take_line(rest_of_text);
+    const std::string line = TakeLine(rest_of_text);
     ++count;
-    if (is_comment(line)) continue;
+    if (IsComment(line)) continue;
     ItemLine item;
-    if (!read_item_line(drop_first_word(line), wordList, item)) continue;
+    if (!ReadItemLine(DropFirstWord(line), wordList, item)) continue;
     const int32_t d = item.depth;
     const std::string place = "/" + item.text;
 
@@ -261,13 +261,13 @@ void BuildMainMenuFromText(ui::Form& window, ui::MainMenu*& menu, MenuWordList& 
       MenuItemDef* parent = slot(d);
       if (!parent || parent->Tag != 0) bad_menu(place);
       auto def = std::make_unique<MenuItemDef>();
-      make_item(*def, item, item.tag, 'M', running);
+      MakeItem(*def, item, item.tag, 'M', running);
       parent->Items.push_back(std::move(def));
     } else if (!item.caption.empty()) {
       // A submenu header: it receives the lines of the next depth.
       if (d + 1 < kFirstSlot || d + 1 > kLastSlot) bad_menu(place);
       auto def = std::make_unique<MenuItemDef>();
-      make_item(*def, item, 0, 'M', running);
+      MakeItem(*def, item, 0, 'M', running);
       slots[static_cast<std::size_t>(d + 1)] = std::move(def);
       level = d;
     } else if (d > kFirstSlot) {
@@ -278,7 +278,7 @@ void BuildMainMenuFromText(ui::Form& window, ui::MainMenu*& menu, MenuWordList& 
     } else if (d == kFirstSlot) {
       // A whole top-level submenu goes to the menu bar.
       if (!slot(d)) bad_menu(place);
-      place_items(*menu->Items, *slots[kFirstSlot], handler);
+      PlaceItems(*menu->Items, *slots[kFirstSlot], handler);
       slots[kFirstSlot].reset();
       level = 0;
     } else {
@@ -311,18 +311,18 @@ void BuildPopupMenuFromText(const std::string& menuName, ui::PopupMenu*& popup, 
   int32_t running = 0, count = 0;
   std::string rest_of_text = text;
   while (!rest_of_text.empty() && !data::ErrorPending()) {
-    const std::string line = take_line(rest_of_text);
+    const std::string line = TakeLine(rest_of_text);
     ++count;
-    if (is_comment(line)) continue;
-    const std::string rest = data::UpperCaseStr(line).starts_with(keyword) ? drop_first_word(line) : line;
+    if (IsComment(line)) continue;
+    const std::string rest = data::UpperCaseStr(line).starts_with(keyword) ? DropFirstWord(line) : line;
     ItemLine item;
-    if (!read_item_line(rest, wordList, item)) continue;
+    if (!ReadItemLine(rest, wordList, item)) continue;
     MenuItemDef def;
-    make_item(def, item, item.tag, letter, running);
+    MakeItem(def, item, item.tag, letter, running);
     // d - 1 steps down from the top, each into the last item of its level.
     ui::MenuItem* parent = popup->Items;
     for (int32_t step = 1; step < item.depth && parent->Count() > 0; ++step) parent = parent->Items(parent->Count() - 1);
-    place_items(*parent, def, handler);
+    PlaceItems(*parent, def, handler);
   }
   if (data::ErrorPending()) bad_menu(menuName + " " + data::FloatToFixedStr(count));
 }

@@ -7,6 +7,7 @@
 #include "data/register_files.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "mainwindow/document.h"
@@ -16,8 +17,8 @@ namespace orvel::mainwindow {
 
 namespace {
 
-constexpr data::RegisterKind kLogRegister = 200;
-constexpr data::RegisterKind kClosureRegister = 300;
+constexpr data::RegisterKind kLogRegister = data::event_register::kKind;
+constexpr data::RegisterKind kClosureRegister = data::cash_register::kKind;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "data/event_log.h"
 #include "data/hooks.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -51,10 +52,10 @@ TEST_F(OperatorLogTest, TheFirstActionCreatesTheMonthsLogRegisterWithItsFolder) 
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], (Cells{"дата"_cp, "час"_cp, "оп"_cp, "име"_cp, "дей"_cp, "т.ред"_cp,
                             "таблица/описание"_cp}));
-  EXPECT_EQ(rows[1][0], std::string(11, '='));
-  EXPECT_EQ(rows[2][2], "0000");
-  EXPECT_EQ(rows[2][3], "");  // the program itself has no name
-  EXPECT_EQ(rows[2][4], "21");
+  EXPECT_EQ(rows[1][data::event_register::kDate - 1], std::string(11, '='));
+  EXPECT_EQ(rows[2][data::event_register::kOperator - 1], "0000");
+  EXPECT_EQ(rows[2][data::event_register::kName - 1], "");  // the program itself has no name
+  EXPECT_EQ(rows[2][data::event_register::kEvent - 1], "21");
   EXPECT_FALSE(platform::file_exists(data::FormatFileName(log)));  // built-in widths
 
   LogOperatorAction(0, "22");  // the register is appended to, not made anew
@@ -97,8 +98,8 @@ TEST_F(OperatorLogTest, ADamagedLogRegisterIsNeverWrittenOverItsHeaderOrAnOldRow
     EXPECT_EQ(after.compare(0, c.kept, c.before, 0, c.kept), 0);
     const std::vector<Cells> rows = rows_of(log);
     ASSERT_EQ(after.size(), (rows.size() + 1) * kLength);
-    EXPECT_EQ(rows[0][4], "дей"_cp);  // the titles are where they belong
-    EXPECT_EQ(rows.back()[4], "22");
+    EXPECT_EQ(rows[0][data::event_register::kEvent - 1], "дей"_cp);  // the titles are where they belong
+    EXPECT_EQ(rows.back()[data::event_register::kEvent - 1], "22");
     EXPECT_EQ(rows.size(), c.kept == 0 ? 3u : 4u);
   }
   // The cut-short record was reported, with the register's name.
@@ -115,26 +116,26 @@ TEST_F(OperatorLogTest, AnOperatorsActionCarriesItsNameAndTheDocumentsUnp) {
   CurrentDocument.UNP = "DT123456-0001-0000123";
   LogOperatorAction(7, "7");
   const Cells row = rows_of(data::CurrentLogFileName()).back();
-  EXPECT_EQ(row[2], "0007");
-  EXPECT_EQ(row[3], "Иван"_cp);
-  EXPECT_EQ(row[5], "стор."_cp);
-  EXPECT_EQ(row[6], "DT123456-0001-0000123");
+  EXPECT_EQ(row[data::event_register::kOperator - 1], "0007");
+  EXPECT_EQ(row[data::event_register::kName - 1], "Иван"_cp);
+  EXPECT_EQ(row[data::event_register::kRow - 1], "стор."_cp);
+  EXPECT_EQ(row[data::event_register::kDescription - 1], "DT123456-0001-0000123");
 }
 
 TEST_F(OperatorLogTest, AZReportAlsoWritesTheYearsClosureRegister) {
   CurrentDocument.OperatorCode = 12;
   data::ClosureCashAmountHook = [] { return 250.75; };
   LogOperatorAction(12, "1");
-  const std::string turn = data::CurrentRegisterFileName(300);
+  const std::string turn = data::CurrentRegisterFileName(data::cash_register::kKind);
   EXPECT_FALSE(platform::file_exists(turn));
 
   LogOperatorAction(12, "100");
   EXPECT_EQ(data::CashLogName, turn);
   const std::vector<Cells> rows = rows_of(turn);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2][1], "12");
-  EXPECT_EQ(rows[2][2], "250.75");
-  EXPECT_EQ(rows_of(data::CurrentLogFileName()).back()[4], "100");
+  EXPECT_EQ(rows[2][data::cash_register::kOperator - 1], "12");
+  EXPECT_EQ(rows[2][data::cash_register::kCash - 1], "250.75");
+  EXPECT_EQ(rows_of(data::CurrentLogFileName()).back()[data::event_register::kEvent - 1], "100");
 }
 
 }  // namespace

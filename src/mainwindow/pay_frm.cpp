@@ -20,13 +20,13 @@ namespace {
 // How long the refusal of two cash parts stays on the screen.
 constexpr double kRefusalSeconds = 3;
 
-ui::Label* make_label(ui::Control* parent, int top) {
+ui::Label* MakeLabel(ui::Control* parent, int top) {
   auto* label = new ui::Label(parent);
   label->SetBounds(16, top, 420, 22);
   return label;
 }
 
-ui::Button* make_button(ui::Control* parent, int left, int top, int width) {
+ui::Button* MakeButton(ui::Control* parent, int left, int top, int width) {
   auto* button = new ui::Button(parent);
   button->SetBounds(left, top, width, 34);
   return button;
@@ -48,18 +48,18 @@ TPayFrm::TPayFrm() {
   pMemo->Color = ui::clBlack;
   pMemo->Font.Color = ui::clWhite;
 
-  SumLabel = make_label(this, 110);
-  PayLabel = make_label(this, 134);
-  RestLabel = make_label(this, 158);
+  SumLabel = MakeLabel(this, 110);
+  PayLabel = MakeLabel(this, 134);
+  RestLabel = MakeLabel(this, 158);
 
-  AddBtn = make_button(this, 16, 192, 230);
+  AddBtn = MakeButton(this, 16, 192, 230);
   AddBtn->OnClick = [this](ui::Component*) { AddBtnClick(); };
-  DelBtn = make_button(this, 256, 192, 180);
+  DelBtn = MakeButton(this, 256, 192, 180);
   DelBtn->OnClick = [this](ui::Component*) { DelBtnClick(); };
-  OkBtn = make_button(this, 16, 238, 110);
+  OkBtn = MakeButton(this, 16, 238, 110);
   OkBtn->Default = true;
   OkBtn->ModalResult = ui::mrOk;
-  CancelBtn = make_button(this, 140, 238, 110);
+  CancelBtn = MakeButton(this, 140, 238, 110);
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
 

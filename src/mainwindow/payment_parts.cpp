@@ -13,7 +13,7 @@ std::string SplitPart3;
 namespace {
 
 // The words of a text, separated by one blank or more.
-std::vector<std::string> words_of(const std::string& text) {
+std::vector<std::string> WordsOf(const std::string& text) {
   std::vector<std::string> words;
   std::size_t at = 0;
   while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
@@ -26,7 +26,7 @@ std::vector<std::string> words_of(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> SplitPaymentParts(const std::string& parts) { return words_of(parts); }
+std::vector<std::string> SplitPaymentParts(const std::string& parts) { return WordsOf(parts); }
 
 void ParsePaymentPart(const std::string& part, char& letter, double& amount, std::string& name) {
   const std::size_t colon = part.find(':');
@@ -57,7 +57,7 @@ int CashPaymentPartCount(const std::string& parts) {
 }
 
 void SplitInThree(const std::string& text) {
-  const std::vector<std::string> words = words_of(data::UpperCaseStr(text));
+  const std::vector<std::string> words = WordsOf(data::UpperCaseStr(text));
   std::string* const targets[] = {&SplitPart1, &SplitPart2, &SplitPart3};
   for (std::size_t i = 0; i < 3; ++i) *targets[i] = i < words.size() ? data::CutStr(words[i]) : std::string();
 }

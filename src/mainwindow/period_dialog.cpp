@@ -20,7 +20,7 @@ constexpr int kBoundaryToday = 1;
 constexpr int kBoundaryMonth = 2;
 
 // A labelled date edit: the label ends 3 pixels left of the edit.
-void make_date_field(ui::Form* form, int top, ui::Label*& label, ui::Edit*& edit) {
+void MakeDateField(ui::Form* form, int top, ui::Label*& label, ui::Edit*& edit) {
   label = new ui::Label(form);
   label->SetBounds(15, top + 3, 230, 20);
   edit = new ui::Edit(form);
@@ -33,7 +33,7 @@ void make_date_field(ui::Form* form, int top, ui::Label*& label, ui::Edit*& edit
   }
 }
 
-ui::Button* make_button(ui::Form* form, int left, int top, int width) {
+ui::Button* MakeButton(ui::Form* form, int left, int top, int width) {
   auto* button = new ui::Button(form);
   button->SetBounds(left, top, width, 33);
   return button;
@@ -81,17 +81,17 @@ TRepSDlg::TRepSDlg() {
   HeadLabel->SetBounds(16, 8, 400, 22);
   HeadLabel->Font.Name = "Courier New";
   HeadLabel->Font.Bold = true;
-  CancelBtn = make_button(this, 80, 128, 169);
+  CancelBtn = MakeButton(this, 80, 128, 169);
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
-  OkBtn = make_button(this, 8, 128, 65);
+  OkBtn = MakeButton(this, 8, 128, 65);
   OkBtn->Default = true;
   OkBtn->ModalResult = ui::mrOk;
   OkBtn->Enabled = false;
-  make_date_field(this, 48, LE_Date1Label, LE_Date1);
-  make_date_field(this, 80, LE_Date2Label, LE_Date2);
-  TodayBtn = make_button(this, 376, 40, 113);
-  MonthBtn = make_button(this, 376, 80, 113);
+  MakeDateField(this, 48, LE_Date1Label, LE_Date1);
+  MakeDateField(this, 80, LE_Date2Label, LE_Date2);
+  TodayBtn = MakeButton(this, 376, 40, 113);
+  MonthBtn = MakeButton(this, 376, 80, 113);
 
   LE_Date1->OnChange = [this](ui::Component* sender) { LE_Date1Change(sender); };
   LE_Date2->OnChange = [this](ui::Component* sender) { LE_Date1Change(sender); };

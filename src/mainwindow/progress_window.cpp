@@ -14,13 +14,13 @@ uint8_t ProgressDone = 0;
 namespace {
 
 // The percent as a whole number; an undefined one counts as 0.
-int32_t whole_percent(double percent) {
+int32_t WholePercent(double percent) {
   const double p = std::nearbyint(percent);
   if (std::isnan(p)) return 0;
   return static_cast<int32_t>(std::clamp(p, -1e9, 1e9));
 }
 
-void free_progress_form() {
+void FreeProgressForm() {
   TProgressForm* form = ProgressForm;
   ProgressForm = nullptr;
   form->Hide();
@@ -63,7 +63,7 @@ void TProgressForm::CancelBtnClick() {
 }
 
 void ShowProgress(const std::string& title, const std::string& text, double percent) {
-  int32_t p = whole_percent(percent);
+  int32_t p = WholePercent(percent);
   ProgressDone = p >= 100 ? 1 : 0;
 
   if (!ProgressDone && !ProgressForm && data::CancelFlag == 0) {
@@ -82,7 +82,7 @@ void ShowProgress(const std::string& title, const std::string& text, double perc
     ProgressDone = p >= 100 ? 1 : 0;
   }
 
-  if ((ProgressDone || data::CancelFlag != 0) && ProgressForm) free_progress_form();
+  if ((ProgressDone || data::CancelFlag != 0) && ProgressForm) FreeProgressForm();
 }
 
 }  // namespace orvel::mainwindow

@@ -4,6 +4,7 @@
 
 #include "data/hooks.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 
@@ -14,18 +15,18 @@ namespace headless = platform::ui::headless;
 
 TEST(ProgressWindowTest, StopSetsCancelFlagAndKeepsTheWindowAwayUntilCleared) {
   data::ProgressCallback = ShowProgress;
-  data::ReportProgress("Сортиране"_cp, "STOKI.TLK", 10);
+  data::ReportProgress("Сортиране"_cp, data::stock::kFile, 10);
   ASSERT_NE(ProgressForm, nullptr);
   EXPECT_TRUE(ProgressForm->Visible);
   EXPECT_EQ(ProgressForm->Caption, "Сортиране"_cp);
-  EXPECT_EQ(ProgressForm->TitLabel->Caption, "STOKI.TLK");
+  EXPECT_EQ(ProgressForm->TitLabel->Caption, data::stock::kFile);
   EXPECT_EQ(ProgressForm->CancelBtn->Caption, "Стоп"_cp);
   EXPECT_EQ(ProgressForm->ProgressBar1->Position(), 10);
 
   // Empty texts keep what is shown.
   ShowProgress("", "", 40);
   EXPECT_EQ(ProgressForm->Caption, "Сортиране"_cp);
-  EXPECT_EQ(ProgressForm->TitLabel->Caption, "STOKI.TLK");
+  EXPECT_EQ(ProgressForm->TitLabel->Caption, data::stock::kFile);
   EXPECT_EQ(ProgressForm->ProgressBar1->Position(), 40);
 
   headless::click(*ProgressForm->CancelBtn);

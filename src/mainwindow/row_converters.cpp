@@ -7,6 +7,7 @@
 #include "data/disk_table.h"
 #include "data/line_amounts.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -21,14 +22,18 @@ namespace orvel::mainwindow {
 
 namespace {
 
-std::string cell_of(const data::VTableObj& table, const std::string& record, int32_t col) {
+namespace items_register = data::items_register;
+namespace payments_register = data::payments_register;
+namespace service_register = data::service_register;
+
+std::string CellOf(const data::VTableObj& table, const std::string& record, int32_t col) {
   std::string text;
   if (col >= 1 && col <= table.column_count()) table.ExtractCell(record, col, text);
   return text;
 }
 
 // A cell of the stock record of a code (found whatever its active flag).
-std::string stock_cell_of_code(const std::string& code, int32_t col) {
+std::string StockCellOfCode(const std::string& code, int32_t col) {
   StockTableScope scope;
   if (!scope.ok()) return "";
   const int32_t row = FindStockCodeRecord(code);
@@ -41,55 +46,55 @@ std::string stock_cell_of_code(const std::string& code, int32_t col) {
 
 void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
   DocumentRec& doc = CurrentDocument;
-  doc.UNP = data::CutStr(cell_of(table, record, 1), data::kDocText80);
+  doc.UNP = data::CutStr(CellOf(table, record, items_register::kUnp), data::kDocText80);
   if (doc.StornoDocNumber < 0) {
     int32_t number = 0;
     int bad = 0;
-    data::StrToIntTrim(cell_of(table, record, 2), number, bad);
+    data::StrToIntTrim(CellOf(table, record, items_register::kSaleNumber), number, bad);
     if (bad == 0) doc.StornoDocNumber = number;
   }
-  const std::string code = data::TrimStr(cell_of(table, record, 3));
-  const std::string barcode = data::TrimStr(stock_cell_of_code(code, BarcodeColumn));
-  const std::string name = cell_of(table, record, 4);
+  const std::string code = data::TrimStr(CellOf(table, record, items_register::kCode));
+  const std::string barcode = data::TrimStr(StockCellOfCode(code, data::stock::kBarcode));
+  const std::string name = CellOf(table, record, items_register::kName);
   // Quantities keep three decimals.
-  const double quantity = data::RoundFloat(3, data::NumberOrZero(cell_of(table, record, 5)));
-  VatRate = data::NumberOrZero(cell_of(table, record, 8));
-  const std::string price_text =
-      PriceText(data::SoldPriceOfUnitPrice(data::NumberOrZero(cell_of(table, record, 6)), VatRate));
-  const std::string discount = data::TrimStr(cell_of(table, record, 7));
+  const double quantity = data::RoundFloat(3, data::NumberOrZero(CellOf(table, record, items_register::kQuantity)));
+  VatRate = data::NumberOrZero(CellOf(table, record, items_register::kVatRate));
+  const double unit_price = data::NumberOrZero(CellOf(table, record, items_register::kUnitPrice));
+  const std::string price_text = PriceText(data::SoldPriceOfUnitPrice(unit_price, VatRate));
+  const std::string discount = data::TrimStr(CellOf(table, record, items_register::kDiscount));
   // The value as the basket computes it, so a rebuilt line shows what the
   // working row was written from.
   const data::LineAmounts a =
       data::ComputeLineAmounts(data::FloatToStrTrimmed(quantity), price_text, discount);
   const std::string value_text = data::FloatToDecimalsStr(a.Gross, 2);
 
-  grid.SetCell(1, row, code);
-  grid.SetCell(2, row, name);
-  grid.SetCell(3, row, data::CenterFloatStr(grid.Widths[3], quantity));
-  grid.SetCell(4, row, data::CenterStr(price_text, grid.Widths[4]));
-  grid.SetCell(5, row, data::CenterStr(value_text, grid.Widths[5]));
-  grid.SetCell(6, row, discount);
-  grid.SetCell(7, row, barcode);
+  grid.SetCell(kBasketCode, row, code);
+  grid.SetCell(kBasketName, row, name);
+  grid.SetCell(kBasketQuantity, row, data::CenterFloatStr(grid.Widths[kBasketQuantity], quantity));
+  grid.SetCell(kBasketPrice, row, data::CenterStr(price_text, grid.Widths[kBasketPrice]));
+  grid.SetCell(kBasketValue, row, data::CenterStr(value_text, grid.Widths[kBasketValue]));
+  grid.SetCell(kBasketDiscount, row, discount);
+  grid.SetCell(kBasketBarcode, row, barcode);
 }
 
 void ServiceRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid) {
   const std::string& code = data::ServiceCashItemCode;
-  const std::string amount = data::TrimStr(cell_of(table, record, 4));
-  grid.SetCell(1, row, code);
-  grid.SetCell(2, row, data::TrimStr(stock_cell_of_code(code, kStockNameColumn)));
-  grid.SetCell(3, row, " 1");
-  grid.SetCell(4, row, amount);
-  grid.SetCell(5, row, amount);
-  grid.SetCell(6, row, "");
-  grid.SetCell(7, row, "");
+  const std::string amount = data::TrimStr(CellOf(table, record, service_register::kAmount));
+  grid.SetCell(kBasketCode, row, code);
+  grid.SetCell(kBasketName, row, data::TrimStr(StockCellOfCode(code, data::stock::kName)));
+  grid.SetCell(kBasketQuantity, row, " 1");
+  grid.SetCell(kBasketPrice, row, amount);
+  grid.SetCell(kBasketValue, row, amount);
+  grid.SetCell(kBasketDiscount, row, "");
+  grid.SetCell(kBasketBarcode, row, "");
 }
 
 void PaymentRowToDocument(const data::VTableObj& table, const std::string& record, int32_t row) {
   DocumentRec& doc = CurrentDocument;
-  if (data::TrimStr(cell_of(table, record, 1)) != data::TrimStr(doc.UNP)) return;
-  const std::string letter_cell = data::TrimStr(cell_of(table, record, 10));
+  if (data::TrimStr(CellOf(table, record, payments_register::kUnp)) != data::TrimStr(doc.UNP)) return;
+  const std::string letter_cell = data::TrimStr(CellOf(table, record, payments_register::kPaymentKind));
   const char letter = letter_cell.empty() ? '\0' : letter_cell[0];
-  const std::string amount_text = data::TrimStr(cell_of(table, record, 5));
+  const std::string amount_text = data::TrimStr(CellOf(table, record, payments_register::kDue));
   const double amount = data::NumberOrZero(amount_text);
   std::string name;
   data::PaymentKindName(letter, name);

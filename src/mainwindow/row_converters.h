@@ -15,21 +15,21 @@ namespace orvel::mainwindow {
 class TSGrid;
 
 // A record (plain text, the layout of table) of the sold-items table
-// (register 3) into basket row row: UNP := its column 1 (and StornoDocNumber
-// := column 2 while it is below 0); code column 3, its barcode from STOKI.TLK,
-// name column 4, quantity column 5 to 3 decimals, unit price column 6 (times
-// the VAT factor of column 8 when prices include VAT, VatRate := that rate),
-// discount column 7, and the value data::ComputeLineAmounts gives them.
+// (data::items_register) into basket row row: UNP := its kUnp (and
+// StornoDocNumber := kSaleNumber while it is below 0); kCode with its barcode
+// from the stock table, kName, kQuantity to 3 decimals, kUnitPrice (times the
+// VAT factor of kVatRate when prices include VAT, VatRate := that rate),
+// kDiscount, and the value data::ComputeLineAmounts gives them.
 void ItemRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid);
 
-// A record of the service sums table (register 101) into basket row row: the
-// code ServiceCashItemCode with its stock name, quantity " 1", unit price and
-// value the record's column 4.
+// A record of the service sums table (data::service_register) into basket
+// row row: the code ServiceCashItemCode with its stock name, quantity " 1",
+// unit price and value the record's kAmount.
 void ServiceRowToGrid(const data::VTableObj& table, const std::string& record, int32_t row, TSGrid& grid);
 
-// A record of the payments table (register 2, row row of the table's rows)
-// into the document's payment fields, only when its column 1 is the document's
-// UNP: one row gives the client's payment code, name and paid amount; several
+// A record of the payments table (data::payments_register, row row of the
+// table's rows) into the document's payment fields, only when its kUnp is the
+// document's UNP: one row gives the client's payment code, name and paid amount; several
 // make a combined payment "X" with PaymentParts "name:amount ...".
 void PaymentRowToDocument(const data::VTableObj& table, const std::string& record, int32_t row);
 

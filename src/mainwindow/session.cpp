@@ -9,6 +9,7 @@
 #include "data/hooks.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -36,29 +37,19 @@ namespace orvel::mainwindow {
 
 namespace {
 
-const std::string kEntryKeyTable = "KASI_OPERATORI.TLK";
-const std::string kOperatorTable = "OPERATORI.TLK";
-const std::string kRoleTable = "ROLI.TLK";
-const std::string kOperatorStateTable = "OPER_STATE.TLK";
-
 // Data rows of the master tables start here (records 1 and 2 are the titles
 // and the rule).
 constexpr int32_t kFirstRow = 3;
 constexpr int32_t kOperatorKind = 4;
 constexpr int32_t kRoleKind = 6;
-constexpr int32_t kColRole = 9;
-constexpr int32_t kColStateHelp = 2;
-constexpr int32_t kColStateFont = 3;
-constexpr int32_t kColStateLastLogin = 4;
 constexpr std::size_t kLastLoginWidth = 20;
-constexpr int32_t kSalesRegister = 1;
 constexpr int32_t kSumsView = 102;
 // The session start waits this long for OK when the device reports an error.
 constexpr double kDeviceErrorSeconds = 3000;
 
 // The data row of CurrentVTable whose column col equals value (both trimmed,
 // upper-cased); 0 when none.
-int32_t find_data_row(const std::string& value, int32_t col) {
+int32_t FindDataRow(const std::string& value, int32_t col) {
   data::VTableObj& t = *data::CurrentVTable;
   const std::string wanted = data::UpperCaseStr(data::TrimStr(value));
   for (int32_t r = kFirstRow; r <= t.LastRecord && !data::ErrorPending(); ++r) {
@@ -69,54 +60,56 @@ int32_t find_data_row(const std::string& value, int32_t col) {
   return 0;
 }
 
-// Column col of the data row of table whose column 1 is key.
-std::string cell_of_row(const std::string& table, const std::string& key, int32_t col) {
+// Column col of the operator's screen-state row.
+std::string OperatorStateCell(int32_t operatorCode, int32_t col) {
   std::string cell;
-  if (data::ErrorPending() || !data::VDiskOpenTable(table)) return cell;
-  if (const int32_t row = find_data_row(key, 1); row > 0) data::CurrentVTable->GetCell(row, col, cell);
+  if (data::ErrorPending() || !data::VDiskOpenTable(data::operator_state::kFile)) return cell;
+  const std::string code = data::IntToShortStr(operatorCode);
+  if (const int32_t row = FindDataRow(code, data::operator_state::kCode); row > 0)
+    data::CurrentVTable->GetCell(row, col, cell);
   data::VDiskPopCurrent();
   return cell;
 }
 
 // The operator code of the key's active row of the entry keys; empty when the
 // key is unknown or its row not active. Only the key's hash is compared.
-std::string operator_of_key(const std::string& key) {
+std::string OperatorOfKey(const std::string& key) {
   const std::string hash = data::HashEntryKey(key);
   std::string code;
-  if (hash.empty() || data::ErrorPending() || !data::VDiskOpenTable(kEntryKeyTable)) return code;
-  if (const int32_t row = find_data_row(hash, 3); row > 0) {
+  if (hash.empty() || data::ErrorPending() || !data::VDiskOpenTable(data::cash_operators::kFile)) return code;
+  if (const int32_t row = FindDataRow(hash, data::cash_operators::kKeyHash); row > 0) {
     std::string active;
-    data::CurrentVTable->GetCell(row, 4, active);
-    if (data::TrimStr(active) == "1") data::CurrentVTable->GetCell(row, 1, code);
+    data::CurrentVTable->GetCell(row, data::cash_operators::kActive, active);
+    if (data::TrimStr(active) == "1") data::CurrentVTable->GetCell(row, data::cash_operators::kCode, code);
   }
   data::VDiskPopCurrent();
   return data::TrimStr(code);
 }
 
 // An inactive operator or role ends the run, with its message.
-void refuse_inactive(const std::string& text) {
+void RefuseInactive(const std::string& text) {
   data::TerminateFlag = true;
   ShowTempMessage("Невалиден"_cp, text, false, 3);
 }
 
-// The operator's screen state: the row of OPER_STATE.TLK (made when there is
+// The operator's screen state: the operator's state row (made when there is
 // none, and then also written to the table's file when it has one) gives the
 // grid's row spacing and font size and takes the date of this log-in; the
 // store is saved.
-void record_login_state(int32_t operatorCode) {
-  if (data::ErrorPending() || !data::VDiskOpenTable(kOperatorStateTable)) return;
+void RecordLoginState(int32_t operatorCode) {
+  if (data::ErrorPending() || !data::VDiskOpenTable(data::operator_state::kFile)) return;
   data::VTableObj& t = *data::CurrentVTable;
   const std::string code = data::IntToShortStr(operatorCode);
-  int32_t row = find_data_row(code, 1);
+  int32_t row = FindDataRow(code, data::operator_state::kCode);
   const bool made = row == 0;
   if (made) {
     t.FillBuffer(' ');
-    t.PutCell(1, code);
+    t.PutCell(data::operator_state::kCode, code);
     row = t.LastRecord + 1;
     t.WriteRecord(row);
   }
   std::string font;
-  t.GetCell(row, kColStateFont, font);
+  t.GetCell(row, data::operator_state::kFont, font);
   font = data::TrimStr(font);
   if (!font.empty() && font[0] >= '0' && font[0] <= '9') {
     GridRowSpacing = font[0] - '0';
@@ -125,22 +118,22 @@ void record_login_state(int32_t operatorCode) {
   }
   if (Form1) Form1->EntryLabel->Hide();
   InputState = 25;
-  t.SetCell(row, kColStateLastLogin, data::CutStr(data::TodayStr(), kLastLoginWidth));
-  data::BrowserTableName = data::CurrentRegisterFileName(kSalesRegister);
+  t.SetCell(row, data::operator_state::kLastLogin, data::CutStr(data::TodayStr(), kLastLoginWidth));
+  data::BrowserTableName = data::CurrentRegisterFileName(data::sales_register::kKind);
   data::VDiskPopCurrent();
-  if (made && platform::file_exists(kOperatorStateTable)) {
+  if (made && platform::file_exists(data::operator_state::kFile)) {
     data::VTableObj* stored = nullptr;
     int32_t index = -1;
-    data::VDiskFind(kOperatorStateTable, stored, index);
-    if (stored) data::VDiskFlushTable(*stored, kOperatorStateTable, false);
+    data::VDiskFind(data::operator_state::kFile, stored, index);
+    if (stored) data::VDiskFlushTable(*stored, data::operator_state::kFile, false);
   }
   if (!data::ErrorPending()) data::SaveVDiskOnExit();
 }
 
 // The help-memo flag and the receipt look-back days of the operator's screen
 // state.
-void apply_help_state(int32_t operatorCode) {
-  const std::string help = cell_of_row(kOperatorStateTable, data::IntToShortStr(operatorCode), kColStateHelp);
+void ApplyHelpState(int32_t operatorCode) {
+  const std::string help = OperatorStateCell(operatorCode, data::operator_state::kHelp);
   CurrentDocument.HelpMemoVisible = data::NthWord(help, 1) == "1" ? 1 : 0;
   const int32_t days = data::StrToIntOrZero(data::NthWord(help, 2));
   if (days > 0 && days < 370) data::ReceiptDaysBack = days;
@@ -148,18 +141,18 @@ void apply_help_state(int32_t operatorCode) {
 
 // A box is on the screen whose closing ends the run, whenever the run is to
 // end and the application still runs.
-void make_the_ending_seen(const std::string& head, const std::string& text, double seconds) {
+void MakeTheEndingSeen(const std::string& head, const std::string& text, double seconds) {
   if (data::TerminateFlag && !TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
 }
 
-void paint_indicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
+void PaintIndicator(platform::ui::TColor color) { Form1->PrinterShape->Brush.Color = color; }
 
 // The sale screen's part of the session start; false when it stopped early.
-bool start_sale_screen(int32_t role) {
+bool StartSaleScreen(int32_t role) {
   TForm1& form = *Form1;
   BrowserViewMode = 0;
   BrowserViewId = 0;
-  if (!data::CurrentTableIs(kStockTable)) data::PushTable(kStockTable);
+  if (!data::CurrentTableIs(data::stock::kFile)) data::PushTable(data::stock::kFile);
   LoadStockList(*form.StockBox, false);
 
   if (role > 0) {
@@ -181,7 +174,7 @@ bool start_sale_screen(int32_t role) {
 
   if (device::generalerror()) {
     data::TerminateFlag = true;
-    make_the_ending_seen("грешка (принтер?)"_cp, "не може да продължи"_cp, kDeviceErrorSeconds);
+    MakeTheEndingSeen("грешка (принтер?)"_cp, "не може да продължи"_cp, kDeviceErrorSeconds);
     return false;
   }
   // Every log-in reports the paper, whatever an earlier session showed.
@@ -225,13 +218,13 @@ bool start_sale_screen(int32_t role) {
     form.UpdateDocumentLabels();
   }
 
-  paint_indicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
+  PaintIndicator(data::EmulatorMode == 1 ? platform::ui::clRed : platform::ui::clLime);
   if (role > 0) BuildSaleScreenMenus();
   form.UserLabel->Left = form.CodeEdit->Left;
   return true;
 }
 
-void start_browser() {
+void StartBrowser() {
   TForm1& form = *Form1;
   BrowserViewId = kSumsView;
   BuildBrowserMenus();
@@ -245,7 +238,7 @@ void start_browser() {
   data::RoleName(doc.ScreenMode, role_name);
   form.UserLabel->Left = form.CodeEdit->Right() + data::ScaleSize(10);
   form.UserLabel->Caption = doc.OperatorName + " / " + role_name;
-  paint_indicator(platform::ui::clYellow);
+  PaintIndicator(platform::ui::clYellow);
 }
 
 }  // namespace
@@ -254,26 +247,26 @@ void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& rol
   name.clear();
   role = 0;
   operatorCode = 0;
-  const std::string code = operator_of_key(key);
+  const std::string code = OperatorOfKey(key);
   if (code.empty()) return;
 
   int32_t status = 0, row = 0;
-  data::CheckActive(kOperatorKind, kOperatorTable, code, status, row);
+  data::CheckActive(kOperatorKind, data::operators::kFile, code, status, row);
   if (status != 1) {
-    if (status == 2) refuse_inactive("Този участник не е активен"_cp);
+    if (status == 2) RefuseInactive("Този участник не е активен"_cp);
     return;
   }
   std::string role_text;
-  data::VDiskGetCell(kOperatorTable, row, kColRole, role_text);
+  data::VDiskGetCell(data::operators::kFile, row, data::operators::kRole, role_text);
   const int32_t role_number = data::StrToIntOrZero(role_text);
-  data::CheckActive(kRoleKind, kRoleTable, data::IntToShortStr(role_number), status);
+  data::CheckActive(kRoleKind, data::roles::kFile, data::IntToShortStr(role_number), status);
   if (status != 1) {
-    if (status == 2) refuse_inactive("Ролята на този участник не е активна"_cp);
+    if (status == 2) RefuseInactive("Ролята на този участник не е активна"_cp);
     return;
   }
 
   std::string operator_name;
-  data::VDiskGetCell(kOperatorTable, row, 2, operator_name);
+  data::VDiskGetCell(data::operators::kFile, row, data::operators::kName, operator_name);
   const int32_t number = data::StrToIntOrZero(code);
   if (number <= 0) return;
   name = operator_name;
@@ -281,7 +274,7 @@ void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& rol
   operatorCode = number;
   if (name.empty()) return;
 
-  record_login_state(number);
+  RecordLoginState(number);
   if (Form1) Form1->FormResize();
   LogOperatorAction(number, "1");
 }
@@ -293,13 +286,13 @@ void StartOperatorSession(int32_t operatorCode, int32_t role) {
     LineEditorLookupHook = DeviceDiagnosticProbe;
     RestoreDocument(operatorCode);
     doc.ScreenMode = role;
-    apply_help_state(operatorCode);
+    ApplyHelpState(operatorCode);
   }
   if (doc.ScreenMode == 1) {
-    start_sale_screen(role);
+    StartSaleScreen(role);
     return;
   }
-  start_browser();
+  StartBrowser();
 }
 
 void OperatorLogin(const std::string& key) {
@@ -324,7 +317,7 @@ void OperatorLogin(const std::string& key) {
 
     StartOperatorSession(code, role);
     if (data::TerminateFlag) {
-      make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+      MakeTheEndingSeen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
       data::DeleteOwnProcessIdFile();
     } else {
       form.FormResize();
@@ -340,7 +333,7 @@ void OperatorLogin(const std::string& key) {
 
   if (data::TerminateFlag) {
     // Whatever set it, the run ends through a box the operator sees.
-    make_the_ending_seen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
+    MakeTheEndingSeen("Не може да работи без включен принтер"_cp, "Принтерът не отговаря"_cp, 6);
     return;
   }
   form.CodeEdit->SetText("");
@@ -377,10 +370,10 @@ void EndOperatorSession() {
   // The password state shows its "Вход" again, as at the start.
   form.EntryLabel->Show();
   form.UpdateDocumentLabels();
-  if (data::CurrentTableIs(kStockTable)) data::PopTable();
+  if (data::CurrentTableIs(data::stock::kFile)) data::PopTable();
   BrowserViewId = 0;
   BrowserViewMode = 0;
-  paint_indicator(IndicatorIdleColor);
+  PaintIndicator(IndicatorIdleColor);
   BrowseF11Flag = 0;
 }
 

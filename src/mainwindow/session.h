@@ -11,10 +11,11 @@
 // An entry key is never written anywhere, logged, echoed or shown: it is only
 // hashed and compared.
 //
-// OPER_STATE.TLK (in-memory store), one row per operator from record 3 on:
-// column 1 the operator code without leading zeros, 2 "1" or "0" (the key-help
-// memo shown) and the receipt look-back days, 3 the grid's row-spacing digit
-// followed by its font size ("114"), 4 the date and time of the last log-in.
+// The operators' screen state (data::operator_state, in the in-memory store),
+// one row per operator from record 3 on: kCode the operator code without
+// leading zeros, kHelp "1" or "0" (the key-help memo shown) and the receipt
+// look-back days, kFont the grid's row-spacing digit followed by its font size
+// ("114"), kLastLogin the date and time of the last log-in.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,10 @@
 
 namespace orvel::mainwindow {
 
-// Checks an entry key: its hash among the data rows of KASI_OPERATORI.TLK
-// (column 3; the row's column 4 must be "1"), then the operator of the row's
-// column 1 in OPERATORI.TLK and the role of the operator's column 9 in
-// ROLI.TLK must both be active. An inactive operator or role also sets
+// Checks an entry key: its hash among the data rows of the entry-key table
+// (data::cash_operators::kKeyHash; the row's kActive must be "1"), then the
+// operator of the row's kCode in the operators' table and the role of the
+// operator's data::operators::kRole in the roles' table must both be active. An inactive operator or role also sets
 // TerminateFlag and shows the self-closing message "Невалиден" / "Този
 // участник не е активен" (or "Ролята на този участник не е активна") for 3 s;
 // any other refusal is silent. A refused key leaves name empty and operator 0.

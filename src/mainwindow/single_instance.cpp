@@ -16,7 +16,7 @@ namespace orvel::mainwindow {
 namespace {
 
 // Why the system refused, in the words of the program's messages.
-std::string reason_text(int error) {
+std::string ReasonText(int error) {
   switch (error) {
     case EACCES:
     case EPERM: return "няма право на запис"_cp;
@@ -32,10 +32,10 @@ std::string reason_text(int error) {
 // The guard cannot be set up: the start is refused, since nothing would keep
 // a second copy off the data folder. A marker that cannot be made where none
 // is names the data folder as what cannot be written.
-bool refuse_without_guard(int error) {
+bool RefuseWithoutGuard(int error) {
   const bool marker_there =
       platform::file_exists(data::kLastProcessIdFile) || platform::dir_exists(data::kLastProcessIdFile);
-  const std::string why = reason_text(error);
+  const std::string why = ReasonText(error);
   if (marker_there)
     data::ShowShortMessage("грешка при запис във файл "_cp + data::kLastProcessIdFile + ": "_cp + why + "."_cp);
   else
@@ -65,12 +65,12 @@ bool CheckSingleInstance() {
       platform::ui::Application.Terminate();
       return false;
     default:
-      return refuse_without_guard(errno);
+      return RefuseWithoutGuard(errno);
   }
   if (!lock.rewrite(data::IntToShortStr(platform::current_process_id()) + "\r\n")) {
     const int error = errno;
     lock.remove();
-    return refuse_without_guard(error);
+    return RefuseWithoutGuard(error);
   }
   platform::set_file_attributes(data::kLastProcessIdFile, data::NormalAttributes);
   return true;

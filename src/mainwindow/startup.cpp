@@ -9,6 +9,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -129,7 +130,7 @@ int ProgramExitStatus() {
 // One function per step, in the order they run. Each says whether the start
 // goes on, ends quietly (the program ends after the message that says why,
 // with exit status 1) or ends with the fatal error 1 ("File Not Found") and a
-// context; end_start acts on that and is the one place where the ending sets
+// context; EndStart acts on that and is the one place where the ending sets
 // TerminateFlag, LastErrorCode and StartState::failed.
 
 namespace {
@@ -143,32 +144,32 @@ struct StepResult {
   std::string text;
 };
 
-StepResult go_on() { return {}; }
-StepResult end_quietly(std::string message = {}) { return {StartOutcome::kEndQuietly, std::move(message)}; }
-StepResult end_fatal(std::string context) { return {StartOutcome::kEndFatal, std::move(context)}; }
+StepResult GoOn() { return {}; }
+StepResult EndQuietly(std::string message = {}) { return {StartOutcome::kEndQuietly, std::move(message)}; }
+StepResult EndFatal(std::string context) { return {StartOutcome::kEndFatal, std::move(context)}; }
 
 // The hooks the main window gives the layers below, and the device layer.
-StepResult prepare_layers(StartState&) {
+StepResult PrepareLayers(StartState&) {
   FirstLayoutDone = 0;
   InstallLowerLayerHooks();
   device::TCPStartup();
   device::RegisterAllFamilies();
-  return go_on();
+  return GoOn();
 }
 
-StepResult set_screen_and_attributes(StartState&) {
+StepResult SetScreenAndAttributes(StartState&) {
   // The size factor of dialogs: the screen against the 1024 x 768 the windows
   // were laid out for.
   data::SizeFactor = std::min(Application.ScreenWidth() / 1024.0, Application.ScreenHeight() / 768.0);
   data::ProtectedAttributes = 39;
   data::NormalAttributes = 32;
-  return go_on();
+  return GoOn();
 }
 
-StepResult apply_data_directory(StartState& s) {
+StepResult ApplyDataDirectory(StartState& s) {
   s.last_value = ApplyDataDirectoryKey();
-  if (data::TerminateFlag) return end_quietly("Зададена е невалидна пътека "_cp + s.last_value);
-  return go_on();
+  if (data::TerminateFlag) return EndQuietly("Зададена е невалидна пътека "_cp + s.last_value);
+  return GoOn();
 }
 
 // Only one copy works on a data directory. The guard comes as soon as the
@@ -176,12 +177,12 @@ StepResult apply_data_directory(StartState& s) {
 // the removal of interrupted writes, ZDSTACK.DOU, a save of the store, the
 // event "21"): a second copy ends here having written, deleted and logged
 // nothing (the guard showed why).
-StepResult guard_single_instance(StartState&) {
-  if (!CheckSingleInstance()) return end_quietly();
-  return go_on();
+StepResult GuardSingleInstance(StartState&) {
+  if (!CheckSingleInstance()) return EndQuietly();
+  return GoOn();
 }
 
-StepResult init_store(StartState& s) {
+StepResult InitStore(StartState& s) {
   TempTable2Path = data::WorkDirName + "\\" + "TEMP_TABLE2.TLK";
   InteractiveMode = platform::param_count() < 2 ? 1 : 0;
   data::InitErrorTexts();
@@ -189,14 +190,14 @@ StepResult init_store(StartState& s) {
   InitDirectories();
   // Messages name the data directory as the system spells it.
   s.shown_dir = platform::from_system_path(data::CurrentDirSystem);
-  return go_on();
+  return GoOn();
 }
 
 // A creation of a data set that never ended is offered again; one that runs in
 // another process is left alone. Otherwise a data directory without a register
 // folder holds no data set yet, unless files of one are there: a new data set
 // is never made over them.
-StepResult bring_up_data_set(StartState& s) {
+StepResult BringUpDataSet(StartState& s) {
   const std::string new_set_title = "Внимание! Нов комплект"_cp;
   const std::string running_elsewhere =
       "Комплектът данни в "_cp + s.shown_dir + " се създава от друга работеща програма."_cp;
@@ -204,7 +205,7 @@ StepResult bring_up_data_set(StartState& s) {
   bool create = false;
   switch (data::DataSetCreationState()) {
     case data::CreationState::kRunning:
-      return end_quietly(running_elsewhere);
+      return EndQuietly(running_elsewhere);
     case data::CreationState::kInterrupted:
       replace_interrupted = true;
       create = platform::ui::ConfirmYesNo(new_set_title, "Създаването на комплекта данни в "_cp + s.shown_dir +
@@ -212,20 +213,20 @@ StepResult bring_up_data_set(StartState& s) {
                                                             s.shown_dir);
       break;
     case data::CreationState::kNone:
-      if (platform::dir_exists(data::RegsDirName)) return go_on();
+      if (platform::dir_exists(data::RegsDirName)) return GoOn();
       if (const std::vector<std::string> leftovers = data::LeftoverDataSetFiles(); !leftovers.empty()) {
         std::string list;
         for (const std::string& name : leftovers) list += (list.empty() ? "" : ", ") + name;
-        return end_quietly("Липсва папката "_cp + data::RegsDirName + " в "_cp + s.shown_dir +
-                           ", но има файлове от комплект данни: "_cp + list + ". Нов комплект не е създаден."_cp);
+        return EndQuietly("Липсва папката "_cp + data::RegsDirName + " в "_cp + s.shown_dir +
+                          ", но има файлове от комплект данни: "_cp + list + ". Нов комплект не е създаден."_cp);
       }
       create = platform::ui::ConfirmYesNo(new_set_title, "Ще бъде създаден нов комплект данни "_cp + s.shown_dir);
       break;
   }
-  if (!create) return end_fatal(s.last_value);
+  if (!create) return EndFatal(s.last_value);
   // Another program's creation may still come first.
-  if (!data::CreateDataSet(replace_interrupted)) return end_quietly(data::ErrorPending() ? "" : running_elsewhere);
-  return go_on();
+  if (!data::CreateDataSet(replace_interrupted)) return EndQuietly(data::ErrorPending() ? "" : running_elsewhere);
+  return GoOn();
 }
 
 // What interrupted writes of earlier runs left behind goes first. The
@@ -233,14 +234,14 @@ StepResult bring_up_data_set(StartState& s) {
 // registers and disk tables never come back from it); the in-memory tables come
 // from it before the table check, so a table that lives only there counts as
 // present.
-StepResult check_data_set(StartState& s) {
+StepResult CheckDataSet(StartState& s) {
   data::RemoveInterruptedWrites();
   data::CreateDefinitionRegistries();
   data::VDiskLoadState();
   std::string heading, missing;
   data::CheckTables(heading, missing);
-  if (!heading.empty()) return end_fatal(missing.empty() ? s.last_value : missing);
-  return go_on();
+  if (!heading.empty()) return EndFatal(missing.empty() ? s.last_value : missing);
+  return GoOn();
 }
 
 // The register folder keeps the image of the store as it stood at the start.
@@ -248,111 +249,111 @@ StepResult check_data_set(StartState& s) {
 // it back, and the store's own state file, from which it was loaded, is
 // flushed at each of its saves; so a power cut that took the newest image
 // away (or left it short) costs nothing, and the start waits for no disk.
-StepResult keep_start_image(StartState&) {
+StepResult KeepStartImage(StartState&) {
   data::VDiskCloseTable("UF_SAMPLE.TLK");
   data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
   data::VDiskSaveState(data::StartImageFileName, platform::Durability::kCacheOnly);
-  return go_on();
+  return GoOn();
 }
 
 // A workplace or trading site missing or not active ends the run; the settings
 // showed why.
 StepResult load_settings(StartState&) {
   data::LoadSettings();
-  if (data::TerminateFlag) return end_quietly();
-  return go_on();
+  if (data::TerminateFlag) return EndQuietly();
+  return GoOn();
 }
 
-StepResult save_control_copies(StartState&) {
+StepResult SaveControlCopies(StartState&) {
   if (data::ControlRecordFlag == 1) data::SaveVDiskOnExit();
-  return go_on();
+  return GoOn();
 }
 
 StepResult report_pending_error(StartState&) {
   data::ReportPendingError();
-  return go_on();
+  return GoOn();
 }
 
-StepResult paint_indicators(StartState& s) {
+StepResult PaintIndicators(StartState& s) {
   IndicatorIdleColor = platform::ui::clBtnFace;
   s.form->IndShapeThere->Brush.Color = IndicatorIdleColor;
   s.form->PrinterShape->Brush.Color = IndicatorIdleColor;
-  return go_on();
+  return GoOn();
 }
 
-StepResult load_operators(StartState&) {
+StepResult LoadOperators(StartState&) {
   LoadActiveOperators();
-  return go_on();
+  return GoOn();
 }
 
-StepResult build_formats(StartState&) {
+StepResult BuildFormats(StartState&) {
   BasketFormat = std::make_unique<data::FMTObj>();
   data::CreateTableFromWidthStr(*BasketFormat, BasketColumnWidths);
   ClientFormat = std::make_unique<data::FMTObj>();
-  data::LoadFormatObj(*ClientFormat, "KLIENTI.TLK");
+  data::LoadFormatObj(*ClientFormat, data::clients::kFile);
   StockFormat = std::make_unique<data::FMTObj>();
-  data::LoadFormatObj(*StockFormat, "STOKI.TLK");
-  return go_on();
+  data::LoadFormatObj(*StockFormat, data::stock::kFile);
+  return GoOn();
 }
 
-StepResult clear_labels(StartState& s) {
+StepResult ClearLabels(StartState& s) {
   s.form->UserLabel->Caption.clear();
   s.form->DocLabel->Caption.clear();
   s.form->PartLabel->Caption.clear();
   s.form->PayLabel->Caption.clear();
-  return go_on();
+  return GoOn();
 }
 
 // The input line takes the password; AltPressed is cleared by FormCreate.
-StepResult prepare_input_line(StartState& s) {
+StepResult PrepareInputLine(StartState& s) {
   s.form->CodeEdit->PasswordChar = '*';
   SavedEntryTop = s.form->CodeEdit->Top;
   SavedEntryLeft = s.form->CodeEdit->Left;
   InputState = 1;
-  return go_on();
+  return GoOn();
 }
 
 // The command-line keys (ParseCommandLineKeys) come here. The first idle
 // moment makes the window usable.
-StepResult install_idle_handler(StartState&) {
+StepResult InstallIdleHandler(StartState&) {
   Application.OnIdle = AppIdle;
-  return go_on();
+  return GoOn();
 }
 
-StepResult announce_start(StartState&) {
+StepResult AnnounceStart(StartState&) {
   SetProgramTitle(kProgramTitle);
   LogOperatorAction(0, "21");
-  return go_on();
+  return GoOn();
 }
 
 using StartStep = StepResult (*)(StartState&);
 constexpr StartStep kStartSteps[] = {
-    prepare_layers,
-    set_screen_and_attributes,
-    apply_data_directory,
-    guard_single_instance,
-    init_store,
-    bring_up_data_set,
-    check_data_set,
-    keep_start_image,
+    PrepareLayers,
+    SetScreenAndAttributes,
+    ApplyDataDirectory,
+    GuardSingleInstance,
+    InitStore,
+    BringUpDataSet,
+    CheckDataSet,
+    KeepStartImage,
     load_settings,
-    save_control_copies,
+    SaveControlCopies,
     report_pending_error,
-    paint_indicators,
-    load_operators,
-    build_formats,
-    clear_labels,
-    prepare_input_line,
+    PaintIndicators,
+    LoadOperators,
+    BuildFormats,
+    ClearLabels,
+    PrepareInputLine,
     // (the command-line keys)
-    install_idle_handler,
-    announce_start,
+    InstallIdleHandler,
+    AnnounceStart,
 };
 
 // The end of a start that does not go on: the only place where it sets the
 // flags that tell the rest of the program (TerminateFlag: every table
 // operation stops; LastErrorCode: the close does no shut-down and the exit
 // status is not 0; StartState::failed: the exit status after a fatal error).
-void end_start(StartState& s, const StepResult& result) {
+void EndStart(StartState& s, const StepResult& result) {
   data::TerminateFlag = true;
   if (result.outcome == StartOutcome::kEndQuietly) {
     if (!data::ErrorPending()) data::LastErrorCode = 1;
@@ -386,7 +387,7 @@ void TForm1::FormCreate() {
   for (StartStep step : kStartSteps) {
     const StepResult result = step(g_start);
     if (result.outcome != StartOutcome::kGoOn) {
-      end_start(g_start, result);
+      EndStart(g_start, result);
       return;
     }
   }

@@ -8,6 +8,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -29,14 +30,14 @@ namespace {
 // Data records start after the titles and the rule.
 constexpr int32_t kFirstDataRecord = 3;
 
-bool is_stock_table(const data::BaseFObj* table) {
-  return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == kStockTable;
+bool IsStockTable(const data::BaseFObj* table) {
+  return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == data::stock::kFile;
 }
 
 // A code as column 1 stores it: left-padded with "0" to CodeFieldWidth - 1
 // characters (a longer text is kept whole, so that it never matches a
 // shorter code).
-std::string stored_code(const std::string& value) {
+std::string StoredCode(const std::string& value) {
   std::string code = data::TrimStr(value);
   const std::size_t width = static_cast<std::size_t>(std::max(0, data::CodeFieldWidth - 1));
   if (code.size() < width) code.insert(0, width - code.size(), '0');
@@ -45,20 +46,20 @@ std::string stored_code(const std::string& value) {
 
 // The record of a code by binary search over the data records of the current
 // (stock) table; 0 when absent.
-int32_t find_code_record(data::BaseFObj& table, const std::string& value) {
+int32_t FindCodeRecord(data::BaseFObj& table, const std::string& value) {
   int32_t row = 0;
-  return table.BinarySearch(stored_code(value), row, 1, kFirstDataRecord, 0) ? row : 0;
+  return table.BinarySearch(StoredCode(value), row, data::stock::kCode, kFirstDataRecord, 0) ? row : 0;
 }
 
 }  // namespace
 
 StockTableScope::StockTableScope() {
   if (data::ErrorPending()) return;
-  if (is_stock_table(data::CurrentTable())) {
+  if (IsStockTable(data::CurrentTable())) {
     ok_ = true;
     return;
   }
-  pushed_ = ok_ = data::PushTable(kStockTable);
+  pushed_ = ok_ = data::PushTable(data::stock::kFile);
 }
 
 StockTableScope::~StockTableScope() {
@@ -74,13 +75,13 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
   data::BaseFObj& table = *data::CurrentTable();
   if (column <= 0) column = table.column_count();
   int32_t row = 0;
-  if (column == 1)
-    row = find_code_record(table, value);
+  if (column == data::stock::kCode)
+    row = FindCodeRecord(table, value);
   else
     row = data::IndexedFindRow(table, column, value, std::max(startRow, 0) + 1, data::KeyCompare::kTrimmedUpper);
   if (row <= 0 || data::ErrorPending()) return 0;
   std::string active;
-  table.GetCell(row, kStockActiveColumn, active);
+  table.GetCell(row, data::stock::kActive, active);
   if (data::TrimStr(active) != "1") return 0;
   table.GetRowText(row, data::CurStockRow);
   return row;
@@ -88,7 +89,7 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
 
 int32_t FindStockCodeRecord(const std::string& code) {
   StockTableScope scope;
-  return scope.ok() ? find_code_record(*data::CurrentTable(), code) : 0;
+  return scope.ok() ? FindCodeRecord(*data::CurrentTable(), code) : 0;
 }
 
 int32_t StockSearchColumn(const std::string& text) {
@@ -96,17 +97,19 @@ int32_t StockSearchColumn(const std::string& text) {
   int bad = 0;
   data::StrToFloatTrim(text, x, bad);
   if (bad != 0 || data::TrimStr(text).empty() || !(x >= 0)) return 0;
-  return static_cast<int32_t>(data::TrimStr(text).size()) < data::CodeFieldWidth ? 1 : BarcodeColumn;
+  const bool short_text = static_cast<int32_t>(data::TrimStr(text).size()) < data::CodeFieldWidth;
+  return short_text ? data::stock::kCode : data::stock::kBarcode;
 }
 
 std::string LookupStockByCode(const std::string& code) {
   const std::string text = data::TrimStr(code);
-  const int32_t column = static_cast<int32_t>(text.size()) <= data::CodeFieldWidth + 1 ? 1 : BarcodeColumn;
+  const bool short_text = static_cast<int32_t>(text.size()) <= data::CodeFieldWidth + 1;
+  const int32_t column = short_text ? data::stock::kCode : data::stock::kBarcode;
   return FindStockRow(0, text, column) > 0 ? data::TrimStr(data::CurStockRow) : std::string();
 }
 
 void LoadStockList(platform::ui::ListBox& list, bool fill) {
-  if (!data::TableExists(kStockTable) || data::ErrorPending()) return;
+  if (!data::TableExists(data::stock::kFile) || data::ErrorPending()) return;
   list.Items.Clear();
   list.ItemIndex = -1;
   list.TopIndex = 0;
@@ -117,11 +120,11 @@ void LoadStockList(platform::ui::ListBox& list, bool fill) {
   data::FMTObj loaded;
   const data::FMTObj* layout = StockFormat.get();
   if (!layout || layout->ColumnCount < 2) {
-    if (!data::LoadFormatObj(loaded, kStockTable) || loaded.ColumnCount < 2) return;
+    if (!data::LoadFormatObj(loaded, data::stock::kFile) || loaded.ColumnCount < 2) return;
     layout = &loaded;
   }
-  data::CodeFieldWidth = layout->Columns[1].Width;
-  data::CodeFieldEnd = layout->Columns[2].Offset + layout->Columns[2].Width;
+  data::CodeFieldWidth = layout->Columns[data::stock::kCode].Width;
+  data::CodeFieldEnd = layout->Columns[data::stock::kName].Offset + layout->Columns[data::stock::kName].Width;
 }
 
 void ShowStockList(const std::string& searchText) {
@@ -149,7 +152,7 @@ void ShowStockFrom(int32_t index) {
   const int previous = list.ItemIndex;
   list.ItemIndex = index;
   // Item i shows record i + 1: the search starts after the selected record.
-  const int32_t record = FindStockListIndex(index + 1, StockSearchText, 1);
+  const int32_t record = FindStockListIndex(index + 1, StockSearchText, data::stock::kCode);
   list.ItemIndex = record > 0 ? record - 1 : previous;
   list.scroll_into_view();
 }
@@ -167,7 +170,7 @@ void StockListSearchNext() {
   text = data::CutStr(data::UpperCaseStr(text));
   LastStockSearch = text;
   platform::ui::ListBox& list = *Form1->StockBox;
-  const int32_t record = FindStockListIndex(list.ItemIndex + 1, text, kStockNameColumn);
+  const int32_t record = FindStockListIndex(list.ItemIndex + 1, text, data::stock::kName);
   if (record > 0) {
     list.ItemIndex = record - 1;
     list.scroll_into_view();
@@ -211,7 +214,7 @@ namespace {
 // The number keys that move through a list as on a keypad: 7 the first item,
 // 8 the previous, 9 a page back, 1 the last, 2 the next, 3 a page on. True
 // (and the key consumed) for one of them.
-bool move_in_list(platform::ui::ListBox& list, char& key) {
+bool MoveInList(platform::ui::ListBox& list, char& key) {
   const int count = list.Items.Count();
   const int page = std::max(1, list.Height / std::max(1, list.ItemHeight));
   const int current = list.ItemIndex;
@@ -237,7 +240,7 @@ bool move_in_list(platform::ui::ListBox& list, char& key) {
 
 void TForm1::StockBoxKeyPress(char& key) {
   platform::ui::ListBox& list = *StockBox;
-  if (move_in_list(list, key)) {
+  if (MoveInList(list, key)) {
     ShowStateHelp();
     return;
   }
@@ -279,7 +282,7 @@ void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
     if (scope.ok()) {
       data::BaseFObj& table = *data::CurrentTable();
       table.GetRowText(index + 1, text);
-      table.ExtractCell(text, kStockActiveColumn, active);
+      table.ExtractCell(text, data::stock::kActive, active);
     }
   }
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
@@ -299,9 +302,9 @@ void TForm1::ConfirmStockLine() {
       data::BaseFObj& table = *data::CurrentTable();
       std::string record;
       table.GetRowText(StockBox->ItemIndex + 1, record);
-      table.ExtractCell(record, 1, code);
+      table.ExtractCell(record, data::stock::kCode, code);
       // The code at its full width, as the column stores it.
-      if (table.Format) code = data::PadField(code, table.Format->Columns[1].Width, 2, " ");
+      if (table.Format) code = data::PadField(code, table.Format->Columns[data::stock::kCode].Width, 2, " ");
     }
   }
   CodeEdit->Enabled = true;
@@ -331,13 +334,13 @@ constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
 
 // 1 while the receipts are listed (their table the current one), 2 the
 // invoices, 0 neither.
-int32_t listed_kind() {
+int32_t ListedKind() {
   if (data::CurrentTableIs(kReceiptListTable)) return 1;
-  if (data::CurrentTableIs(data::ReportCopyName(601))) return 2;
+  if (data::CurrentTableIs(data::ReportCopyName(data::invoice_register::kKind))) return 2;
   return 0;
 }
 
-bool negative_integer(const std::string& text) {
+bool NegativeInteger(const std::string& text) {
   int64_t n = 0;
   return data::ReadWholeNumber(text, n) && n < 0;
 }
@@ -348,12 +351,12 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
   ui::TCanvas& canvas = *DBox->Canvas;
   ui::TColor color = kListRowColor;
   std::string text;
-  data::BaseFObj* table = listed_kind() != 0 ? data::CurrentTable() : nullptr;
+  data::BaseFObj* table = ListedKind() != 0 ? data::CurrentTable() : nullptr;
   if (table && table->ReadRecord(index + 1)) {
     const int32_t row = index + 1;
     std::string third, first, mark;
     table->ExtractCell(table->Buffer, 3, third);
-    if (negative_integer(third)) {
+    if (NegativeInteger(third)) {
       color = kReversedRowColor;
     } else if (InputState == 6) {
       if (Admin.DocumentStatusHook && Admin.DocumentStatusHook(1, mark) == 2) {
@@ -365,7 +368,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
         table->ReadRecord(row);
       }
     } else if (InputState == 33) {
-      table->ExtractCell(table->Buffer, 1, first);
+      table->ExtractCell(table->Buffer, data::invoice_register::kInvoiceNumber, first);
       const bool credit_note = data::BeginsWithUpper(first, "к."_cp);
       if (credit_note || (Admin.DocumentStatusHook && Admin.DocumentStatusHook(2, mark) == 2)) color = kCoveredRowColor;
       table->ReadRecord(row);
@@ -384,7 +387,7 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
 
 void TForm1::DBoxKeyPress(char& key) {
   platform::ui::ListBox& list = *DBox;
-  if (move_in_list(list, key)) {
+  if (MoveInList(list, key)) {
     ShowStateHelp();
     return;
   }
@@ -392,7 +395,7 @@ void TForm1::DBoxKeyPress(char& key) {
     case '\r':
     case '*': {
       key = 0;
-      const int32_t mode = listed_kind();
+      const int32_t mode = ListedKind();
       const int32_t row = list.ItemIndex + 1;
       CodeEdit->SetFocus();
       InputState = 3;
@@ -419,7 +422,7 @@ void TForm1::DBoxKeyPress(char& key) {
 void TForm1::DBoxExit() {
   // Only the list's own table is closed: the table under it (the stock
   // table of the sale screen) stays.
-  if (listed_kind() != 0) data::PopTable();
+  if (ListedKind() != 0) data::PopTable();
   const std::string invoices = data::ReportsDirName + "\\ALLINVOICES.TLK";
   if (data::TableExists(invoices)) data::DeleteTableFiles(invoices);
 }

@@ -2,10 +2,10 @@
 // barcode, and the stock list StockBox with its searches; also the search in
 // the list of earlier documents DBox.
 //
-// STOKI.TLK (disk table): 1 code (CodeFieldWidth wide, stored as
-// CodeFieldWidth - 1 digits with leading zeros and kept sorted), 2 name (its
-// end carries the department letter and the unit), 3 price (first word), 4
-// barcode, 5 active flag ("1"). Records 1 and 2 are the titles and the rule.
+// The stock table (data::stock, a disk table): kCode (CodeFieldWidth wide,
+// stored as CodeFieldWidth - 1 digits with leading zeros and kept sorted),
+// kName (its end carries the department letter and the unit), kPrice (first
+// word), kBarcode, kActive ("1"). Records 1 and 2 are the titles and the rule.
 // StockBox holds one item per record from record 1 on, so item i shows record
 // i + 1.
 #pragma once
@@ -13,22 +13,20 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
 #include "platform/ui/controls.h"
 
 namespace orvel::mainwindow {
 
-inline const std::string kStockTable = "STOKI.TLK";
+// The stock table's file name (the schema's), for the stock command of the
+// sale screen.
+inline constexpr const char* kStockTable = data::stock::kFile;
 // The receipts the storno is chosen from, as the list of earlier documents
 // shows them (the receipts report's table); the invoices of a credit note are
-// the invoices register's copy, data::ReportCopyName(601).
+// the invoices register's copy, data::ReportCopyName(data::invoice_register::kKind).
 inline const std::string kReceiptListTable = "REPORT_TABLE_1.TLK";
-// The barcode column of STOKI.TLK.
-inline constexpr int32_t BarcodeColumn = 4;
-inline constexpr int32_t kStockNameColumn = 2;
-inline constexpr int32_t kStockPriceColumn = 3;
-inline constexpr int32_t kStockActiveColumn = 5;
 
-// The stock record a search found, with STOKI.TLK the current table meanwhile:
+// The stock record a search found, with the stock table current meanwhile:
 // the constructor pushes it unless it is already the current table, the
 // destructor pops what it pushed. ok() is false when it cannot be opened.
 class StockTableScope {
@@ -44,9 +42,9 @@ class StockTableScope {
   bool pushed_ = false;
 };
 
-// Looks value up in STOKI.TLK: column 1 (also for a column of 0 or less: the
-// last column, any other: that column). Column 1: the value left-padded with
-// "0" to CodeFieldWidth - 1 characters, found by binary search over the data
+// Looks value up in the stock table: the code column (for a column of 0 or
+// less: the last column, any other: that column). The code column: the value
+// left-padded with "0" to CodeFieldWidth - 1 characters, found by binary search over the data
 // records. Any other column: the first record after startRow whose cell equals
 // the value, both trimmed and upper-cased. A record whose active cell is not
 // "1" counts as not found, and an empty (or blank) value finds nothing.
@@ -55,25 +53,25 @@ class StockTableScope {
 int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column);
 
 // The record of a stock code by binary search over the data records of the
-// code column (the code left-padded with "0" as column 1 stores it), whatever
+// code column (the code left-padded with "0" as the column stores it), whatever
 // its active flag; 0 when absent.
 int32_t FindStockCodeRecord(const std::string& code);
 
 // The search column of a code text as the code entry chooses it: a text that
-// reads as a number of at least 0 is a code (column 1) when it is shorter than
-// CodeFieldWidth, else a barcode (BarcodeColumn); any other text: 0 (the last
-// column).
+// reads as a number of at least 0 is a code (data::stock::kCode) when it is
+// shorter than CodeFieldWidth, else a barcode (data::stock::kBarcode); any
+// other text: 0 (the last column).
 int32_t StockSearchColumn(const std::string& text);
 
-// The same search for a code text (column 1 when the text has at most
-// CodeFieldWidth + 1 characters, else BarcodeColumn): the found record's text,
-// trimmed, or empty.
+// The same search for a code text (data::stock::kCode when the text has at
+// most CodeFieldWidth + 1 characters, else data::stock::kBarcode): the found
+// record's text, trimmed, or empty.
 std::string LookupStockByCode(const std::string& code);
 
-// Only when STOKI.TLK exists and no table error is pending: empties the list,
-// with fill adds one item per record of STOKI.TLK (the list draws each item
-// from its record), and in every case takes CodeFieldWidth (the code column's
-// width) and CodeFieldEnd (code and name widths) from STOKI.TLK's layout.
+// Only when the stock table exists and no table error is pending: empties the
+// list, with fill adds one item per record of the stock table (the list draws
+// each item from its record), and in every case takes CodeFieldWidth (the code
+// column's width) and CodeFieldEnd (code and name widths) from its layout.
 void LoadStockList(platform::ui::ListBox& list, bool fill);
 
 // "/": the list toggles. Shown: filled when empty, sized down to the bottom of

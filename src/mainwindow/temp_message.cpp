@@ -15,7 +15,7 @@ namespace {
 
 // round(seconds x 1000 / 100) ticks; nothing for a negative or undefined time,
 // and a time beyond the counter's range counts as the longest one.
-int32_t ticks_for(double seconds) {
+int32_t TicksFor(double seconds) {
   const double ticks = std::nearbyint(seconds * 1000.0 / TTempDlg::kTickMs);
   if (!(ticks > 0)) return 0;
   if (ticks >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -23,7 +23,7 @@ int32_t ticks_for(double seconds) {
 }
 
 // With TerminateFlag set, the closing of the box ends the application.
-void end_when_terminating(TTempDlg& box) {
+void EndWhenTerminating(TTempDlg& box) {
   if (!data::TerminateFlag) return;
   box.Close();
   ui::Application.Terminate();
@@ -71,7 +71,7 @@ TTempDlg::TTempDlg() {
 
 void TTempDlg::OkBtnClick() {
   Hide();
-  end_when_terminating(*this);
+  EndWhenTerminating(*this);
 }
 
 void TTempDlg::Timer1Timer() {
@@ -80,7 +80,7 @@ void TTempDlg::Timer1Timer() {
   if (TicksElapsed <= TicksAllowed) return;
   Timer1->Enabled = false;
   Hide();
-  end_when_terminating(*this);
+  EndWhenTerminating(*this);
 }
 
 namespace {
@@ -88,7 +88,7 @@ namespace {
 // A message that is not wrapped is one line: the box widens to hold it whole
 // (at most the screen's width) instead of cutting it, and narrows back to its
 // own width for a shorter one; it stays centred on the screen.
-void fit_width_to_line(TTempDlg& box, bool wrap) {
+void FitWidthToLine(TTempDlg& box, bool wrap) {
   constexpr int kBoxWidth = 420, kMargin = 16;
   int width = kBoxWidth;
   if (!wrap) {
@@ -124,9 +124,9 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
   box.MsgLabel->Invalidate();
   box.HeadLabel->Font.Size = NormalFontSize;
   box.MsgLabel->Font.Size = NormalFontSize;
-  fit_width_to_line(box, wrap);
+  FitWidthToLine(box, wrap);
 
-  box.TicksAllowed = ticks_for(seconds);
+  box.TicksAllowed = TicksFor(seconds);
   box.TicksElapsed = 0;
   box.ProgressBar1->SetRange(0, box.TicksAllowed);
   box.ProgressBar1->SetPosition(0);

@@ -9,6 +9,7 @@
 
 #include "data/document_record.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/table_stack.h"
 #include "mainwindow/app_idle.h"
 #include "mainwindow/main_form.h"
@@ -26,7 +27,7 @@ inline bool take_cashier_state(const std::string& operatorName) {
   doc.OperatorName = operatorName;
   doc.ScreenMode = 1;
   doc.DocType = "0";
-  if (!data::PushTable("STOKI.TLK")) return false;
+  if (!data::PushTable(data::stock::kFile)) return false;
   mainwindow::TForm1& form = *mainwindow::Form1;
   mainwindow::LoadStockList(*form.StockBox, false);
   mainwindow::HiddenEntryFlag = 1;

@@ -15,6 +15,7 @@
 #include "data/lookups.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -30,7 +31,6 @@ using data::FloatToFixedStr;
 using data::FloatToStrTrimmed;
 using data::IntToStrZeroPad;
 
-const std::string kStockTable = "STOKI.TLK";
 // Group "Б" (the thousands 2 of a group code) at 20 %.
 constexpr int32_t kGroupCode = 2000;
 const std::string kRate = "20";
@@ -133,20 +133,20 @@ std::string generated_stock_barcode(int32_t n) {
 bool append_generated_stock(int32_t first, int32_t count) {
   {
     BaseFObj t;
-    if (!t.Open(kStockTable)) return false;
+    if (!t.Open(data::stock::kFile)) return false;
     for (int32_t n = first; n < first + count && !data::ErrorPending(); ++n) {
       t.FillBuffer(' ');
-      t.PutCell(1, generated_stock_code(n));
-      t.PutCell(2, generated_stock_name(n));
-      t.PutCell(3, data::PadField(generated_stock_price(n), 8, 1, " "));
-      t.PutCell(4, generated_stock_barcode(n));
-      t.PutCell(5, "1");
-      t.PutCell(6, "01.01.2024");
+      t.PutCell(data::stock::kCode, generated_stock_code(n));
+      t.PutCell(data::stock::kName, generated_stock_name(n));
+      t.PutCell(data::stock::kPrice, data::PadField(generated_stock_price(n), 8, 1, " "));
+      t.PutCell(data::stock::kBarcode, generated_stock_barcode(n));
+      t.PutCell(data::stock::kActive, "1");
+      t.PutCell(data::stock::kDate1, "01.01.2024");
       t.WriteRecord(t.LastRecord + 1);
     }
   }
   if (data::ErrorPending()) return false;
-  const std::filesystem::path path = platform::to_system_path(kStockTable);
+  const std::filesystem::path path = platform::to_system_path(data::stock::kFile);
   std::error_code ec;
   std::filesystem::last_write_time(path, std::filesystem::last_write_time(path, ec) - std::chrono::hours(1), ec);
   return !ec;

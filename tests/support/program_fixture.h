@@ -16,6 +16,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/install_hooks.h"
@@ -118,9 +119,9 @@ class ProgramTest : public TempDirTest {
   void add_operators(const std::vector<TestOperator>& operators) {
     change_store([&] {
       for (const TestOperator& op : operators) {
-        append_row("KASI_OPERATORI.TLK",
+        append_row(data::cash_operators::kFile,
                    {{op.code, op.name, data::HashEntryKey(op.key), op.key_active, "", "", op.role}});
-        append_row("OPERATORI.TLK",
+        append_row(data::operators::kFile,
                    {{op.code, op.name, op.device_operator, op.device_password, op.active, "", "", "", op.role}});
       }
     });
@@ -138,10 +139,11 @@ class ProgramTest : public TempDirTest {
 
   static std::vector<std::vector<std::string>> disk_rows(const std::string& table) { return disk_table_rows(table); }
 
-  // The event codes (column 5) of this month's event log, in order.
+  // The event codes of this month's event log, in order.
   static std::vector<std::string> logged_events() {
     std::vector<std::string> events;
-    for (const auto& row : disk_rows(data::CurrentLogFileName())) events.push_back(row[4]);
+    for (const auto& row : disk_rows(data::CurrentLogFileName()))
+      events.push_back(row[data::event_register::kEvent - 1]);
     return events;
   }
 

@@ -123,8 +123,10 @@ class SaleScreenTest : public ::testing::Test {
     std::vector<Line> out;
     const mainwindow::TSGrid& g = *Form1->FGrid;
     for (int32_t r = 1; r <= CurrentDocument.LineCount; ++r)
-      out.push_back({data::TrimStr(g.Cell(1, r)), data::TrimStr(g.Cell(3, r)), data::TrimStr(g.Cell(4, r)),
-                     data::TrimStr(g.Cell(5, r)), data::TrimStr(g.Cell(6, r))});
+      out.push_back(
+          {data::TrimStr(g.Cell(mainwindow::kBasketCode, r)), data::TrimStr(g.Cell(mainwindow::kBasketQuantity, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketPrice, r)), data::TrimStr(g.Cell(mainwindow::kBasketValue, r)),
+           data::TrimStr(g.Cell(mainwindow::kBasketDiscount, r))});
     return out;
   }
 

@@ -21,6 +21,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -68,15 +69,15 @@ inline std::string barcode_of(const std::string& code) {
 // Appends the items to STOKI.TLK (codes after the last one there, so the code
 // column stays sorted). False when a table error is pending afterwards.
 inline bool add_stock_items(const std::vector<StockItem>& items) {
-  if (!data::PushTable("STOKI.TLK")) return false;
+  if (!data::PushTable(data::stock::kFile)) return false;
   data::BaseFObj& t = *data::CurrentTable();
   for (const StockItem& item : items) {
     t.FillBuffer(' ');
-    t.PutCell(1, item.code);
-    t.PutCell(2, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
-    t.PutCell(3, data::PadField(item.price, 8, 1, " "));
-    t.PutCell(4, barcode_of(item.code));
-    t.PutCell(5, item.active);
+    t.PutCell(data::stock::kCode, item.code);
+    t.PutCell(data::stock::kName, data::PadField(item.name, 38, 2, " ") + item.group + " " + item.unit);
+    t.PutCell(data::stock::kPrice, data::PadField(item.price, 8, 1, " "));
+    t.PutCell(data::stock::kBarcode, barcode_of(item.code));
+    t.PutCell(data::stock::kActive, item.active);
     t.WriteRecord(t.LastRecord + 1);
   }
   data::PopTable();
@@ -129,7 +130,7 @@ inline bool log_in_cashier() {
   device::UNPNumberText = "0000123";
   doc.UNP = "00000000-0007-0000124";
   const data::BaseFObj* top = data::CurrentTable();
-  if ((!top || top->TableName != "STOKI.TLK") && !data::PushTable("STOKI.TLK")) return false;
+  if ((!top || top->TableName != data::stock::kFile) && !data::PushTable(data::stock::kFile)) return false;
   mainwindow::LoadStockList(*Form1->StockBox, false);
   mainwindow::HiddenEntryFlag = 1;
   mainwindow::BrowseF11Flag = 1;
@@ -158,8 +159,17 @@ inline bool add_cashier(const std::string& key = kCashierKey) {
     return !data::ErrorPending();
   };
   const std::string name = "Иван Петров"_cp;
-  if (!append("KASI_OPERATORI.TLK", {{1, "7"}, {2, name}, {3, data::HashEntryKey(key)}, {4, "1"}, {7, "1"}}) ||
-      !append("OPERATORI.TLK", {{1, "7"}, {2, name}, {3, "1"}, {4, "0000"}, {5, "1"}, {9, "1"}}))
+  if (!append(data::cash_operators::kFile, {{data::cash_operators::kCode, "7"},
+                                            {data::cash_operators::kName, name},
+                                            {data::cash_operators::kKeyHash, data::HashEntryKey(key)},
+                                            {data::cash_operators::kActive, "1"},
+                                            {data::cash_operators::kRole, "1"}}) ||
+      !append(data::operators::kFile, {{data::operators::kCode, "7"},
+                                       {data::operators::kName, name},
+                                       {data::operators::kDeviceCode, "1"},
+                                       {data::operators::kDevicePassword, "0000"},
+                                       {data::operators::kActive, "1"},
+                                       {data::operators::kRole, "1"}}))
     return false;
   mainwindow::LoadActiveOperators();
   return true;
