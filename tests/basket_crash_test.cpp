@@ -49,7 +49,7 @@
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"

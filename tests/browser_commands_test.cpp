@@ -26,7 +26,7 @@
 #include "data/table_ops.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/session.h"

@@ -25,7 +25,7 @@
 #include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/menu_commands.h"
-#include "mainwindow/period_dialog.h"
+#include "mainwindow/dialogs/period_dialog.h"
 #include "mainwindow/session.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -25,7 +25,7 @@
 #include "documents/finish_document.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/device_checks.h"
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 #include "mainwindow/startup.h"
 #include "support/lock_holder.h"
 #include "support/finish_fixture.h"

@@ -5,7 +5,7 @@
 #include "documents/client_card.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/basket.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "support/sale_screen_fixture.h"
 #include "support/table_builder.h"
 

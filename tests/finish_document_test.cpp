@@ -21,7 +21,7 @@
 #include "documents/save_dialog_rules.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/labels.h"
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 #include "mainwindow/startup.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"

@@ -20,7 +20,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/menu_commands.h"
-#include "mainwindow/progress_window.h"
+#include "mainwindow/dialogs/progress_window.h"
 #include "mainwindow/session.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"

@@ -11,7 +11,7 @@
 #include "data/strings.h"
 #include "data/table_ops.h"
 #include "data/table_stack.h"
-#include "mainwindow/progress_window.h"
+#include "mainwindow/dialogs/progress_window.h"
 #include "platform/ui/headless/headless.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"

@@ -40,7 +40,7 @@
 #include "mainwindow/hooks.h"
 #include "mainwindow/session.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"

@@ -58,7 +58,7 @@
 #include "device/hooks.h"
 #include "documents/document_state_file.h"
 #include "documents/save_dialog.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/main_form.h"
 #include "platform/files.h"

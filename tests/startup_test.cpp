@@ -28,7 +28,7 @@
 #include "device/hooks.h"
 #include "documents/install_hooks.h"
 #include "mainwindow/hooks.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"

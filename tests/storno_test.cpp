@@ -14,7 +14,7 @@
 #include "documents/document_state.h"
 #include "documents/save_dialog.h"
 #include "documents/report_viewer.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/stock_list.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"

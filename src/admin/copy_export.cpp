@@ -29,7 +29,7 @@
 #include "data/table_create.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"

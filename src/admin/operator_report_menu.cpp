@@ -13,7 +13,7 @@
 #include "device/operations.h"
 #include "device/status_dialog.h"
 #include "mainwindow/menu_commands.h"
-#include "mainwindow/period_dialog.h"
+#include "mainwindow/dialogs/period_dialog.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"

@@ -18,7 +18,7 @@
 #include "documents/document_state.h"
 #include "documents/receipt_sequence.h"
 #include "documents/work_registers.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/main_form.h"

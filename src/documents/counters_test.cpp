@@ -10,8 +10,8 @@
 #include "data/strings.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/work_registers.h"
-#include "mainwindow/add_p_frm.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/question_form.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/files.h"
 #include "platform/ui/headless/headless.h"
 

@@ -27,7 +27,7 @@
 #include "mainwindow/operator_log.h"
 #include "mainwindow/row_converters.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 
 namespace orvel::documents {

@@ -12,13 +12,13 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/save_dialog_rules.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/input.h"
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 #include "mainwindow/payment_parts.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 
 namespace orvel::documents {

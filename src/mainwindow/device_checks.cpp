@@ -18,11 +18,11 @@
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "device/wait.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/operator_log.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs.h"
 

@@ -8,7 +8,7 @@
 #include "data/settings.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"

@@ -17,7 +17,7 @@
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "device/tcp_unit.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/document_texts.h"

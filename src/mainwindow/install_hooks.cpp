@@ -7,11 +7,11 @@
 #include "data/hooks.h"
 #include "device/hooks.h"
 #include "device/operations.h"
-#include "mainwindow/busy_form.h"
+#include "mainwindow/dialogs/busy_form.h"
 #include "mainwindow/grid.h"
-#include "mainwindow/progress_window.h"
+#include "mainwindow/dialogs/progress_window.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 
 namespace orvel::mainwindow {
 

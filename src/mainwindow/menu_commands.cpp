@@ -16,7 +16,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main_form.h"
-#include "mainwindow/progress_window.h"
+#include "mainwindow/dialogs/progress_window.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/stock_list.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/dialog_test_fixture.h"
+#include "mainwindow/dialogs/dialog_test_fixture.h"
 #include "platform/text.h"
 
 namespace orvel::mainwindow {

@@ -28,7 +28,7 @@
 #include "mainwindow/operator_log.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/stock_list.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/application.h"

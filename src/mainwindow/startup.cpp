@@ -25,7 +25,7 @@
 #include "mainwindow/operator_log.h"
 #include "mainwindow/session.h"
 #include "mainwindow/single_instance.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"

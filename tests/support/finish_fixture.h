@@ -10,7 +10,7 @@
 
 #include "data/registers.h"
 #include "documents/save_dialog.h"
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 #include "platform/ui/headless/headless.h"
 #include "support/sale_screen_fixture.h"
 

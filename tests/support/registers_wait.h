@@ -4,7 +4,7 @@
 // clicked (so the start cannot wait for ever) and the caller told.
 #pragma once
 
-#include "mainwindow/busy_form.h"
+#include "mainwindow/dialogs/busy_form.h"
 #include "platform/ui/headless/headless.h"
 
 namespace orvel::testing {

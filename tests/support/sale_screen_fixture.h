@@ -26,7 +26,7 @@
 #include "data/vdisk.h"
 #include "device/operations.h"
 #include "documents/install_hooks.h"
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/message_controls.h"
+#include "mainwindow/dialogs/message_controls.h"
 
 #include <algorithm>
 

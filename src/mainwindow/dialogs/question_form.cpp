@@ -1,4 +1,4 @@
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include "data/client_record.h"
 #include "data/lookups.h"
 #include "data/strings.h"
-#include "mainwindow/dialog_font.h"
+#include "mainwindow/dialogs/dialog_font.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/number_texts.h"
 #include "mainwindow/payment_parts.h"

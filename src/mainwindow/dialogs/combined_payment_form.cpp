@@ -1,15 +1,15 @@
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 
 #include <cmath>
 #include <memory>
 
 #include "data/strings.h"
-#include "mainwindow/add_p_frm.h"
-#include "mainwindow/dialog_font.h"
+#include "mainwindow/dialogs/question_form.h"
+#include "mainwindow/dialogs/dialog_font.h"
 #include "mainwindow/document.h"
 #include "mainwindow/number_texts.h"
 #include "mainwindow/payment_parts.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"
 

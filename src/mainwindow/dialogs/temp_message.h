@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mainwindow/message_controls.h"
+#include "mainwindow/dialogs/message_controls.h"
 #include "platform/ui/font_sizes.h"
 #include "platform/ui/ui.h"
 

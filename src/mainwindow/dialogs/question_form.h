@@ -1,3 +1,4 @@
+// The question form (TAddPFrm).
 // The small modal questions of the program, asked by one input form that takes
 // one of several modes: an amount, a whole number or any text, a payment part,
 // the reason of a storno, a tax group, or a yes/no confirmation. Each dialog

@@ -1,4 +1,4 @@
-#include "mainwindow/busy_form.h"
+#include "mainwindow/dialogs/busy_form.h"
 
 #include "data/lookups.h"
 #include "data/strings.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/progress_window.h"
+#include "mainwindow/dialogs/progress_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/add_p_frm.h"
+#include "mainwindow/dialogs/question_form.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/client_record.h"
-#include "mainwindow/dialog_test_fixture.h"
+#include "mainwindow/dialogs/dialog_test_fixture.h"
 #include "mainwindow/hooks.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/period_dialog.h"
+#include "mainwindow/dialogs/period_dialog.h"
 
 #include <algorithm>
 #include <memory>

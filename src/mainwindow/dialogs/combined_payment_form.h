@@ -1,3 +1,4 @@
+// The combined payment form (TPayFrm).
 // The combined payment: a form that edits the document's payment made of up
 // to three parts (payment_parts.h), each added through the payment-part
 // dialog (AddPaymentDialog), until the parts pay the document's total.

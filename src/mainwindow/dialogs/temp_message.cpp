@@ -1,4 +1,4 @@
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 
 #include <algorithm>
 #include <cmath>

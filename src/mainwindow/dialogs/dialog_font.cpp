@@ -1,4 +1,4 @@
-#include "mainwindow/dialog_font.h"
+#include "mainwindow/dialogs/dialog_font.h"
 
 namespace orvel::mainwindow {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/dis_dlg.h"
+#include "mainwindow/dialogs/discount_dialog.h"
 
 #include <gtest/gtest.h>
 

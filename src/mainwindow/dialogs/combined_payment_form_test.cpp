@@ -1,14 +1,14 @@
-#include "mainwindow/pay_frm.h"
+#include "mainwindow/dialogs/combined_payment_form.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mainwindow/add_p_frm.h"
-#include "mainwindow/dialog_test_fixture.h"
+#include "mainwindow/dialogs/question_form.h"
+#include "mainwindow/dialogs/dialog_test_fixture.h"
 #include "mainwindow/document.h"
-#include "mainwindow/temp_message.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 

@@ -1,3 +1,4 @@
+// The discount dialog (TDisDlg).
 // The discount of a sale line, entered as a percent of the line's value or as
 // an absolute sum in leva. A sum is turned into a whole-cent percent of the
 // line's value and back, so that the sum returned is one such a percent gives.
