@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "data/data_dirs.h"
@@ -11,6 +12,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/numbering_word.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -45,7 +47,7 @@ std::string key_from_environment(const char* variable, const char* fallback) {
 
 std::string today() { return NthWord(TodayStr(), 1); }
 
-// The service items: the name in the stock table's column 2 and the variable
+// The service items: the name in the stock table's name column and the variable
 // that receives its code.
 struct ServiceItem {
   std::string name;
@@ -122,7 +124,7 @@ std::string event_codes() {
          "36,начало външен файл,1\n37,край външен файл,1\n"_cp;
 }
 
-std::string units() {
+std::string unit_rows() {
   return "Б,1,БРОЙ\nБР,1,БРОЙ\nБР*,1,БРОЙ\nМЕ,0,МЕТЪР ЛИНЕЕН\nЛИ,0,ЛИТЪР\n"
          "М2,0,КВАДРАТЕН МЕТЪР\nМ3,0,КУБИЧЕН МЕТЪР\nКГ,0,КГ КИЛОГРАМ\nТН,0,ТОН\nГР,0,ГРАМ\n"
          "МГ,0,МИЛИГРАМ\nВР,1,ВРЪЗКА\nПК,1,ПАКЕТ\nПЛ,1,ПАЛЕТ\nДУ,1,ДУЗИНА 12 БРОЯ\nЧУ,1,ЧУВАЛ\n"
@@ -130,7 +132,7 @@ std::string units() {
          "ДЕ,1,ДЕН\nМС,1,МЕСЕЦ\nГО,1,ГОДИНА\nНР,0,НЯМА РАЗМЕРНОСТ\n"_cp;
 }
 
-std::string groups() {
+std::string group_rows() {
   std::string lines;
   for (const std::string& letter : {"А"_cp, "Б"_cp, "В"_cp, "Г"_cp, "Д"_cp, "Е"_cp, "Ж"_cp, "З"_cp,
                                     "И"_cp, "Й"_cp, "К"_cp, "Л"_cp, "М"_cp, "Н"_cp, "О"_cp, "П"_cp,
@@ -140,13 +142,13 @@ std::string groups() {
   return lines;
 }
 
-std::string payment_kinds() {
+std::string payment_kind_rows() {
   return "БРОЙ,P,5000,1\nVISA,i,500,0\nMASTERCARD,j,500,0\nКАРТА,D,300,1\nКОМБИНИРАНО,X,800,1\n"
          "КРЕДИТ,N,5000,1\nk_Карта,k,500,0\nl_Карта,l,500,0\nm_Карта,m,500,0\no_Карта,o,500,0\n"
          "ВСИЧКИ,.,,1\n"_cp;
 }
 
-std::string table_descriptions() {
+std::string table_description_rows() {
   return "REPORTS\\R18_1.TLK,Извадка от,регистър - продажби - издадени бонове,\n"
          "REPORTS\\R18_2.TLK,Извадка от,регистър - плащания,\n"
          "REPORTS\\R18_3.TLK,Извадка от,регистър - продадени позиции - детайли,\n"
@@ -183,29 +185,41 @@ void write_default_rows() {
   EnsureServiceItems();
   const std::string date = today();
   for (const auto& [code, name] : {std::pair{"1", "КЛИЕНТ БЕЗ ИМЕ"_cp}, std::pair{"2", "СЛУЖЕБЕН ВНОС"_cp}})
-    add_disk_row("KLIENTI.TLK", {{1, code}, {2, name}, {3, "999999999"}, {4, "999999999"}, {13, "1"}, {14, date}});
+    add_disk_row(clients::kFile, {{clients::kCode, code},
+                                  {clients::kName, name},
+                                  {clients::kVatNumber, "999999999"},
+                                  {clients::kBulstat, "999999999"},
+                                  {clients::kActive, "1"},
+                                  {clients::kDate1, date}});
 
-  fill_vdisk_rows("PRINTER_LIST.TLK", kPrinterList, false);
-  fill_vdisk_rows("OPERACII.TLK", event_codes(), true);
-  fill_vdisk_rows("NOM_MERKI.TLK", units(), false);
-  fill_vdisk_rows("NOM_GRUPI.TLK", groups(), false);
-  fill_vdisk_rows("VIDOVE_PLASHTANIA.TLK", payment_kinds(), true);
-  fill_vdisk_rows("OPIS.TLK", table_descriptions(), false);
+  fill_vdisk_rows(printer_list::kFile, kPrinterList, false);
+  fill_vdisk_rows(events::kFile, event_codes(), true);
+  fill_vdisk_rows(units::kFile, unit_rows(), false);
+  fill_vdisk_rows(stock_groups::kFile, group_rows(), false);
+  fill_vdisk_rows(payment_kinds::kFile, payment_kind_rows(), true);
+  fill_vdisk_rows(table_descriptions::kFile, table_description_rows(), false);
 
   const std::string auditor = "нап одиторски профил"_cp, admin = "начален администратор"_cp;
-  add_vdisk_row("KASI_OPERATORI.TLK",
-                {{1, "100"}, {2, auditor}, {3, HashEntryKey(InitialAuditorKey())}, {4, "1"}, {5, date}, {7, "3"}});
-  add_vdisk_row("KASI_OPERATORI.TLK",
-                {{1, "101"}, {2, admin}, {3, HashEntryKey(InitialAdminKey())}, {4, "1"}, {5, date}, {7, "2"}});
-  add_vdisk_row("OPERATORI.TLK", {{1, "100"}, {2, auditor}, {5, "1"}, {6, date}, {9, "3"}});
-  add_vdisk_row("OPERATORI.TLK", {{1, "101"}, {2, admin}, {5, "1"}, {6, date}, {9, "2"}});
-  add_vdisk_row("ROLI.TLK", {{1, "1"}, {2, "оператор"_cp}, {3, "з/ч регистри, смяна на парола"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("ROLI.TLK", {{1, "2"}, {2, "администратор"_cp}, {3, "ч регистри, з/ч настройки"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("ROLI.TLK", {{1, "3"}, {2, "одитор"_cp}, {3, "четене"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("TARGOVSKI_OBEKTI.TLK",
-                {{1, SiteCode}, {2, SiteName}, {3, "където е "_cp + SiteName}, {4, "1"}, {5, date}});
-  add_vdisk_row("RABOTNI_MESTA.TLK", {{1, WorkplaceCode}, {2, SiteCode}, {3, FDSerial},
-                                      {4, WorkplaceFiscalMemoryNumber}, {5, "1"}, {6, date}});
+  namespace cash = cash_operators;
+  add_vdisk_row(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor}, {cash::kKeyHash, HashEntryKey(InitialAuditorKey())},
+                              {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "3"}});
+  add_vdisk_row(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin}, {cash::kKeyHash, HashEntryKey(InitialAdminKey())},
+                              {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "2"}});
+  for (const auto& [code, name, role] : {std::tuple{"100", auditor, "3"}, std::tuple{"101", admin, "2"}})
+    add_vdisk_row(operators::kFile, {{operators::kCode, code}, {operators::kName, name}, {operators::kActive, "1"},
+                                     {operators::kActivated, date}, {operators::kRole, role}});
+  for (const auto& [code, name, rights] : {std::tuple{"1", "оператор"_cp, "з/ч регистри, смяна на парола"_cp},
+                                           std::tuple{"2", "администратор"_cp, "ч регистри, з/ч настройки"_cp},
+                                           std::tuple{"3", "одитор"_cp, "четене"_cp}})
+    add_vdisk_row(roles::kFile, {{roles::kCode, code}, {roles::kName, name}, {roles::kRights, rights},
+                                 {roles::kActive, "1"}, {roles::kActivated, date}});
+  add_vdisk_row(trading_sites::kFile, {{trading_sites::kCode, SiteCode}, {trading_sites::kName, SiteName},
+                                       {trading_sites::kAddress, "където е "_cp + SiteName},
+                                       {trading_sites::kActive, "1"}, {trading_sites::kDate1, date}});
+  add_vdisk_row(workplaces::kFile, {{workplaces::kCode, WorkplaceCode}, {workplaces::kSite, SiteCode},
+                                    {workplaces::kDeviceSerial, FDSerial},
+                                    {workplaces::kMemorySerial, WorkplaceFiscalMemoryNumber},
+                                    {workplaces::kActive, "1"}, {workplaces::kDate1, date}});
 }
 
 // The creation marker's line: this process's id and start stamp.
@@ -282,7 +296,7 @@ std::string InitialAdminKey() { return key_from_environment("ORVEL_ADMIN_KEY", O
 
 std::vector<std::string> LeftoverDataSetFiles() {
   std::vector<std::string> found;
-  for (const std::string& name : {kVDiskStateFile, std::string("STOKI.TLK"), std::string("KLIENTI.TLK")})
+  for (const std::string& name : {kVDiskStateFile, std::string(stock::kFile), std::string(clients::kFile)})
     if (platform::file_exists(name)) found.push_back(name);
   return found;
 }
@@ -357,7 +371,7 @@ void CheckTables(std::string& heading, std::string& missing) {
 }
 
 void FindServiceItems() {
-  if (!DataFilePresent("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
+  if (!DataFilePresent(stock::kFile) || !PushTable(stock::kFile)) return;
   BaseFObj& t = *CurrentTable();
   // One pass from the first record that ends once every item is found: a
   // new data set has them first, so the start never reads a large stock table
@@ -369,11 +383,11 @@ void FindServiceItems() {
   std::string cell;
   for (int32_t row = 1; row <= t.LastRecord && !wanted.empty() && !ErrorPending(); ++row) {
     if (!t.ReadRecord(row)) break;
-    t.ExtractCell(t.Buffer, 2, cell);
+    t.ExtractCell(t.Buffer, stock::kName, cell);
     cell = UpperCaseStr(cell);
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
       if (cell != it->name) continue;
-      t.ExtractCell(t.Buffer, 1, *it->code);
+      t.ExtractCell(t.Buffer, stock::kCode, *it->code);
       wanted.erase(it);
       break;
     }
@@ -383,7 +397,7 @@ void FindServiceItems() {
 
 void EnsureServiceItems() {
   for (const ServiceItem& item : service_items()) {
-    if (!PushTable("STOKI.TLK")) return;
+    if (!PushTable(stock::kFile)) return;
     BaseFObj& t = *CurrentTable();
     if (!t.RequireHeader()) {
       PopTable();
@@ -392,17 +406,17 @@ void EnsureServiceItems() {
     // Only rows from record 2 on count: the titles are not an item.
     std::string code;
     int32_t row = 1;
-    LookupCell(item.name, 2, 1, row, code);
+    LookupCell(item.name, stock::kName, stock::kCode, row, code);
     if (row == 0) {
       std::string last;
-      if (t.LastRecord >= 1) t.GetCell(t.LastRecord, 1, last);
+      if (t.LastRecord >= 1) t.GetCell(t.LastRecord, stock::kCode, last);
       code = IntToStrZeroPad(StrToIntOrZero(last) + 1, 6);
       t.FillBuffer(' ');
-      t.PutCell(1, code);
-      t.PutCell(2, item.name);
-      t.PutCell(3, "    1.00");
-      t.PutCell(5, "1");
-      t.PutCell(6, today());
+      t.PutCell(stock::kCode, code);
+      t.PutCell(stock::kName, item.name);
+      t.PutCell(stock::kPrice, "    1.00");
+      t.PutCell(stock::kActive, "1");
+      t.PutCell(stock::kDate1, today());
       t.WriteRecord(t.LastRecord + 1);
     }
     *item.code = code;

@@ -17,7 +17,9 @@
 #include "data/line_amounts.h"
 #include "data/lookups.h"
 #include "data/register_files.h"
+#include "data/registers.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
@@ -40,10 +42,20 @@ using data::CurrentClient;
 using data::CurrentDocument;
 using data::RegisterKind;
 
-constexpr RegisterKind kEventLog = 200;
-const std::string kInvoiceSampleTable = "UF_SAMPLE.TLK";
-const std::string kInvoicePaymentsTable = "PAYLIST.TLK";
-const std::string kClientsTable = "KLIENTI.TLK";
+namespace sales = data::sales_register;
+namespace payments = data::payments_register;
+namespace items = data::items_register;
+namespace storno = data::storno_register;
+namespace annulled = data::annulled_register;
+namespace service = data::service_register;
+namespace events = data::event_register;
+namespace orders = data::orders_register;
+namespace invoices = data::invoice_register;
+
+constexpr RegisterKind kEventLog = events::kKind;
+const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind);
+// A register row's first cell stays blank until the row is written.
+constexpr int32_t kFirstCell = 1;
 // Amounts closer than this are equal (the save dialog's tolerance).
 constexpr double kAmountTolerance = 0.001;
 
@@ -68,8 +80,11 @@ char csv_separator() {
   return '\t';
 }
 
+// The export's file of a table: its name with ".CSV" for ".TLK".
+std::string export_file_name(const std::string& table) { return data::StripFileExtStr(table) + ".CSV"; }
+
 std::string export_name(const std::string& table) {
-  return data::AccountExportDirName + "\\" + data::StripFileExtStr(table) + ".CSV";
+  return data::AccountExportDirName + "\\" + export_file_name(table);
 }
 
 // The file names the commit's export writes: a working table's copy
@@ -81,7 +96,8 @@ bool is_export_name(const std::string& name) {
       if (i >= name.size() || name[i] < '0' || name[i] > '9') return false;
     return true;
   };
-  if (name == "UD_18_X_SAMPLE.CSV" || name == "KLIENTI.CSV") return true;
+  if (name == export_file_name(data::RegisterSampleFile(orders::kKind)) || name == export_file_name(data::clients::kFile))
+    return true;
   if (name.size() == 13 && name[0] == 'U' && digits3(1) && name.compare(4, 4, "_18_") == 0 && name[8] >= '1' &&
       name[8] <= '5' && name.compare(9, 4, ".CSV") == 0)
     return true;
@@ -101,12 +117,12 @@ void export_clients() {
   platform::make_dir(data::AccountExportDirName);
   data::VTableObj* in_store = nullptr;
   int32_t index = -1;
-  data::VDiskFind(kClientsTable, in_store, index);
+  data::VDiskFind(data::clients::kFile, in_store, index);
   if (in_store) {
-    data::VDiskExportText(*in_store, export_name(kClientsTable), csv_separator());
-  } else if (data::DataFilePresent(kClientsTable)) {
+    data::VDiskExportText(*in_store, export_name(data::clients::kFile), csv_separator());
+  } else if (data::DataFilePresent(data::clients::kFile)) {
     data::BaseFObj clients;
-    if (clients.Open(kClientsTable)) data::ExportTableText(clients, export_name(kClientsTable), csv_separator());
+    if (clients.Open(data::clients::kFile)) data::ExportTableText(clients, export_name(data::clients::kFile), csv_separator());
   }
 }
 
@@ -156,7 +172,7 @@ void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, 
   int32_t cash_row = -1;
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string first, letter;
-    t.ExtractCell(records[i], 1, first);
+    t.ExtractCell(records[i], kFirstCell, first);
     if (data::TrimStr(first).empty()) continue;  // never appended
     t.ExtractCell(records[i], letterCol, letter);
     if (!known_payment_letter(data::TrimStr(letter))) {
@@ -177,8 +193,8 @@ void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, 
     double net = 0, vat = 0;
     data::SplitVat(net, vat, rateText, paid);
     put_cell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
-    put_cell(t, record, 8, data::FloatToStrTrimmed(net));
-    put_cell(t, record, 9, data::FloatToStrTrimmed(vat));
+    put_cell(t, record, payments::kPaidNet, data::FloatToStrTrimmed(net));
+    put_cell(t, record, payments::kVat, data::FloatToStrTrimmed(vat));
   } else {
     put_cell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
   }
@@ -190,10 +206,12 @@ void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, 
 // repeated commit takes a row there with these cells equal for its own.
 std::vector<int32_t> key_columns(RegisterKind kind) {
   switch (kind) {
-    case 301: return {1, 2, 3};
-    case 601: return {1, 2, 3, 4};
-    case kEventLog: return {5, 7};
-    default: return {1, 2};
+    case orders::kKind: return {orders::kUnp, orders::kDate, orders::kTime};
+    case invoices::kKind:
+      return {invoices::kInvoiceNumber, invoices::kInvoiceDate, invoices::kSaleNumber, invoices::kUnp};
+    case kEventLog: return {events::kEvent, events::kDescription};
+    case service::kKind: return {service::kDeviceSerial, service::kDocumentNumber};
+    default: return {sales::kUnp, sales::kSaleNumber};
   }
 }
 
@@ -271,7 +289,7 @@ bool stamped_rows(RegisterKind kind, int32_t flag, std::vector<std::string>& rec
   for (int32_t row = 1; row <= source.LastRecord && !data::ErrorPending(); ++row) {
     std::string record, first;
     source.GetRowText(row, record);
-    source.ExtractCell(record, 1, first);
+    source.ExtractCell(record, kFirstCell, first);
     if (!data::TrimStr(first).empty()) records.push_back(record);
   }
   export_work_table(source);
@@ -323,8 +341,8 @@ bool write_events(int32_t mode, const std::string& period, Commit& commit) {
     std::vector<std::string> expected;
     for (const std::string& code : codes) {
       std::string record(static_cast<std::size_t>(target.record_length()), ' ');
-      target.PutCellTo(record, 5, code);
-      target.PutCellTo(record, 7, CurrentDocument.UNP);
+      target.PutCellTo(record, events::kEvent, code);
+      target.PutCellTo(record, events::kDescription, CurrentDocument.UNP);
       expected.push_back(record);
     }
     if (!commit.begin(kEventLog, target, expected, skip)) return false;
@@ -338,10 +356,10 @@ bool write_events(int32_t mode, const std::string& period, Commit& commit) {
 // What a kind needs once its rows are in: the working tables of 301 and 601
 // leave the store (601 with the invoice sample), and the store is saved.
 void after_kind(RegisterKind kind) {
-  if (kind != 301 && kind != 601) return;
+  if (kind != orders::kKind && kind != invoices::kKind) return;
   close_all_copies(data::OperatorWorkFile(kind, CurrentDocument));
   data::SaveVDiskOnExit();
-  if (kind == 601) {
+  if (kind == invoices::kKind) {
     close_all_copies(kInvoiceSampleTable);
     data::DeleteTableFiles(data::WorkDirName + "\\" + kInvoiceSampleTable);
   }
@@ -350,12 +368,12 @@ void after_kind(RegisterKind kind) {
 // The kinds a commit appends, in order.
 std::vector<RegisterKind> kinds_to_append(int32_t mode, int32_t commitClass) {
   std::vector<RegisterKind> kinds;
-  if (mode == 5) return {5};
+  if (mode == 5) return {annulled::kKind};
   if (mode != 0) return kinds;
-  if (commitClass == kCommitClassSale || commitClass == kCommitClassInvoice) kinds = {1, 2, 3};
-  if (commitClass == kCommitClassStorno) kinds = {4};
-  if (doc_type_is('4')) kinds.push_back(101);
-  for (RegisterKind kind : {301, 601})
+  if (commitClass == kCommitClassSale || commitClass == kCommitClassInvoice) kinds = {sales::kKind, payments::kKind, items::kKind};
+  if (commitClass == kCommitClassStorno) kinds = {storno::kKind};
+  if (doc_type_is('4')) kinds.push_back(service::kKind);
+  for (RegisterKind kind : {orders::kKind, invoices::kKind})
     if (data::VDiskContains(data::OperatorWorkFile(kind, CurrentDocument))) kinds.push_back(kind);
   return kinds;
 }
@@ -475,7 +493,7 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
     }
     after_kind(kind);
   }
-  if (mode == 0 && CurrentDocument.ServiceKind == 2) data::DeleteTableFiles(kInvoicePaymentsTable);
+  if (mode == 0 && CurrentDocument.ServiceKind == 2) data::DeleteTableFiles(data::payment_list::kFile);
   if (!write_events(mode, period, commit)) return CommitResult::kFailed;
   commit.done(kEventLog);
   const bool recorded = commit.save();
@@ -525,8 +543,8 @@ bool FlushWorkRegister(RegisterKind kind, int32_t flag) {
 void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
   const data::DocumentRec& doc = CurrentDocument;
   const bool credit = CurrentClient.PaymentCode == data::kCreditPaymentCode;
-  const std::string closeDate = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseDate;
-  const std::string closeTime = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseTime;
+  const std::string closeDate = credit && (kind == sales::kKind || kind == payments::kKind) ? std::string() : doc.CloseDate;
+  const std::string closeTime = credit && (kind == sales::kKind || kind == payments::kKind) ? std::string() : doc.CloseTime;
   const std::string& number = DocumentNumberText;
   const bool invoice = !doc.OrigInvoiceText.empty();
 
@@ -536,43 +554,48 @@ void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
     table.GetRowText(row, r);
     auto put = [&](int32_t col, const std::string& text) { put_cell(table, r, col, text); };
     switch (kind) {
-      case 1:
-        put(1, doc.UNP), put(2, number), put(4, doc.DocDate), put(5, doc.DocTime);
-        put(14, closeDate), put(15, closeTime);
-        if (invoice) put(12, doc.OrigInvoiceText), put(13, doc.InvoiceDateText);
+      case sales::kKind:
+        put(sales::kUnp, doc.UNP), put(sales::kSaleNumber, number);
+        put(sales::kOpenDate, doc.DocDate), put(sales::kOpenTime, doc.DocTime);
+        put(sales::kCloseDate, closeDate), put(sales::kCloseTime, closeTime);
+        if (invoice) put(sales::kInvoiceNumber, doc.OrigInvoiceText), put(sales::kInvoiceDate, doc.InvoiceDateText);
         break;
-      case 2:
-        put(1, doc.UNP), put(2, number), put(3, doc.DocDate), put(4, closeDate), put(6, closeDate);
+      case payments::kKind:
+        put(payments::kUnp, doc.UNP), put(payments::kSaleNumber, number), put(payments::kOpenDate, doc.DocDate);
+        put(payments::kCloseDate, closeDate), put(payments::kPaidDate, closeDate);
         break;
-      case 3:
-        put(1, doc.UNP), put(2, number);
+      case items::kKind:
+        put(items::kUnp, doc.UNP), put(items::kSaleNumber, number);
         break;
-      case 4:
-        put(1, doc.UNP), put(2, number), put(11, doc.DocDate), put(12, doc.DocTime);
-        put(13, doc.CloseDate), put(14, doc.CloseTime);
+      case storno::kKind:
+        put(storno::kUnp, doc.UNP), put(storno::kSaleNumber, number);
+        put(storno::kSaleDate, doc.DocDate), put(storno::kSaleTime, doc.DocTime);
+        put(storno::kStornoDate, doc.CloseDate), put(storno::kStornoTime, doc.CloseTime);
         break;
-      case 5:
-        if (flag == 1) put(1, doc.UNP);
-        put(2, number), put(13, doc.CloseDate), put(14, doc.CloseTime);
-        put(15, data::IntToStrZeroPad(doc.OperatorCode, 4));
+      case annulled::kKind:
+        if (flag == 1) put(annulled::kUnp, doc.UNP);
+        put(annulled::kSaleNumber, number);
+        put(annulled::kAnnulDate, doc.CloseDate), put(annulled::kAnnulTime, doc.CloseTime);
+        put(annulled::kOperator, data::IntToStrZeroPad(doc.OperatorCode, 4));
         break;
-      case 101:
-        put(2, number), put(7, doc.DocDate), put(8, doc.DocTime);
+      case service::kKind:
+        put(service::kDocumentNumber, number), put(service::kDate, doc.DocDate), put(service::kTime, doc.DocTime);
         break;
-      case 301:
-        put(1, doc.UNP);
+      case orders::kKind:
+        put(orders::kUnp, doc.UNP);
         break;
-      case 601:
-        if (invoice) put(1, doc.OrigInvoiceText), put(2, doc.InvoiceDateText);
-        if (!doc_type_is('7')) put(3, number), put(4, doc.UNP);
+      case invoices::kKind:
+        if (invoice) put(invoices::kInvoiceNumber, doc.OrigInvoiceText), put(invoices::kInvoiceDate, doc.InvoiceDateText);
+        if (!doc_type_is('7')) put(invoices::kSaleNumber, number), put(invoices::kUnp, doc.UNP);
         break;
       default:
         break;
     }
     records.push_back(r);
   }
-  if (kind == 2) settle_payment_rows(table, records, 10, 5, true);
-  if (kind == 601 && !doc_type_is('7')) settle_payment_rows(table, records, 6, 5, false);
+  if (kind == payments::kKind) settle_payment_rows(table, records, payments::kPaymentKind, payments::kDue, true);
+  if (kind == invoices::kKind && !doc_type_is('7'))
+    settle_payment_rows(table, records, invoices::kPaymentKind, invoices::kAmount, false);
   for (std::size_t i = 0; i < records.size() && !data::ErrorPending(); ++i) {
     table.Buffer = records[i];
     table.WriteRecord(static_cast<int32_t>(i) + 1);
@@ -586,7 +609,7 @@ void ClearAccountExportDir() {
 }
 
 void DiscardWorkRegister5() {
-  const std::string name = data::OperatorWorkFile(5, CurrentDocument);
+  const std::string name = data::OperatorWorkFile(annulled::kKind, CurrentDocument);
   if (name.empty()) return;
   close_all_copies(name);
   data::SaveVDiskOnExit();
