@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "platform/files.h"
@@ -93,7 +94,7 @@ std::string HashEntryKey(const std::string& key) {
 
 platform::Privacy TableFilePrivacy(const std::string& tableName) {
   const std::string file = ExtractFileNameStr(DataFileName(tableName));
-  return file == "KASI_OPERATORI.TLK" || file == kGeneralSettingsTable ? platform::Privacy::kOwnerOnly
+  return file == cash_operators::kFile || file == general_settings::kFile ? platform::Privacy::kOwnerOnly
                                                                       : platform::Privacy::kShared;
 }
 

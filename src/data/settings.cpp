@@ -4,6 +4,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "platform/text.h"
@@ -82,19 +83,17 @@ const std::string kPermissionKeys[] = {
 enum GeneralKey { kWorkplace = 1, kCashRegister, kVat, kControlRecord, kWrongUnit, kTaxGroup, kCsv, kDevicePasswords };
 enum DeviceKey { kPrinterPresent = 9, kMaxResponse = 10, kLogCommands = 11 };
 
-const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
-const std::string kSitesTable = "TARGOVSKI_OBEKTI.TLK";
-const std::string kPrinterListTable = "PRINTER_LIST.TLK";
 constexpr int32_t kWorkplaceKind = 7;
 constexpr int32_t kSiteKind = 2;
 constexpr double kInactiveMessageSeconds = 3;
 
 const std::string& table_of(int32_t group) {
-  static const std::string none;
+  static const std::string none, general = general_settings::kFile, device = device_settings::kFile,
+                            permissions = operator_settings::kFile;
   switch (group) {
-    case kGeneralSettings: return kGeneralSettingsTable;
-    case kDeviceSettings: return kDeviceSettingsTable;
-    case kOperatorPermissions: return kOperatorPermissionsTable;
+    case kGeneralSettings: return general;
+    case kDeviceSettings: return device;
+    case kOperatorPermissions: return permissions;
     default: return none;
   }
 }
@@ -169,18 +168,15 @@ void take_number(const SettingKeyTable& keys, int32_t i, int32_t& target) {
   if (bad == 0) target = n;
 }
 
-// The cells of columns 2, 3 and 4 of a record of an in-memory table (empty
-// for row 0).
-void row_cells(const std::string& table, int32_t row, std::string& c2, std::string& c3, std::string& c4) {
-  c2.clear();
-  c3.clear();
-  c4.clear();
+// The cells of the given columns of a record of an in-memory table (empty for
+// row 0 and for a column the table does not have).
+void row_cells(const std::string& table, int32_t row, std::initializer_list<std::pair<int32_t, std::string*>> cells) {
+  for (const auto& [column, text] : cells) text->clear();
   if (row <= 0 || !VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   const int32_t columns = t.column_count();
-  if (columns >= 2) t.GetCell(row, 2, c2);
-  if (columns >= 3) t.GetCell(row, 3, c3);
-  if (columns >= 4) t.GetCell(row, 4, c4);
+  for (const auto& [column, text] : cells)
+    if (columns >= column) t.GetCell(row, column, *text);
   VDiskPopCurrent();
 }
 
@@ -227,9 +223,9 @@ void WriteDefaultSettings(int32_t group) {
   VTableObj& t = *CurrentVTable;
   for (int32_t i = 1; i <= keys.Count && !ErrorPending(); ++i) {
     t.FillBuffer(' ');
-    t.PutCell(1, keys.Keys[static_cast<std::size_t>(i)].Key);
-    t.PutCell(2, default_value(group, i));
-    t.PutCell(3, date);
+    t.PutCell(settings_table::kName, keys.Keys[static_cast<std::size_t>(i)].Key);
+    t.PutCell(settings_table::kValue, default_value(group, i));
+    t.PutCell(settings_table::kStarted, date);
     t.WriteRecord(t.LastRecord + 1);
   }
   VDiskPopCurrent();
@@ -252,7 +248,7 @@ void LoadSettings() {
   PrinterFamily.clear();
   if (!PrinterModel.empty()) {
     int32_t row = 0;
-    VDiskLookup(PrinterModel, kPrinterListTable, 2, 3, row, PrinterFamily);
+    VDiskLookup(PrinterModel, printer_list::kFile, printer_list::kModel, printer_list::kFamily, row, PrinterFamily);
   }
   int32_t present = 0;
   take_number(device, kPrinterPresent, present);
@@ -269,9 +265,10 @@ void LoadSettings() {
   WorkplaceCode = value_of(general, kWorkplace);
 
   int32_t workplace_status = 0, workplace_row = 0;
-  CheckActive(kWorkplaceKind, kWorkplacesTable, WorkplaceCode, workplace_status, workplace_row);
+  CheckActive(kWorkplaceKind, workplaces::kFile, WorkplaceCode, workplace_status, workplace_row);
   std::string site, serial, memory_number;
-  row_cells(kWorkplacesTable, workplace_row, site, serial, memory_number);
+  row_cells(workplaces::kFile, workplace_row,
+            {{workplaces::kSite, &site}, {workplaces::kDeviceSerial, &serial}, {workplaces::kMemorySerial, &memory_number}});
   // A workplace or site that is missing gets the message of an inactive one:
   // the run ends either way, and never without a word.
   if (workplace_status != 1) {
@@ -284,13 +281,13 @@ void LoadSettings() {
     // The site is known only from an active workplace: a second message about
     // it would hide the first one's reason.
     int32_t site_status = 0, site_row = 0;
-    CheckActive(kSiteKind, kSitesTable, SiteCode, site_status, site_row);
+    CheckActive(kSiteKind, trading_sites::kFile, SiteCode, site_status, site_row);
     if (site_status != 1) {
       TerminateFlag = true;
       show_inactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
     } else {
-      std::string name, unused3, unused4;
-      row_cells(kSitesTable, site_row, name, unused3, unused4);
+      std::string name;
+      row_cells(trading_sites::kFile, site_row, {{trading_sites::kName, &name}});
       SiteName = name;
       take_number(general, kCashRegister, CashRegisterNumber);
       take_number(general, kVat, VatIncluded);

@@ -382,7 +382,7 @@ class NumberingDialogTest : public CountersTest {
   void SetUp() override {
     CountersTest::SetUp();
     ASSERT_TRUE(data::CreateEntryKeySalt());
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::kGeneralSettingsTable, "40,25,10,10",
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::general_settings::kFile, "40,25,10,10",
                                                        "променлива,съдържание,дата_нач.,дата_пп"_cp, {}));
     data::WriteNumberingWord();
     ASSERT_NO_FATAL_FAILURE(set_counter_rows({{"01", "0000100", "0000041", "DT123456 S0000088 F0000000005 R0000006"}}));
