@@ -108,7 +108,7 @@ void LoadTableDefs();
 void LoadRegisterDefs();
 
 // Builds both registries anew (replacing earlier ones) and completes the 18
-// built-in tables other than "TABLE_STATUS.TLK" from their format files
+// built-in tables other than table_status::kFile from their format files
 // (GeneralFileArray::AddName).
 void CreateDefinitionRegistries();
 

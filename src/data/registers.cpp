@@ -5,6 +5,7 @@
 
 #include "data/data_dirs.h"
 #include "data/dates.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
@@ -137,7 +138,7 @@ std::string TempTableName() {
 int32_t OperatorDeviceCode(int32_t operatorCode) {
   int32_t row = 0;
   std::string cell;
-  VDiskLookup(IntToShortStr(operatorCode), "OPERATORI.TLK", 1, 3, row, cell);
+  VDiskLookup(IntToShortStr(operatorCode), operators::kFile, operators::kCode, operators::kDeviceCode, row, cell);
   if (row <= 0) return 0;
   const char* first = cell.data();
   const char* last = first + cell.size();

@@ -5,6 +5,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kDefScrambled = 1;
 constexpr int kDefInternal = 2;
 constexpr int kDefProtected = 3;
-
-const std::string kStatusTable = "TABLE_STATUS.TLK";
 
 const char* bit(int32_t flags, int32_t flag) { return (flags & flag) != 0 ? "1" : "0"; }
 
@@ -200,7 +199,7 @@ void TableInfoText(const BaseFObj* diskTable, const VTableObj* vdiskTable) {
 void WriteTableStatus(const std::string& fileName) {
   if (ErrorPending() || !DefinitionRegistriesExist()) return;
   TableDefRec status;
-  GetDefByName(*TableRegistry, kStatusTable, status);
+  GetDefByName(*TableRegistry, table_status::kFile, status);
   const std::string folder = ExtractFileDirStr(DataFileName(fileName));
   if (!folder.empty()) platform::make_dir(folder);
   if (!CreateTableWithTitles(fileName, status.Widths, status.Titles)) return;
@@ -211,15 +210,15 @@ void WriteTableStatus(const std::string& fileName) {
   auto add_row = [&](const TableDefRec& def) {
     ++position;
     out.FillBuffer(' ');
-    out.PutCell(1, IntToShortStr(position));
-    out.PutCell(2, def.Name);
-    out.PutCell(3, IntToShortStr(def.Type));
+    out.PutCell(table_status::kPosition, IntToShortStr(position));
+    out.PutCell(table_status::kName, def.Name);
+    out.PutCell(table_status::kType, IntToShortStr(def.Type));
     if (def.Type == 0) {
       const int32_t flags = def.OnVDisk ? vdisk_flags(def.Name) : GetTableFlags(def.Name);
-      if (flags & kFlagScrambled) out.PutCell(4, "1");
-      if (flags & kFlagInternalFormat) out.PutCell(5, "1");
-      if (flags & kFlagProtected) out.PutCell(6, "1");
-      if (def.OnVDisk) out.PutCell(7, "1");
+      if (flags & kFlagScrambled) out.PutCell(table_status::kScrambled, "1");
+      if (flags & kFlagInternalFormat) out.PutCell(table_status::kInternalFormat, "1");
+      if (flags & kFlagProtected) out.PutCell(table_status::kProtected, "1");
+      if (def.OnVDisk) out.PutCell(table_status::kOnVDisk, "1");
     }
     out.WriteRecord(out.LastRecord + 1);
   };

@@ -7,6 +7,7 @@
 #include "data/disk_table.h"
 #include "data/lookups.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "mainwindow/hooks.h"
@@ -28,7 +29,7 @@ namespace {
 
 using data::ClientCardRecord;
 using data::ClientRec;
-using data::kClientTable;
+namespace clients = data::clients;
 using data::kFirstClientRow;
 
 // The input states of the card: an identifier field entered, the list shown,
@@ -36,8 +37,6 @@ using data::kFirstClientRow;
 constexpr int32_t kFieldEnteredState = 11;
 constexpr int32_t kListShownState = 12;
 constexpr int32_t kFieldLeftState = 13;
-// KLIENTI.TLK's column of the client's active flag.
-constexpr int32_t kActiveColumn = 13;
 // The colours of the list: its background, a chosen row, an inactive client.
 constexpr ui::TColor kListColor = ui::RGB(224, 232, 255);
 constexpr ui::TColor kChosenRowColor = ui::RGB(176, 196, 240);
@@ -84,7 +83,7 @@ std::string trimmed(const ui::Edit* edit) { return data::TrimStr(edit->Text()); 
 // keeps it there while it is shown); nullptr otherwise.
 data::BaseFObj* client_table() {
   data::BaseFObj* table = data::CurrentTable();
-  return table && table->TableName == kClientTable ? table : nullptr;
+  return table && table->TableName == clients::kFile ? table : nullptr;
 }
 
 // The first client row from record 3 whose column col equals value
@@ -93,7 +92,7 @@ int32_t find_client_row(const std::string& value, int32_t col, std::string& code
   code.clear();
   if (!client_table()) return 0;
   int32_t row = kFirstClientRow - 1;
-  data::LookupCell(data::TrimStr(value), col, 1, row, code);
+  data::LookupCell(data::TrimStr(value), col, clients::kCode, row, code);
   code = data::TrimStr(code);
   return row >= kFirstClientRow ? row : 0;
 }
@@ -356,7 +355,7 @@ void TClientDlg::FillClientList() {
 void TClientDlg::ShowClientList() {
   ClientListIndex = -1;
   ClientListChosen = 0;
-  if (!data::TableExists(kClientTable)) return;
+  if (!data::TableExists(clients::kFile)) return;
   FindBtn->Enabled = false;
   AllBtn->Enabled = false;
   OkBtn->Enabled = true;
@@ -391,7 +390,7 @@ void TClientDlg::hide_list() {
 void TClientDlg::take_list_row(int index) {
   if (index < 0 || index >= cBox->Items.Count()) return;
   std::string code;
-  if (data::BaseFObj* table = client_table()) table->GetCell(index + kFirstClientRow, 1, code);
+  if (data::BaseFObj* table = client_table()) table->GetCell(index + kFirstClientRow, clients::kCode, code);
   ClientRec client;
   if (!data::FindClient("1" + data::TrimStr(code), client)) return;
   ClientCardRecord = client;
@@ -447,7 +446,7 @@ void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
   std::string text, active;
   if (data::BaseFObj* table = client_table()) {
     table->GetRowText(index + kFirstClientRow, text);
-    table->ExtractCell(text, kActiveColumn, active);
+    table->ExtractCell(text, clients::kActive, active);
   }
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
   canvas.Brush.Color = (state & ui::odSelected) ? kChosenRowColor : kListColor;
@@ -488,7 +487,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     ClearBtnClick();
     std::string last_code;
-    if (data::BaseFObj* table = client_table()) table->GetCell(table->LastRecord, 1, last_code);
+    if (data::BaseFObj* table = client_table()) table->GetCell(table->LastRecord, clients::kCode, last_code);
     ClientCardRecord.Code = data::IntToStrS(static_cast<int64_t>(data::StrToIntOrZero(last_code)) + 1);
     data::ClientIsNew = 1;
     ShowClientCard(ClientCardRecord);
@@ -505,8 +504,8 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     // A client of the same code, or else of the same name, is not made twice.
     std::string code;
-    int32_t same = find_client_row(ClientCardRecord.Code, 1, code);
-    if (same == 0) same = find_client_row(ClientCardRecord.Name, 2, code);
+    int32_t same = find_client_row(ClientCardRecord.Code, clients::kCode, code);
+    if (same == 0) same = find_client_row(ClientCardRecord.Name, clients::kName, code);
     if (same != 0) {
       ui::ShowMessage("Има такъв - кода е "_cp + code);
       // The card stays a new client; another code can be typed.
@@ -518,7 +517,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     row = table->LastRecord + 1;
   } else {
     std::string code;
-    row = find_client_row(ClientCardRecord.Code, 1, code);
+    row = find_client_row(ClientCardRecord.Code, clients::kCode, code);
     if (row == 0) return;
   }
   if (row < kFirstClientRow) return;
@@ -616,7 +615,7 @@ void TClientDlg::LE_BulstatKeyPress(char& key) {
 }
 
 bool ClientDialogExecute() {
-  const bool pushed = data::PushTable(kClientTable);
+  const bool pushed = data::PushTable(clients::kFile);
   const int32_t saved_state = mainwindow::InputState;
   ClientCardAccepted = 0;
   ClientListChosen = 0;

@@ -19,6 +19,7 @@
 #include "data/register_layouts.h"
 #include "data/register_files.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "device/operations.h"
 #include "documents/counters.h"
@@ -36,6 +37,8 @@
 
 namespace orvel::documents {
 namespace {
+
+namespace counters = data::document_counters;
 
 using data::CurrentClient;
 using data::CurrentDocument;
@@ -356,7 +359,7 @@ TEST_F(CommitTest, ASavedOnlyDocumentMovesTheUnpSequence) {
   ASSERT_NO_FATAL_FAILURE(close_receipt("7"));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
   EXPECT_EQ(device::UNPNumberText, "0000125");
-  EXPECT_EQ(vcell(kCountersTable, 3, 2), "0000125");
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kUnpCounter), "0000125");
   // The device still says 124: the next document takes 126.
   CurrentDocument.UseDeviceUNP = 0;
   std::string sequence, unp;
@@ -458,7 +461,7 @@ TEST_F(CommitTest, AResumedCreditCommitBringsTheProgramsCounterUpToItsNumber) {
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
   EXPECT_EQ(rows_of(1)[0][1], "S0000089");
   EXPECT_EQ(SuptoNumber, 89);
-  EXPECT_EQ(vcell(kCountersTable, 3, 4).substr(0, 17), "DT123456 S0000089");
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kDeviceSerial).substr(0, 17), "DT123456 S0000089");
 }
 
 // A document whose receipt ended on the device, or whose commit is under

@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "data/numbering_word.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -35,15 +36,9 @@ namespace {
 
 using data::CurrentDocument;
 
-constexpr int32_t kColRunning = 1;
-constexpr int32_t kColSequence = 2;
-constexpr int32_t kColDocNumber = 3;
-constexpr int32_t kColSerialAndCounters = 4;
-constexpr int32_t kColCreated = 5;
-constexpr int32_t kColSaved = 6;
+namespace counters = data::document_counters;
 
 const std::string kZeroSequence = "0000000";
-const std::string kOperatorsTable = "OPERATORI.TLK";
 const std::string kOtherSetMask = "U???_18_1.TLK";
 
 // The device's last short УНП as CheckUNPWithDevice last read it.
@@ -62,7 +57,7 @@ std::string today() {
 int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
   for (int32_t row = kFirstCountersRow; row <= t.LastRecord && !data::ErrorPending(); ++row) {
     std::string cell;
-    t.GetCell(row, kColSerialAndCounters, cell);
+    t.GetCell(row, counters::kDeviceSerial, cell);
     const std::vector<std::string> words = SplitWords(cell);
     if (!words.empty() && words.front() == serial) return row;
   }
@@ -87,12 +82,12 @@ int32_t as_int32(int64_t n) {
 
 void read_counters(data::VTableObj& t, int32_t row) {
   std::string cell;
-  t.GetCell(row, kColSequence, cell);
+  t.GetCell(row, counters::kUnpCounter, cell);
   cell = data::TrimStr(cell);
   device::UNPNumberText = cell.empty() ? kZeroSequence : cell;
-  t.GetCell(row, kColDocNumber, cell);
+  t.GetCell(row, counters::kDocumentCounter, cell);
   device::DocNumber = as_int32(LeadingNumber(cell));
-  t.GetCell(row, kColSerialAndCounters, cell);
+  t.GetCell(row, counters::kDeviceSerial, cell);
   const std::vector<std::string> words = SplitWords(cell);
   SuptoNumber = as_int32(counter_field(words, 2, 'S'));
   InvoiceNumber = counter_field(words, 3, 'F');
@@ -235,7 +230,7 @@ CountersLoadResult LoadCountersAndLockWorkplace() {
     result.SerialMissing = true;
     result.Message = "Няма сериен номер на фискалното устройство: броячите на документите не са заредени и няма да бъдат записани"_cp;
     device::DocumentJournalRow = 0;
-  } else if (data::VDiskOpenTable(kCountersTable)) {
+  } else if (data::VDiskOpenTable(counters::kFile)) {
     data::VTableObj& t = *data::CurrentVTable;
     device::UNPNumberText = kZeroSequence;
     int32_t row = find_device_row(t, serial);
@@ -271,7 +266,7 @@ bool FindOpenWorkingSet(std::string& description, std::string& number) {
   number = table->Name.substr(1, 3);
   int32_t row = 0;
   std::string name;
-  data::VDiskLookup(data::IntToShortStr(LeadingNumber(number)), kOperatorsTable, 1, 2, row, name);
+  data::VDiskLookup(data::IntToShortStr(LeadingNumber(number)), data::operators::kFile, data::operators::kCode, data::operators::kName, row, name);
   description = number + " " + name;
   return true;
 }
@@ -279,7 +274,7 @@ bool FindOpenWorkingSet(std::string& description, std::string& number) {
 bool SaveDocumentCounters() {
   const std::string serial = device_serial();
   if (serial.empty() || data::ErrorPending()) return false;
-  if (!data::VDiskOpenTable(kCountersTable)) return false;
+  if (!data::VDiskOpenTable(counters::kFile)) return false;
   data::VTableObj& t = *data::CurrentVTable;
   int32_t row = find_device_row(t, serial);
   if (row == 0) {
@@ -290,11 +285,11 @@ bool SaveDocumentCounters() {
       t.WriteRecord(t.LastRecord + 1);
     }
     std::string last;
-    t.GetCell(t.LastRecord, kColRunning, last);
+    t.GetCell(t.LastRecord, counters::kSign, last);
     t.FillBuffer(' ');
-    t.PutCell(kColRunning, data::IntToStrZeroPad(LeadingNumber(data::TrimStr(last)) + 1, 2));
-    t.PutCell(kColSerialAndCounters, serial);
-    t.PutCell(kColCreated, today());
+    t.PutCell(counters::kSign, data::IntToStrZeroPad(LeadingNumber(data::TrimStr(last)) + 1, 2));
+    t.PutCell(counters::kDeviceSerial, serial);
+    t.PutCell(counters::kStarted, today());
     row = t.LastRecord + 1;
     t.WriteRecord(row);
   }
@@ -308,16 +303,16 @@ bool SaveDocumentCounters() {
   }
   take_a4_number();
   t.ReadRecord(row);
-  t.PutCell(kColSequence, sequence);
-  t.PutCell(kColDocNumber, data::IntToStrZeroPad(device::DocNumber, 7));
-  t.PutCell(kColSerialAndCounters, serial_and_counters(serial));
-  t.PutCell(kColSaved, today());
+  t.PutCell(counters::kUnpCounter, sequence);
+  t.PutCell(counters::kDocumentCounter, data::IntToStrZeroPad(device::DocNumber, 7));
+  t.PutCell(counters::kDeviceSerial, serial_and_counters(serial));
+  t.PutCell(counters::kChanged, today());
   const bool written = t.WriteRecord(row);
   device::DocumentJournalRow = row;
 
   data::TableDefRec def;
-  if (data::definition_for_table(kCountersTable, def) && !def.OnVDisk)
-    data::VDiskFlushTable(t, kCountersTable, false);
+  if (data::definition_for_table(counters::kFile, def) && !def.OnVDisk)
+    data::VDiskFlushTable(t, counters::kFile, false);
   data::VDiskPopCurrent();
   return written && !data::ErrorPending();
 }

@@ -9,6 +9,7 @@
 #include "data/document_record.h"
 #include "data/lookups.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
@@ -215,14 +216,14 @@ std::string dashed_unp(std::string unp) {
   return unp;
 }
 
-// The fiscal memory number of this workplace (RABOTNI_MESTA.TLK column 4).
+// The fiscal memory number of this workplace (its row of the workplaces' table).
 std::string workplace_fiscal_memory() {
   std::string value;
   int32_t row = 0;
-  if (data::VDiskOpenTable("RABOTNI_MESTA.TLK")) {
+  if (data::VDiskOpenTable(data::workplaces::kFile)) {
     std::string found;
-    if (data::VDiskFindRowExact(data::WorkplaceCode, 1, 1, row, found) && row >= 3)
-      data::CurrentVTable->GetCell(row, 4, value);
+    if (data::VDiskFindRowExact(data::WorkplaceCode, data::workplaces::kCode, data::workplaces::kCode, row, found) && row >= 3)
+      data::CurrentVTable->GetCell(row, data::workplaces::kMemorySerial, value);
     data::VDiskPopCurrent();
   }
   value = data::TrimStr(value);

@@ -10,6 +10,7 @@
 #include "data/lookups.h"
 #include "data/registers.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
@@ -41,13 +42,17 @@ using mainwindow::TSGrid;
 // The operator logged in while the recovery runs.
 int32_t logged_operator = 0;
 
-constexpr RegisterKind kSalesKind = 1;
-constexpr RegisterKind kPaymentsKind = 2;
-constexpr RegisterKind kItemsKind = 3;
-constexpr RegisterKind kAnnulledKind = 5;
-constexpr RegisterKind kServiceSumsKind = 101;
+namespace sales = data::sales_register;
+namespace items = data::items_register;
+namespace annulled = data::annulled_register;
+namespace service = data::service_register;
+
+constexpr RegisterKind kSalesKind = sales::kKind;
+constexpr RegisterKind kPaymentsKind = data::payments_register::kKind;
+constexpr RegisterKind kItemsKind = items::kKind;
+constexpr RegisterKind kAnnulledKind = annulled::kKind;
+constexpr RegisterKind kServiceSumsKind = service::kKind;
 constexpr int32_t kSequenceDigits = 7;
-const std::string kOperatorsTable = "OPERATORI.TLK";
 const std::string kEndingHead = "Грешка - тази програма не може да продължи"_cp;
 const std::string kUnsettledText = "Има недовършен фискален бон - аварийно"_cp;
 const std::string kOtherOperatorText = "Има недовършен фискален бон от друг оператор "_cp;
@@ -102,7 +107,8 @@ void refresh_labels() {
 std::string operator_name(int32_t operatorCode) {
   int32_t row = 0;
   std::string name;
-  if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), kOperatorsTable, 1, 2, row, name);
+  if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), data::operators::kFile, data::operators::kCode,
+                                         data::operators::kName, row, name);
   return operatorCode > 0 && !data::TrimStr(name).empty() ? data::TrimStr(name)
                                                           : data::IntToStrZeroPad(operatorCode, 4);
 }
@@ -118,9 +124,9 @@ void rebuild_service_sums(TSGrid& grid) {
     }
     if (row > 1) grid.RowCount = row;
     if (row == 1) {
-      mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 9)));
-      const std::string code = data::TrimStr(cell_of(t, record, 5));
-      const std::string key = data::TrimStr(cell_of(t, record, 6));
+      mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, service::kPartNumber)));
+      const std::string code = data::TrimStr(cell_of(t, record, service::kClientCode));
+      const std::string key = data::TrimStr(cell_of(t, record, service::kClientRef));
       if (!code.empty()) {
         std::string ref = code.substr(0, 1) + key;
         if (!key.empty()) ref[0] = 'N';
@@ -146,7 +152,7 @@ void rebuild_items(TSGrid& grid) {
   CurrentDocument.DocType = "0";
   int32_t rows = 0;
   for_each_row(kItemsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
-    if (row == 1) mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 11)));
+    if (row == 1) mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, items::kPartNumber)));
     if (row > 1) grid.RowCount = row;
     mainwindow::ItemRowToGrid(t, record, row, grid);
     rows = row;
@@ -162,10 +168,10 @@ void rebuild_header() {
   for_each_row(kSalesKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
     if (row != 1) return;
     read = true;
-    const std::string client_code = data::TrimStr(cell_of(t, record, 16));
+    const std::string client_code = data::TrimStr(cell_of(t, record, sales::kClientCode));
     if (!client_code.empty()) {
       doc.ClientCode = data::CutStr(client_code, data::kDocText30);
-      key = data::TrimStr(cell_of(t, record, 17));
+      key = data::TrimStr(cell_of(t, record, sales::kClientRef));
       if (key.empty()) {
         data::ClientRec found;
         if (data::FindClient("1" + client_code, found)) key = data::TrimStr(found.Name);
@@ -174,25 +180,25 @@ void rebuild_header() {
       CurrentClient.ClientRef = doc.ClientRef;
       if (key.empty()) doc.ClientCode.clear();
     }
-    doc.UNP = data::CutStr(data::TrimStr(cell_of(t, record, 1)), data::kDocText80);
+    doc.UNP = data::CutStr(data::TrimStr(cell_of(t, record, sales::kUnp)), data::kDocText80);
     const bool storno = doc.StornoDocNumber != 0;
-    doc.DocDate = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 14 : 4)), data::kDocText30);
-    doc.DocTime = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 15 : 5)), data::kDocText30);
+    doc.DocDate = data::CutStr(data::TrimStr(cell_of(t, record, storno ? sales::kCloseDate : sales::kOpenDate)), data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(cell_of(t, record, storno ? sales::kCloseTime : sales::kOpenTime)), data::kDocText30);
     doc.InvoiceNumberText.clear();
     doc.OrigInvoiceText.clear();
-    const std::string c12 = cell_of(t, record, 12);
+    const std::string c12 = cell_of(t, record, sales::kInvoiceNumber);
     // A number the program gave ("Ф." or "Р." and digits) has its point second.
     if (c12.size() >= 2 && c12[1] == '.')
       doc.InvoiceNumberText = data::CutStr(data::TrimStr(c12), data::kDocText30);
     else
       doc.OrigInvoiceText = data::CutStr(data::TrimStr(c12), data::kDocText255);
-    doc.InvoiceDateText = data::CutStr(data::TrimStr(cell_of(t, record, 13)), data::kDocText30);
+    doc.InvoiceDateText = data::CutStr(data::TrimStr(cell_of(t, record, sales::kInvoiceDate)), data::kDocText30);
     if (storno) StornoSourceKey = data::TrimStr(c12);
-    doc.InvoiceExtraText = data::CutStr(cell_of(t, record, 8), data::kDocText30);
+    doc.InvoiceExtraText = data::CutStr(cell_of(t, record, sales::kNet), data::kDocText30);
     if (!data::TrimStr(c12).empty()) doc.ServiceKind = 2;
     int32_t number = 0;
     int bad = 0;
-    data::StrToIntTrim(cell_of(t, record, 2), number, bad);
+    data::StrToIntTrim(cell_of(t, record, sales::kSaleNumber), number, bad);
     if (bad == 0) doc.DocNumber = number;
   });
   if (!read) return;
@@ -271,12 +277,12 @@ void rebuild_for_commit() {
   TSGrid scratch;
   RebuildOpenSale(scratch);
   data::DocumentRec& doc = CurrentDocument;
-  const std::string gross = first_row_cell(kSalesKind, 11);
+  const std::string gross = first_row_cell(kSalesKind, sales::kDue);
   if (!data::TrimStr(gross).empty()) {
     doc.Total = data::NumberOrZero(gross);
-    doc.DiscountTotal = data::NumberOrZero(first_row_cell(kSalesKind, 9));
+    doc.DiscountTotal = data::NumberOrZero(first_row_cell(kSalesKind, sales::kDiscount));
   } else if (work_table_in_store(kServiceSumsKind)) {
-    doc.Total = data::NumberOrZero(first_row_cell(kServiceSumsKind, 4));
+    doc.Total = data::NumberOrZero(first_row_cell(kServiceSumsKind, service::kAmount));
   }
 }
 
@@ -288,10 +294,10 @@ bool cash_movement() { return work_table_in_store(kServiceSumsKind) && !work_tab
 void take_receipt_type() {
   data::DocumentRec& doc = CurrentDocument;
   doc.DocType = cash_movement() ? "4" : "1";
-  const std::string key = data::TrimStr(first_row_cell(kItemsKind, 11));
+  const std::string key = data::TrimStr(first_row_cell(kItemsKind, items::kPartNumber));
   if (!key.empty() && key.back() == '*') {
     doc.DocType = "6";
-    doc.StornoDocNumber = data::StrToIntOrZero(data::TrimStr(first_row_cell(kItemsKind, 2)));
+    doc.StornoDocNumber = data::StrToIntOrZero(data::TrimStr(first_row_cell(kItemsKind, items::kSaleNumber)));
   }
 }
 
@@ -343,10 +349,10 @@ int32_t commit_state(const DocumentState& state) {
 // repeats only the commit.
 DocumentState settled_state(DocumentStage stage, const DocumentState& earlier, const std::string& unp) {
   data::DocumentRec& doc = CurrentDocument;
-  const std::string header_date = data::TrimStr(first_row_cell(kSalesKind, 4));
+  const std::string header_date = data::TrimStr(first_row_cell(kSalesKind, sales::kOpenDate));
   if (stage == DocumentStage::kClosed && !header_date.empty()) {
     doc.DocDate = data::CutStr(header_date, data::kDocText30);
-    doc.DocTime = data::CutStr(data::TrimStr(first_row_cell(kSalesKind, 5)), data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(first_row_cell(kSalesKind, sales::kOpenTime)), data::kDocText30);
   } else if (!earlier.DocDate.empty()) {
     doc.DocDate = earlier.DocDate;
     doc.DocTime = earlier.DocTime;
@@ -366,7 +372,7 @@ DocumentState settled_state(DocumentStage stage, const DocumentState& earlier, c
 // device's numbers.
 int32_t commit_cancelled(const DocumentState& earlier) {
   read_close_numbers();
-  std::string unp = data::TrimStr(first_row_cell(kAnnulledKind, 1));
+  std::string unp = data::TrimStr(first_row_cell(kAnnulledKind, annulled::kUnp));
   if (unp.empty()) unp = earlier.UNP;
   raise_unp_sequence(sequence_of(unp));
   return commit_state(settled_state(DocumentStage::kCancelled, earlier, unp));
