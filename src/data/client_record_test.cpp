@@ -10,6 +10,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -151,7 +152,7 @@ TEST_F(ClientRecordTest, ANewClientIsAlwaysStoredActiveWithTodaysDate) {
 }
 
 TEST_F(ClientRecordTest, AnUpdateKeepsCodeNameAndDatesAndMarksAnActiveClient) {
-  BrowserTableName = "STOKI.TLK";
+  BrowserTableName = stock::kFile;
   ClientRec client;
   ASSERT_TRUE(FindClient("112", client));
   client.Code = "99";
@@ -163,7 +164,7 @@ TEST_F(ClientRecordTest, AnUpdateKeepsCodeNameAndDatesAndMarksAnActiveClient) {
   EXPECT_EQ(cell(4, 6), "Русе"_cp);
   EXPECT_EQ(cell(4, 14), "02.01.2024");
   EXPECT_EQ(cell(4, 15), today());  // activated today
-  EXPECT_EQ(BrowserTableName, "STOKI.TLK");
+  EXPECT_EQ(BrowserTableName, stock::kFile);
 
   // An inactive client is only written.
   ASSERT_TRUE(FindClient("113", client));

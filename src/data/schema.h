@@ -11,14 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvel::data {
 
 // A table's file name without its ".TLK": the name its definition and its
 // format file go by ("STOKI" for stock::kFile).
-constexpr std::string_view BareTableName(std::string_view file) {
-  return file.size() > 4 && file.substr(file.size() - 4) == ".TLK" ? file.substr(0, file.size() - 4) : file;
+inline std::string BareTableName(std::string_view file) {
+  return std::string(file.size() > 4 && file.substr(file.size() - 4) == ".TLK" ? file.substr(0, file.size() - 4) : file);
 }
 
 // ---- Master tables ---------------------------------------------------------

@@ -383,7 +383,7 @@ TEST_F(CommitTest, TheAccountingCopiesReplaceOnlyTheCommitsOwnFiles) {
   ASSERT_TRUE(platform::make_dir(data::AccountExportDirName));
   for (const char* name : {"OTHER.CSV", "R18_1.CSV", "U012_18_3.CSV", "F012_601.CSV", "KLIENTI.CSV", "U12_18_3.CSV"})
     data::testing::write_file(data::AccountExportDirName + "\\" + name, "x");
-  ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("KLIENTI.TLK", "7,25", "код,име"_cp, {{"12", "ФИРМА"_cp}}));
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::clients::kFile, "7,25", "код,име"_cp, {{"12", "ФИРМА"_cp}}));
   one_line();
   CurrentDocument.ClientCode = "12";
   ASSERT_NO_FATAL_FAILURE(close_receipt("1"));

@@ -13,6 +13,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/vdisk.h"
 #include "device/emulator.h"
@@ -49,10 +50,10 @@ class DocumentsTest : public data::testing::TempDirTest {
         data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"}, {"КАРТА"_cp, "D", "300", "1"}, {"КРЕДИТ"_cp, "N", "", "1"}}));
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        "OPERATORI.TLK", "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp,
+        data::operators::kFile, "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp,
         {{"7", "Иван Петров"_cp, "3", "", "1"}, {"12", "Мария Иванова"_cp, "4", "", "1"}}));
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        "DOKUMENTI_OPIS.TLK", "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, {}));
+        data::document_counters::kFile, "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, {}));
     data::LoadOperator(CurrentDocument, 7);
     CurrentDocument.ScreenMode = 1;
     CurrentDocument.DocNumber = 41;
