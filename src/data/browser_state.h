@@ -20,6 +20,6 @@ extern std::string BrowserTableName;
 extern std::string ReportOperatorFilter;
 
 // BrowserCurrentRowHook() (needed: error 26 and 0 when it is empty).
-int32_t browser_current_row();
+int32_t BrowserCurrentRow();
 
 }  // namespace orvel::data

@@ -345,7 +345,7 @@ void CreateDefinitionRegistries() {
   for (const char* name : kCompletedTables) TableRegistry->AddName(name);
 }
 
-bool is_register_name(const std::string& name) {
+bool IsRegisterName(const std::string& name) {
   return DataFileName(name).rfind("REGS\\", 0) == 0;
 }
 

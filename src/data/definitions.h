@@ -118,6 +118,6 @@ void CreateDefinitionRegistries();
 // False (rec zeroed) when the registries do not exist or nothing matches.
 bool definition_for_table(const std::string& name, TableDefRec& rec);
 // Whether the normalised name is a register file (begins with "REGS\").
-bool is_register_name(const std::string& name);
+bool IsRegisterName(const std::string& name);
 
 }  // namespace orvel::data

@@ -61,7 +61,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
   std::string row_cell;
   std::string description;
   if (event >= 31 && event <= 34) {
-    row_cell = IntToShortStr(browser_current_row());
+    row_cell = IntToShortStr(BrowserCurrentRow());
     description = StripFileExtStr(BrowserTableName);
   } else if (event == 7 || event == 8 || event == 35 || event == 38) {
     row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : event == 35 ? "прек."_cp : "разкл."_cp;

@@ -125,10 +125,10 @@ TEST_F(LookupsTest, MarkRowActiveStampsTheKindsDateColumnsAndSavesTheStore) {
   int32_t row = 3;
   MarkRowActive(4, "32", row);
   EXPECT_EQ(row, 3);
-  EXPECT_EQ(vcell(operators::kFile, 3, 5), "0");
-  EXPECT_EQ(vcell(operators::kFile, 3, 6), "01.01.2024");
-  EXPECT_EQ(vcell(operators::kFile, 3, 7), "");
-  EXPECT_EQ(vcell(operators::kFile, 3, 8), today());
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kActive), "0");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kActivated), "01.01.2024");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kChanged), "");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kDeactivated), today());
   EXPECT_TRUE(platform::file_exists(kVDiskStateFile));
 
   // ROLI keeps the activation in its first date column.
@@ -136,16 +136,16 @@ TEST_F(LookupsTest, MarkRowActiveStampsTheKindsDateColumnsAndSavesTheStore) {
   row = 5;
   MarkRowActive(6, "31", row);
   EXPECT_EQ(row, 6);
-  EXPECT_EQ(vcell(roles::kFile, 5, 4), "1");
-  EXPECT_EQ(vcell(roles::kFile, 5, 5), today());
+  EXPECT_EQ(vcell(roles::kFile, 5, roles::kActive), "1");
+  EXPECT_EQ(vcell(roles::kFile, 5, roles::kActivated), today());
 
   // The header rows and other events are left alone.
   for (auto [r, event] : {std::pair{1, "31"}, std::pair{2, "32"}, std::pair{3, "33"}}) {
     row = r;
     MarkRowActive(6, event, row);
   }
-  EXPECT_EQ(vcell(roles::kFile, 1, 4), "а."_cp);
-  EXPECT_EQ(vcell(roles::kFile, 3, 4), "1");
+  EXPECT_EQ(vcell(roles::kFile, 1, roles::kActive), "а."_cp);
+  EXPECT_EQ(vcell(roles::kFile, 3, roles::kActive), "1");
 
   // A disk table shown in the browser is changed on disk.
   ASSERT_NO_FATAL_FAILURE(make_stock({{"000001", "ХЛЯБ"_cp, "1.00", "", "1"}}));
@@ -153,8 +153,8 @@ TEST_F(LookupsTest, MarkRowActiveStampsTheKindsDateColumnsAndSavesTheStore) {
   row = 3;
   MarkRowActive(9, "32", row);
   std::string active, off;
-  GetTableCell(stock::kFile, 3, 5, active);
-  GetTableCell(stock::kFile, 3, 8, off);
+  GetTableCell(stock::kFile, 3, stock::kActive, active);
+  GetTableCell(stock::kFile, 3, stock::kDate3, off);
   EXPECT_EQ(active, "0");
   EXPECT_EQ(off, today());
   EXPECT_EQ(OpenTableCount, 0);

@@ -40,7 +40,7 @@ std::string widths_text(const FMTObj& fmt) {
 // register file's definition is its family's. Nothing without a definition.
 void set_definition(const std::string& data_name, const std::string& widths, bool on, int k) {
   GeneralFileArray* registry =
-      is_register_name(data_name) ? RegisterRegistry.get() : TableRegistry.get();
+      IsRegisterName(data_name) ? RegisterRegistry.get() : TableRegistry.get();
   if (!registry) return;
   TableDefRec def;
   GetDefByName(*registry, data_name, def);
@@ -237,7 +237,7 @@ void ApplyTableStatusEdit(const std::string& tableName, const std::string& newVa
   if (ErrorPending() || column < 4 || column > 6) return;
   const std::string data_name = DataFileName(tableName);
   // A register family's storage is shared by all its files; it is not switched.
-  if (is_register_name(data_name)) return;
+  if (IsRegisterName(data_name)) return;
   const bool on = TrimStr(newValue) == "1";
 
   std::string reopen;

@@ -370,7 +370,7 @@ TEST_F(TableStatusTest, TheKeysHashesAreNeverWrittenWhereOthersCanReadThem) {
     SaveVDiskOnExit();
     for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
       ASSERT_EQ(::chmod(file, 0644), 0) << file;
-    ASSERT_TRUE(VDiskSetCell(cash_operators::kFile, 3, 2, "масло"_cp));
+    ASSERT_TRUE(VDiskSetCell(cash_operators::kFile, 3, cash_operators::kName, "масло"_cp));
     SaveVDiskOnExit();
   }
   EXPECT_EQ(rows_of("D\\KASI_OPERATORI.TLK")[0].second, "масло"_cp);  // converted to plain

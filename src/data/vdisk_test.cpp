@@ -201,7 +201,7 @@ TEST_F(VDiskTest, OpenLoadsFromTheFilesAndNeedsTheDataFileName) {
   EXPECT_EQ(CurrentVTable->LastRecord, 3);
   VDiskPopCurrent();
   EXPECT_EQ(CurrentVTable, nullptr);
-  EXPECT_EQ(cell(payment_kinds::kFile, 3, 2), "P");
+  EXPECT_EQ(cell(payment_kinds::kFile, 3, payment_kinds::kCode), "P");
 
   // Without the extension the table is loaded under its .TLK name, which the
   // open then does not find; opening so again does not load a second copy.
@@ -280,7 +280,7 @@ TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
   EXPECT_EQ(VDiskTableCount(), 0);
   VDiskPopCurrent();  // no entry any more: the change is dropped
   EXPECT_EQ(VDiskTableCount(), 0);
-  EXPECT_EQ(cell(units::kFile, 3, 2), "1");
+  EXPECT_EQ(cell(units::kFile, 3, units::kWhole), "1");
   EXPECT_EQ(GetDefFlag(*TableRegistry, units::kFile, 4), 1);
 }
 

@@ -266,7 +266,7 @@ TEST_F(EmulatorTest, ServiceReceiptTapeAndCounterRow) {
   donefp();
 
   std::string cell;
-  data::VDiskGetCell(data::document_counters::kFile, 3, 3, cell);
+  data::VDiskGetCell(data::document_counters::kFile, 3, data::document_counters::kDocumentCounter, cell);
   EXPECT_EQ(cell, "0000021");
   EXPECT_EQ(tape(), tape_of({
                         "     --ЗАГЛАВНА ЧАСТ--"_cp,

@@ -382,12 +382,12 @@ void TClientDlg::ShowClientList() {
   UpdateClientCardButtons();
 }
 
-void TClientDlg::hide_list() {
+void TClientDlg::HideList() {
   cBox->Visible = false;
   UpdateClientCardButtons();
 }
 
-void TClientDlg::take_list_row(int index) {
+void TClientDlg::TakeListRow(int index) {
   if (index < 0 || index >= cBox->Items.Count()) return;
   std::string code;
   if (data::BaseFObj* table = client_table()) table->GetCell(index + kFirstClientRow, clients::kCode, code);
@@ -416,7 +416,7 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
     case ui::VK_ESCAPE:
     case ui::VK_SUBTRACT:
     case ui::VK_OEM_2:
-      hide_list();
+      HideList();
       LE_Bulstat->SetFocus();
       break;
     case ui::VK_RETURN:
@@ -424,9 +424,9 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
       // The chosen row is taken by its code; one OK then accepts it.
       const int index = cBox->ItemIndex;
       ClientListIndex = index;
-      hide_list();
+      HideList();
       LE_Bulstat->SetFocus();
-      take_list_row(index);
+      TakeListRow(index);
       ClientListChosen = 0;
       break;
     }
@@ -438,7 +438,7 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
 void TClientDlg::cBoxExit() {
   ClientListChosen = 1;
   ClientListIndex = cBox->ItemIndex;
-  hide_list();
+  HideList();
 }
 
 void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
@@ -458,7 +458,7 @@ void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
 }
 
 void TClientDlg::HideCBBtnClick() {
-  hide_list();
+  HideList();
   LE_Code->SetFocus();
 }
 
@@ -536,9 +536,9 @@ void TClientDlg::OkBtnClick() {
     const int index = cBox->Visible ? cBox->ItemIndex : ClientListIndex;
     if (index >= 0 && index < cBox->Items.Count()) {
       ClientCardRecord = ClientRec{};
-      take_list_row(index);
+      TakeListRow(index);
       OkBtn->Enabled = ClientCardRecord.Active != '0';
-      hide_list();
+      HideList();
     }
     // The card stays open: a second OK accepts the client shown.
   } else {

@@ -140,7 +140,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   } else if (sender == MixBtn) {
     RunCombinedPayment();
   } else if (sender == SuptoInvBtn || sender == SuptoRazpBtn) {
-    make_a4_document(sender == SuptoRazpBtn);
+    MakeA4Document(sender == SuptoRazpBtn);
   }
 
   ui::Button* focus = nullptr;
@@ -154,7 +154,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   if (focus) focus->SetFocus();
 }
 
-void TSaveSellDlg::make_a4_document(bool receipt) {
+void TSaveSellDlg::MakeA4Document(bool receipt) {
   data::DocumentRec& doc = CurrentDocument;
   if (receipt) ReceiptDocumentFlag = 1;
   // A second press withdraws the number given.

@@ -112,7 +112,7 @@ TSaveSellDlg::TSaveSellDlg() {
   OnShow = [this](ui::Component*) { FormShow(); };
 }
 
-void TSaveSellDlg::apply_dialog_font_sizes() {
+void TSaveSellDlg::ApplyDialogFontSizes() {
   for (ui::Control* c : {static_cast<ui::Control*>(HeadLabel), static_cast<ui::Control*>(FiscBtn),
                          static_cast<ui::Control*>(ServMonBtn), static_cast<ui::Control*>(NnFiscBtn),
                          static_cast<ui::Control*>(InvoBtn), static_cast<ui::Control*>(CancelBtn),
@@ -120,7 +120,7 @@ void TSaveSellDlg::apply_dialog_font_sizes() {
     c->Font.Size = SmallFontSize;
 }
 
-void TSaveSellDlg::fill_payment_kinds() {
+void TSaveSellDlg::FillPaymentKinds() {
   platform::PickList kinds = data::FillPaymentKindCombo(CurrentClient.PaymentKindName);
   data::RemoveComboItem(kinds, "");  // "ВСИЧКИ"
   if (data::TrimStr(CurrentClient.Name).empty()) {
@@ -132,7 +132,7 @@ void TSaveSellDlg::fill_payment_kinds() {
 }
 
 void TSaveSellDlg::SetupSaveDialog() {
-  apply_dialog_font_sizes();
+  ApplyDialogFontSizes();
   const std::string total_text = BuildSaveDialogHeader();
   const data::DocumentRec& doc = CurrentDocument;
 
@@ -166,7 +166,7 @@ void TSaveSellDlg::SetupSaveDialog() {
   DoubleBtn->Visible = false;
 
   if (DialogDocTypeIs('7')) data::PaymentKindName(data::kCreditPaymentCode, CurrentClient.PaymentKindName);
-  fill_payment_kinds();
+  FillPaymentKinds();
   MixBtn->Enabled = CurrentClient.PaymentCode == kCombinedPaymentCode;
   PEdit->Enabled = !MixBtn->Enabled;
   PayLineLabel->Caption = doc.PaymentParts;
