@@ -17,7 +17,7 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Kinds 1..5 are written as their one digit in names.
-bool is_item_or_sales_kind(RegisterKind kind) { return kind >= 1 && kind <= 5; }
+bool is_item_or_sales_kind(RegisterKind kind) { return kind >= sales_register::kKind && kind <= annulled_register::kKind; }
 
 std::string kind_digit(RegisterKind kind) { return std::string(1, static_cast<char>('0' + kind)); }
 
@@ -46,11 +46,11 @@ std::string RegisterFileName(const std::string& period, RegisterKind kind) {
     stem = "R18_" + kind_digit(kind);
   } else {
     switch (kind) {
-      case 101: stem = "RN"; break;
-      case 200: stem = "LOG"; break;
-      case 300: stem = "TURN"; yearly = true; break;
-      case 301: stem = "EXRQ"; yearly = true; break;
-      case 601: stem = "RF"; break;
+      case service_register::kKind: stem = "RN"; break;
+      case event_register::kKind: stem = "LOG"; break;
+      case cash_register::kKind: stem = "TURN"; yearly = true; break;
+      case orders_register::kKind: stem = "EXRQ"; yearly = true; break;
+      case invoice_register::kKind: stem = "RF"; break;
       default: return {};
     }
   }
@@ -84,9 +84,9 @@ std::string OperatorWorkFile(RegisterKind kind, const std::string& prefixU,
   };
   if (is_item_or_sales_kind(kind)) return named(prefixU, "_18_" + kind_digit(kind));
   switch (kind) {
-    case 101: return named(prefixN, "_101");
-    case 301: return DataFileName("UD_18_X_SAMPLE");
-    case 601: return named(prefixF, "_601");
+    case service_register::kKind: return named(prefixN, "_101");
+    case orders_register::kKind: return DataFileName("UD_18_X_SAMPLE");
+    case invoice_register::kKind: return named(prefixF, "_601");
     default: return {};
   }
 }
@@ -94,10 +94,10 @@ std::string OperatorWorkFile(RegisterKind kind, const std::string& prefixU,
 std::string RegisterSampleFile(RegisterKind kind) {
   if (is_item_or_sales_kind(kind)) return DataFileName("UD_18_" + kind_digit(kind) + "_SAMPLE");
   switch (kind) {
-    case 101: return DataFileName("U_NF_SAMPLE");
-    case 200: return DataFileName("LOG_SAMPLE");
-    case 301: return DataFileName("UD_18_X_SAMPLE");
-    case 601: return DataFileName("UF_SAMPLE");
+    case service_register::kKind: return DataFileName("U_NF_SAMPLE");
+    case event_register::kKind: return DataFileName("LOG_SAMPLE");
+    case orders_register::kKind: return DataFileName("UD_18_X_SAMPLE");
+    case invoice_register::kKind: return DataFileName("UF_SAMPLE");
     default: return {};
   }
 }
@@ -106,12 +106,12 @@ std::string ReportCopyName(RegisterKind kind) {
   make_reports_dir();
   if (is_item_or_sales_kind(kind)) return in_reports("R18_" + kind_digit(kind));
   switch (kind) {
-    case 101: return in_reports("RN");
+    case service_register::kKind: return in_reports("RN");
     case 102: return in_reports("PAYMENT_REPORT");
-    case 200: return in_reports("LOG");
-    case 300: return in_reports("TURN");
-    case 301: return in_reports("EXRQ");
-    case 601: return in_reports("F");
+    case event_register::kKind: return in_reports("LOG");
+    case cash_register::kKind: return in_reports("TURN");
+    case orders_register::kKind: return in_reports("EXRQ");
+    case invoice_register::kKind: return in_reports("F");
     default: return {};
   }
 }
@@ -120,10 +120,10 @@ std::string TempReportName(RegisterKind kind) {
   make_reports_dir();
   if (is_item_or_sales_kind(kind)) return in_reports("TR18_" + kind_digit(kind));
   switch (kind) {
-    case 101: return in_reports("TRN");
+    case service_register::kKind: return in_reports("TRN");
     case 102: return in_reports("TPAYMENT_REPORT");
-    case 200: return in_reports("TLOG");
-    case 601: return in_reports("TF_601");
+    case event_register::kKind: return in_reports("TLOG");
+    case invoice_register::kKind: return in_reports("TF_601");
     default: return {};
   }
 }

@@ -149,7 +149,7 @@ void read_keys(SettingKeyTable& keys, int32_t group) {
     SettingKeyRec& rec = keys.Keys[static_cast<std::size_t>(i)];
     int32_t row = 0;
     std::string value;
-    VDiskFindRowExact(rec.Key, 1, 2, row, value);
+    VDiskFindRowExact(rec.Key, settings_table::kName, settings_table::kValue, row, value);
     rec.Value = CutStr(value);
     rec.Row = row;
   }
