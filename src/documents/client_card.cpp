@@ -71,7 +71,7 @@ const CardField kFields[] = {
     {&TClientDlg::LE_CardBCode, "Баркод: ", 13, &ClientRec::Barcode},
 };
 
-ui::Button* make_button(ui::Control* parent, int left, int top, int width) {
+ui::Button* MakeButton(ui::Control* parent, int left, int top, int width) {
   auto* button = new ui::Button(parent);
   button->SetBounds(left, top, width, 32);
   return button;
@@ -81,16 +81,16 @@ std::string trimmed(const ui::Edit* edit) { return data::TrimStr(edit->Text()); 
 
 // KLIENTI.TLK when it is the current table of the open-table stack (the card
 // keeps it there while it is shown); nullptr otherwise.
-data::BaseFObj* client_table() {
+data::BaseFObj* ClientTable() {
   data::BaseFObj* table = data::CurrentTable();
   return table && table->TableName == clients::kFile ? table : nullptr;
 }
 
 // The first client row from record 3 whose column col equals value
 // (upper-cased); 0 when none.
-int32_t find_client_row(const std::string& value, int32_t col, std::string& code) {
+int32_t FindClientRow(const std::string& value, int32_t col, std::string& code) {
   code.clear();
-  if (!client_table()) return 0;
+  if (!ClientTable()) return 0;
   int32_t row = kFirstClientRow - 1;
   data::LookupCell(data::TrimStr(value), col, clients::kCode, row, code);
   code = data::TrimStr(code);
@@ -154,16 +154,16 @@ TClientDlg::TClientDlg() {
 
   const int row1 = top + 36;
   const int row2 = row1 + 40;
-  FindBtn = make_button(this, 16, row1, 150);
-  AllBtn = make_button(this, 174, row1, 130);
-  ClearBtn = make_button(this, 312, row1, 160);
-  SaveBtn = make_button(this, 480, row1, 144);
-  OkBtn = make_button(this, 16, row2, 110);
-  CancelBtn = make_button(this, 134, row2, 110);
+  FindBtn = MakeButton(this, 16, row1, 150);
+  AllBtn = MakeButton(this, 174, row1, 130);
+  ClearBtn = MakeButton(this, 312, row1, 160);
+  SaveBtn = MakeButton(this, 480, row1, 144);
+  OkBtn = MakeButton(this, 16, row2, 110);
+  CancelBtn = MakeButton(this, 134, row2, 110);
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
-  NewBtn = make_button(this, 384, row2, 240);
-  HideCBBtn = make_button(this, 254, row2, 110);
+  NewBtn = MakeButton(this, 384, row2, 240);
+  HideCBBtn = MakeButton(this, 254, row2, 110);
   HideCBBtn->Visible = false;
   for (ui::Button* b : {FindBtn, AllBtn, ClearBtn, SaveBtn, OkBtn, CancelBtn, NewBtn, HideCBBtn}) b->Font = Font;
   SetBounds(0, 0, 640, row2 + 48);
@@ -346,7 +346,7 @@ void TClientDlg::FindBtnClick() {
 }
 
 void TClientDlg::FillClientList() {
-  const data::BaseFObj* table = client_table();
+  const data::BaseFObj* table = ClientTable();
   const int32_t rows = table ? std::max(table->LastRecord - kFirstClientRow + 1, 0) : 0;
   cBox->Items.Clear();
   for (int32_t i = 0; i < rows; ++i) cBox->Items.Add("");
@@ -366,7 +366,7 @@ void TClientDlg::ShowClientList() {
   HideCBBtn->SetBounds(CancelBtn->Right() + data::ScaleSize(10), CancelBtn->Top, HideCBBtn->Width, CancelBtn->Height);
   HideCBBtn->Visible = true;
   cBox->SetFocus();
-  if (!ClientListSearchText.empty() && client_table()) {
+  if (!ClientListSearchText.empty() && ClientTable()) {
     int32_t row = kFirstClientRow - 1;
     std::string text;
     data::FindRowByValue(ClientListSearchText, 1, row, text);
@@ -390,7 +390,7 @@ void TClientDlg::HideList() {
 void TClientDlg::TakeListRow(int index) {
   if (index < 0 || index >= cBox->Items.Count()) return;
   std::string code;
-  if (data::BaseFObj* table = client_table()) table->GetCell(index + kFirstClientRow, clients::kCode, code);
+  if (data::BaseFObj* table = ClientTable()) table->GetCell(index + kFirstClientRow, clients::kCode, code);
   ClientRec client;
   if (!data::FindClient("1" + data::TrimStr(code), client)) return;
   ClientCardRecord = client;
@@ -444,7 +444,7 @@ void TClientDlg::cBoxExit() {
 void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
   ui::TCanvas& canvas = *cBox->Canvas;
   std::string text, active;
-  if (data::BaseFObj* table = client_table()) {
+  if (data::BaseFObj* table = ClientTable()) {
     table->GetRowText(index + kFirstClientRow, text);
     table->ExtractCell(text, clients::kActive, active);
   }
@@ -487,7 +487,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     ClearBtnClick();
     std::string last_code;
-    if (data::BaseFObj* table = client_table()) table->GetCell(table->LastRecord, clients::kCode, last_code);
+    if (data::BaseFObj* table = ClientTable()) table->GetCell(table->LastRecord, clients::kCode, last_code);
     ClientCardRecord.Code = data::IntToStrS(static_cast<int64_t>(data::StrToIntOrZero(last_code)) + 1);
     data::ClientIsNew = 1;
     ShowClientCard(ClientCardRecord);
@@ -496,7 +496,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
   }
 
   ReadClientCard(ClientCardRecord);
-  data::BaseFObj* table = client_table();
+  data::BaseFObj* table = ClientTable();
   if (!table) return;
   int32_t row = 0;
   if (data::ClientIsNew) {
@@ -504,8 +504,8 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     // A client of the same code, or else of the same name, is not made twice.
     std::string code;
-    int32_t same = find_client_row(ClientCardRecord.Code, clients::kCode, code);
-    if (same == 0) same = find_client_row(ClientCardRecord.Name, clients::kName, code);
+    int32_t same = FindClientRow(ClientCardRecord.Code, clients::kCode, code);
+    if (same == 0) same = FindClientRow(ClientCardRecord.Name, clients::kName, code);
     if (same != 0) {
       ui::ShowMessage("Има такъв - кода е "_cp + code);
       // The card stays a new client; another code can be typed.
@@ -517,7 +517,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     row = table->LastRecord + 1;
   } else {
     std::string code;
-    row = find_client_row(ClientCardRecord.Code, clients::kCode, code);
+    row = FindClientRow(ClientCardRecord.Code, clients::kCode, code);
     if (row == 0) return;
   }
   if (row < kFirstClientRow) return;

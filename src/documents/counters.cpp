@@ -54,7 +54,7 @@ std::string today() {
 
 // The device's row: the first data row whose column 4 begins with the word
 // serial; 0 when none.
-int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
+int32_t FindDeviceRow(data::VTableObj& t, const std::string& serial) {
   for (int32_t row = kFirstCountersRow; row <= t.LastRecord && !data::ErrorPending(); ++row) {
     std::string cell;
     t.GetCell(row, counters::kDeviceSerial, cell);
@@ -66,7 +66,7 @@ int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
 
 // Field n (from 1) of column 4 without its letter, as a number; 0 when the
 // field is missing or no number.
-int64_t counter_field(const std::vector<std::string>& words, std::size_t n, char letter) {
+int64_t CounterField(const std::vector<std::string>& words, std::size_t n, char letter) {
   if (words.size() < n) return 0;
   std::string field = words[n - 1];
   if (!field.empty() && field[0] == letter) field.erase(0, 1);
@@ -76,29 +76,29 @@ int64_t counter_field(const std::vector<std::string>& words, std::size_t n, char
   return code == 0 && !field.empty() ? value : 0;
 }
 
-int32_t as_int32(int64_t n) {
+int32_t AsInt32(int64_t n) {
   return n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
-void read_counters(data::VTableObj& t, int32_t row) {
+void ReadCounters(data::VTableObj& t, int32_t row) {
   std::string cell;
   t.GetCell(row, counters::kUnpCounter, cell);
   cell = data::TrimStr(cell);
   device::UNPNumberText = cell.empty() ? kZeroSequence : cell;
   t.GetCell(row, counters::kDocumentCounter, cell);
-  device::DocNumber = as_int32(LeadingNumber(cell));
+  device::DocNumber = AsInt32(LeadingNumber(cell));
   t.GetCell(row, counters::kDeviceSerial, cell);
   const std::vector<std::string> words = SplitWords(cell);
-  SuptoNumber = as_int32(counter_field(words, 2, 'S'));
-  InvoiceNumber = counter_field(words, 3, 'F');
-  ReceiptNumber = as_int32(counter_field(words, 4, 'R'));
+  SuptoNumber = AsInt32(CounterField(words, 2, 'S'));
+  InvoiceNumber = CounterField(words, 3, 'F');
+  ReceiptNumber = AsInt32(CounterField(words, 4, 'R'));
   CommittedSuptoNumber = SuptoNumber;
   CommittedReceiptNumber = ReceiptNumber;
   device::DocumentJournalRow = row;
 }
 
 // Column 4 of the device's row.
-std::string serial_and_counters(const std::string& serial) {
+std::string SerialAndCounters(const std::string& serial) {
   return serial + " S" + data::IntToStrZeroPad(SuptoNumber, 7) + " F" + data::IntToStrZeroPad(InvoiceNumber, 10) +
          " R" + data::IntToStrZeroPad(ReceiptNumber, 7);
 }
@@ -108,7 +108,7 @@ std::string serial_and_counters(const std::string& serial) {
 // invoice counter, "р." + n (a receipt) and "с." + n (a storno receipt,
 // numbered with the receipts) the receipt counter, so that no A4 number is
 // given twice.
-void take_a4_number() {
+void TakeA4Number() {
   const std::string& text = CurrentDocument.InvoiceNumberText;
   if (text.size() < 3 || text[1] != '.') return;
   const std::string digits = text.substr(2);
@@ -116,19 +116,19 @@ void take_a4_number() {
   const int64_t n = LeadingNumber(digits);
   const char kind = data::UpCaseCp1251(text[0]);
   if (kind == "Ф"_cp[0] || kind == "К"_cp[0]) InvoiceNumber = n;
-  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = as_int32(n);
+  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = AsInt32(n);
 }
 
 // Whether PrinterState.txt names the operator of the three-digit number: an
 // unfinished receipt of that operator may still need the working set.
-bool printer_state_names(const std::string& number) {
+bool PrinterStateNames(const std::string& number) {
   std::string bytes;
   if (!platform::read_whole_file(kPrinterStateFile, bytes)) return false;
   const std::string first = data::TrimStr(bytes.substr(0, bytes.find_first_of(",\r\n")));
   return !first.empty() && LeadingNumber(first) == LeadingNumber(number);
 }
 
-bool device_has_open_document() {
+bool DeviceHasOpenDocument() {
   if (data::EmulatorMode != 0) return false;
   device::initfp();
   const bool open = device::FPHasOpenDocument();
@@ -137,14 +137,14 @@ bool device_has_open_document() {
 }
 
 // Another operator's unfinished sale on this workplace.
-void check_other_working_set() {
+void CheckOtherWorkingSet() {
   std::string description, number;
   if (!FindOpenWorkingSet(description, number)) return;
-  if (printer_state_names(number) || device_has_open_document()) return;
+  if (PrinterStateNames(number) || DeviceHasOpenDocument()) return;
   if (mainwindow::ConfirmDialog("Заето от друг оператор! ("_cp + description + ")",
                       "Да бъдае ли изтрит неговия комплект?"_cp)) {
     const int32_t own = CurrentDocument.OperatorCode;
-    data::LoadOperator(CurrentDocument, as_int32(LeadingNumber(number)));
+    data::LoadOperator(CurrentDocument, AsInt32(LeadingNumber(number)));
     DeleteWorkRegisters();
     data::SaveVDiskOnExit();
     data::LoadOperator(CurrentDocument, own);
@@ -157,7 +157,7 @@ void check_other_working_set() {
 
 // Asks for a counter's new value: true with n when a whole number above 0 that
 // fits was typed.
-bool ask_counter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
+bool AskCounter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
   std::string text = data::IntToShortStr(current);
   if (!mainwindow::EnterTextDialog(caption, "Сега е: "_cp + text + "; Въведете нов:"_cp, text)) return false;
   int code = 0;
@@ -233,12 +233,12 @@ CountersLoadResult LoadCountersAndLockWorkplace() {
   } else if (data::VDiskOpenTable(counters::kFile)) {
     data::VTableObj& t = *data::CurrentVTable;
     device::UNPNumberText = kZeroSequence;
-    int32_t row = find_device_row(t, serial);
+    int32_t row = FindDeviceRow(t, serial);
     // The emulator stands in for a device: without a row of its own it counts
     // on the first device row.
     if (row == 0 && data::EmulatorMode == 1 && t.LastRecord >= kFirstCountersRow) row = kFirstCountersRow;
     if (row > 0) {
-      read_counters(t, row);
+      ReadCounters(t, row);
       result.RowFound = true;
     } else {
       device::DocumentJournalRow = 0;
@@ -252,7 +252,7 @@ CountersLoadResult LoadCountersAndLockWorkplace() {
     CheckUNPWithDevice(1);
     device::donefp();
   }
-  if (CurrentDocument.ScreenMode == 1 && !data::TerminateFlag) check_other_working_set();
+  if (CurrentDocument.ScreenMode == 1 && !data::TerminateFlag) CheckOtherWorkingSet();
   return result;
 }
 
@@ -276,7 +276,7 @@ bool SaveDocumentCounters() {
   if (serial.empty() || data::ErrorPending()) return false;
   if (!data::VDiskOpenTable(counters::kFile)) return false;
   data::VTableObj& t = *data::CurrentVTable;
-  int32_t row = find_device_row(t, serial);
+  int32_t row = FindDeviceRow(t, serial);
   if (row == 0) {
     // A table without its titles still keeps them free: the device rows start
     // at record 3.
@@ -301,11 +301,11 @@ bool SaveDocumentCounters() {
     sequence = device::UNPNumberText;
     CurrentDocument.UNP = data::CutStr(BuildUNP(device::UNPNumberText, "-"), data::kDocText80);
   }
-  take_a4_number();
+  TakeA4Number();
   t.ReadRecord(row);
   t.PutCell(counters::kUnpCounter, sequence);
   t.PutCell(counters::kDocumentCounter, data::IntToStrZeroPad(device::DocNumber, 7));
-  t.PutCell(counters::kDeviceSerial, serial_and_counters(serial));
+  t.PutCell(counters::kDeviceSerial, SerialAndCounters(serial));
   t.PutCell(counters::kChanged, today());
   const bool written = t.WriteRecord(row);
   device::DocumentJournalRow = row;
@@ -348,15 +348,15 @@ void EditDocumentNumbers(int32_t mode, int32_t field) {
         break;
       }
       case 2:
-        accepted = ask_counter("Нов номер за фактури"_cp, InvoiceNumber, INT64_MAX, n);
+        accepted = AskCounter("Нов номер за фактури"_cp, InvoiceNumber, INT64_MAX, n);
         if (accepted) InvoiceNumber = n;
         break;
       case 3:
-        accepted = ask_counter("Нов СУПТО - номер"_cp, SuptoNumber, INT32_MAX, n);
+        accepted = AskCounter("Нов СУПТО - номер"_cp, SuptoNumber, INT32_MAX, n);
         if (accepted) SuptoNumber = static_cast<int32_t>(n);
         break;
       case 4:
-        accepted = ask_counter("Нова СУПТО - разписка"_cp, ReceiptNumber, INT32_MAX, n);
+        accepted = AskCounter("Нова СУПТО - разписка"_cp, ReceiptNumber, INT32_MAX, n);
         if (accepted) ReceiptNumber = static_cast<int32_t>(n);
         break;
       default:

@@ -52,9 +52,9 @@ const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind
 // than 0.003 in doubles).
 constexpr double kSumTolerance = 0.003 + 1e-9;
 
-std::string letter_text(char letter) { return letter ? std::string(1, letter) : std::string(); }
+std::string LetterText(char letter) { return letter ? std::string(1, letter) : std::string(); }
 
-bool paid_on_credit() { return CurrentClient.PaymentCode == data::kCreditPaymentCode; }
+bool PaidOnCredit() { return CurrentClient.PaymentCode == data::kCreditPaymentCode; }
 
 // Today and now in the program's form.
 struct Now {
@@ -74,7 +74,7 @@ struct RowSums {
 };
 
 // Ends the program when the rows do not add up to the document.
-void check_sums(const RowSums& sums) {
+void CheckSums(const RowSums& sums) {
   if (data::ErrorPending()) return;
   if (CurrentDocument.Total < 0) CurrentDocument.Total = sums.gross;
   if (std::fabs(sums.gross - CurrentDocument.Total) > kSumTolerance ||
@@ -107,7 +107,7 @@ class WorkTable {
 };
 
 // The columns the item registers 3, 4 and 5 share, for basket row.
-void put_item_columns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
+void PutItemColumns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
   t.put(line::kUnp, CurrentDocument.UNP);
   t.put(line::kSaleNumber, DocumentNumberText);
   t.put(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
@@ -122,7 +122,7 @@ void put_item_columns(const WorkTable& t, const mainwindow::TSGrid& basket, int3
 
 // One row per basket line in the item register kind (3, 4 or 5), with the
 // columns after the tenth as the kind has them; the sums of the rows.
-RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& basket, int32_t from, int32_t to) {
+RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket, int32_t from, int32_t to) {
   RowSums sums;
   UpdateDocumentNumberText();
   const std::string docNumberText = data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode);
@@ -132,7 +132,7 @@ RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& baske
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
     t.begin_row();
-    put_item_columns(t, basket, row, a);
+    PutItemColumns(t, basket, row, a);
     if (kind == items::kKind) {
       t.put(items::kPartNumber, docNumberText);
     } else {
@@ -144,7 +144,7 @@ RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& baske
       t.put(storno::kStornoDate, CurrentDocument.CloseDate);
       t.put(storno::kStornoTime, CurrentDocument.CloseTime);
       if (kind == storno::kKind) {
-        t.put(storno::kDeviceSerial, paid_on_credit() ? std::string() : data::FDSerial);
+        t.put(storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial);
         t.put(storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
       } else {
         t.put(annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
@@ -155,12 +155,12 @@ RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& baske
   return sums;
 }
 
-void write_sales_header(const RowSums& sums) {
+void WriteSalesHeader(const RowSums& sums) {
   UpdateDocumentNumberText();
   WorkTable t(sales::kKind);
   if (!t.open()) return;
   const Now now;
-  const bool credit = paid_on_credit();
+  const bool credit = PaidOnCredit();
   // A receipt ("Р.") is no invoice: its number stays out of the sales register.
   const std::string prefix = data::UpperCaseStr(CurrentDocument.InvoiceNumberText.substr(0, 2));
   const bool receipt = prefix == "Р."_cp;
@@ -186,7 +186,7 @@ void write_sales_header(const RowSums& sums) {
   t.end_row();
 }
 
-void write_payments(double grossSum, const std::string& rateText) {
+void WritePayments(double grossSum, const std::string& rateText) {
   UpdateDocumentNumberText();
   struct Payment {
     char letter;
@@ -220,13 +220,13 @@ void write_payments(double grossSum, const std::string& rateText) {
     t.put(payments::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
     t.put(payments::kPaidNet, FloatToStrTrimmed(net));
     t.put(payments::kVat, FloatToStrTrimmed(vat));
-    t.put(payments::kPaymentKind, letter_text(p.letter));
+    t.put(payments::kPaymentKind, LetterText(p.letter));
     t.put(payments::kDeviceSerial, credit ? std::string() : data::FDSerial);
     t.end_row();
   }
 }
 
-void write_service_sum(const mainwindow::TSGrid& basket) {
+void WriteServiceSum(const mainwindow::TSGrid& basket) {
   WorkTable t(service::kKind);
   if (!t.open()) return;
   const Now now;
@@ -245,7 +245,7 @@ void write_service_sum(const mainwindow::TSGrid& basket) {
 
 // The columns from the sale number to the payment kind of the rows of the
 // invoice sample table (records 1 on), when the store holds it.
-std::vector<std::array<std::string, 4>> invoice_sample_rows() {
+std::vector<std::array<std::string, 4>> InvoiceSampleRows() {
   std::vector<std::array<std::string, 4>> rows;
   if (!data::VDiskContains(kInvoiceSampleTable) || !data::VDiskOpenTable(kInvoiceSampleTable)) return rows;
   VTableObj& t = *data::CurrentVTable;
@@ -258,10 +258,10 @@ std::vector<std::array<std::string, 4>> invoice_sample_rows() {
   return rows;
 }
 
-void write_invoices() {
+void WriteInvoices() {
   UpdateDocumentNumberText();
   const bool sample = data::VDiskContains(kInvoiceSampleTable);
-  const std::vector<std::array<std::string, 4>> sample_rows = invoice_sample_rows();
+  const std::vector<std::array<std::string, 4>> sample_rows = InvoiceSampleRows();
   const std::vector<std::string> parts = SplitWords(CurrentDocument.PaymentParts);
   std::size_t n = sample ? sample_rows.size() : parts.size();
   if (n == 0) n = 1;
@@ -286,10 +286,10 @@ void write_invoices() {
         double amount = 0;
         { std::string name; mainwindow::ParsePaymentPart(i < parts.size() ? parts[i] : std::string(), letter, amount, name); }
         t.put(invoices::kAmount, data::FloatToDecimalsStr(amount, 2));
-        t.put(invoices::kPaymentKind, letter_text(letter));
+        t.put(invoices::kPaymentKind, LetterText(letter));
       } else {
         t.put(invoices::kAmount, data::FloatToDecimalsStr(reversal ? -CurrentDocument.Total : CurrentDocument.Total, 2));
-        t.put(invoices::kPaymentKind, letter_text(CurrentClient.PaymentCode));
+        t.put(invoices::kPaymentKind, LetterText(CurrentClient.PaymentCode));
       }
     }
     t.put(invoices::kClientCode, CurrentDocument.ClientCode);
@@ -300,16 +300,16 @@ void write_invoices() {
   }
 }
 
-bool has_invoice_number() {
+bool HasInvoiceNumber() {
   return !data::TrimStr(CurrentDocument.InvoiceNumberText + CurrentDocument.OrigInvoiceText).empty();
 }
 
 // Closes every copy of the table in the store.
-void close_all_copies(const std::string& name) {
+void CloseAllCopies(const std::string& name) {
   while (!name.empty() && data::VDiskContains(name)) data::VDiskCloseTable(name);
 }
 
-void delete_work_files(const std::string& name) {
+void DeleteWorkFiles(const std::string& name) {
   if (!name.empty()) data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }
 
@@ -337,22 +337,22 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
     ClearAllWorkRegisters();
   } else if (doc.ServiceKind == 3) {
     DeleteWorkRegisters();
-    write_service_sum(basket);
+    WriteServiceSum(basket);
   } else {
     DeleteWorkRegistersExtra();
     const bool reversal = !doc.DocType.empty() && doc.DocType[0] == '6';
     if (reversal) {
-      check_sums(write_item_rows(storno::kKind, basket, 1, lines));
-      if (has_invoice_number()) write_invoices();
+      CheckSums(WriteItemRows(storno::kKind, basket, 1, lines));
+      if (HasInvoiceNumber()) WriteInvoices();
     } else {
-      const RowSums sums = write_item_rows(items::kKind, basket, 1, lines);
-      check_sums(sums);
+      const RowSums sums = WriteItemRows(items::kKind, basket, 1, lines);
+      CheckSums(sums);
       if (!data::ErrorPending()) {
         std::string rateText;
         DocumentVatRate(rateText);
-        write_sales_header(sums);
-        write_payments(sums.gross, rateText);
-        if (has_invoice_number() || (!doc.DocType.empty() && doc.DocType[0] == '2')) write_invoices();
+        WriteSalesHeader(sums);
+        WritePayments(sums.gross, rateText);
+        if (HasInvoiceNumber() || (!doc.DocType.empty() && doc.DocType[0] == '2')) WriteInvoices();
       }
     }
   }
@@ -367,12 +367,12 @@ void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line) {
     const Now now;
     CurrentDocument.CloseDate = data::CutStr(now.date, data::kDocText30);
     CurrentDocument.CloseTime = data::CutStr(now.time, data::kDocText30);
-    write_item_rows(annulled::kKind, basket, line, line);
+    WriteItemRows(annulled::kKind, basket, line, line);
     if (data::ErrorPending() || !data::VDiskContains(name)) return;
     FlushWorkRegister(annulled::kKind, 0);
-    close_all_copies(name);
+    CloseAllCopies(name);
   } else {
-    check_sums(write_item_rows(annulled::kKind, basket, 1, lines));
+    CheckSums(WriteItemRows(annulled::kKind, basket, 1, lines));
   }
   if (!data::ErrorPending()) data::SaveVDiskOnExit();
 }
@@ -396,22 +396,22 @@ void DeleteWorkRegisters() {
   static constexpr data::RegisterKind kKinds[] = {1, 2, 3, 4, 5, 301, 601};
   std::vector<std::string> names;
   for (data::RegisterKind kind : kKinds) names.push_back(data::OperatorWorkFile(kind, CurrentDocument));
-  for (const std::string& name : names) close_all_copies(name);
-  for (const std::string& name : names) delete_work_files(name);
+  for (const std::string& name : names) CloseAllCopies(name);
+  for (const std::string& name : names) DeleteWorkFiles(name);
 }
 
 void DeleteWorkRegistersExtra() {
   for (data::RegisterKind kind : {101, 601}) {
     const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
-    close_all_copies(name);
-    delete_work_files(name);
+    CloseAllCopies(name);
+    DeleteWorkFiles(name);
   }
 }
 
 void ClearAllWorkRegisters() {
   DeleteWorkRegisters();
   DeleteWorkRegistersExtra();
-  close_all_copies(kInvoiceSampleTable);
+  CloseAllCopies(kInvoiceSampleTable);
 }
 
 }  // namespace orvel::documents
