@@ -11,13 +11,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_digits(const std::string& text) { return std::all_of(text.begin(), text.end(), is_digit); }
 
 // A text of exactly len digits.
-bool digits_of_length(const std::string& text, std::size_t len) {
+bool DigitsOfLength(const std::string& text, std::size_t len) {
   return text.size() == len && all_digits(text);
 }
 
 // The check digit of the ЕИК rule: the remainder with the first set; when it is
 // 10, the remainder with the second set; when that is 10 too, 0.
-int32_t bulstat_check_digit(const CheckWeights& first, const CheckWeights& second,
+int32_t BulstatCheckDigit(const CheckWeights& first, const CheckWeights& second,
                             const std::string& text, int32_t n) {
   int32_t r = WeightedMod11(first, text, n);
   if (r == 10) {
@@ -45,7 +45,7 @@ int32_t WeightedMod11(const CheckWeights& weights, const std::string& text, int3
 
 bool IsValidEGN(const std::string& text) {
   if (text.empty()) return true;
-  if (!digits_of_length(text, 10)) return false;
+  if (!DigitsOfLength(text, 10)) return false;
   int32_t r = WeightedMod11(kEgnWeights, text, 10);
   if (r == 10) r = 0;
   return text[9] - '0' == r;
@@ -57,13 +57,13 @@ bool IsValidBulstat(const std::string& text) {
 }
 
 bool IsValidBulstat9(const std::string& text) {
-  if (!digits_of_length(text, 9)) return false;
-  return text[8] - '0' == bulstat_check_digit(kBulstat9First, kBulstat9Second, text, 8);
+  if (!DigitsOfLength(text, 9)) return false;
+  return text[8] - '0' == BulstatCheckDigit(kBulstat9First, kBulstat9Second, text, 8);
 }
 
 bool IsValidBulstat13(const std::string& text) {
-  if (!digits_of_length(text, 13) || !IsValidBulstat9(text.substr(0, 9))) return false;
-  return text[12] - '0' == bulstat_check_digit(kBulstat13First, kBulstat13Second, text, 12);
+  if (!DigitsOfLength(text, 13) || !IsValidBulstat9(text.substr(0, 9))) return false;
+  return text[12] - '0' == BulstatCheckDigit(kBulstat13First, kBulstat13Second, text, 12);
 }
 
 std::string Ean13CheckDigit(const std::string& text) {

@@ -39,7 +39,7 @@ std::string ServiceCashItemCode;
 
 namespace {
 
-std::string key_from_environment(const char* variable, const char* fallback) {
+std::string KeyFromEnvironment(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   std::string key = value ? TrimStr(platform::utf8_to_cp1251(value)) : std::string();
   return key.empty() ? std::string(fallback) : key;
@@ -54,7 +54,7 @@ struct ServiceItem {
   std::string* code;
 };
 
-std::vector<ServiceItem> service_items() {
+std::vector<ServiceItem> ServiceItems() {
   auto padded = [](const std::string& word) { return PadField(word, 38, 2, " ") + "- НР"_cp; };
   return {{padded("УСЛУГИ"_cp), &ServicesItemCode},
           {padded("ПЛАЩАНИЯ"_cp), &PaymentItemCode},
@@ -64,7 +64,7 @@ std::vector<ServiceItem> service_items() {
 // The rows of an in-memory list: each line of text one row, its comma-separated
 // fields trimmed into columns 1, 2, ...; with_date appends today's date as one
 // more field.
-void fill_vdisk_rows(const std::string& table, const std::string& lines, bool with_date) {
+void FillVDiskRows(const std::string& table, const std::string& lines, bool with_date) {
   if (!VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   for (int n = 1;; ++n) {
@@ -82,7 +82,7 @@ void fill_vdisk_rows(const std::string& table, const std::string& lines, bool wi
 }
 
 // One row with the given cells (column, text) appended to an in-memory table.
-void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+void AddVDiskRow(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   t.FillBuffer(' ');
@@ -91,7 +91,7 @@ void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, st
   VDiskPopCurrent();
 }
 
-void add_disk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+void AddDiskRow(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!PushTable(table)) return;
   BaseFObj& t = *CurrentTable();
   if (!t.RequireHeader()) {
@@ -117,14 +117,14 @@ const char* const kPrinterList =
     "4,DAISY EXPERT,DAISY\n"
     "5,ELTRADE A3,ELTRADE\n";
 
-std::string event_codes() {
+std::string EventCodes() {
   return "1,вход,1\n2,изход,1\n4,смяна на парола,1\n7,сторно бон,1\n8,анулиран бон,1\n"
          "21,включване,1\n22,изключване,1\n31,активиране,1\n32,деактивиране,1\n"
          "33,промяна в клетка,1\n34,добавяне линия,1\n100,z-отчет,1\n35,продължен бон,1\n"
          "36,начало външен файл,1\n37,край външен файл,1\n"_cp;
 }
 
-std::string unit_rows() {
+std::string UnitRows() {
   return "Б,1,БРОЙ\nБР,1,БРОЙ\nБР*,1,БРОЙ\nМЕ,0,МЕТЪР ЛИНЕЕН\nЛИ,0,ЛИТЪР\n"
          "М2,0,КВАДРАТЕН МЕТЪР\nМ3,0,КУБИЧЕН МЕТЪР\nКГ,0,КГ КИЛОГРАМ\nТН,0,ТОН\nГР,0,ГРАМ\n"
          "МГ,0,МИЛИГРАМ\nВР,1,ВРЪЗКА\nПК,1,ПАКЕТ\nПЛ,1,ПАЛЕТ\nДУ,1,ДУЗИНА 12 БРОЯ\nЧУ,1,ЧУВАЛ\n"
@@ -132,7 +132,7 @@ std::string unit_rows() {
          "ДЕ,1,ДЕН\nМС,1,МЕСЕЦ\nГО,1,ГОДИНА\nНР,0,НЯМА РАЗМЕРНОСТ\n"_cp;
 }
 
-std::string group_rows() {
+std::string GroupRows() {
   std::string lines;
   for (const std::string& letter : {"А"_cp, "Б"_cp, "В"_cp, "Г"_cp, "Д"_cp, "Е"_cp, "Ж"_cp, "З"_cp,
                                     "И"_cp, "Й"_cp, "К"_cp, "Л"_cp, "М"_cp, "Н"_cp, "О"_cp, "П"_cp,
@@ -142,13 +142,13 @@ std::string group_rows() {
   return lines;
 }
 
-std::string payment_kind_rows() {
+std::string PaymentKindRows() {
   return "БРОЙ,P,5000,1\nVISA,i,500,0\nMASTERCARD,j,500,0\nКАРТА,D,300,1\nКОМБИНИРАНО,X,800,1\n"
          "КРЕДИТ,N,5000,1\nk_Карта,k,500,0\nl_Карта,l,500,0\nm_Карта,m,500,0\no_Карта,o,500,0\n"
          "ВСИЧКИ,.,,1\n"_cp;
 }
 
-std::string table_description_rows() {
+std::string TableDescriptionRows() {
   return "REPORTS\\R18_1.TLK,Извадка от,регистър - продажби - издадени бонове,\n"
          "REPORTS\\R18_2.TLK,Извадка от,регистър - плащания,\n"
          "REPORTS\\R18_3.TLK,Извадка от,регистър - продадени позиции - детайли,\n"
@@ -181,55 +181,55 @@ std::string table_description_rows() {
          "DOKUMENTI_OPIS,Статична,- броячи на документи,\n"_cp;
 }
 
-void write_default_rows() {
+void WriteDefaultRows() {
   EnsureServiceItems();
   const std::string date = today();
   for (const auto& [code, name] : {std::pair{"1", "КЛИЕНТ БЕЗ ИМЕ"_cp}, std::pair{"2", "СЛУЖЕБЕН ВНОС"_cp}})
-    add_disk_row(clients::kFile, {{clients::kCode, code},
+    AddDiskRow(clients::kFile, {{clients::kCode, code},
                                   {clients::kName, name},
                                   {clients::kVatNumber, "999999999"},
                                   {clients::kBulstat, "999999999"},
                                   {clients::kActive, "1"},
                                   {clients::kDate1, date}});
 
-  fill_vdisk_rows(printer_list::kFile, kPrinterList, false);
-  fill_vdisk_rows(events::kFile, event_codes(), true);
-  fill_vdisk_rows(units::kFile, unit_rows(), false);
-  fill_vdisk_rows(stock_groups::kFile, group_rows(), false);
-  fill_vdisk_rows(payment_kinds::kFile, payment_kind_rows(), true);
-  fill_vdisk_rows(table_descriptions::kFile, table_description_rows(), false);
+  FillVDiskRows(printer_list::kFile, kPrinterList, false);
+  FillVDiskRows(events::kFile, EventCodes(), true);
+  FillVDiskRows(units::kFile, UnitRows(), false);
+  FillVDiskRows(stock_groups::kFile, GroupRows(), false);
+  FillVDiskRows(payment_kinds::kFile, PaymentKindRows(), true);
+  FillVDiskRows(table_descriptions::kFile, TableDescriptionRows(), false);
 
   const std::string auditor = "нап одиторски профил"_cp, admin = "начален администратор"_cp;
   namespace cash = cash_operators;
-  add_vdisk_row(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor}, {cash::kKeyHash, HashEntryKey(InitialAuditorKey())},
+  AddVDiskRow(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor}, {cash::kKeyHash, HashEntryKey(InitialAuditorKey())},
                               {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "3"}});
-  add_vdisk_row(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin}, {cash::kKeyHash, HashEntryKey(InitialAdminKey())},
+  AddVDiskRow(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin}, {cash::kKeyHash, HashEntryKey(InitialAdminKey())},
                               {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "2"}});
   for (const auto& [code, name, role] : {std::tuple{"100", auditor, "3"}, std::tuple{"101", admin, "2"}})
-    add_vdisk_row(operators::kFile, {{operators::kCode, code}, {operators::kName, name}, {operators::kActive, "1"},
+    AddVDiskRow(operators::kFile, {{operators::kCode, code}, {operators::kName, name}, {operators::kActive, "1"},
                                      {operators::kActivated, date}, {operators::kRole, role}});
   for (const auto& [code, name, rights] : {std::tuple{"1", "оператор"_cp, "з/ч регистри, смяна на парола"_cp},
                                            std::tuple{"2", "администратор"_cp, "ч регистри, з/ч настройки"_cp},
                                            std::tuple{"3", "одитор"_cp, "четене"_cp}})
-    add_vdisk_row(roles::kFile, {{roles::kCode, code}, {roles::kName, name}, {roles::kRights, rights},
+    AddVDiskRow(roles::kFile, {{roles::kCode, code}, {roles::kName, name}, {roles::kRights, rights},
                                  {roles::kActive, "1"}, {roles::kActivated, date}});
-  add_vdisk_row(trading_sites::kFile, {{trading_sites::kCode, SiteCode}, {trading_sites::kName, SiteName},
+  AddVDiskRow(trading_sites::kFile, {{trading_sites::kCode, SiteCode}, {trading_sites::kName, SiteName},
                                        {trading_sites::kAddress, "където е "_cp + SiteName},
                                        {trading_sites::kActive, "1"}, {trading_sites::kDate1, date}});
-  add_vdisk_row(workplaces::kFile, {{workplaces::kCode, WorkplaceCode}, {workplaces::kSite, SiteCode},
+  AddVDiskRow(workplaces::kFile, {{workplaces::kCode, WorkplaceCode}, {workplaces::kSite, SiteCode},
                                     {workplaces::kDeviceSerial, FDSerial},
                                     {workplaces::kMemorySerial, WorkplaceFiscalMemoryNumber},
                                     {workplaces::kActive, "1"}, {workplaces::kDate1, date}});
 }
 
 // The creation marker's line: this process's id and start stamp.
-std::string creation_marker_line() {
+std::string CreationMarkerLine() {
   const int pid = platform::current_process_id();
   return IntToShortStr(pid) + " " + platform::process_start_stamp(pid) + "\r\n";
 }
 
-bool write_creation_marker(bool replace) {
-  const std::string line = creation_marker_line();
+bool WriteCreationMarker(bool replace) {
+  const std::string line = CreationMarkerLine();
   return replace ? platform::write_file_atomic(kCreationMarkerFile, line)
                  : platform::write_file_exclusive(kCreationMarkerFile, line);
 }
@@ -238,7 +238,7 @@ bool write_creation_marker(bool replace) {
 // format files, the control copies under the working folder, the salt of the
 // entry keys, the state file with the temporary files of its replaces, and the
 // folders when they are left empty.
-void remove_creation_files() {
+void RemoveCreationFiles() {
   CreateDefinitionRegistries();
   const GeneralFileArray& registry = *TableRegistry;
   for (int32_t i = 1; i <= registry.Count; ++i) {
@@ -276,8 +276,8 @@ CreationState DataSetCreationState() {
 
 bool CreateDataSet(bool replaceInterrupted) {
   if (ErrorPending()) return false;
-  if (!write_creation_marker(replaceInterrupted)) return false;
-  if (replaceInterrupted) remove_creation_files();
+  if (!WriteCreationMarker(replaceInterrupted)) return false;
+  if (replaceInterrupted) RemoveCreationFiles();
   InitializeDatabase();
   if (!ErrorPending()) SaveVDiskOnExit();
   if (ErrorPending()) return false;
@@ -291,8 +291,8 @@ void RemoveInterruptedWrites() {
   RemoveStaleConversionCopy();
 }
 
-std::string InitialAuditorKey() { return key_from_environment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
-std::string InitialAdminKey() { return key_from_environment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
+std::string InitialAuditorKey() { return KeyFromEnvironment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
+std::string InitialAdminKey() { return KeyFromEnvironment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
 
 std::vector<std::string> LeftoverDataSetFiles() {
   std::vector<std::string> found;
@@ -324,7 +324,7 @@ void InitializeDatabase() {
       CreateTableWithTitles(def.Name, def.Widths, def.Titles);
     }
   }
-  write_default_rows();
+  WriteDefaultRows();
   WriteDefaultSettings(1);
   WriteDefaultSettings(2);
   WriteDefaultSettings(3);
@@ -378,7 +378,7 @@ void FindServiceItems() {
   // whole (as a column index would) to find them. Each takes the first record
   // that LookupCell would find: its name cell without trailing blanks equals
   // the name, both upper-cased.
-  std::vector<ServiceItem> wanted = service_items();
+  std::vector<ServiceItem> wanted = ServiceItems();
   for (ServiceItem& item : wanted) item.name = UpperCaseStr(item.name);
   std::string cell;
   for (int32_t row = 1; row <= t.LastRecord && !wanted.empty() && !ErrorPending(); ++row) {
@@ -396,7 +396,7 @@ void FindServiceItems() {
 }
 
 void EnsureServiceItems() {
-  for (const ServiceItem& item : service_items()) {
+  for (const ServiceItem& item : ServiceItems()) {
     if (!PushTable(stock::kFile)) return;
     BaseFObj& t = *CurrentTable();
     if (!t.RequireHeader()) {

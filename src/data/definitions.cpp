@@ -25,7 +25,7 @@ namespace {
 constexpr double kStrayFormatMessageSeconds = 5;
 
 // name;type;scrambled;internal;protected;V-disk;widths;titles, one per line.
-const std::string& table_definition_lines() {
+const std::string& TableDefinitionLines() {
   static const std::string text =
       std::string(cash_operators::kFile) + ";0;0;0;0;1;4,30,15,2,10,10,4;код,име,ключ,а.,д1,д2,роля\n"_cp +
       std::string(table_descriptions::kFile) + ";0;0;0;0;1;29,25,50,10;път     таблица,вид таблица,описание,редакция\n"_cp +
@@ -56,7 +56,7 @@ const std::string& table_definition_lines() {
   return text;
 }
 
-const std::string& register_definition_lines() {
+const std::string& RegisterDefinitionLines() {
   static const std::string text =
       "REGS\\R18_1_;0;0;0;0;0;;\n"
       "REGS\\R18_2_;0;0;0;0;0;;\n"
@@ -72,7 +72,7 @@ const std::string& register_definition_lines() {
 }
 
 // The register kind of built-in register line k.
-int32_t register_kind_of_line(int k) {
+int32_t RegisterKindOfLine(int k) {
   static const int32_t kKinds[] = {1, 2, 3, 4, 5, 101, 200, 300, 301, 601};
   return (k >= 1 && k <= 10) ? kKinds[k - 1] : 0;
 }
@@ -87,7 +87,7 @@ const char* const kCompletedTables[] = {
 };
 
 // The integer of a field, 0 when it is none.
-int32_t int_field(const std::string& s) {
+int32_t IntField(const std::string& s) {
   int32_t n = 0;
   int code = 0;
   StrToIntTrim(s, n, code);
@@ -96,7 +96,7 @@ int32_t int_field(const std::string& s) {
 
 // Stores rec in the registry: in place of an entry of the same name, else
 // appended (when there is room).
-void store_definition(GeneralFileArray& registry, const TableDefRec& rec) {
+void StoreDefinition(GeneralFileArray& registry, const TableDefRec& rec) {
   int32_t index = FindDef(registry, rec.Name);
   // In prefix mode FindDef matches by beginning; only an entry of exactly this
   // name is the same definition.
@@ -108,7 +108,7 @@ void store_definition(GeneralFileArray& registry, const TableDefRec& rec) {
   registry.Entries[index] = rec;
 }
 
-void load_lines(GeneralFileArray& registry, const std::string& text, bool registers) {
+void LoadLines(GeneralFileArray& registry, const std::string& text, bool registers) {
   for (int k = 1;; ++k) {
     const std::string line = NthPieceOfText(text, '\n', k);
     if (line.empty()) break;
@@ -120,7 +120,7 @@ void load_lines(GeneralFileArray& registry, const std::string& text, bool regist
       rec.InternalFormat = DefaultInternal == 1;
       rec.Protected = DefaultProtected == 1;
     }
-    store_definition(registry, rec);
+    StoreDefinition(registry, rec);
   }
 }
 
@@ -133,11 +133,11 @@ void ParseTableDefLine(const std::string& line, TableDefRec& rec) {
   std::string rest, field;
   SplitAt(line, rec.Name, rest, ';');
   SplitAt(rest, field, rest, ';');
-  rec.Type = int_field(field);
+  rec.Type = IntField(field);
   bool* const flags[] = {&rec.Scrambled, &rec.InternalFormat, &rec.Protected, &rec.OnVDisk};
   for (bool* flag : flags) {
     SplitAt(rest, field, rest, ';');
-    *flag = int_field(field) == 1;
+    *flag = IntField(field) == 1;
   }
   SplitAt(rest, rec.Widths, rec.Titles, ';');
   rec.Name = CutStr(rec.Name);
@@ -314,7 +314,7 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
 }
 
 void SetRegisterLayout(TableDefRec& rec, int k) {
-  const int32_t kind = register_kind_of_line(k);
+  const int32_t kind = RegisterKindOfLine(k);
   rec.Widths = RegisterWidths(kind);
   rec.Titles = RegisterTitles(kind);
 }
@@ -324,7 +324,7 @@ void LoadTableDefs() {
     TableRegistry = std::make_unique<GeneralFileArray>();
     TableRegistry->SearchMode = 0;
   }
-  load_lines(*TableRegistry, table_definition_lines(), false);
+  LoadLines(*TableRegistry, TableDefinitionLines(), false);
 }
 
 void LoadRegisterDefs() {
@@ -332,7 +332,7 @@ void LoadRegisterDefs() {
     RegisterRegistry = std::make_unique<GeneralFileArray>();
     RegisterRegistry->SearchMode = 1;
   }
-  load_lines(*RegisterRegistry, register_definition_lines(), true);
+  LoadLines(*RegisterRegistry, RegisterDefinitionLines(), true);
 }
 
 void CreateDefinitionRegistries() {

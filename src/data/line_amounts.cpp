@@ -75,7 +75,7 @@ struct LineInputsHash {
 constexpr std::size_t kRememberedLines = 1024;
 std::unordered_map<LineInputs, LineAmounts, LineInputsHash> remembered_lines;
 
-LineAmounts compute_line(const std::string& quantityText, const std::string& priceText,
+LineAmounts ComputeLine(const std::string& quantityText, const std::string& priceText,
                          const std::string& discountCell, double rate, const std::string& rateText) {
   LineAmounts a;
   a.VatRateText = rateText;
@@ -106,7 +106,7 @@ LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::strin
   const double rate = document_vat_rate();
   LineInputs inputs{quantityText, priceText, discountCell, std::bit_cast<uint64_t>(rate), data::VatIncluded};
   if (const auto it = remembered_lines.find(inputs); it != remembered_lines.end()) return it->second;
-  const LineAmounts a = compute_line(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
+  const LineAmounts a = ComputeLine(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
   if (remembered_lines.size() >= kRememberedLines) remembered_lines.clear();
   remembered_lines.emplace(std::move(inputs), a);
   return a;
