@@ -25,7 +25,7 @@ bool GroupVatRate(int32_t groupCode, double& rate) {
 }
 
 namespace {
-double document_vat_rate() {
+double CurrentGroupVatRate() {
   double rate = 0;
   if (!GroupVatRate(CurrentDocument.GroupCode, rate)) rate = 0;
   return rate;
@@ -33,7 +33,7 @@ double document_vat_rate() {
 }  // namespace
 
 double DocumentVatRate(std::string& rateText) {
-  const double rate = document_vat_rate();
+  const double rate = CurrentGroupVatRate();
   rateText = FloatToStrTrimmed(rate);
   return rate;
 }
@@ -103,7 +103,7 @@ LineAmounts ComputeLine(const std::string& quantityText, const std::string& pric
 
 LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
                                const std::string& discountCell) {
-  const double rate = document_vat_rate();
+  const double rate = CurrentGroupVatRate();
   LineInputs inputs{quantityText, priceText, discountCell, std::bit_cast<uint64_t>(rate), data::VatIncluded};
   if (const auto it = remembered_lines.find(inputs); it != remembered_lines.end()) return it->second;
   const LineAmounts a = ComputeLine(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));

@@ -14,7 +14,7 @@ namespace orvel::data {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Kinds 1..5 are written as their one digit in names.
 bool IsItemOrSalesKind(RegisterKind kind) { return kind >= sales_register::kKind && kind <= annulled_register::kKind; }
@@ -33,7 +33,7 @@ void MakeReportsDir() { platform::make_dir(ReportsDirName); }
 std::string PeriodPart(const std::string& period, bool yearly) {
   const std::size_t len = yearly ? 2 : 4;
   if (period.size() < len || (!yearly && period.size() != len)) return {};
-  if (!std::all_of(period.begin(), period.begin() + static_cast<std::ptrdiff_t>(len), is_digit)) return {};
+  if (!std::all_of(period.begin(), period.begin() + static_cast<std::ptrdiff_t>(len), IsDigit)) return {};
   return period.substr(0, len);
 }
 
@@ -142,7 +142,7 @@ int32_t OperatorDeviceCode(int32_t operatorCode) {
   if (row <= 0) return 0;
   const char* first = cell.data();
   const char* last = first + cell.size();
-  const char* end = std::find_if_not(first, last, is_digit);
+  const char* end = std::find_if_not(first, last, IsDigit);
   int32_t code = 0;
   // No digits, or more than an int32 holds: no number.
   if (std::from_chars(first, end, code).ec != std::errc()) return 0;

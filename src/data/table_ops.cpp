@@ -29,7 +29,7 @@ int32_t RoundArg(double x) {
 }
 
 // The cell of a record buffer read as a number; 0 when it is none.
-double cell_number(const BaseFObj& table, const std::string& record, int32_t col) {
+double CellNumber(const BaseFObj& table, const std::string& record, int32_t col) {
   std::string cell;
   table.ExtractCell(record, col, cell);
   double x = 0;
@@ -381,14 +381,14 @@ bool GroupSubtotals(double fromRow, double fromCol, double toRow, double toCol, 
     key = CutStr(key, 80);
     if (in_group && key == group_key) {
       for (std::size_t k = 0; k < sum_count; ++k)
-        sums[k] += cell_number(table, record, sum_from + static_cast<int32_t>(k));
+        sums[k] += CellNumber(table, record, sum_from + static_cast<int32_t>(k));
     } else {
       // Rows before this one are read already, so the subtotal never overwrites
       // a row still to be read.
       if (in_group) write_subtotal();
       group_key = key;
       for (std::size_t k = 0; k < sum_count; ++k)
-        sums[k] = cell_number(table, record, sum_from + static_cast<int32_t>(k));
+        sums[k] = CellNumber(table, record, sum_from + static_cast<int32_t>(k));
       in_group = true;
     }
     last_record = record;

@@ -74,7 +74,7 @@ void CloseAllCopies(const std::string& name) {
 
 // ---- The accounting export ----
 
-char csv_separator() {
+char ExportSeparator() {
   if (data::CsvSeparator == ";") return ';';
   if (data::CsvSeparator == ",") return ',';
   return '\t';
@@ -109,7 +109,7 @@ bool IsExportName(const std::string& name) {
 void ExportWorkTable(const data::VTableObj& table) {
   if (AccountingExportFlag <= 0 || data::ErrorPending()) return;
   platform::make_dir(data::AccountExportDirName);
-  data::VDiskExportText(table, ExportName(table.Name), csv_separator());
+  data::VDiskExportText(table, ExportName(table.Name), ExportSeparator());
 }
 
 void ExportClients() {
@@ -119,10 +119,10 @@ void ExportClients() {
   int32_t index = -1;
   data::VDiskFind(data::clients::kFile, in_store, index);
   if (in_store) {
-    data::VDiskExportText(*in_store, ExportName(data::clients::kFile), csv_separator());
+    data::VDiskExportText(*in_store, ExportName(data::clients::kFile), ExportSeparator());
   } else if (data::DataFilePresent(data::clients::kFile)) {
     data::BaseFObj clients;
-    if (clients.Open(data::clients::kFile)) data::ExportTableText(clients, ExportName(data::clients::kFile), csv_separator());
+    if (clients.Open(data::clients::kFile)) data::ExportTableText(clients, ExportName(data::clients::kFile), ExportSeparator());
   }
 }
 
@@ -146,7 +146,7 @@ void CashWhenNoPaymentKind() {
 }
 
 // Puts a cell into a record of the table held apart from its buffer.
-void put_cell(data::VTableObj& t, std::string& record, int32_t col, const std::string& text) {
+void PutRecordCell(data::VTableObj& t, std::string& record, int32_t col, const std::string& text) {
   std::swap(t.Buffer, record);
   t.PutCell(col, text);
   std::swap(t.Buffer, record);
@@ -177,7 +177,7 @@ void SettlePaymentRows(data::VTableObj& t, std::vector<std::string>& records, in
     t.ExtractCell(records[i], letterCol, letter);
     if (!KnownPaymentLetter(data::TrimStr(letter))) {
       letter = std::string(1, data::kCashPaymentCode);
-      put_cell(t, records[i], letterCol, letter);
+      PutRecordCell(t, records[i], letterCol, letter);
     }
     if (cash_row < 0 && data::TrimStr(letter) == std::string(1, data::kCashPaymentCode))
       cash_row = static_cast<int32_t>(i);
@@ -192,11 +192,11 @@ void SettlePaymentRows(data::VTableObj& t, std::vector<std::string>& records, in
     data::DocumentVatRate(rateText);
     double net = 0, vat = 0;
     data::SplitVat(net, vat, rateText, paid);
-    put_cell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
-    put_cell(t, record, payments::kPaidNet, data::FloatToStrTrimmed(net));
-    put_cell(t, record, payments::kVat, data::FloatToStrTrimmed(vat));
+    PutRecordCell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
+    PutRecordCell(t, record, payments::kPaidNet, data::FloatToStrTrimmed(net));
+    PutRecordCell(t, record, payments::kVat, data::FloatToStrTrimmed(vat));
   } else {
-    put_cell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
+    PutRecordCell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
   }
 }
 
@@ -552,7 +552,7 @@ void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
   for (int32_t row = 1; row <= table.LastRecord && !data::ErrorPending(); ++row) {
     std::string r;
     table.GetRowText(row, r);
-    auto put = [&](int32_t col, const std::string& text) { put_cell(table, r, col, text); };
+    auto put = [&](int32_t col, const std::string& text) { PutRecordCell(table, r, col, text); };
     switch (kind) {
       case sales::kKind:
         put(sales::kUnp, doc.UNP), put(sales::kSaleNumber, number);

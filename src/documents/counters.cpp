@@ -44,7 +44,7 @@ const std::string kOtherSetMask = "U???_18_1.TLK";
 // The device's last short УНП as CheckUNPWithDevice last read it.
 std::string last_device_sequence;
 
-std::string device_serial() { return data::TrimStr(data::FDSerial); }
+std::string DeviceSerial() { return data::TrimStr(data::FDSerial); }
 
 std::string today() {
   std::string date, time;
@@ -225,7 +225,7 @@ void CheckUNPWithDevice(int32_t mode) {
 
 CountersLoadResult LoadCountersAndLockWorkplace() {
   CountersLoadResult result;
-  const std::string serial = device_serial();
+  const std::string serial = DeviceSerial();
   if (serial.empty()) {
     result.SerialMissing = true;
     result.Message = "Няма сериен номер на фискалното устройство: броячите на документите не са заредени и няма да бъдат записани"_cp;
@@ -272,7 +272,7 @@ bool FindOpenWorkingSet(std::string& description, std::string& number) {
 }
 
 bool SaveDocumentCounters() {
-  const std::string serial = device_serial();
+  const std::string serial = DeviceSerial();
   if (serial.empty() || data::ErrorPending()) return false;
   if (!data::VDiskOpenTable(counters::kFile)) return false;
   data::VTableObj& t = *data::CurrentVTable;

@@ -62,10 +62,10 @@ const std::string kPlaceholderClient = "123456781";
 
 // ---- Working tables ----
 
-std::string work_table(RegisterKind kind) { return data::OperatorWorkFile(kind, CurrentDocument); }
+std::string WorkTable(RegisterKind kind) { return data::OperatorWorkFile(kind, CurrentDocument); }
 
 bool WorkTableInStore(RegisterKind kind) {
-  const std::string name = work_table(kind);
+  const std::string name = WorkTable(kind);
   return !name.empty() && data::VDiskContains(name);
 }
 
@@ -79,7 +79,7 @@ std::string CellOf(const data::VTableObj& t, const std::string& record, int32_t 
 // working table of kind; false when the store does not hold it.
 bool ForEachRow(RegisterKind kind,
                   const std::function<void(const data::VTableObj&, const std::string&, int32_t)>& each) {
-  if (!WorkTableInStore(kind) || data::ErrorPending() || !data::VDiskOpenTable(work_table(kind))) return false;
+  if (!WorkTableInStore(kind) || data::ErrorPending() || !data::VDiskOpenTable(WorkTable(kind))) return false;
   data::VTableObj& t = *data::CurrentVTable;
   for (int32_t r = 1; r <= t.LastRecord && !data::ErrorPending(); ++r) {
     if (!t.ReadRecord(r)) break;
@@ -104,7 +104,7 @@ void RefreshLabels() {
   if (mainwindow::Form1) mainwindow::Form1->UpdateDocumentLabels();
 }
 
-std::string operator_name(int32_t operatorCode) {
+std::string OperatorNameOf(int32_t operatorCode) {
   int32_t row = 0;
   std::string name;
   if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), data::operators::kFile, data::operators::kCode,
@@ -231,7 +231,7 @@ void ReadCloseNumbers() {
   doc.CloseTime = data::CutStr(time, data::kDocText30);
 }
 
-int32_t open_document_kind() { return device::FPGetOpenDocumentKind(); }
+int32_t DeviceOpenDocumentKind() { return device::FPGetOpenDocumentKind(); }
 
 int64_t SequenceValue(const std::string& text) {
   const std::string t = data::TrimStr(text);
@@ -389,7 +389,7 @@ int32_t CommitClosed(const DocumentState& earlier) {
 int32_t CancelOpenReceipt(const DocumentState& earlier) {
   std::string reply;
   device::cancelfiscalcheck(reply);
-  if (open_document_kind() != 0) return kRecoveryUnsettled;
+  if (DeviceOpenDocumentKind() != 0) return kRecoveryUnsettled;
   return CommitCancelled(earlier);
 }
 
@@ -407,7 +407,7 @@ int32_t FinishOpenReceipt(const DocumentState& earlier) {
   device::reconfpstate();
   // Only a receipt the device reports closed, without an error, is committed
   // here; anything else waits for the next log-in to ask the device again.
-  if (device::generalerror() || open_document_kind() != 0) return kRecoveryUnsettled;
+  if (device::generalerror() || DeviceOpenDocumentKind() != 0) return kRecoveryUnsettled;
   const int32_t r = CommitClosed(earlier);
   if (r == kRecoverySettled) mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, data::kEventContinuedReceipt);
   return r;
@@ -430,7 +430,7 @@ int32_t CloseUnknownReceipt() {
                                kPlaceholderClient, kPlaceholderClient);
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
   }
-  return open_document_kind() != 0 ? kRecoveryUnsettled : kRecoveryNothingOpen;
+  return DeviceOpenDocumentKind() != 0 ? kRecoveryUnsettled : kRecoveryNothingOpen;
 }
 
 // Another operator's register-5 table taken over under the logged-in
@@ -438,7 +438,7 @@ int32_t CloseUnknownReceipt() {
 bool TakeOverAnnulled(int32_t other) {
   const std::string name = data::OperatorWorkFile(kAnnulledKind, data::WorkFilePrefix('U', other), "", "");
   if (name.empty() || !data::VDiskContains(name)) return false;
-  if (!data::VDiskCopyTable(name, work_table(kAnnulledKind))) return false;
+  if (!data::VDiskCopyTable(name, WorkTable(kAnnulledKind))) return false;
   data::LoadOperator(CurrentDocument, other);
   DiscardWorkRegister5();
   DeleteWorkRegisters();
@@ -581,7 +581,7 @@ int32_t FinishUnfinishedReceipt(int32_t& operatorCode) {
     has_state = false;
   }
 
-  switch (open_document_kind()) {
+  switch (DeviceOpenDocumentKind()) {
     case 0:
       if (has_state) r = SettleWithoutReceipt(state);
       break;
@@ -593,7 +593,7 @@ int32_t FinishUnfinishedReceipt(int32_t& operatorCode) {
       device::closenonfiscalcheck(device::ReceiptCounter);
       device::DocNumber = device::getlastdocno();
       CurrentDocument.DocNumber = device::DocNumber;
-      r = open_document_kind() != 0 ? kRecoveryUnsettled : kRecoverySettled;
+      r = DeviceOpenDocumentKind() != 0 ? kRecoveryUnsettled : kRecoverySettled;
       break;
     default:
       break;
@@ -619,7 +619,7 @@ void RecoverOpenSale(TSGrid& grid) {
   }
   if (r == kRecoveryOtherOperator || r == kRecoveryUnsettled) {
     data::TerminateFlag = true;
-    const std::string text = r == kRecoveryUnsettled ? kUnsettledText : kOtherOperatorText + operator_name(op);
+    const std::string text = r == kRecoveryUnsettled ? kUnsettledText : kOtherOperatorText + OperatorNameOf(op);
     if (!mainwindow::TempMessageVisible()) mainwindow::ShowTempMessage(kEndingHead, text, false, 6);
     data::DeleteOwnProcessIdFile();
     return;
