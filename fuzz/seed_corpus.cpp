@@ -154,7 +154,8 @@ void tables_and_formats(Corpus& corpus) {
 
   data::TableDefRec stock;
   const std::string stock_name = data::BareTableName(data::stock::kFile);
-  if (!data::definition_for_table(stock_name, stock) || !data::CreateTableWithTitles(stock_name, stock.Widths, stock.Titles))
+  if (!data::definition_for_table(stock_name, stock) ||
+      !data::CreateTableWithTitles(stock_name, stock.Widths, stock.Titles))
     fail("cannot create " + stock_name);
   fill_table(stock_name, stock.Titles, stock_rows());
   const std::string stock_file = read_file(data::stock::kFile);

@@ -186,11 +186,11 @@ void WriteDefaultRows() {
   const std::string date = today();
   for (const auto& [code, name] : {std::pair{"1", "КЛИЕНТ БЕЗ ИМЕ"_cp}, std::pair{"2", "СЛУЖЕБЕН ВНОС"_cp}})
     AddDiskRow(clients::kFile, {{clients::kCode, code},
-                                  {clients::kName, name},
-                                  {clients::kVatNumber, "999999999"},
-                                  {clients::kBulstat, "999999999"},
-                                  {clients::kActive, "1"},
-                                  {clients::kDate1, date}});
+                                {clients::kName, name},
+                                {clients::kVatNumber, "999999999"},
+                                {clients::kBulstat, "999999999"},
+                                {clients::kActive, "1"},
+                                {clients::kDate1, date}});
 
   FillVDiskRows(printer_list::kFile, kPrinterList, false);
   FillVDiskRows(events::kFile, EventCodes(), true);
@@ -201,25 +201,27 @@ void WriteDefaultRows() {
 
   const std::string auditor = "нап одиторски профил"_cp, admin = "начален администратор"_cp;
   namespace cash = cash_operators;
-  AddVDiskRow(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor}, {cash::kKeyHash, HashEntryKey(InitialAuditorKey())},
-                              {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "3"}});
-  AddVDiskRow(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin}, {cash::kKeyHash, HashEntryKey(InitialAdminKey())},
-                              {cash::kActive, "1"}, {cash::kActivated, date}, {cash::kRole, "2"}});
+  AddVDiskRow(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor},
+                            {cash::kKeyHash, HashEntryKey(InitialAuditorKey())}, {cash::kActive, "1"},
+                            {cash::kActivated, date}, {cash::kRole, "3"}});
+  AddVDiskRow(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin},
+                            {cash::kKeyHash, HashEntryKey(InitialAdminKey())}, {cash::kActive, "1"},
+                            {cash::kActivated, date}, {cash::kRole, "2"}});
   for (const auto& [code, name, role] : {std::tuple{"100", auditor, "3"}, std::tuple{"101", admin, "2"}})
     AddVDiskRow(operators::kFile, {{operators::kCode, code}, {operators::kName, name}, {operators::kActive, "1"},
-                                     {operators::kActivated, date}, {operators::kRole, role}});
+                                   {operators::kActivated, date}, {operators::kRole, role}});
   for (const auto& [code, name, rights] : {std::tuple{"1", "оператор"_cp, "з/ч регистри, смяна на парола"_cp},
                                            std::tuple{"2", "администратор"_cp, "ч регистри, з/ч настройки"_cp},
                                            std::tuple{"3", "одитор"_cp, "четене"_cp}})
     AddVDiskRow(roles::kFile, {{roles::kCode, code}, {roles::kName, name}, {roles::kRights, rights},
-                                 {roles::kActive, "1"}, {roles::kActivated, date}});
+                               {roles::kActive, "1"}, {roles::kActivated, date}});
   AddVDiskRow(trading_sites::kFile, {{trading_sites::kCode, SiteCode}, {trading_sites::kName, SiteName},
-                                       {trading_sites::kAddress, "където е "_cp + SiteName},
-                                       {trading_sites::kActive, "1"}, {trading_sites::kDate1, date}});
+                                     {trading_sites::kAddress, "където е "_cp + SiteName},
+                                     {trading_sites::kActive, "1"}, {trading_sites::kDate1, date}});
   AddVDiskRow(workplaces::kFile, {{workplaces::kCode, WorkplaceCode}, {workplaces::kSite, SiteCode},
-                                    {workplaces::kDeviceSerial, FDSerial},
-                                    {workplaces::kMemorySerial, WorkplaceFiscalMemoryNumber},
-                                    {workplaces::kActive, "1"}, {workplaces::kDate1, date}});
+                                  {workplaces::kDeviceSerial, FDSerial},
+                                  {workplaces::kMemorySerial, WorkplaceFiscalMemoryNumber},
+                                  {workplaces::kActive, "1"}, {workplaces::kDate1, date}});
 }
 
 // The creation marker's line: this process's id and start stamp.

@@ -27,6 +27,7 @@
 #include "device/operations.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
+#include "documents/register_kinds.h"
 #include "documents/text_fields.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -42,17 +43,9 @@ using data::CurrentClient;
 using data::CurrentDocument;
 using data::RegisterKind;
 
-namespace sales = data::sales_register;
-namespace payments = data::payments_register;
-namespace items = data::items_register;
-namespace storno = data::storno_register;
-namespace annulled = data::annulled_register;
-namespace service = data::service_register;
-namespace events = data::event_register;
-namespace orders = data::orders_register;
-namespace invoices = data::invoice_register;
+using namespace register_kinds;
 
-constexpr RegisterKind kEventLog = events::kKind;
+constexpr RegisterKind kEventLog = event_log::kKind;
 const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind);
 // A register row's first cell stays blank until the row is written.
 constexpr int32_t kFirstCell = 1;
@@ -209,7 +202,7 @@ std::vector<int32_t> KeyColumns(RegisterKind kind) {
     case orders::kKind: return {orders::kUnp, orders::kDate, orders::kTime};
     case invoices::kKind:
       return {invoices::kInvoiceNumber, invoices::kInvoiceDate, invoices::kSaleNumber, invoices::kUnp};
-    case kEventLog: return {events::kEvent, events::kDescription};
+    case kEventLog: return {event_log::kEvent, event_log::kDescription};
     case service::kKind: return {service::kDeviceSerial, service::kDocumentNumber};
     default: return {sales::kUnp, sales::kSaleNumber};
   }
@@ -341,8 +334,8 @@ bool WriteEvents(int32_t mode, const std::string& period, Commit& commit) {
     std::vector<std::string> expected;
     for (const std::string& code : codes) {
       std::string record(static_cast<std::size_t>(target.record_length()), ' ');
-      target.PutCellTo(record, events::kEvent, code);
-      target.PutCellTo(record, events::kDescription, CurrentDocument.UNP);
+      target.PutCellTo(record, event_log::kEvent, code);
+      target.PutCellTo(record, event_log::kDescription, CurrentDocument.UNP);
       expected.push_back(record);
     }
     if (!commit.begin(kEventLog, target, expected, skip)) return false;

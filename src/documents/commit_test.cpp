@@ -26,6 +26,7 @@
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
 #include "documents/documents_test_fixture.h"
+#include "documents/register_kinds.h"
 #include "documents/work_registers.h"
 #include "mainwindow/basket.h"
 #include "platform/files.h"
@@ -39,14 +40,7 @@
 namespace orvel::documents {
 namespace {
 
-namespace annulled_reg = data::annulled_register;
-namespace event_reg = data::event_register;
-namespace invoice_reg = data::invoice_register;
-namespace items_reg = data::items_register;
-namespace payments_reg = data::payments_register;
-namespace sales_reg = data::sales_register;
-namespace service_reg = data::service_register;
-namespace storno_reg = data::storno_register;
+namespace reg = register_kinds;
 namespace counters = data::document_counters;
 
 using data::CurrentClient;
@@ -258,8 +252,8 @@ TEST_F(CommitTest, TheRowsOfEachKindOfSaleAreInTheirRegistersCellByCell) {
     c.fill();
     ASSERT_NO_FATAL_FAILURE(close_receipt(c.type));
     ASSERT_EQ(CommitDocumentToRegisters(c.mode, c.flag), CommitResult::kCommitted);
-    for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind,
-                                    storno_reg::kKind, annulled_reg::kKind}) {
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind,
+                                    reg::storno::kKind, reg::annulled::kKind}) {
       SCOPED_TRACE(kind);
       const auto expected = c.rows.find(kind);
       EXPECT_EQ(rows_of(kind), expected == c.rows.end() ? std::vector<Cells>{} : expected->second);
@@ -311,14 +305,14 @@ TEST_F(CommitTest, TheClassOfTheDocumentChoosesItsRegisters) {
     CurrentDocument.InvoiceDateText = c.invoice.empty() ? "" : "05.03.2024";
     ASSERT_NO_FATAL_FAILURE(close_receipt(c.type));
     ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-    for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind,
-                                    storno_reg::kKind, invoice_reg::kKind}) {
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind,
+                                    reg::storno::kKind, reg::invoices::kKind}) {
       const bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();
       EXPECT_EQ(!rows_of(kind).empty(), expected) << kind;
     }
     EXPECT_EQ(static_cast<int32_t>(register_rows(data::CurrentLogFileName()).size()), c.storno_events);
     // The working table of the invoices leaves the store with the commit.
-    EXPECT_FALSE(data::VDiskContains(work_table(invoice_reg::kKind)));
+    EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
   }
   // The A4 numbers moved their counters: the credit note the invoices', the
   // receipts theirs.
@@ -333,10 +327,10 @@ TEST_F(CommitTest, ACashMovementGoesToTheServiceSumsRegister) {
   CurrentDocument.Total = 150;
   ASSERT_NO_FATAL_FAILURE(close_receipt("4"));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-  const std::vector<Cells> rows = rows_of(service_reg::kKind);
+  const std::vector<Cells> rows = rows_of(reg::service::kKind);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (Cells{"DT123456", "0000042", "0007", "150.00", "", "", "05.03.2024", "14:07:09", ""}));
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind, storno_reg::kKind})
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind})
     EXPECT_TRUE(rows_of(kind).empty()) << kind;
 }
 
@@ -345,20 +339,20 @@ TEST_F(CommitTest, ACashMovementGoesToTheServiceSumsRegister) {
 TEST_F(CommitTest, TheInvoiceRowsAreStampedWithTheCommittedNumberAndUnp) {
   one_line();
   ASSERT_NO_FATAL_FAILURE(close_receipt("2"));
-  EXPECT_EQ(vcell(work_table(invoice_reg::kKind), 1, invoice_reg::kSaleNumber), "0000041");
+  EXPECT_EQ(vcell(work_table(reg::invoices::kKind), 1, reg::invoices::kSaleNumber), "0000041");
   CurrentDocument.UNP = "DT123456-0007-0000125";  // the УНП the device printed
   device::UNPNumberText = "0000125";
   ASSERT_TRUE(WriteReceiptClosed(42, CurrentDocument.UNP, kCloseDate, kCloseTime));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-  const std::vector<Cells> rows = rows_of(invoice_reg::kKind);
+  const std::vector<Cells> rows = rows_of(reg::invoices::kKind);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kInvoiceNumber), "0000000123");  // the device's invoice number
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kInvoiceDate), "05.03.2024");
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kSaleNumber), "0000042");
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kUnp), "DT123456-0007-0000125");
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kAmount), "2.50");
-  EXPECT_EQ(cell_at(rows[0], invoice_reg::kPaymentKind), "P");  // no payment code of the client: cash
-  EXPECT_EQ(cell_at(rows_of(items_reg::kKind)[0], items_reg::kUnp), "DT123456-0007-0000125");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kInvoiceNumber), "0000000123");  // the device's invoice number
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kInvoiceDate), "05.03.2024");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kSaleNumber), "0000042");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kUnp), "DT123456-0007-0000125");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kAmount), "2.50");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kPaymentKind), "P");  // no payment code of the client: cash
+  EXPECT_EQ(cell_at(rows_of(reg::items::kKind)[0], reg::items::kUnp), "DT123456-0007-0000125");
 }
 
 // After a saved-only document the next УНП follows the one it used, even
@@ -383,10 +377,10 @@ TEST_F(CommitTest, ADocumentWithoutAPaymentKindIsACashSale) {
   one_line();
   CurrentDocument.PaymentKindName = "";
   ASSERT_NO_FATAL_FAILURE(close_receipt("1"));
-  EXPECT_EQ(vcell(work_table(payments_reg::kKind), 1, payments_reg::kPaymentKind), "");
+  EXPECT_EQ(vcell(work_table(reg::payments::kKind), 1, reg::payments::kPaymentKind), "");
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
   EXPECT_EQ(CurrentDocument.PaymentKindName, "БРОЙ"_cp);
-  EXPECT_EQ(cell_at(rows_of(payments_reg::kKind)[0], payments_reg::kPaymentKind), "P");
+  EXPECT_EQ(cell_at(rows_of(reg::payments::kKind)[0], reg::payments::kPaymentKind), "P");
 }
 
 // The accounting copies go to ACCOUNTEXPORT; the commit clears there only the
@@ -424,7 +418,7 @@ TEST_F(CommitTest, ARepeatedCommitAppendsNothingTwiceAndKeepsItsPeriod) {
   ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
   CurrentDocument = document;
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind})
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
     EXPECT_EQ(rows_of(kind).size(), 1u) << kind;
 
   // A commit of February that stopped before any row: its rows go to
@@ -441,10 +435,10 @@ TEST_F(CommitTest, ARepeatedCommitAppendsNothingTwiceAndKeepsItsPeriod) {
   state.Commit.Period = "2402";
   state.Commit.NumberText = "0000042";
   ASSERT_TRUE(WriteDocumentState(state));
-  const std::size_t before = rows_of(items_reg::kKind).size();
+  const std::size_t before = rows_of(reg::items::kKind).size();
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  EXPECT_EQ(rows_of(items_reg::kKind).size(), before);
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind})
+  EXPECT_EQ(rows_of(reg::items::kKind).size(), before);
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
     EXPECT_EQ(register_rows(data::RegisterFileName("2402", kind)).size(), 1u) << kind;
 
   // A state of a stage before the close commits nothing.
@@ -472,7 +466,7 @@ TEST_F(CommitTest, AResumedCreditCommitBringsTheProgramsCounterUpToItsNumber) {
   ASSERT_TRUE(WriteDocumentState(state));
   SuptoNumber = 88;  // as the counters were saved before the document
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  EXPECT_EQ(cell_at(rows_of(sales_reg::kKind)[0], sales_reg::kSaleNumber), "S0000089");
+  EXPECT_EQ(cell_at(rows_of(reg::sales::kKind)[0], reg::sales::kSaleNumber), "S0000089");
   EXPECT_EQ(SuptoNumber, 89);
   EXPECT_EQ(vcell(counters::kFile, 3, counters::kDeviceSerial).substr(0, 17), "DT123456 S0000089");
 }
@@ -495,7 +489,7 @@ TEST_F(CommitTest, AnotherDocumentStillToBeCommittedIsNeverOverwritten) {
     platform::ui::headless::expect_message("Документ DT123456-0007-0000123 още не е записан в регистрите"_cp);
     EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kFailed);
     EXPECT_EQ(data::testing::read_file(kPrinterStateFile), before);
-    for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind})
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
       EXPECT_TRUE(rows_of(kind).empty()) << kind;
     EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
   }
@@ -524,13 +518,13 @@ TEST_F(CommitTest, AGivenUpWaitLeavesTheDocumentPending) {
   };
   EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCancelled);
   EXPECT_EQ(rounds, 1);
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind})
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
     EXPECT_TRUE(rows_of(kind).empty()) << kind;
   DocumentState state;
   std::string problem;
   ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
   EXPECT_EQ(state.Stage, DocumentStage::kClosed);
-  EXPECT_TRUE(data::VDiskContains(work_table(items_reg::kKind)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
 }
 
 TEST_F(CommitTest, AnAnnulledReceiptsWorkingTableIsDiscarded) {
@@ -540,19 +534,19 @@ TEST_F(CommitTest, AnAnnulledReceiptsWorkingTableIsDiscarded) {
   ASSERT_TRUE(platform::make_dir(data::WorkDirName));
   data::VTableObj* annulled = nullptr;
   int32_t index = 0;
-  data::VDiskFind(work_table(annulled_reg::kKind), annulled, index);
+  data::VDiskFind(work_table(reg::annulled::kKind), annulled, index);
   ASSERT_NE(annulled, nullptr);
-  ASSERT_TRUE(data::VDiskFlushTable(*annulled, data::WorkDirName + "\\" + work_table(annulled_reg::kKind), true));
+  ASSERT_TRUE(data::VDiskFlushTable(*annulled, data::WorkDirName + "\\" + work_table(reg::annulled::kKind), true));
   DiscardWorkRegister5();
-  EXPECT_FALSE(data::VDiskContains(work_table(annulled_reg::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
   EXPECT_FALSE(platform::file_exists(data::WorkDirName + "\\U007_18_5.TLK"));
-  EXPECT_TRUE(data::VDiskContains(work_table(items_reg::kKind)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
   // The store was saved without it.
   data::VDiskDone();
   data::VDiskInit();
   ASSERT_TRUE(data::VDiskLoadState());
-  EXPECT_FALSE(data::VDiskContains(work_table(annulled_reg::kKind)));
-  EXPECT_TRUE(data::VDiskContains(work_table(items_reg::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
 }
 
 
@@ -569,8 +563,8 @@ std::size_t rows_with_unp(const std::string& name, data::RegisterKind kind, cons
 // Every register the commit may write, with two rows of another document
 // already in it, as a busy month has.
 void add_rows_of_another_document(const std::string& period) {
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind, storno_reg::kKind,
-                                  annulled_reg::kKind, invoice_reg::kKind, event_reg::kKind}) {
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind,
+                                  reg::annulled::kKind, reg::invoices::kKind, reg::event_log::kKind}) {
     const std::string name = data::RegisterFileName(period, kind);
     ASSERT_TRUE(data::EnsureRegisterFile(kind, name));
     ASSERT_TRUE(data::AppendToRegister(name, [&](data::BaseFObj& t) {
@@ -672,7 +666,7 @@ TEST_F(CommitTest, ACommitStoppedAnywhereAndRepeatedLeavesEveryRowOnce) {
           EXPECT_EQ(register_rows(name).size(), count + 2) << kind;
         }
         EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
-        EXPECT_FALSE(data::VDiskContains(work_table(invoice_reg::kKind)));
+        EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
         if (::testing::Test::HasFailure()) return;
         if (untouched) break;
         ASSERT_LT(step, 1000);

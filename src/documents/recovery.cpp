@@ -19,6 +19,7 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
+#include "documents/register_kinds.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -42,13 +43,10 @@ using mainwindow::TSGrid;
 // The operator logged in while the recovery runs.
 int32_t logged_operator = 0;
 
-namespace sales = data::sales_register;
-namespace items = data::items_register;
-namespace annulled = data::annulled_register;
-namespace service = data::service_register;
+using namespace register_kinds;
 
 constexpr RegisterKind kSalesKind = sales::kKind;
-constexpr RegisterKind kPaymentsKind = data::payments_register::kKind;
+constexpr RegisterKind kPaymentsKind = payments::kKind;
 constexpr RegisterKind kItemsKind = items::kKind;
 constexpr RegisterKind kAnnulledKind = annulled::kKind;
 constexpr RegisterKind kServiceSumsKind = service::kKind;

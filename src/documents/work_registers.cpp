@@ -19,6 +19,7 @@
 #include "data/vdisk.h"
 #include "documents/commit.h"
 #include "documents/document_state.h"
+#include "documents/register_kinds.h"
 #include "documents/text_fields.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/payment_parts.h"
@@ -37,14 +38,7 @@ using data::IntToStrZeroPad;
 using data::RoundFloat;
 using data::VTableObj;
 
-namespace line = data::line_register;
-namespace sales = data::sales_register;
-namespace payments = data::payments_register;
-namespace items = data::items_register;
-namespace storno = data::storno_register;
-namespace annulled = data::annulled_register;
-namespace service = data::service_register;
-namespace invoices = data::invoice_register;
+using namespace register_kinds;
 
 const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind);
 // The largest difference between the rows' sums and the document's, with room

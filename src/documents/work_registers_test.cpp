@@ -12,19 +12,14 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/documents_test_fixture.h"
+#include "documents/register_kinds.h"
 #include "mainwindow/basket.h"
 #include "platform/files.h"
 
 namespace orvel::documents {
 namespace {
 
-namespace annulled_reg = data::annulled_register;
-namespace invoice_reg = data::invoice_register;
-namespace items_reg = data::items_register;
-namespace payments_reg = data::payments_register;
-namespace sales_reg = data::sales_register;
-namespace service_reg = data::service_register;
-namespace storno_reg = data::storno_register;
+namespace reg = register_kinds;
 
 using data::CurrentClient;
 using data::CurrentDocument;
@@ -126,7 +121,7 @@ TEST_F(WorkRegistersTest, ASaleWritesItsItemHeaderAndPaymentRowsCellByCell) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  const std::string items = work_table(items_reg::kKind);
+  const std::string items = work_table(reg::items::kKind);
   EXPECT_EQ(items, "U007_18_3.TLK");
   ASSERT_EQ(last_record(items), 3);
   const std::string unp = CurrentDocument.UNP;
@@ -139,35 +134,35 @@ TEST_F(WorkRegistersTest, ASaleWritesItsItemHeaderAndPaymentRowsCellByCell) {
                                       "0.2083", "1.2500", "0012_0000"}));
   EXPECT_DOUBLE_EQ(ComputeLineAmounts(basket, 3).Gross, 1.25);
 
-  const std::string header = work_table(sales_reg::kKind);
+  const std::string header = work_table(reg::sales::kKind);
   ASSERT_EQ(last_record(header), 1);
   const Cells h = row(header, 1, 18);
-  EXPECT_EQ(cell_at(h, sales_reg::kUnp), unp);
-  EXPECT_EQ(cell_at(h, sales_reg::kSaleNumber), "0000041");
-  EXPECT_EQ(cell_at(h, sales_reg::kSite), "0001 офис"_cp);
-  EXPECT_EQ(cell_at(h, sales_reg::kOpenDate), today());
-  EXPECT_EQ(cell_at(h, sales_reg::kOpenTime).size(), 8u);
-  EXPECT_EQ(cell_at(h, sales_reg::kWorkplace), "0001");
-  EXPECT_EQ(cell_at(h, sales_reg::kOperator), "0003");  // the operator's number inside the device
-  EXPECT_EQ(cell_at(h, sales_reg::kNet), "28.1092");
-  EXPECT_EQ(cell_at(h, sales_reg::kDiscount), "3.33");
-  EXPECT_EQ(cell_at(h, sales_reg::kVat), "5.6208");
-  EXPECT_EQ(cell_at(h, sales_reg::kDue), "33.73");
-  EXPECT_EQ(cell_at(h, sales_reg::kInvoiceNumber), "");
-  EXPECT_EQ(cell_at(h, sales_reg::kInvoiceDate), "");
-  EXPECT_EQ(cell_at(h, sales_reg::kCloseDate), today());
-  EXPECT_EQ(cell_at(h, sales_reg::kCloseTime), cell_at(h, sales_reg::kOpenTime));
-  EXPECT_EQ(cell_at(h, sales_reg::kClientCode), "12");
-  EXPECT_EQ(cell_at(h, sales_reg::kClientRef), "12");
-  EXPECT_EQ(cell_at(h, sales_reg::kPartNumber), "0012_0000");
+  EXPECT_EQ(cell_at(h, reg::sales::kUnp), unp);
+  EXPECT_EQ(cell_at(h, reg::sales::kSaleNumber), "0000041");
+  EXPECT_EQ(cell_at(h, reg::sales::kSite), "0001 офис"_cp);
+  EXPECT_EQ(cell_at(h, reg::sales::kOpenDate), today());
+  EXPECT_EQ(cell_at(h, reg::sales::kOpenTime).size(), 8u);
+  EXPECT_EQ(cell_at(h, reg::sales::kWorkplace), "0001");
+  EXPECT_EQ(cell_at(h, reg::sales::kOperator), "0003");  // the operator's number inside the device
+  EXPECT_EQ(cell_at(h, reg::sales::kNet), "28.1092");
+  EXPECT_EQ(cell_at(h, reg::sales::kDiscount), "3.33");
+  EXPECT_EQ(cell_at(h, reg::sales::kVat), "5.6208");
+  EXPECT_EQ(cell_at(h, reg::sales::kDue), "33.73");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceNumber), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceDate), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseDate), today());
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseTime), cell_at(h, reg::sales::kOpenTime));
+  EXPECT_EQ(cell_at(h, reg::sales::kClientCode), "12");
+  EXPECT_EQ(cell_at(h, reg::sales::kClientRef), "12");
+  EXPECT_EQ(cell_at(h, reg::sales::kPartNumber), "0012_0000");
 
-  const std::string payments = work_table(payments_reg::kKind);
+  const std::string payments = work_table(reg::payments::kKind);
   ASSERT_EQ(last_record(payments), 1);
   EXPECT_EQ(row(payments, 1, 11),
             (Cells{unp, "0000041", today(), today(), "33.73", today(), "0003", "28.11", "5.62", "P", "DT123456"}));
 
   // No invoice: no invoice rows; and the store is saved.
-  EXPECT_FALSE(data::VDiskContains(work_table(invoice_reg::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
   EXPECT_TRUE(platform::file_exists(data::kVDiskStateFile));
 }
 
@@ -184,22 +179,22 @@ TEST_F(WorkRegistersTest, ACreditSaleOverAReceiptLeavesThePaymentDatesEmpty) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  EXPECT_EQ(vcell(work_table(items_reg::kKind), 1, items_reg::kSaleNumber), "S0000088");
-  const Cells h = row(work_table(sales_reg::kKind), 1, 18);
-  EXPECT_EQ(cell_at(h, sales_reg::kSaleNumber), "S0000088");
-  EXPECT_EQ(cell_at(h, sales_reg::kInvoiceNumber), "");  // "ф.номер" and "ф.дата" stay empty for a receipt
-  EXPECT_EQ(cell_at(h, sales_reg::kInvoiceDate), "");
-  EXPECT_EQ(cell_at(h, sales_reg::kCloseDate), "");  // "дата2" and "час2" stay empty on credit
-  EXPECT_EQ(cell_at(h, sales_reg::kCloseTime), "");
-  const Cells p = row(work_table(payments_reg::kKind), 1, 11);
-  EXPECT_EQ(cell_at(p, payments_reg::kOpenDate), today());
-  EXPECT_EQ(cell_at(p, payments_reg::kCloseDate), "");
-  EXPECT_EQ(cell_at(p, payments_reg::kPaidDate), "");
-  EXPECT_EQ(cell_at(p, payments_reg::kPaymentKind), "N");
-  EXPECT_EQ(cell_at(p, payments_reg::kDeviceSerial), "");
+  EXPECT_EQ(vcell(work_table(reg::items::kKind), 1, reg::items::kSaleNumber), "S0000088");
+  const Cells h = row(work_table(reg::sales::kKind), 1, 18);
+  EXPECT_EQ(cell_at(h, reg::sales::kSaleNumber), "S0000088");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceNumber), "");  // "ф.номер" and "ф.дата" stay empty for a receipt
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceDate), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseDate), "");  // "дата2" and "час2" stay empty on credit
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseTime), "");
+  const Cells p = row(work_table(reg::payments::kKind), 1, 11);
+  EXPECT_EQ(cell_at(p, reg::payments::kOpenDate), today());
+  EXPECT_EQ(cell_at(p, reg::payments::kCloseDate), "");
+  EXPECT_EQ(cell_at(p, reg::payments::kPaidDate), "");
+  EXPECT_EQ(cell_at(p, reg::payments::kPaymentKind), "N");
+  EXPECT_EQ(cell_at(p, reg::payments::kDeviceSerial), "");
 
   // The receipt number still makes an invoice register row.
-  const std::string invoices = work_table(invoice_reg::kKind);
+  const std::string invoices = work_table(reg::invoices::kKind);
   ASSERT_EQ(last_record(invoices), 1);
   EXPECT_EQ(row(invoices, 1, 10), (Cells{"р.0000005"_cp, "05.03.2024", "S0000088", CurrentDocument.UNP, "33.73",
                                          "N", "12", "ФИРМА"_cp, "", "09 р. банка"_cp}));
@@ -213,7 +208,7 @@ TEST_F(WorkRegistersTest, ACombinedPaymentWritesOneRowPerPart) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  const std::string payments = work_table(payments_reg::kKind);
+  const std::string payments = work_table(reg::payments::kKind);
   ASSERT_EQ(last_record(payments), 3);
   struct Part {
     std::string gross, net, vat, letter, serial;
@@ -222,19 +217,19 @@ TEST_F(WorkRegistersTest, ACombinedPaymentWritesOneRowPerPart) {
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const Cells p = row(payments, i + 1, 11);
-    EXPECT_EQ(cell_at(p, payments_reg::kDue), parts[i].gross);
-    EXPECT_EQ(cell_at(p, payments_reg::kPaidNet), parts[i].net);
-    EXPECT_EQ(cell_at(p, payments_reg::kVat), parts[i].vat);
-    EXPECT_EQ(cell_at(p, payments_reg::kPaymentKind), parts[i].letter);
-    EXPECT_EQ(cell_at(p, payments_reg::kDeviceSerial), parts[i].serial);
+    EXPECT_EQ(cell_at(p, reg::payments::kDue), parts[i].gross);
+    EXPECT_EQ(cell_at(p, reg::payments::kPaidNet), parts[i].net);
+    EXPECT_EQ(cell_at(p, reg::payments::kVat), parts[i].vat);
+    EXPECT_EQ(cell_at(p, reg::payments::kPaymentKind), parts[i].letter);
+    EXPECT_EQ(cell_at(p, reg::payments::kDeviceSerial), parts[i].serial);
   }
   // A device invoice gets its invoice rows, one per part.
-  const std::string invoices = work_table(invoice_reg::kKind);
+  const std::string invoices = work_table(reg::invoices::kKind);
   ASSERT_EQ(last_record(invoices), 3);
-  EXPECT_EQ(vcell(invoices, 1, invoice_reg::kAmount), "12.00");
-  EXPECT_EQ(vcell(invoices, 1, invoice_reg::kPaymentKind), "P");
-  EXPECT_EQ(vcell(invoices, 2, invoice_reg::kAmount), "21.73");
-  EXPECT_EQ(vcell(invoices, 2, invoice_reg::kPaymentKind), "D");
+  EXPECT_EQ(vcell(invoices, 1, reg::invoices::kAmount), "12.00");
+  EXPECT_EQ(vcell(invoices, 1, reg::invoices::kPaymentKind), "P");
+  EXPECT_EQ(vcell(invoices, 2, reg::invoices::kAmount), "21.73");
+  EXPECT_EQ(vcell(invoices, 2, reg::invoices::kPaymentKind), "D");
 }
 
 TEST_F(WorkRegistersTest, TheRowsMustAddUpToTheDocument) {
@@ -268,13 +263,13 @@ TEST_F(WorkRegistersTest, AStornoWritesItsItemsAndAServiceSumItsOneRow) {
   CurrentDocument.CloseDate = "06.03.2024";
   CurrentDocument.CloseTime = "10:00:00";
   SaveDocumentToRegisters(basket);
-  const std::string storno = work_table(storno_reg::kKind);
+  const std::string storno = work_table(reg::storno::kKind);
   ASSERT_EQ(last_record(storno), 3);
   EXPECT_EQ(row(storno, 2, 16), (Cells{CurrentDocument.UNP, "0000041", "000002", "СИРЕНЕ"_cp, "1", "27.77917", "p10",
                                        "20", "5.0008", "30.0100", "05.03.2024", "14:07:09", "06.03.2024", "10:00:00",
                                        "DT123456", "0007"}));
-  EXPECT_FALSE(data::VDiskContains(work_table(items_reg::kKind)));
-  EXPECT_FALSE(data::VDiskContains(work_table(invoice_reg::kKind)));  // no invoice number
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::items::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));  // no invoice number
 
   // A service cash deposit keeps one row in register 101 and nothing else.
   CurrentDocument.DocType = "4";
@@ -283,31 +278,31 @@ TEST_F(WorkRegistersTest, AStornoWritesItsItemsAndAServiceSumItsOneRow) {
   basket.SetCell(mainwindow::kBasketValue, 1, "  150.00 ");
   SaveDocumentToRegisters(basket);
   EXPECT_FALSE(data::VDiskContains(storno));
-  const std::string service = work_table(service_reg::kKind);
+  const std::string service = work_table(reg::service::kKind);
   EXPECT_EQ(service, "N007_101.TLK");
   ASSERT_EQ(last_record(service), 1);
   const Cells s = row(service, 1, 9);
-  EXPECT_EQ(cell_at(s, service_reg::kDeviceSerial), "DT123456");
-  EXPECT_EQ(cell_at(s, service_reg::kDocumentNumber), "0000041");
-  EXPECT_EQ(cell_at(s, service_reg::kOperator), "0007");
-  EXPECT_EQ(cell_at(s, service_reg::kAmount), "150.00");
-  EXPECT_EQ(cell_at(s, service_reg::kDate), today());
-  EXPECT_EQ(cell_at(s, service_reg::kPartNumber), "0012_0000");
+  EXPECT_EQ(cell_at(s, reg::service::kDeviceSerial), "DT123456");
+  EXPECT_EQ(cell_at(s, reg::service::kDocumentNumber), "0000041");
+  EXPECT_EQ(cell_at(s, reg::service::kOperator), "0007");
+  EXPECT_EQ(cell_at(s, reg::service::kAmount), "150.00");
+  EXPECT_EQ(cell_at(s, reg::service::kDate), today());
+  EXPECT_EQ(cell_at(s, reg::service::kPartNumber), "0012_0000");
 }
 
 TEST_F(WorkRegistersTest, ARemovedLineGoesAtOnceToThePeriodRegister) {
   fill_sale();
   WriteAnnulledToRegisters(basket, 2);
   ASSERT_FALSE(data::ErrorPending());
-  EXPECT_FALSE(data::VDiskContains(work_table(annulled_reg::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
   EXPECT_EQ(CurrentDocument.CloseDate, today());
 
-  const std::string period = data::CurrentRegisterFileName(annulled_reg::kKind);
+  const std::string period = data::CurrentRegisterFileName(reg::annulled::kKind);
   data::BaseFObj reg;
   ASSERT_TRUE(reg.Open(period));
   ASSERT_EQ(reg.LastRecord, 3);
   std::string text;
-  reg.GetCell(1, annulled_reg::kOperator, text);
+  reg.GetCell(1, reg::annulled::kOperator, text);
   EXPECT_EQ(text, "оп.к"_cp);  // the register's own titles
   const Cells expected = {CurrentDocument.UNP, "0000041", "000002", "СИРЕНЕ"_cp, "1", "27.77917", "p10", "20",
                           "5.0008", "30.0100", "05.03.2024", "14:07:09", today(), CurrentDocument.CloseTime, "0007"};
@@ -328,8 +323,8 @@ TEST_F(WorkRegistersTest, ARemovedLineGoesAtOnceToThePeriodRegister) {
 TEST_F(WorkRegistersTest, AReceiptStartedHoldsEveryLineAsAnnulledAndItsProgressFile) {
   fill_sale();
   MarkReceiptStarted(basket);
-  ASSERT_EQ(last_record(work_table(annulled_reg::kKind)), 3);
-  EXPECT_EQ(vcell(work_table(annulled_reg::kKind), 3, annulled_reg::kQuantity), "0.125");
+  ASSERT_EQ(last_record(work_table(reg::annulled::kKind)), 3);
+  EXPECT_EQ(vcell(work_table(reg::annulled::kKind), 3, reg::annulled::kQuantity), "0.125");
   EXPECT_EQ(data::testing::read_file(kPrinterStateFile),
             "0007,0000041,DT123456-0007-0000124,05.03.2024,14:07:09,01\r\n");
   WritePrinterState(2);
@@ -353,20 +348,20 @@ TEST_F(WorkRegistersTest, AnEmptyBasketRemovesTheOperatorsWorkingTablesOnly) {
   fill_sale();
   CurrentDocument.InvoiceNumberText = "ф.0000000001"_cp;
   SaveDocumentToRegisters(basket);
-  ASSERT_TRUE(data::VDiskContains(work_table(invoice_reg::kKind)));
+  ASSERT_TRUE(data::VDiskContains(work_table(reg::invoices::kKind)));
   ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("UF_SAMPLE.TLK", data::RegisterWidths(601), "", {}));
   ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("U012_18_3.TLK", data::RegisterWidths(3), "", {}));
   // Flushed copies in the work folder go with them.
   ASSERT_TRUE(platform::make_dir(data::WorkDirName));
   data::VTableObj* items = nullptr;
   int32_t index = 0;
-  data::VDiskFind(work_table(items_reg::kKind), items, index);
+  data::VDiskFind(work_table(reg::items::kKind), items, index);
   ASSERT_TRUE(data::VDiskFlushTable(*items, "D\\U007_18_3.TLK", true));
 
   CurrentDocument.LineCount = 0;
   SaveDocumentToRegisters(basket);
-  for (data::RegisterKind kind : {sales_reg::kKind, payments_reg::kKind, items_reg::kKind, storno_reg::kKind,
-                                  annulled_reg::kKind, service_reg::kKind, invoice_reg::kKind})
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind,
+                                  reg::annulled::kKind, reg::service::kKind, reg::invoices::kKind})
     EXPECT_FALSE(data::VDiskContains(work_table(kind))) << kind;
   EXPECT_FALSE(data::VDiskContains("UF_SAMPLE.TLK"));
   EXPECT_FALSE(platform::file_exists("D\\U007_18_3.TLK"));
