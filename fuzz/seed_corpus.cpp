@@ -43,6 +43,7 @@
 
 #include "data/check_digits.h"
 #include "data/definitions.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/disk_table.h"
 #include "data/strings.h"
@@ -152,10 +153,12 @@ void tables_and_formats(Corpus& corpus) {
   corpus.add("format_file_fuzz", "scrambled-protected", read_file("AGAIN.FMT"));
 
   data::TableDefRec stock;
-  if (!data::definition_for_table("STOKI", stock) || !data::CreateTableWithTitles("STOKI", stock.Widths, stock.Titles))
-    fail("cannot create STOKI");
-  fill_table("STOKI", stock.Titles, stock_rows());
-  const std::string stock_file = read_file("STOKI.TLK");
+  const std::string stock_name = data::BareTableName(data::stock::kFile);
+  if (!data::definition_for_table(stock_name, stock) ||
+      !data::CreateTableWithTitles(stock_name, stock.Widths, stock.Titles))
+    fail("cannot create " + stock_name);
+  fill_table(stock_name, stock.Titles, stock_rows());
+  const std::string stock_file = read_file(data::stock::kFile);
   corpus.add("table_file_fuzz", "stock-table", '\2' + stock_file);
   // The stock table's layout written out as a format file.
   data::FMTObj layout;
@@ -203,7 +206,7 @@ void store_states(Corpus& corpus) {
   data::VDiskInit();
   table("A", "3,20", {{"1", "ИВАН ПЕТРОВ"_cp}, {"2", "МАРИЯ"_cp}});
   save("one-table");
-  table("OPER_STATE", "4,10,4,20", {{"7", "1 030", "114", "24.12.2026 10:00:00"}});
+  table(data::BareTableName(data::operator_state::kFile), "4,10,4,20", {{"7", "1 030", "114", "24.12.2026 10:00:00"}});
   table("EMPTY", "1", {});
   save("three-tables");
   data::VDiskDone();

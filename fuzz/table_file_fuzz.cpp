@@ -25,6 +25,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/hooks.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
@@ -45,7 +46,7 @@ using data::KeyCompare;
 struct Setup {
   fuzz::FuzzFolder folder{"orvel_table_fuzz"};
   std::string dir = folder.path;
-  fuzz::InMemoryFiles files{dir, {"FUZZ.FMT", "FUZZS.FMT", "FUZZ.TLK", "FUZZS.TLK", "STOKI.TLK"}};
+  fuzz::InMemoryFiles files{dir, {"FUZZ.FMT", "FUZZS.FMT", "FUZZ.TLK", "FUZZS.TLK", data::stock::kFile}};
   Setup() {
     fuzz::InDir in(dir);
     data::CreateDefinitionRegistries();
@@ -55,9 +56,9 @@ struct Setup {
       ::abort();
     // The stock table's first records as the program writes them.
     data::TableDefRec stock;
-    if (!data::definition_for_table("STOKI.TLK", stock) ||
-        !data::CreateTableWithTitles("STOKI.TLK", stock.Widths, stock.Titles) ||
-        !platform::read_whole_file("STOKI.TLK", stock_header))
+    if (!data::definition_for_table(data::stock::kFile, stock) ||
+        !data::CreateTableWithTitles(data::stock::kFile, stock.Widths, stock.Titles) ||
+        !platform::read_whole_file(data::stock::kFile, stock_header))
       ::abort();
   }
   std::string stock_header;
@@ -175,7 +176,7 @@ void exercise(const std::string& name, const std::string& image) {
     // A file refused is a read error (an empty or short file of a defined
     // table, a failed read), or, for a defined table, a bad format (header
     // records that are not the table's); the message names the file first.
-    const bool defined = std::string(name) == "STOKI";
+    const bool defined = name == data::BareTableName(data::stock::kFile);
     const int32_t code = data::LastErrorCode;
     if (code != data::kErrFileRead && !(defined && code == data::kErrBadFormat)) ::abort();
     if (e.status != code) ::abort();
@@ -194,8 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   switch (bytes[0] % 4) {
     case 0: exercise("FUZZ", image); break;
     case 1: exercise("FUZZS", image); break;
-    case 2: exercise("STOKI", image); break;
-    default: exercise("STOKI", setup().stock_header + image); break;
+    case 2: exercise(data::BareTableName(data::stock::kFile), image); break;
+    default: exercise(data::BareTableName(data::stock::kFile), setup().stock_header + image); break;
   }
   return 0;
 }

@@ -7,7 +7,7 @@ namespace orvel::data {
 std::string BrowserTableName;
 std::string ReportOperatorFilter;
 
-int32_t browser_current_row() {
+int32_t BrowserCurrentRow() {
   if (BrowserCurrentRowHook) return BrowserCurrentRowHook();
   report_missing_hook("BrowserCurrentRowHook");
   return 0;

@@ -10,7 +10,7 @@
 namespace orvel::data {
 
 // The name of the table shown in the browser, as the table functions take it
-// ("STOKI.TLK", "REPORTS\R18_1.TLK"), at most 255 characters; empty when the
+// (stock::kFile, "REPORTS\R18_1.TLK"), at most 255 characters; empty when the
 // browser shows nothing.
 extern std::string BrowserTableName;
 
@@ -20,6 +20,6 @@ extern std::string BrowserTableName;
 extern std::string ReportOperatorFilter;
 
 // BrowserCurrentRowHook() (needed: error 26 and 0 when it is empty).
-int32_t browser_current_row();
+int32_t BrowserCurrentRow();
 
 }  // namespace orvel::data

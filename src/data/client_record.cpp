@@ -5,6 +5,7 @@
 #include "data/disk_table.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 
@@ -18,12 +19,9 @@ uint8_t ClientIsNew = 0;
 namespace {
 
 constexpr int32_t kClientTableKind = 10;
-constexpr int32_t kColCode = 1;
-constexpr int32_t kColName = 2;
-constexpr int32_t kColActive = 13;
-constexpr int32_t kColCreated = 14;
 
-// Columns 3 .. 12 in order, as both the reader and the writer take them.
+// The columns from the VAT number to the barcode in order, as both the reader
+// and the writer take them.
 std::string ClientRec::* const kColumns3To12[] = {
     &ClientRec::VATNumber, &ClientRec::Bulstat,   &ClientRec::EGN,   &ClientRec::City,
     &ClientRec::Address,   &ClientRec::MOL,       &ClientRec::Recipient,
@@ -61,12 +59,12 @@ class ClientTableScope {
 
 int32_t ClientKeyColumn(char kind) {
   switch (UpCaseCp1251(kind)) {
-    case '1': return 1;
-    case 'N': return 2;
-    case 'T': return 3;
-    case 'B': return 4;
-    case 'E': return 5;
-    case 'D': return 12;
+    case '1': return clients::kCode;
+    case 'N': return clients::kName;
+    case 'T': return clients::kVatNumber;
+    case 'B': return clients::kBulstat;
+    case 'E': return clients::kPersonalId;
+    case 'D': return clients::kBarcode;
     default: return 0;
   }
 }
@@ -85,7 +83,7 @@ bool FindClient(const std::string& key, ClientRec& client) {
   // The search starts after the rule, so a value equal to a title never matches.
   int32_t row = kFirstClientRow - 1;
   std::string unused;
-  LookupCell(value, column, kColCode, row, unused);
+  LookupCell(value, column, clients::kCode, row, unused);
   if (row < kFirstClientRow) return false;
   client = ClientCardRecord;
   ReadClientRow(client, *table, table->Buffer);
@@ -99,11 +97,11 @@ void ReadClientRow(ClientRec& client, const BaseFObj& table, const std::string& 
     table.ExtractCell(record, col, text);
     return text;
   };
-  client.Code = cell(kColCode);
-  client.Name = cell(kColName);
-  int32_t col = 3;
+  client.Code = cell(clients::kCode);
+  client.Name = cell(clients::kName);
+  int32_t col = clients::kVatNumber;
   for (std::string ClientRec::*field : kColumns3To12) client.*field = cell(col++);
-  const std::string active = cell(kColActive);
+  const std::string active = cell(clients::kActive);
   client.Active = active.empty() ? 0 : active[0];
 }
 
@@ -120,17 +118,17 @@ bool WriteClientRow(const ClientRec& client, bool isNew, int32_t row) {
   if (place_ok) {
     if (isNew) {
       table->FillBuffer(' ');
-      table->PutCell(kColCode, client.Code);
-      table->PutCell(kColName, client.Name);
+      table->PutCell(clients::kCode, client.Code);
+      table->PutCell(clients::kName, client.Name);
     } else {
       table->ReadRecord(row);
     }
-    int32_t col = 3;
+    int32_t col = clients::kVatNumber;
     for (std::string ClientRec::*field : kColumns3To12) table->PutCell(col++, client.*field);
-    table->PutCell(kColActive, client.Active ? std::string(1, client.Active) : std::string());
+    table->PutCell(clients::kActive, client.Active ? std::string(1, client.Active) : std::string());
     if (ClientIsNew) {
-      table->PutCell(kColActive, "1");
-      table->PutCell(kColCreated, NthWord(TodayStr(), 1));
+      table->PutCell(clients::kActive, "1");
+      table->PutCell(clients::kDate1, NthWord(TodayStr(), 1));
       written = table->WriteRecord(row);
     } else {
       written = table->WriteRecord(row);

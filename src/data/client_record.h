@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
+
 namespace orvel::data {
 
 class BaseFObj;
 
-inline const std::string kClientTable = "KLIENTI.TLK";
-// The first record of KLIENTI.TLK that holds a client.
+inline const std::string kClientTable = clients::kFile;
+// The first record of the clients' table that holds a client.
 inline constexpr int32_t kFirstClientRow = 3;
 
 struct ClientRec {
@@ -76,8 +78,8 @@ bool FindClient(const std::string& key, ClientRec& client);
 // column 13 (0 when it is empty). The other fields keep their values.
 void ReadClientRow(ClientRec& client, const BaseFObj& table, const std::string& record);
 
-// Writes the client into record row of KLIENTI.TLK (current table when it is the
-// current one, else pushed and popped; BrowserTableName is "KLIENTI.TLK" while
+// Writes the client into record row of the clients' table (current table when it is the
+// current one, else pushed and popped; BrowserTableName is its file name while
 // it runs and is put back afterwards when it was pushed). isNew: a blank record
 // with column 1 := Code and column 2 := Name; otherwise the stored record, whose
 // columns 1, 2 and 14 .. 16 are kept. Columns 3 .. 12 := VATNumber, Bulstat,

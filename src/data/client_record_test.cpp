@@ -10,6 +10,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -35,9 +36,9 @@ class ClientRecordTest : public testing::TempDirTest {
     VDiskInit();
     CreateDefinitionRegistries();
     InitTableKinds();
-    ASSERT_TRUE(CreateTableFromWidthStr2(kClientTable, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10"));
+    ASSERT_TRUE(CreateTableFromWidthStr2(clients::kFile, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10"));
     BaseFObj t;
-    ASSERT_TRUE(t.Open(kClientTable));
+    ASSERT_TRUE(t.Open(clients::kFile));
     t.InitHeader("код,клиент,д.номер,булстат,ЕГН,град,адрес,МОЛ,получател,телефон,ВИД,баркод,а.,д1,д2,д3"_cp);
     const Rows rows = {
         {"1", "КЛИЕНТ БЕЗ ИМЕ"_cp, "999999999", "999999999", "", "", "", "", "", "", "", "", "1", "01.01.2024"},
@@ -58,7 +59,7 @@ class ClientRecordTest : public testing::TempDirTest {
 
   static std::string cell(int32_t row, int32_t col) {
     std::string text;
-    GetTableCell(kClientTable, row, col, text);
+    GetTableCell(clients::kFile, row, col, text);
     return text;
   }
 };
@@ -126,11 +127,11 @@ TEST_F(ClientRecordTest, AFoundClientIsTheCardsRecordWithTheRowReadIntoIt) {
 }
 
 TEST_F(ClientRecordTest, ASearchOnTheCurrentClientTableLeavesItOpen) {
-  ASSERT_TRUE(PushTable(kClientTable));
+  ASSERT_TRUE(PushTable(clients::kFile));
   ClientRec client;
   EXPECT_TRUE(FindClient("113", client));
   EXPECT_EQ(OpenTableCount, 1);
-  EXPECT_EQ(CurrentTable()->TableName, kClientTable);
+  EXPECT_EQ(CurrentTable()->TableName, clients::kFile);
   PopTable();
 }
 
@@ -142,36 +143,36 @@ TEST_F(ClientRecordTest, ANewClientIsAlwaysStoredActiveWithTodaysDate) {
   client.Active = '0';
   ClientIsNew = 1;
   ASSERT_TRUE(WriteClientRow(client, true, 6));
-  EXPECT_EQ(cell(6, 1), "14");
-  EXPECT_EQ(cell(6, 2), "Нов клиент"_cp);
-  EXPECT_EQ(cell(6, 4), "831826092");
-  EXPECT_EQ(cell(6, 13), "1");
-  EXPECT_EQ(cell(6, 14), today());
+  EXPECT_EQ(cell(6, clients::kCode), "14");
+  EXPECT_EQ(cell(6, clients::kName), "Нов клиент"_cp);
+  EXPECT_EQ(cell(6, clients::kBulstat), "831826092");
+  EXPECT_EQ(cell(6, clients::kActive), "1");
+  EXPECT_EQ(cell(6, clients::kDate1), today());
   EXPECT_EQ(OpenTableCount, 0);
 }
 
 TEST_F(ClientRecordTest, AnUpdateKeepsCodeNameAndDatesAndMarksAnActiveClient) {
-  BrowserTableName = "STOKI.TLK";
+  BrowserTableName = stock::kFile;
   ClientRec client;
   ASSERT_TRUE(FindClient("112", client));
   client.Code = "99";
   client.Name = "Друго име"_cp;
   client.City = "Русе"_cp;
   ASSERT_TRUE(WriteClientRow(client, false, FoundClientRow));
-  EXPECT_EQ(cell(4, 1), "12");
-  EXPECT_EQ(cell(4, 2), "ФИРМА ООД"_cp);
-  EXPECT_EQ(cell(4, 6), "Русе"_cp);
-  EXPECT_EQ(cell(4, 14), "02.01.2024");
-  EXPECT_EQ(cell(4, 15), today());  // activated today
-  EXPECT_EQ(BrowserTableName, "STOKI.TLK");
+  EXPECT_EQ(cell(4, clients::kCode), "12");
+  EXPECT_EQ(cell(4, clients::kName), "ФИРМА ООД"_cp);
+  EXPECT_EQ(cell(4, clients::kTown), "Русе"_cp);
+  EXPECT_EQ(cell(4, clients::kDate1), "02.01.2024");
+  EXPECT_EQ(cell(4, clients::kDate2), today());  // activated today
+  EXPECT_EQ(BrowserTableName, stock::kFile);
 
   // An inactive client is only written.
   ASSERT_TRUE(FindClient("113", client));
   client.Phone = "0888";
   ASSERT_TRUE(WriteClientRow(client, false, FoundClientRow));
-  EXPECT_EQ(cell(5, 10), "0888");
-  EXPECT_EQ(cell(5, 13), "0");
-  EXPECT_EQ(cell(5, 15), "");
+  EXPECT_EQ(cell(5, clients::kPhone), "0888");
+  EXPECT_EQ(cell(5, clients::kActive), "0");
+  EXPECT_EQ(cell(5, clients::kDate2), "");
 }
 
 TEST_F(ClientRecordTest, TheTitlesAndRowsBeyondTheTableAreNeverWritten) {
@@ -180,10 +181,10 @@ TEST_F(ClientRecordTest, TheTitlesAndRowsBeyondTheTableAreNeverWritten) {
   client.Name = "X";
   for (int32_t row : {0, 1, 2}) EXPECT_FALSE(WriteClientRow(client, true, row)) << row;
   EXPECT_FALSE(WriteClientRow(client, false, 6));  // a stored client must exist
-  EXPECT_EQ(cell(1, 1), "код"_cp);
-  EXPECT_EQ(cell(2, 1), "=======");
+  EXPECT_EQ(cell(1, clients::kCode), "код"_cp);
+  EXPECT_EQ(cell(2, clients::kCode), "=======");
   BaseFObj t;
-  ASSERT_TRUE(t.Open(kClientTable));
+  ASSERT_TRUE(t.Open(clients::kFile));
   EXPECT_EQ(t.LastRecord, 5);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/definitions.h"
+#include "data/schema.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
 #include "platform/files.h"
@@ -46,7 +47,7 @@ class ColumnIndexTest : public testing::TempDirTest {
 
 
  public:
-  static inline const std::string kTable = "STOKI.TLK";
+  static inline const std::string kTable = stock::kFile;
   BaseFObj& table() { return *CurrentTable(); }
 
   void append(const std::vector<std::string>& row) {

@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "data/data_dirs.h"
@@ -11,6 +12,7 @@
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/numbering_word.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -37,7 +39,7 @@ std::string ServiceCashItemCode;
 
 namespace {
 
-std::string key_from_environment(const char* variable, const char* fallback) {
+std::string KeyFromEnvironment(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   std::string key = value ? TrimStr(platform::utf8_to_cp1251(value)) : std::string();
   return key.empty() ? std::string(fallback) : key;
@@ -45,14 +47,14 @@ std::string key_from_environment(const char* variable, const char* fallback) {
 
 std::string today() { return NthWord(TodayStr(), 1); }
 
-// The service items: the name in the stock table's column 2 and the variable
+// The service items: the name in the stock table's name column and the variable
 // that receives its code.
 struct ServiceItem {
   std::string name;
   std::string* code;
 };
 
-std::vector<ServiceItem> service_items() {
+std::vector<ServiceItem> ServiceItems() {
   auto padded = [](const std::string& word) { return PadField(word, 38, 2, " ") + "- НР"_cp; };
   return {{padded("УСЛУГИ"_cp), &ServicesItemCode},
           {padded("ПЛАЩАНИЯ"_cp), &PaymentItemCode},
@@ -62,7 +64,7 @@ std::vector<ServiceItem> service_items() {
 // The rows of an in-memory list: each line of text one row, its comma-separated
 // fields trimmed into columns 1, 2, ...; with_date appends today's date as one
 // more field.
-void fill_vdisk_rows(const std::string& table, const std::string& lines, bool with_date) {
+void FillVDiskRows(const std::string& table, const std::string& lines, bool with_date) {
   if (!VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   for (int n = 1;; ++n) {
@@ -80,7 +82,7 @@ void fill_vdisk_rows(const std::string& table, const std::string& lines, bool wi
 }
 
 // One row with the given cells (column, text) appended to an in-memory table.
-void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+void AddVDiskRow(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   t.FillBuffer(' ');
@@ -89,7 +91,7 @@ void add_vdisk_row(const std::string& table, const std::vector<std::pair<int, st
   VDiskPopCurrent();
 }
 
-void add_disk_row(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
+void AddDiskRow(const std::string& table, const std::vector<std::pair<int, std::string>>& cells) {
   if (!PushTable(table)) return;
   BaseFObj& t = *CurrentTable();
   if (!t.RequireHeader()) {
@@ -115,14 +117,14 @@ const char* const kPrinterList =
     "4,DAISY EXPERT,DAISY\n"
     "5,ELTRADE A3,ELTRADE\n";
 
-std::string event_codes() {
+std::string EventCodes() {
   return "1,вход,1\n2,изход,1\n4,смяна на парола,1\n7,сторно бон,1\n8,анулиран бон,1\n"
          "21,включване,1\n22,изключване,1\n31,активиране,1\n32,деактивиране,1\n"
          "33,промяна в клетка,1\n34,добавяне линия,1\n100,z-отчет,1\n35,продължен бон,1\n"
          "36,начало външен файл,1\n37,край външен файл,1\n"_cp;
 }
 
-std::string units() {
+std::string UnitRows() {
   return "Б,1,БРОЙ\nБР,1,БРОЙ\nБР*,1,БРОЙ\nМЕ,0,МЕТЪР ЛИНЕЕН\nЛИ,0,ЛИТЪР\n"
          "М2,0,КВАДРАТЕН МЕТЪР\nМ3,0,КУБИЧЕН МЕТЪР\nКГ,0,КГ КИЛОГРАМ\nТН,0,ТОН\nГР,0,ГРАМ\n"
          "МГ,0,МИЛИГРАМ\nВР,1,ВРЪЗКА\nПК,1,ПАКЕТ\nПЛ,1,ПАЛЕТ\nДУ,1,ДУЗИНА 12 БРОЯ\nЧУ,1,ЧУВАЛ\n"
@@ -130,7 +132,7 @@ std::string units() {
          "ДЕ,1,ДЕН\nМС,1,МЕСЕЦ\nГО,1,ГОДИНА\nНР,0,НЯМА РАЗМЕРНОСТ\n"_cp;
 }
 
-std::string groups() {
+std::string GroupRows() {
   std::string lines;
   for (const std::string& letter : {"А"_cp, "Б"_cp, "В"_cp, "Г"_cp, "Д"_cp, "Е"_cp, "Ж"_cp, "З"_cp,
                                     "И"_cp, "Й"_cp, "К"_cp, "Л"_cp, "М"_cp, "Н"_cp, "О"_cp, "П"_cp,
@@ -140,13 +142,13 @@ std::string groups() {
   return lines;
 }
 
-std::string payment_kinds() {
+std::string PaymentKindRows() {
   return "БРОЙ,P,5000,1\nVISA,i,500,0\nMASTERCARD,j,500,0\nКАРТА,D,300,1\nКОМБИНИРАНО,X,800,1\n"
          "КРЕДИТ,N,5000,1\nk_Карта,k,500,0\nl_Карта,l,500,0\nm_Карта,m,500,0\no_Карта,o,500,0\n"
          "ВСИЧКИ,.,,1\n"_cp;
 }
 
-std::string table_descriptions() {
+std::string TableDescriptionRows() {
   return "REPORTS\\R18_1.TLK,Извадка от,регистър - продажби - издадени бонове,\n"
          "REPORTS\\R18_2.TLK,Извадка от,регистър - плащания,\n"
          "REPORTS\\R18_3.TLK,Извадка от,регистър - продадени позиции - детайли,\n"
@@ -179,43 +181,57 @@ std::string table_descriptions() {
          "DOKUMENTI_OPIS,Статична,- броячи на документи,\n"_cp;
 }
 
-void write_default_rows() {
+void WriteDefaultRows() {
   EnsureServiceItems();
   const std::string date = today();
   for (const auto& [code, name] : {std::pair{"1", "КЛИЕНТ БЕЗ ИМЕ"_cp}, std::pair{"2", "СЛУЖЕБЕН ВНОС"_cp}})
-    add_disk_row("KLIENTI.TLK", {{1, code}, {2, name}, {3, "999999999"}, {4, "999999999"}, {13, "1"}, {14, date}});
+    AddDiskRow(clients::kFile, {{clients::kCode, code},
+                                {clients::kName, name},
+                                {clients::kVatNumber, "999999999"},
+                                {clients::kBulstat, "999999999"},
+                                {clients::kActive, "1"},
+                                {clients::kDate1, date}});
 
-  fill_vdisk_rows("PRINTER_LIST.TLK", kPrinterList, false);
-  fill_vdisk_rows("OPERACII.TLK", event_codes(), true);
-  fill_vdisk_rows("NOM_MERKI.TLK", units(), false);
-  fill_vdisk_rows("NOM_GRUPI.TLK", groups(), false);
-  fill_vdisk_rows("VIDOVE_PLASHTANIA.TLK", payment_kinds(), true);
-  fill_vdisk_rows("OPIS.TLK", table_descriptions(), false);
+  FillVDiskRows(printer_list::kFile, kPrinterList, false);
+  FillVDiskRows(events::kFile, EventCodes(), true);
+  FillVDiskRows(units::kFile, UnitRows(), false);
+  FillVDiskRows(stock_groups::kFile, GroupRows(), false);
+  FillVDiskRows(payment_kinds::kFile, PaymentKindRows(), true);
+  FillVDiskRows(table_descriptions::kFile, TableDescriptionRows(), false);
 
   const std::string auditor = "нап одиторски профил"_cp, admin = "начален администратор"_cp;
-  add_vdisk_row("KASI_OPERATORI.TLK",
-                {{1, "100"}, {2, auditor}, {3, HashEntryKey(InitialAuditorKey())}, {4, "1"}, {5, date}, {7, "3"}});
-  add_vdisk_row("KASI_OPERATORI.TLK",
-                {{1, "101"}, {2, admin}, {3, HashEntryKey(InitialAdminKey())}, {4, "1"}, {5, date}, {7, "2"}});
-  add_vdisk_row("OPERATORI.TLK", {{1, "100"}, {2, auditor}, {5, "1"}, {6, date}, {9, "3"}});
-  add_vdisk_row("OPERATORI.TLK", {{1, "101"}, {2, admin}, {5, "1"}, {6, date}, {9, "2"}});
-  add_vdisk_row("ROLI.TLK", {{1, "1"}, {2, "оператор"_cp}, {3, "з/ч регистри, смяна на парола"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("ROLI.TLK", {{1, "2"}, {2, "администратор"_cp}, {3, "ч регистри, з/ч настройки"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("ROLI.TLK", {{1, "3"}, {2, "одитор"_cp}, {3, "четене"_cp}, {4, "1"}, {5, date}});
-  add_vdisk_row("TARGOVSKI_OBEKTI.TLK",
-                {{1, SiteCode}, {2, SiteName}, {3, "където е "_cp + SiteName}, {4, "1"}, {5, date}});
-  add_vdisk_row("RABOTNI_MESTA.TLK", {{1, WorkplaceCode}, {2, SiteCode}, {3, FDSerial},
-                                      {4, WorkplaceFiscalMemoryNumber}, {5, "1"}, {6, date}});
+  namespace cash = cash_operators;
+  AddVDiskRow(cash::kFile, {{cash::kCode, "100"}, {cash::kName, auditor},
+                            {cash::kKeyHash, HashEntryKey(InitialAuditorKey())}, {cash::kActive, "1"},
+                            {cash::kActivated, date}, {cash::kRole, "3"}});
+  AddVDiskRow(cash::kFile, {{cash::kCode, "101"}, {cash::kName, admin},
+                            {cash::kKeyHash, HashEntryKey(InitialAdminKey())}, {cash::kActive, "1"},
+                            {cash::kActivated, date}, {cash::kRole, "2"}});
+  for (const auto& [code, name, role] : {std::tuple{"100", auditor, "3"}, std::tuple{"101", admin, "2"}})
+    AddVDiskRow(operators::kFile, {{operators::kCode, code}, {operators::kName, name}, {operators::kActive, "1"},
+                                   {operators::kActivated, date}, {operators::kRole, role}});
+  for (const auto& [code, name, rights] : {std::tuple{"1", "оператор"_cp, "з/ч регистри, смяна на парола"_cp},
+                                           std::tuple{"2", "администратор"_cp, "ч регистри, з/ч настройки"_cp},
+                                           std::tuple{"3", "одитор"_cp, "четене"_cp}})
+    AddVDiskRow(roles::kFile, {{roles::kCode, code}, {roles::kName, name}, {roles::kRights, rights},
+                               {roles::kActive, "1"}, {roles::kActivated, date}});
+  AddVDiskRow(trading_sites::kFile, {{trading_sites::kCode, SiteCode}, {trading_sites::kName, SiteName},
+                                     {trading_sites::kAddress, "където е "_cp + SiteName},
+                                     {trading_sites::kActive, "1"}, {trading_sites::kDate1, date}});
+  AddVDiskRow(workplaces::kFile, {{workplaces::kCode, WorkplaceCode}, {workplaces::kSite, SiteCode},
+                                  {workplaces::kDeviceSerial, FDSerial},
+                                  {workplaces::kMemorySerial, WorkplaceFiscalMemoryNumber},
+                                  {workplaces::kActive, "1"}, {workplaces::kDate1, date}});
 }
 
 // The creation marker's line: this process's id and start stamp.
-std::string creation_marker_line() {
+std::string CreationMarkerLine() {
   const int pid = platform::current_process_id();
   return IntToShortStr(pid) + " " + platform::process_start_stamp(pid) + "\r\n";
 }
 
-bool write_creation_marker(bool replace) {
-  const std::string line = creation_marker_line();
+bool WriteCreationMarker(bool replace) {
+  const std::string line = CreationMarkerLine();
   return replace ? platform::write_file_atomic(kCreationMarkerFile, line)
                  : platform::write_file_exclusive(kCreationMarkerFile, line);
 }
@@ -224,7 +240,7 @@ bool write_creation_marker(bool replace) {
 // format files, the control copies under the working folder, the salt of the
 // entry keys, the state file with the temporary files of its replaces, and the
 // folders when they are left empty.
-void remove_creation_files() {
+void RemoveCreationFiles() {
   CreateDefinitionRegistries();
   const GeneralFileArray& registry = *TableRegistry;
   for (int32_t i = 1; i <= registry.Count; ++i) {
@@ -262,8 +278,8 @@ CreationState DataSetCreationState() {
 
 bool CreateDataSet(bool replaceInterrupted) {
   if (ErrorPending()) return false;
-  if (!write_creation_marker(replaceInterrupted)) return false;
-  if (replaceInterrupted) remove_creation_files();
+  if (!WriteCreationMarker(replaceInterrupted)) return false;
+  if (replaceInterrupted) RemoveCreationFiles();
   InitializeDatabase();
   if (!ErrorPending()) SaveVDiskOnExit();
   if (ErrorPending()) return false;
@@ -277,12 +293,12 @@ void RemoveInterruptedWrites() {
   RemoveStaleConversionCopy();
 }
 
-std::string InitialAuditorKey() { return key_from_environment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
-std::string InitialAdminKey() { return key_from_environment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
+std::string InitialAuditorKey() { return KeyFromEnvironment("ORVEL_AUDITOR_KEY", ORVEL_DEFAULT_AUDITOR_KEY); }
+std::string InitialAdminKey() { return KeyFromEnvironment("ORVEL_ADMIN_KEY", ORVEL_DEFAULT_ADMIN_KEY); }
 
 std::vector<std::string> LeftoverDataSetFiles() {
   std::vector<std::string> found;
-  for (const std::string& name : {kVDiskStateFile, std::string("STOKI.TLK"), std::string("KLIENTI.TLK")})
+  for (const std::string& name : {kVDiskStateFile, std::string(stock::kFile), std::string(clients::kFile)})
     if (platform::file_exists(name)) found.push_back(name);
   return found;
 }
@@ -310,7 +326,7 @@ void InitializeDatabase() {
       CreateTableWithTitles(def.Name, def.Widths, def.Titles);
     }
   }
-  write_default_rows();
+  WriteDefaultRows();
   WriteDefaultSettings(1);
   WriteDefaultSettings(2);
   WriteDefaultSettings(3);
@@ -357,23 +373,23 @@ void CheckTables(std::string& heading, std::string& missing) {
 }
 
 void FindServiceItems() {
-  if (!DataFilePresent("STOKI.TLK") || !PushTable("STOKI.TLK")) return;
+  if (!DataFilePresent(stock::kFile) || !PushTable(stock::kFile)) return;
   BaseFObj& t = *CurrentTable();
   // One pass from the first record that ends once every item is found: a
   // new data set has them first, so the start never reads a large stock table
   // whole (as a column index would) to find them. Each takes the first record
   // that LookupCell would find: its name cell without trailing blanks equals
   // the name, both upper-cased.
-  std::vector<ServiceItem> wanted = service_items();
+  std::vector<ServiceItem> wanted = ServiceItems();
   for (ServiceItem& item : wanted) item.name = UpperCaseStr(item.name);
   std::string cell;
   for (int32_t row = 1; row <= t.LastRecord && !wanted.empty() && !ErrorPending(); ++row) {
     if (!t.ReadRecord(row)) break;
-    t.ExtractCell(t.Buffer, 2, cell);
+    t.ExtractCell(t.Buffer, stock::kName, cell);
     cell = UpperCaseStr(cell);
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
       if (cell != it->name) continue;
-      t.ExtractCell(t.Buffer, 1, *it->code);
+      t.ExtractCell(t.Buffer, stock::kCode, *it->code);
       wanted.erase(it);
       break;
     }
@@ -382,8 +398,8 @@ void FindServiceItems() {
 }
 
 void EnsureServiceItems() {
-  for (const ServiceItem& item : service_items()) {
-    if (!PushTable("STOKI.TLK")) return;
+  for (const ServiceItem& item : ServiceItems()) {
+    if (!PushTable(stock::kFile)) return;
     BaseFObj& t = *CurrentTable();
     if (!t.RequireHeader()) {
       PopTable();
@@ -392,17 +408,17 @@ void EnsureServiceItems() {
     // Only rows from record 2 on count: the titles are not an item.
     std::string code;
     int32_t row = 1;
-    LookupCell(item.name, 2, 1, row, code);
+    LookupCell(item.name, stock::kName, stock::kCode, row, code);
     if (row == 0) {
       std::string last;
-      if (t.LastRecord >= 1) t.GetCell(t.LastRecord, 1, last);
+      if (t.LastRecord >= 1) t.GetCell(t.LastRecord, stock::kCode, last);
       code = IntToStrZeroPad(StrToIntOrZero(last) + 1, 6);
       t.FillBuffer(' ');
-      t.PutCell(1, code);
-      t.PutCell(2, item.name);
-      t.PutCell(3, "    1.00");
-      t.PutCell(5, "1");
-      t.PutCell(6, today());
+      t.PutCell(stock::kCode, code);
+      t.PutCell(stock::kName, item.name);
+      t.PutCell(stock::kPrice, "    1.00");
+      t.PutCell(stock::kActive, "1");
+      t.PutCell(stock::kDate1, today());
       t.WriteRecord(t.LastRecord + 1);
     }
     *item.code = code;

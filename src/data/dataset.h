@@ -20,7 +20,7 @@ std::string InitialAuditorKey();
 std::string InitialAdminKey();
 
 // The files of an earlier data set found in a data directory that has no
-// register folder ("DStack.set", "STOKI.TLK", "KLIENTI.TLK"); a new data set is
+// register folder ("DStack.set", stock::kFile, clients::kFile); a new data set is
 // never made over them.
 std::vector<std::string> LeftoverDataSetFiles();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/definitions.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "platform/text.h"
 #include "support/table_builder.h"
@@ -22,7 +23,7 @@ std::string service_name(const std::string& word) { return PadField(word, 38, 2,
 TEST_F(FindServiceItemsTest, TakesTheFirstRecordOfEachNameAnywhereInTheTable) {
   CreateDefinitionRegistries();
   ServiceCashItemCode = "000777";
-  testing::make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12", testing::titles_of("STOKI.TLK", ""),
+  testing::make_disk_table(stock::kFile, "7,43,10,28,2,12,12,12", testing::titles_of(stock::kFile, ""),
                            {{"000004", "ХЛЯБ"_cp},
                             {"000005", service_name("плащания"_cp)},
                             {"000006", service_name("ПЛАЩАНИЯ"_cp)},

@@ -14,13 +14,13 @@ std::string two(int64_t n) { return IntToStrZeroPad(n, 2); }
 std::string four(int64_t n) { return IntToStrZeroPad(n, 4); }
 
 // The last two digits of a year, never negative.
-int64_t year_mod_100(int64_t year) { return ((year % 100) + 100) % 100; }
+int64_t YearMod100(int64_t year) { return ((year % 100) + 100) % 100; }
 
 std::string dmy(int64_t day, int64_t month, int64_t year) {
   return two(day) + "." + two(month) + "." + four(year);
 }
 
-int32_t read_int(const std::string& field) {
+int32_t ReadInt(const std::string& field) {
   // A field reads as the digits up to its first wrong character, so the year of
   // "dd.mm.yyyy hh:mm:ss" is the year alone.
   int32_t n = 0;
@@ -69,7 +69,7 @@ void GetDateTimeStrs(int mode, std::string& date_text, std::string& time_text) {
       time_text = FormatTimeRec(now, 1, ":");
       break;
     case 1:
-      date_text = two(year_mod_100(now.wYear)) + two(now.wMonth);
+      date_text = two(YearMod100(now.wYear)) + two(now.wMonth);
       time_text.clear();
       break;
     case 5:
@@ -85,7 +85,7 @@ void GetDateTimeStrs(int mode, std::string& date_text, std::string& time_text) {
 std::string DateToMonthYearStr(const std::string& date) {
   int32_t day = 0, month = 0, year = 0;
   ParseDateDMY(date, day, month, year);
-  return two(year_mod_100(year)) + two(month);
+  return two(YearMod100(year)) + two(month);
 }
 
 std::string DateToSortable(const std::string& date) {
@@ -111,9 +111,9 @@ void PeriodBoundaryStr(const SYSTEMTIME& rec, std::string& from_text, std::strin
 void ParseDateDMY(const std::string& date, int32_t& day, int32_t& month, int32_t& year) {
   std::string d, m, y;
   split3(date, '.', d, m, y);
-  day = read_int(d);
-  month = read_int(m);
-  year = read_int(y);
+  day = ReadInt(d);
+  month = ReadInt(m);
+  year = ReadInt(y);
 }
 
 void SplitDateParts(std::string& day, std::string& month, std::string& year, const std::string& date) {
@@ -138,7 +138,7 @@ void TimeToSeconds(const std::string& time, int32_t& seconds) {
   std::string h, m, s;
   split3(time, ':', h, m, s);
   // In 64 bits: a garbage hour must not overflow; the result wraps to 32 bits.
-  const int64_t total = int64_t{read_int(h)} * 3600 + int64_t{read_int(m)} * 60 + read_int(s);
+  const int64_t total = int64_t{ReadInt(h)} * 3600 + int64_t{ReadInt(m)} * 60 + ReadInt(s);
   seconds = static_cast<int32_t>(total);
 }
 
@@ -215,7 +215,7 @@ std::string DateMinusDays(const std::string& date) {
 // ---- Period record ----
 
 namespace {
-void parse_period(PeriodRec& period) {
+void ParsePeriod(PeriodRec& period) {
   ParseDateDMY(period.FromDate, period.Day1, period.Month1, period.Year1);
   ParseDateDMY(period.ToDate, period.Day2, period.Month2, period.Year2);
 }
@@ -224,7 +224,7 @@ void parse_period(PeriodRec& period) {
 void SetPeriodStrings(const std::string& from_date, const std::string& to_date, PeriodRec& period) {
   if (!from_date.empty()) period.FromDate = CutStr(from_date);
   if (!to_date.empty()) period.ToDate = CutStr(to_date);
-  parse_period(period);
+  ParsePeriod(period);
 }
 
 bool PeriodIsWholeMonth(PeriodRec& period, int32_t& months) {

@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "platform/files.h"
@@ -24,38 +25,38 @@ namespace {
 constexpr double kStrayFormatMessageSeconds = 5;
 
 // name;type;scrambled;internal;protected;V-disk;widths;titles, one per line.
-const std::string& table_definition_lines() {
+const std::string& TableDefinitionLines() {
   static const std::string text =
-      "KASI_OPERATORI.TLK;0;0;0;0;1;4,30,15,2,10,10,4;код,име,ключ,а.,д1,д2,роля\n"_cp +
-      "OPIS.TLK;0;0;0;0;1;29,25,50,10;път     таблица,вид таблица,описание,редакция\n"_cp +
-      "ROLI.TLK;0;0;0;0;1;4,15,40,2,10,11;код,роля,права,а.,дата акт.,дата деакт.\n"_cp +
-      "OPERATORI.TLK;0;0;0;0;1;5,40,5,5,2,10,10,11,10;"
+      std::string(cash_operators::kFile) + ";0;0;0;0;1;4,30,15,2,10,10,4;код,име,ключ,а.,д1,д2,роля\n"_cp +
+      std::string(table_descriptions::kFile) + ";0;0;0;0;1;29,25,50,10;път     таблица,вид таблица,описание,редакция\n"_cp +
+      std::string(roles::kFile) + ";0;0;0;0;1;4,15,40,2,10,11;код,роля,права,а.,дата акт.,дата деакт.\n"_cp +
+      std::string(operators::kFile) + ";0;0;0;0;1;5,40,5,5,2,10,10,11,10;"
       "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля\n"_cp +
-      "VIDOVE_PLASHTANIA.TLK;0;0;0;0;1;12,5,10,2,10,10,10;"
+      std::string(payment_kinds::kFile) + ";0;0;0;0;1;12,5,10,2,10,10,10;"
       "плащане,код,макс.,а.,дата нач.,дата пп,дата деак.\n"_cp +
-      "TARGOVSKI_OBEKTI.TLK;0;0;0;0;1;5,12,40,2,10,10,10;"
+      std::string(trading_sites::kFile) + ";0;0;0;0;1;5,12,40,2,10,10,10;"
       "код,име на обект,описание (адрес),а,д1,д2,д3\n"_cp +
-      "TABLICA_NASTROIKI.TLK;0;0;0;0;1;40,25,10,10;променлива,съдържание,дата_нач.,дата_пп\n"_cp +
-      "RABOTNI_MESTA.TLK;0;0;0;0;1;5,12,20,20,2,10,10,10;"
+      std::string(general_settings::kFile) + ";0;0;0;0;1;40,25,10,10;променлива,съдържание,дата_нач.,дата_пп\n"_cp +
+      std::string(workplaces::kFile) + ";0;0;0;0;1;5,12,20,20,2,10,10,10;"
       "код,търг.обект,ФУ номер,ФМ номер,а.,д1,д2,д3\n"_cp +
-      "OPER_STATE.TLK;0;0;0;0;1;5,5,5,20;код,help,font,последен лог\n"_cp +
-      "KLIENTI.TLK;0;0;0;0;0;7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10;"
+      std::string(operator_state::kFile) + ";0;0;0;0;1;5,5,5,20;код,help,font,последен лог\n"_cp +
+      std::string(clients::kFile) + ";0;0;0;0;0;7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10;"
       "код,клиент,д.номер,булстат,ЕГН,град,адрес,МОЛ,получател,телефон,ВИД,баркод,а.,д1,д2,д3\n"_cp +
-      "STOKI.TLK;0;0;0;0;0;7,43,10,28,2,12,12,12;код,наименование,цена,баркод,а.,д1,д2,д3\n"_cp +
-      "NOM_MERKI.TLK;0;0;0;0;1;3,5,15;МЯ,ЦЯЛА,ЕДИНИЦА\n"_cp +
-      "DOKUMENTI_OPIS.TLK;0;0;0;0;1;4,10,10,40,10,10;"
+      std::string(stock::kFile) + ";0;0;0;0;0;7,43,10,28,2,12,12,12;код,наименование,цена,баркод,а.,д1,д2,д3\n"_cp +
+      std::string(units::kFile) + ";0;0;0;0;1;3,5,15;МЯ,ЦЯЛА,ЕДИНИЦА\n"_cp +
+      std::string(document_counters::kFile) + ";0;0;0;0;1;4,10,10,40,10,10;"
       "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп\n"_cp +
-      "NOM_GRUPI.TLK;0;0;0;0;1;3,20;Гр.,Група стоки\n"_cp +
-      "PRINTER_SETTINGS.TLK;0;0;0;0;1;40,25,10,10;променлива,съдържание,дата_нач.,дата_пп\n"_cp +
-      "PRINTER_LIST.TLK;0;0;0;0;1;4,40,25;код,вид ФУ,протокол за комуникация\n"_cp +
-      "OPERACII.TLK;0;0;0;0;1;4,21,2,10,10,11;код,операция,а.,дата акт.,дата пп,дата деакт.\n"_cp +
-      "NASTROIKI_OPERATORI.TLK;0;0;0;0;1;40,25,10,10;"
+      std::string(stock_groups::kFile) + ";0;0;0;0;1;3,20;Гр.,Група стоки\n"_cp +
+      std::string(device_settings::kFile) + ";0;0;0;0;1;40,25,10,10;променлива,съдържание,дата_нач.,дата_пп\n"_cp +
+      std::string(printer_list::kFile) + ";0;0;0;0;1;4,40,25;код,вид ФУ,протокол за комуникация\n"_cp +
+      std::string(events::kFile) + ";0;0;0;0;1;4,21,2,10,10,11;код,операция,а.,дата акт.,дата пп,дата деакт.\n"_cp +
+      std::string(operator_settings::kFile) + ";0;0;0;0;1;40,25,10,10;"
       "разрешения за операторите,съдържание,дата_нач.,дата_пп\n"_cp +
-      "TABLE_STATUS.TLK;0;0;0;0;1;5,40,5,7,7,7,7;поз.,файл,тип,шифр.,вътр.фо,RSHA,V-disk\n"_cp;
+      std::string(table_status::kFile) + ";0;0;0;0;1;5,40,5,7,7,7,7;поз.,файл,тип,шифр.,вътр.фо,RSHA,V-disk\n"_cp;
   return text;
 }
 
-const std::string& register_definition_lines() {
+const std::string& RegisterDefinitionLines() {
   static const std::string text =
       "REGS\\R18_1_;0;0;0;0;0;;\n"
       "REGS\\R18_2_;0;0;0;0;0;;\n"
@@ -71,22 +72,22 @@ const std::string& register_definition_lines() {
 }
 
 // The register kind of built-in register line k.
-int32_t register_kind_of_line(int k) {
+int32_t RegisterKindOfLine(int k) {
   static const int32_t kKinds[] = {1, 2, 3, 4, 5, 101, 200, 300, 301, 601};
   return (k >= 1 && k <= 10) ? kKinds[k - 1] : 0;
 }
 
 // The tables completed from their format files, in the order of the built-in lines.
 const char* const kCompletedTables[] = {
-    "KASI_OPERATORI.TLK", "OPIS.TLK",          "ROLI.TLK",           "OPERATORI.TLK",
-    "VIDOVE_PLASHTANIA.TLK", "TARGOVSKI_OBEKTI.TLK", "TABLICA_NASTROIKI.TLK",
-    "RABOTNI_MESTA.TLK", "OPER_STATE.TLK",    "KLIENTI.TLK",        "STOKI.TLK",
-    "NOM_MERKI.TLK",     "DOKUMENTI_OPIS.TLK", "NOM_GRUPI.TLK",     "PRINTER_SETTINGS.TLK",
-    "PRINTER_LIST.TLK",  "OPERACII.TLK",      "NASTROIKI_OPERATORI.TLK",
+    cash_operators::kFile, table_descriptions::kFile, roles::kFile,        operators::kFile,
+    payment_kinds::kFile,  trading_sites::kFile,      general_settings::kFile, workplaces::kFile,
+    operator_state::kFile, clients::kFile,            stock::kFile,        units::kFile,
+    document_counters::kFile, stock_groups::kFile,    device_settings::kFile, printer_list::kFile,
+    events::kFile,         operator_settings::kFile,
 };
 
 // The integer of a field, 0 when it is none.
-int32_t int_field(const std::string& s) {
+int32_t IntField(const std::string& s) {
   int32_t n = 0;
   int code = 0;
   StrToIntTrim(s, n, code);
@@ -95,7 +96,7 @@ int32_t int_field(const std::string& s) {
 
 // Stores rec in the registry: in place of an entry of the same name, else
 // appended (when there is room).
-void store_definition(GeneralFileArray& registry, const TableDefRec& rec) {
+void StoreDefinition(GeneralFileArray& registry, const TableDefRec& rec) {
   int32_t index = FindDef(registry, rec.Name);
   // In prefix mode FindDef matches by beginning; only an entry of exactly this
   // name is the same definition.
@@ -107,7 +108,7 @@ void store_definition(GeneralFileArray& registry, const TableDefRec& rec) {
   registry.Entries[index] = rec;
 }
 
-void load_lines(GeneralFileArray& registry, const std::string& text, bool registers) {
+void LoadLines(GeneralFileArray& registry, const std::string& text, bool registers) {
   for (int k = 1;; ++k) {
     const std::string line = NthPieceOfText(text, '\n', k);
     if (line.empty()) break;
@@ -119,7 +120,7 @@ void load_lines(GeneralFileArray& registry, const std::string& text, bool regist
       rec.InternalFormat = DefaultInternal == 1;
       rec.Protected = DefaultProtected == 1;
     }
-    store_definition(registry, rec);
+    StoreDefinition(registry, rec);
   }
 }
 
@@ -132,11 +133,11 @@ void ParseTableDefLine(const std::string& line, TableDefRec& rec) {
   std::string rest, field;
   SplitAt(line, rec.Name, rest, ';');
   SplitAt(rest, field, rest, ';');
-  rec.Type = int_field(field);
+  rec.Type = IntField(field);
   bool* const flags[] = {&rec.Scrambled, &rec.InternalFormat, &rec.Protected, &rec.OnVDisk};
   for (bool* flag : flags) {
     SplitAt(rest, field, rest, ';');
-    *flag = int_field(field) == 1;
+    *flag = IntField(field) == 1;
   }
   SplitAt(rest, rec.Widths, rec.Titles, ';');
   rec.Name = CutStr(rec.Name);
@@ -313,7 +314,7 @@ void ReadDefFromFMT(const std::string& name, TableDefRec& rec) {
 }
 
 void SetRegisterLayout(TableDefRec& rec, int k) {
-  const int32_t kind = register_kind_of_line(k);
+  const int32_t kind = RegisterKindOfLine(k);
   rec.Widths = RegisterWidths(kind);
   rec.Titles = RegisterTitles(kind);
 }
@@ -323,7 +324,7 @@ void LoadTableDefs() {
     TableRegistry = std::make_unique<GeneralFileArray>();
     TableRegistry->SearchMode = 0;
   }
-  load_lines(*TableRegistry, table_definition_lines(), false);
+  LoadLines(*TableRegistry, TableDefinitionLines(), false);
 }
 
 void LoadRegisterDefs() {
@@ -331,7 +332,7 @@ void LoadRegisterDefs() {
     RegisterRegistry = std::make_unique<GeneralFileArray>();
     RegisterRegistry->SearchMode = 1;
   }
-  load_lines(*RegisterRegistry, register_definition_lines(), true);
+  LoadLines(*RegisterRegistry, RegisterDefinitionLines(), true);
 }
 
 void CreateDefinitionRegistries() {
@@ -344,7 +345,7 @@ void CreateDefinitionRegistries() {
   for (const char* name : kCompletedTables) TableRegistry->AddName(name);
 }
 
-bool is_register_name(const std::string& name) {
+bool IsRegisterName(const std::string& name) {
   return DataFileName(name).rfind("REGS\\", 0) == 0;
 }
 

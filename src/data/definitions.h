@@ -108,7 +108,7 @@ void LoadTableDefs();
 void LoadRegisterDefs();
 
 // Builds both registries anew (replacing earlier ones) and completes the 18
-// built-in tables other than "TABLE_STATUS.TLK" from their format files
+// built-in tables other than table_status::kFile from their format files
 // (GeneralFileArray::AddName).
 void CreateDefinitionRegistries();
 
@@ -118,7 +118,7 @@ void CreateDefinitionRegistries();
 // False (rec zeroed) when the registries do not exist or nothing matches.
 bool definition_for_table(const std::string& name, TableDefRec& rec);
 // Whether the normalised name is a register file (begins with "REGS\").
-bool is_register_name(const std::string& name);
+bool IsRegisterName(const std::string& name);
 
 // The data file exists and is not empty, and either the format file exists or
 // the table's definition in the table registry carries a widths text.

@@ -6,6 +6,7 @@
 
 #include "data/hooks.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "support/temp_dir.h"
@@ -27,25 +28,25 @@ TEST_F(DefinitionsTest, EveryBuiltInTableLineParses) {
     bool disk_table;  // scrambled, internal and protected by default; else V-disk
   };
   const Case cases[] = {
-      {"KASI_OPERATORI.TLK", "4,30,15,2,10,10,4", false},
-      {"OPIS.TLK", "29,25,50,10", false},
-      {"ROLI.TLK", "4,15,40,2,10,11", false},
-      {"OPERATORI.TLK", "5,40,5,5,2,10,10,11,10", false},
-      {"VIDOVE_PLASHTANIA.TLK", "12,5,10,2,10,10,10", false},
-      {"TARGOVSKI_OBEKTI.TLK", "5,12,40,2,10,10,10", false},
-      {"TABLICA_NASTROIKI.TLK", "40,25,10,10", false},
-      {"RABOTNI_MESTA.TLK", "5,12,20,20,2,10,10,10", false},
-      {"OPER_STATE.TLK", "5,5,5,20", false},
-      {"KLIENTI.TLK", "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10", true},
-      {"STOKI.TLK", "7 ^22,43,10,28,2,12,12,12", true},
-      {"NOM_MERKI.TLK", "3,5,15", false},
-      {"DOKUMENTI_OPIS.TLK", "4,10,10,40,10,10", false},
-      {"NOM_GRUPI.TLK", "3,20", false},
-      {"PRINTER_SETTINGS.TLK", "40,25,10,10", false},
-      {"PRINTER_LIST.TLK", "4,40,25", false},
-      {"OPERACII.TLK", "4,21,2,10,10,11", false},
-      {"NASTROIKI_OPERATORI.TLK", "40,25,10,10", false},
-      {"TABLE_STATUS.TLK", "5,40,5,7,7,7,7", false},
+      {cash_operators::kFile, "4,30,15,2,10,10,4", false},
+      {table_descriptions::kFile, "29,25,50,10", false},
+      {roles::kFile, "4,15,40,2,10,11", false},
+      {operators::kFile, "5,40,5,5,2,10,10,11,10", false},
+      {payment_kinds::kFile, "12,5,10,2,10,10,10", false},
+      {trading_sites::kFile, "5,12,40,2,10,10,10", false},
+      {general_settings::kFile, "40,25,10,10", false},
+      {workplaces::kFile, "5,12,20,20,2,10,10,10", false},
+      {operator_state::kFile, "5,5,5,20", false},
+      {clients::kFile, "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10", true},
+      {stock::kFile, "7 ^22,43,10,28,2,12,12,12", true},
+      {units::kFile, "3,5,15", false},
+      {document_counters::kFile, "4,10,10,40,10,10", false},
+      {stock_groups::kFile, "3,20", false},
+      {device_settings::kFile, "40,25,10,10", false},
+      {printer_list::kFile, "4,40,25", false},
+      {events::kFile, "4,21,2,10,10,11", false},
+      {operator_settings::kFile, "40,25,10,10", false},
+      {table_status::kFile, "5,40,5,7,7,7,7", false},
   };
   ASSERT_EQ(TableRegistry->Count, 19);
   EXPECT_EQ(TableRegistry->SearchMode, 0);
@@ -66,12 +67,12 @@ TEST_F(DefinitionsTest, EveryBuiltInTableLineParses) {
     EXPECT_EQ(FieldCount(rec.Titles, ','), FieldCount(rec.Widths, ',')) << c.name;
   }
   TableDefRec rec;
-  GetDefByName(*TableRegistry, "OPIS.TLK", rec);
+  GetDefByName(*TableRegistry, table_descriptions::kFile, rec);
   EXPECT_EQ(rec.Titles, "път     таблица,вид таблица,описание,редакция"_cp);
-  GetDefByName(*TableRegistry, "KLIENTI.TLK", rec);
+  GetDefByName(*TableRegistry, clients::kFile, rec);
   EXPECT_EQ(NthField(rec.Titles, 16, ','), "д3"_cp);
   EXPECT_EQ(FindDef(*TableRegistry, "stoki.tlk"), 0);  // names are compared as stored
-  EXPECT_EQ(FindDef(*TableRegistry, "STOKI"), 0);
+  EXPECT_EQ(FindDef(*TableRegistry, BareTableName(stock::kFile)), 0);
 }
 
 TEST_F(DefinitionsTest, RegisterRegistryFindsFamiliesByPrefix) {
@@ -150,17 +151,17 @@ TEST_F(DefinitionsTest, FormatFileOverridesTheWidthsOfATableWithoutBuiltInOnes) 
   CreateDefinitionRegistries();
   EXPECT_EQ(TableRegistry->Count, 19);
   TableDefRec rec;
-  GetDefByName(*TableRegistry, "NOM_GRUPI.TLK", rec);
+  GetDefByName(*TableRegistry, stock_groups::kFile, rec);
   EXPECT_EQ(rec.Widths, "3 ^16,30");  // empty lines add no width
   EXPECT_TRUE(rec.Scrambled);
   EXPECT_FALSE(rec.Protected);
   EXPECT_TRUE(rec.OnVDisk);
   // Without format files the entries stay as built in.
-  GetDefByName(*TableRegistry, "KLIENTI.TLK", rec);
+  GetDefByName(*TableRegistry, clients::kFile, rec);
   EXPECT_EQ(rec.Widths, "7 ^22,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10");
   // The loaded layout of NOM_GRUPI takes the scrambled bit from its file.
   FMTObj fmt;
-  ASSERT_TRUE(fmt.LoadFormat("NOM_GRUPI"));
+  ASSERT_TRUE(fmt.LoadFormat(BareTableName(stock_groups::kFile)));
   EXPECT_EQ(fmt.Flags, kFlagScrambled);
   EXPECT_EQ(fmt.RecordLength, 33);
 }
@@ -192,13 +193,13 @@ TEST_F(DefinitionsTest, AFormatFileThatDisagreesWithBuiltInWidthsIsReportedAndNe
     testing::write_file("STOKI.FMT", c.format);
     CreateDefinitionRegistries();
     TableDefRec rec;
-    GetDefByName(*TableRegistry, "STOKI.TLK", rec);
+    GetDefByName(*TableRegistry, stock::kFile, rec);
     EXPECT_EQ(rec.Widths, c.widths);
     EXPECT_TRUE(rec.InternalFormat);
     EXPECT_EQ(rec.Scrambled, c.scrambled);
     EXPECT_EQ(rec.Protected, c.prot);
     FMTObj fmt;
-    ASSERT_TRUE(fmt.LoadFormat("STOKI.TLK"));
+    ASSERT_TRUE(fmt.LoadFormat(stock::kFile));
     EXPECT_EQ(fmt.RecordLength, 126);
     EXPECT_EQ(fmt.ColumnCount, 8);
   }
@@ -246,14 +247,14 @@ TEST_F(DefinitionsTest, RegistriesAreBuiltAnewAndEntriesCanBeAdded) {
 
 TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
   TableDefRec rec;
-  EXPECT_FALSE(definition_for_table("STOKI", rec));  // no registries yet
+  EXPECT_FALSE(definition_for_table(BareTableName(stock::kFile), rec));  // no registries yet
   CreateDefinitionRegistries();
   struct Case {
     const char* name;
     const char* definition;
   };
-  const Case cases[] = {{"stoki", "STOKI.TLK"},
-                        {" Stoki.fmt ", "STOKI.TLK"},
+  const Case cases[] = {{"stoki", stock::kFile},
+                        {" Stoki.fmt ", stock::kFile},
                         {"regs\\r18_2_2403", "REGS\\R18_2_"},
                         {"REGS\\STOKI.TLK", ""},
                         {"D\\REGS\\R18_1_2403.TLK", ""},
@@ -267,18 +268,18 @@ TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
 TEST_F(DefinitionsTest, TableExistsNeedsDataAndALayout) {
   CreateDefinitionRegistries();
   ASSERT_TRUE(platform::make_dir("REGS"));
-  for (const char* name : {"KLIENTI.TLK", "PLAIN.TLK", "FMT.TLK", "FMT.FMT", "NOM_GRUPI.TLK",
+  for (const char* name : {clients::kFile, "PLAIN.TLK", "FMT.TLK", "FMT.FMT", stock_groups::kFile,
                            "REGS\\R18_1_2403.TLK", "EMPTY.FMT"})
     testing::write_file(name, " ");
   // An empty data file counts as missing.
   testing::write_file("EMPTY.TLK", "");
   struct Case {
-    const char* name;
+    std::string name;
     bool exists;
   };
   const Case cases[] = {{"klienti", true},        {"PLAIN", false},
-                        {"FMT", true},            {"NOM_GRUPI", true},
-                        {"STOKI", false},         {"REGS\\R18_1_2403", true},
+                        {"FMT", true},            {BareTableName(stock_groups::kFile), true},
+                        {BareTableName(stock::kFile), false}, {"REGS\\R18_1_2403", true},
                         {"REGS\\R18_2_2403", false}, {"EMPTY", false}};
   for (const auto& c : cases) EXPECT_EQ(TableExists(c.name), c.exists) << c.name;
 }

@@ -8,6 +8,7 @@
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/hooks.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_create.h"
 #include "support/temp_dir.h"
@@ -140,12 +141,12 @@ TEST_F(DiskTableTest, ADefinedTableThatIsNoTableOfItsKindIsRefusedUnchanged) {
   // NOM_GRUPI has a format file of its own (23-byte records); STOKI's widths
   // are built in (126-byte scrambled records) and so are its titles.
   ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));
-  const std::string groups = read_file("NOM_GRUPI.TLK");
+  const std::string groups = read_file(stock_groups::kFile);
   ASSERT_EQ(groups.size(), 46u);
   ASSERT_TRUE(CreateTableWithTitles("STOKI", "7,43,10,28,2,12,12,12", "код,име"_cp));
-  const std::string other_titles = read_file("STOKI.TLK");
+  const std::string other_titles = read_file(stock::kFile);
   ASSERT_TRUE(CreateTableWithTitles("STOKI", "7,43,10,28,2,12,12,12", "код,наименование,цена,баркод,а.,д1,д2,д3"_cp));
-  const std::string stock = read_file("STOKI.TLK");
+  const std::string stock = read_file(stock::kFile);
   ASSERT_EQ(stock.size(), 3u * 126);
   const std::string noise = orvel::testing::noise_bytes(4 * 126);
   const std::string rule_gone = "ред 2 не е ред от знаци \"=\""_cp;

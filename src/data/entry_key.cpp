@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "platform/files.h"
@@ -17,19 +18,19 @@ using Salt = std::array<unsigned char, crypto_pwhash_SALTBYTES>;
 
 std::optional<Salt> cached_salt;
 
-bool sodium_ready() {
+bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
 }
 
-int hex_value(char c) {
+int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::optional<Salt> read_salt() {
+std::optional<Salt> ReadSalt() {
   if (cached_salt) return cached_salt;
   std::string text;
   if (!platform::read_whole_file(kEntryKeySaltFile, text)) return std::nullopt;
@@ -37,7 +38,7 @@ std::optional<Salt> read_salt() {
   Salt salt{};
   if (text.size() != salt.size() * 2) return std::nullopt;
   for (std::size_t i = 0; i < salt.size(); ++i) {
-    int hi = hex_value(text[2 * i]), lo = hex_value(text[2 * i + 1]);
+    int hi = HexValue(text[2 * i]), lo = HexValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     salt[i] = static_cast<unsigned char>(hi * 16 + lo);
   }
@@ -48,7 +49,7 @@ std::optional<Salt> read_salt() {
 }  // namespace
 
 bool CreateEntryKeySalt() {
-  if (!sodium_ready()) return false;
+  if (!SodiumReady()) return false;
   Salt salt;
   randombytes_buf(salt.data(), salt.size());
   static const char kHex[] = "0123456789abcdef";
@@ -67,8 +68,8 @@ bool CreateEntryKeySalt() {
 
 std::string HashEntryKey(const std::string& key) {
   const std::string typed = UpperCaseStr(TrimStr(key));
-  if (typed.empty() || !sodium_ready()) return {};
-  const std::optional<Salt> salt = read_salt();
+  if (typed.empty() || !SodiumReady()) return {};
+  const std::optional<Salt> salt = ReadSalt();
   if (!salt) return {};
   unsigned char out[crypto_pwhash_BYTES_MIN];  // the text keeps the first 75 bits
   if (crypto_pwhash(out, sizeof out, typed.data(), typed.size(), salt->data(),
@@ -93,7 +94,7 @@ std::string HashEntryKey(const std::string& key) {
 
 platform::Privacy TableFilePrivacy(const std::string& tableName) {
   const std::string file = ExtractFileNameStr(DataFileName(tableName));
-  return file == "KASI_OPERATORI.TLK" || file == kGeneralSettingsTable ? platform::Privacy::kOwnerOnly
+  return file == cash_operators::kFile || file == general_settings::kFile ? platform::Privacy::kOwnerOnly
                                                                       : platform::Privacy::kShared;
 }
 

@@ -26,7 +26,7 @@ bool error_texts_filled = false;
 
 const std::string kNoText;
 
-std::vector<std::string>& fatal_cleanup_files() {
+std::vector<std::string>& FatalCleanupFiles() {
   static std::vector<std::string> files;
   return files;
 }
@@ -34,12 +34,12 @@ std::vector<std::string>& fatal_cleanup_files() {
 }  // namespace
 
 void AddFatalCleanupFile(const std::string& name) {
-  auto& files = fatal_cleanup_files();
+  auto& files = FatalCleanupFiles();
   if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
 }
 
 void RemoveFatalCleanupFile(const std::string& name) {
-  auto& files = fatal_cleanup_files();
+  auto& files = FatalCleanupFiles();
   files.erase(std::remove(files.begin(), files.end(), name), files.end());
 }
 
@@ -121,8 +121,8 @@ void FatalError(int32_t code, const std::string& context) {
   TerminateFlag = true;
   // A private working copy goes before anything else can fail.
   try {
-    for (const std::string& name : fatal_cleanup_files()) platform::delete_file(name);
-    fatal_cleanup_files().clear();
+    for (const std::string& name : FatalCleanupFiles()) platform::delete_file(name);
+    FatalCleanupFiles().clear();
   } catch (...) {
   }
   // Another workplace must not wait for registers this process no longer

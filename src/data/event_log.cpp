@@ -9,6 +9,7 @@
 #include "data/register_layouts.h"
 #include "data/register_files.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
@@ -22,8 +23,7 @@ std::string CashLogName;
 
 namespace {
 
-constexpr RegisterKind kClosureRegister = 300;
-const std::string kEventTable = "OPERACII.TLK";
+constexpr RegisterKind kClosureRegister = cash_register::kKind;
 
 // Appends one record made by fill to the register name (which must exist),
 // under the registers lock and flushed before it is let go. Nothing is ever
@@ -43,10 +43,10 @@ void append_row(const std::string& name, Fill fill) {
 // The table is looked up only when it can be had, so a data set without it
 // logs its events without texts instead of ending the program.
 std::string EventText(const std::string& code) {
-  if (!VDiskContains(kEventTable) && !TableExists(kEventTable)) return {};
+  if (!VDiskContains(events::kFile) && !TableExists(events::kFile)) return {};
   int32_t row = 0;
   std::string text;
-  VDiskLookup(code, kEventTable, 1, 2, row, text);
+  VDiskLookup(code, events::kFile, events::kCode, events::kName, row, text);
   return text;
 }
 
@@ -62,7 +62,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
   std::string row_cell;
   std::string description;
   if (event >= 31 && event <= 34) {
-    row_cell = IntToShortStr(browser_current_row());
+    row_cell = IntToShortStr(BrowserCurrentRow());
     description = StripFileExtStr(BrowserTableName);
   } else if (event == 7 || event == 8 || event == 35 || event == 38) {
     row_cell = event == 7 ? "стор."_cp : event == 8 ? "анул."_cp : event == 35 ? "прек."_cp : "разкл."_cp;
@@ -72,13 +72,13 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 
   const std::string now = TodayStr();
   append_row(ActionLogTableName, [&](BaseFObj& t) {
-    t.PutCell(1, NthWord(now, 1));
-    t.PutCell(2, NthWord(now, 2));
-    t.PutCell(3, IntToStrZeroPad(operatorNo, 4));
-    t.PutCell(4, name);
-    t.PutCell(5, code);
-    t.PutCell(6, row_cell);
-    t.PutCell(7, description);
+    t.PutCell(event_register::kDate, NthWord(now, 1));
+    t.PutCell(event_register::kTime, NthWord(now, 2));
+    t.PutCell(event_register::kOperator, IntToStrZeroPad(operatorNo, 4));
+    t.PutCell(event_register::kName, name);
+    t.PutCell(event_register::kEvent, code);
+    t.PutCell(event_register::kRow, row_cell);
+    t.PutCell(event_register::kDescription, description);
   });
 }
 
@@ -89,9 +89,9 @@ void WriteCashLogLine(int32_t operatorNo) {
   if (!DataFilePresent(name) && !EnsureRegisterFile(kClosureRegister, name)) return;
   const double cash = ClosureCashAmountHook();
   append_row(name, [&](BaseFObj& t) {
-    t.PutCell(1, TodayStr());
-    t.PutCell(2, IntToShortStr(operatorNo));
-    t.PutCell(3, FloatToStrTrimmed(cash));
+    t.PutCell(cash_register::kDateTime, TodayStr());
+    t.PutCell(cash_register::kOperator, IntToShortStr(operatorNo));
+    t.PutCell(cash_register::kCash, FloatToStrTrimmed(cash));
   });
 }
 

@@ -9,6 +9,7 @@
 #include "data/disk_table.h"
 #include "data/hooks.h"
 #include "data/register_layouts.h"
+#include "data/schema.h"
 #include "data/table_create.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
@@ -31,7 +32,7 @@ class EventLogTest : public testing::TempDirTest {
     // A LOG register as the operator log creates it, and the event texts.
     ActionLogTableName = "REGS\\LOG_2403.TLK";
     testing::make_disk_table(ActionLogTableName, RegisterWidths(200), RegisterTitles(200), {});
-    testing::make_vtable("OPERACII.TLK", "4,21,2,10,10,11", "",
+    testing::make_vtable(events::kFile, "4,21,2,10,10,11", "",
                          {{"7", "сторно бон"_cp, "1"}, {"21", "включване"_cp, "1"}, {"33", "промяна в клетка"_cp, "1"}});
   }
   void TearDown() override {
@@ -59,13 +60,13 @@ class EventLogTest : public testing::TempDirTest {
 };
 
 TEST_F(EventLogTest, TheEventDecidesTheRowAndDescriptionCells) {
-  BrowserTableName = "STOKI.TLK";
+  BrowserTableName = stock::kFile;
   BrowserCurrentRowHook = [] { return 12; };
   const std::string unp = "DT123456-0001-0000123";  // 21 characters, the whole column
   struct Case {
     std::string code, note, row_cell, description;
   } cases[] = {
-      {"33", "ignored", "12", "STOKI"},          // browser events: row and table
+      {"33", "ignored", "12", BareTableName(stock::kFile)},          // browser events: row and table
       {"7", unp, "стор."_cp, unp},               // storno: the document's УНП
       {"8", unp, "анул."_cp, unp},
       {"35", unp, "прек."_cp, unp},
@@ -97,7 +98,7 @@ TEST_F(EventLogTest, NothingIsWrittenWithoutTheLogRegister) {
 }
 
 TEST_F(EventLogTest, AnEventWithoutTheEventTableHasNoTextButIsLogged) {
-  VDiskCloseTable("OPERACII.TLK");
+  VDiskCloseTable(events::kFile);
   WriteEventLog(1, "x", "21", "");
   EXPECT_EQ(row_of(ActionLogTableName, 3)[7 - 1], "");
 }

@@ -46,7 +46,7 @@ TEST_F(EmptyHookTest, AnEmptyHookWhereItIsNeededIsTheFatalError) {
   } cases[] = {
       {"TempMessageHook", [] { int64_t tail = 0; DataFileSizeError("P.TLK", 35, 10, tail); }},
       {"ProgressCallback", [] { ReportProgress("", "", 50); }},
-      {"BrowserCurrentRowHook", [] { browser_current_row(); }},
+      {"BrowserCurrentRowHook", [] { BrowserCurrentRow(); }},
       {"BrowserOnVDiskHook", [] { std::string text; GetTableCellAny("T.TLK", 3, 1, text); }},
       {"ClosureCashAmountHook", [] { CashLogName = "REGS\\TURN_24.TLK"; WriteCashLogLine(1); }},
       // A wait for the registers lock, which another process holds.

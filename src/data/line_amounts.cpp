@@ -25,7 +25,7 @@ bool GroupVatRate(int32_t groupCode, double& rate) {
 }
 
 namespace {
-double document_vat_rate() {
+double CurrentGroupVatRate() {
   double rate = 0;
   if (!GroupVatRate(CurrentDocument.GroupCode, rate)) rate = 0;
   return rate;
@@ -33,7 +33,7 @@ double document_vat_rate() {
 }  // namespace
 
 double DocumentVatRate(std::string& rateText) {
-  const double rate = document_vat_rate();
+  const double rate = CurrentGroupVatRate();
   rateText = FloatToStrTrimmed(rate);
   return rate;
 }
@@ -75,7 +75,7 @@ struct LineInputsHash {
 constexpr std::size_t kRememberedLines = 1024;
 std::unordered_map<LineInputs, LineAmounts, LineInputsHash> remembered_lines;
 
-LineAmounts compute_line(const std::string& quantityText, const std::string& priceText,
+LineAmounts ComputeLine(const std::string& quantityText, const std::string& priceText,
                          const std::string& discountCell, double rate, const std::string& rateText) {
   LineAmounts a;
   a.VatRateText = rateText;
@@ -103,10 +103,10 @@ LineAmounts compute_line(const std::string& quantityText, const std::string& pri
 
 LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
                                const std::string& discountCell) {
-  const double rate = document_vat_rate();
+  const double rate = CurrentGroupVatRate();
   LineInputs inputs{quantityText, priceText, discountCell, std::bit_cast<uint64_t>(rate), data::VatIncluded};
   if (const auto it = remembered_lines.find(inputs); it != remembered_lines.end()) return it->second;
-  const LineAmounts a = compute_line(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
+  const LineAmounts a = ComputeLine(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
   if (remembered_lines.size() >= kRememberedLines) remembered_lines.clear();
   remembered_lines.emplace(std::move(inputs), a);
   return a;

@@ -9,6 +9,7 @@
 #include "data/dates.h"
 #include "data/definitions.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -31,7 +32,7 @@ constexpr int32_t kHeaderRows = 2;
 constexpr int32_t kFirstDataRow = kHeaderRows + 1;
 
 // Looks value up in keyCol of a table of either store (LookupCellAny; disk
-// tables such as STOKI.TLK are never pulled into memory) from record 1 (the cell without trailing
+// tables such as the stock table are never pulled into memory) from record 1 (the cell without trailing
 // blanks and the value compared upper-cased): row := the first match and text
 // := its resultCol cell; row 0 and an empty text without one.
 void lookup_any(const std::string& value, const std::string& table, int32_t keyCol, int32_t resultCol,
@@ -97,9 +98,6 @@ std::string item_of(std::initializer_list<std::pair<std::string, int>> cells) {
 
 using platform::PickItem;
 using platform::PickList;
-
-const std::string kSitesTable = "TARGOVSKI_OBEKTI.TLK";
-const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
 
 int find_item(const std::vector<PickItem>& items, const std::string& wanted) {
   const std::string w = TrimStr(wanted);
@@ -238,7 +236,7 @@ void MarkRowActive(int32_t kind, const std::string& eventCode, int32_t& row) {
 
 void RoleName(int32_t role, std::string& name) {
   int32_t row = 0;
-  lookup_any(IntToShortStr(role), "ROLI.TLK", 1, 2, row, name);
+  lookup_any(IntToShortStr(role), roles::kFile, roles::kCode, roles::kName, row, name);
 }
 
 bool RoleCanEdit(int32_t role) { return role == 2; }
@@ -272,8 +270,8 @@ std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t ki
   } else if (!sourceTable.empty()) {
     const Rows rows = read_rows(sourceTable);
     Rows site_rows, workplace_rows;
-    if (sites || (triple && kind == 5)) site_rows = read_rows(kSitesTable);
-    if (triple && kind == 5) workplace_rows = read_rows(kWorkplacesTable);
+    if (sites || (triple && kind == 5)) site_rows = read_rows(trading_sites::kFile);
+    if (triple && kind == 5) workplace_rows = read_rows(workplaces::kFile);
     for (int32_t i = kFirstDataRow; i < static_cast<int32_t>(rows.size()); ++i) {
       if (k.ActiveColumn > 0 && cell_of(rows, i, k.ActiveColumn) != "1") continue;
       const std::string& key = cell_of(rows, i, k.KeyColumn);
@@ -284,19 +282,20 @@ std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t ki
         if ((kind == 6 || kind == 13) && TrimStr(key).size() != 1) continue;
         items.push_back({item_of({{key, 5}, {name, 20}}), TrimStr(field(key, 5, false))});
       } else if (sites) {
-        const int32_t s = find_upper(site_rows, 1, key, kFirstDataRow);
-        if (s == 0 || cell_of(site_rows, s, 4) != "1") continue;
-        items.push_back({item_of({{key, 5}, {cell_of(site_rows, s, 2), 25}}), TrimStr(field(key, 5, false))});
+        const int32_t s = find_upper(site_rows, trading_sites::kCode, key, kFirstDataRow);
+        if (s == 0 || cell_of(site_rows, s, trading_sites::kActive) != "1") continue;
+        items.push_back({item_of({{key, 5}, {cell_of(site_rows, s, trading_sites::kName), 25}}),
+                         TrimStr(field(key, 5, false))});
       } else if (triple && kind == 5) {
-        const int32_t w = find_upper(workplace_rows, 1, key, 1);
-        if (w == 0 || cell_of(workplace_rows, w, 5) != "1") continue;
-        const std::string& site = cell_of(rows, i, 2);
-        const int32_t s = find_upper(site_rows, 1, site, 1);
-        items.push_back({item_of({{key, 5}, {site, 5}, {cell_of(site_rows, s, 2), 25}}),
+        const int32_t w = find_upper(workplace_rows, workplaces::kCode, key, 1);
+        if (w == 0 || cell_of(workplace_rows, w, workplaces::kActive) != "1") continue;
+        const std::string& site = cell_of(rows, i, workplaces::kSite);
+        const int32_t s = find_upper(site_rows, trading_sites::kCode, site, 1);
+        items.push_back({item_of({{key, 5}, {site, 5}, {cell_of(site_rows, s, trading_sites::kName), 25}}),
                          TrimStr(field(key, 5, false))});
       } else if (triple && kind == 12) {
         if (TrimStr(key).size() != 2) continue;
-        items.push_back({item_of({{key, 5}, {cell_of(rows, i, 2), 5}, {cell_of(rows, i, 3), 25}}),
+        items.push_back({item_of({{key, 5}, {cell_of(rows, i, units::kWhole), 5}, {cell_of(rows, i, units::kName), 25}}),
                          TrimStr(field(key, 5, false))});
       }
     }
@@ -332,7 +331,7 @@ std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t ki
 }
 
 PickList FillPaymentKindCombo(std::string& current) {
-  return *BuildPickList(kPaymentKindsTable, 1, "10", current);
+  return *BuildPickList(payment_kinds::kFile, 1, "10", current);
 }
 
 void RemoveComboItem(PickList& list, const std::string& text) {
@@ -352,7 +351,8 @@ void PaymentKindName(char code, std::string& name) {
   name.clear();
   if (code == '\0') return;
   int32_t row = 0;
-  lookup_any(std::string(1, UpCaseCp1251(code)), kPaymentKindsTable, 2, 1, row, name);
+  lookup_any(std::string(1, UpCaseCp1251(code)), payment_kinds::kFile, payment_kinds::kCode, payment_kinds::kName, row,
+             name);
 }
 
 char PaymentKindCode(const std::string& name) {
@@ -362,17 +362,17 @@ char PaymentKindCode(const std::string& name) {
   if (word.empty()) return '\0';
   int32_t row = 0;
   std::string code;
-  lookup_any(UpperCaseStr(word), kPaymentKindsTable, 1, 2, row, code);
+  lookup_any(UpperCaseStr(word), payment_kinds::kFile, payment_kinds::kName, payment_kinds::kCode, row, code);
   return row > 0 && !code.empty() ? code[0] : '\0';
 }
 
 bool ValidatePayment(char code, double amount) {
-  const Rows rows = read_rows(kPaymentKindsTable);
+  const Rows rows = read_rows(payment_kinds::kFile);
   auto max_of = [&rows](char c, bool& found) {
     for (int32_t r = kFirstDataRow; r < static_cast<int32_t>(rows.size()); ++r) {
-      if (cell_of(rows, r, 2) == std::string(1, c)) {
+      if (cell_of(rows, r, payment_kinds::kCode) == std::string(1, c)) {
         found = true;
-        return TrimStr(cell_of(rows, r, 3));
+        return TrimStr(cell_of(rows, r, payment_kinds::kMaximum));
       }
     }
     found = false;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "data/schema.h"
 #include "data/table_ops.h"
 #include "platform/pick_list.h"
 
@@ -111,7 +112,7 @@ bool RoleCanEdit(int32_t role);
 // nothing: the combo stays as it was.
 std::optional<platform::PickList> BuildPickList(const std::string& sourceTable, int32_t kind,
                                                 const std::string& listId, std::string& current);
-// BuildPickList with VIDOVE_PLASHTANIA.TLK, kind 1 and list "10".
+// BuildPickList with the payment kinds' table, kind 1 and list "10".
 platform::PickList FillPaymentKindCombo(std::string& current);
 // Removes the item whose text is text, or, when text is empty, the item
 // "ВСИЧКИ"; the selection stays on the same item (none when that one was
@@ -120,7 +121,7 @@ void RemoveComboItem(platform::PickList& list, const std::string& text);
 
 // ---- Payments and VAT ----
 
-inline const std::string kPaymentKindsTable = "VIDOVE_PLASHTANIA.TLK";
+inline const std::string kPaymentKindsTable = payment_kinds::kFile;
 inline constexpr char kCashPaymentCode = 'P';
 inline constexpr char kCreditPaymentCode = 'N';
 

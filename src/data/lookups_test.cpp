@@ -11,6 +11,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -48,25 +49,25 @@ class LookupsTest : public testing::TempDirTest {
     testing::TempDirTest::SetUp();
     VDiskInit();
     InitTableKinds();
-    make_vtable("VIDOVE_PLASHTANIA.TLK", "12,5,10,2,10,10,10", "плащане,код,макс.,а."_cp,
+    make_vtable(payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а."_cp,
                 {{"БРОЙ"_cp, "P", "5000", "1"},
                  {"VISA", "i", "500", "0"},
                  {"КАРТА"_cp, "D", "300", "1"},
                  {"КРЕДИТ"_cp, "N", "5000", "1"},
                  {"k_Карта"_cp, "k", "500", "1"},
                  {"ВСИЧКИ"_cp, ".", "", "1"}});
-    make_vtable("ROLI.TLK", "4,15,40,2,10,11", "код,роля,права,а."_cp,
+    make_vtable(roles::kFile, "4,15,40,2,10,11", "код,роля,права,а."_cp,
                 {{"1", "оператор"_cp, "", "1"},
                  {"2", "администратор"_cp, "", "1"},
                  {"3", "одитор"_cp, "", "0"},
                  {"12", "двузначна"_cp, "", "1"}});
-    make_vtable("TARGOVSKI_OBEKTI.TLK", "5,12,40,2,10,10,10", "код,име,описание,а"_cp,
+    make_vtable(trading_sites::kFile, "5,12,40,2,10,10,10", "код,име,описание,а"_cp,
                 {{"0001", "магазин"_cp, "", "1"}, {"0002", "склад"_cp, "", "0"}, {"0003", "щанд"_cp, "", "1"}});
-    make_vtable("RABOTNI_MESTA.TLK", "5,12,20,20,2,10,10,10", "код,търг.обект,ФУ,ФМ,а."_cp,
+    make_vtable(workplaces::kFile, "5,12,20,20,2,10,10,10", "код,търг.обект,ФУ,ФМ,а."_cp,
                 {{"0001", "0001", "", "", "1"}, {"0002", "0003", "", "", "0"}, {"0004", "0003", "", "", "1"}});
-    make_vtable("NOM_MERKI.TLK", "3,5,15", "МЯ,ЦЯЛА,ЕДИНИЦА"_cp,
+    make_vtable(units::kFile, "3,5,15", "МЯ,ЦЯЛА,ЕДИНИЦА"_cp,
                 {{"Б"_cp, "1", "БРОЙ"_cp}, {"БР"_cp, "1", "БРОЙ"_cp}, {"КГ"_cp, "0", "КГ КИЛОГРАМ"_cp}});
-    make_vtable("OPERATORI.TLK", "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт."_cp,
+    make_vtable(operators::kFile, "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт."_cp,
                 {{"100", "Иван"_cp, "1", "", "1", "01.01.2024", today(), ""}});
   }
   void TearDown() override {
@@ -78,9 +79,9 @@ class LookupsTest : public testing::TempDirTest {
   // STOKI.TLK on disk, stored as the program stores it (scrambled, protected).
   void make_stock(const Rows& rows) {
     CreateDefinitionRegistries();
-    ASSERT_TRUE(CreateTableFromWidthStr2("STOKI.TLK", "7,43,10,28,2,12,12,12"));
+    ASSERT_TRUE(CreateTableFromWidthStr2(stock::kFile, "7,43,10,28,2,12,12,12"));
     BaseFObj t;
-    ASSERT_TRUE(t.Open("STOKI.TLK"));
+    ASSERT_TRUE(t.Open(stock::kFile));
     t.InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
     for (const auto& row : rows) {
       t.FillBuffer(' ');
@@ -103,10 +104,10 @@ TEST_F(LookupsTest, CheckActiveTellsAbsentActiveAndInactiveOnBothKindsOfTable) {
     std::string table, code;
     int32_t status, row;
   } cases[] = {
-      {7, "RABOTNI_MESTA.TLK", "0001", 1, 3}, {7, "RABOTNI_MESTA.TLK", "0002", 2, 4},
-      {7, "RABOTNI_MESTA.TLK", "0009", 0, 0}, {12, "NOM_MERKI.TLK", "кг"_cp, 1, 5},  // no active column
-      {9, "STOKI.TLK", "000001", 1, 3},      {9, "STOKI.TLK", "000002", 2, 4},
-      {9, "STOKI.TLK", "000003", 0, 0},      {99, "RABOTNI_MESTA.TLK", "0001", 0, 0},
+      {7, workplaces::kFile, "0001", 1, 3}, {7, workplaces::kFile, "0002", 2, 4},
+      {7, workplaces::kFile, "0009", 0, 0}, {12, units::kFile, "кг"_cp, 1, 5},  // no active column
+      {9, stock::kFile, "000001", 1, 3},      {9, stock::kFile, "000002", 2, 4},
+      {9, stock::kFile, "000003", 0, 0},      {99, workplaces::kFile, "0001", 0, 0},
   };
   for (const Case& c : cases) {
     int32_t status = -1, row = -1;
@@ -115,45 +116,45 @@ TEST_F(LookupsTest, CheckActiveTellsAbsentActiveAndInactiveOnBothKindsOfTable) {
     EXPECT_EQ(row, c.row) << c.table << " " << c.code;
   }
   // A disk table is searched on disk, never pulled into the store.
-  EXPECT_FALSE(VDiskContains("STOKI.TLK"));
+  EXPECT_FALSE(VDiskContains(stock::kFile));
 }
 
 TEST_F(LookupsTest, MarkRowActiveStampsTheKindsDateColumnsAndSavesTheStore) {
-  BrowserTableName = "OPERATORI.TLK";
+  BrowserTableName = operators::kFile;
   // Deactivating on the day of the activation empties the activation date.
   int32_t row = 3;
   MarkRowActive(4, "32", row);
   EXPECT_EQ(row, 3);
-  EXPECT_EQ(vcell("OPERATORI.TLK", 3, 5), "0");
-  EXPECT_EQ(vcell("OPERATORI.TLK", 3, 6), "01.01.2024");
-  EXPECT_EQ(vcell("OPERATORI.TLK", 3, 7), "");
-  EXPECT_EQ(vcell("OPERATORI.TLK", 3, 8), today());
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kActive), "0");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kActivated), "01.01.2024");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kChanged), "");
+  EXPECT_EQ(vcell(operators::kFile, 3, operators::kDeactivated), today());
   EXPECT_TRUE(platform::file_exists(kVDiskStateFile));
 
   // ROLI keeps the activation in its first date column.
-  BrowserTableName = "ROLI.TLK";
+  BrowserTableName = roles::kFile;
   row = 5;
   MarkRowActive(6, "31", row);
   EXPECT_EQ(row, 6);
-  EXPECT_EQ(vcell("ROLI.TLK", 5, 4), "1");
-  EXPECT_EQ(vcell("ROLI.TLK", 5, 5), today());
+  EXPECT_EQ(vcell(roles::kFile, 5, roles::kActive), "1");
+  EXPECT_EQ(vcell(roles::kFile, 5, roles::kActivated), today());
 
   // The header rows and other events are left alone.
   for (auto [r, event] : {std::pair{1, "31"}, std::pair{2, "32"}, std::pair{3, "33"}}) {
     row = r;
     MarkRowActive(6, event, row);
   }
-  EXPECT_EQ(vcell("ROLI.TLK", 1, 4), "а."_cp);
-  EXPECT_EQ(vcell("ROLI.TLK", 3, 4), "1");
+  EXPECT_EQ(vcell(roles::kFile, 1, roles::kActive), "а."_cp);
+  EXPECT_EQ(vcell(roles::kFile, 3, roles::kActive), "1");
 
   // A disk table shown in the browser is changed on disk.
   ASSERT_NO_FATAL_FAILURE(make_stock({{"000001", "ХЛЯБ"_cp, "1.00", "", "1"}}));
-  BrowserTableName = "STOKI.TLK";
+  BrowserTableName = stock::kFile;
   row = 3;
   MarkRowActive(9, "32", row);
   std::string active, off;
-  GetTableCell("STOKI.TLK", 3, 5, active);
-  GetTableCell("STOKI.TLK", 3, 8, off);
+  GetTableCell(stock::kFile, 3, stock::kActive, active);
+  GetTableCell(stock::kFile, 3, stock::kDate3, off);
   EXPECT_EQ(active, "0");
   EXPECT_EQ(off, today());
   EXPECT_EQ(OpenTableCount, 0);
@@ -180,13 +181,13 @@ TEST_F(LookupsTest, PickListsFillTheComboAndSelectTheCurrentItem) {
     int selected;
     std::string current_after;
   } cases[] = {
-      {"VIDOVE_PLASHTANIA.TLK", 1, "10", "", {"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "k_Карта"_cp, "ВСИЧКИ"_cp}, 0,
+      {payment_kinds::kFile, 1, "10", "", {"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "k_Карта"_cp, "ВСИЧКИ"_cp}, 0,
        "БРОЙ"_cp},
-      {"VIDOVE_PLASHTANIA.TLK", 1, "10", "КРЕДИТ"_cp, {"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "k_Карта"_cp, "ВСИЧКИ"_cp},
+      {payment_kinds::kFile, 1, "10", "КРЕДИТ"_cp, {"БРОЙ"_cp, "КАРТА"_cp, "КРЕДИТ"_cp, "k_Карта"_cp, "ВСИЧКИ"_cp},
        2, "КРЕДИТ"_cp},
       // Roles with one-character codes only, inactive ones left out.
-      {"ROLI.TLK", 6, "12", "2", {"1    оператор"_cp, "2    администратор"_cp}, 1, "2"},
-      {"VIDOVE_PLASHTANIA.TLK", 1, "12N1", "x", {"P    БРОЙ"_cp, "D    КАРТА"_cp, "N    КРЕДИТ"_cp, "k    k_Карта"_cp,
+      {roles::kFile, 6, "12", "2", {"1    оператор"_cp, "2    администратор"_cp}, 1, "2"},
+      {payment_kinds::kFile, 1, "12N1", "x", {"P    БРОЙ"_cp, "D    КАРТА"_cp, "N    КРЕДИТ"_cp, "k    k_Карта"_cp,
                                                  ".    ВСИЧКИ"_cp}, -1, "x"},
       {"", 5, "100", "Ж"_cp,
        {"А    0"_cp, "Б    20"_cp, "В    20"_cp, "Г    9"_cp, "Д    0"_cp, "Е    0"_cp, "Ж    0"_cp, "З    0"_cp}, 6,
@@ -196,10 +197,10 @@ TEST_F(LookupsTest, PickListsFillTheComboAndSelectTheCurrentItem) {
       {"", 5, "101", "",
        {"#9   табулатор"_cp, ",    запетая(файл)"_cp, ";    точка_и_запетая(файл)"_cp, "F    фиксирана_ширина"_cp}, 2,
        ""},
-      {"TARGOVSKI_OBEKTI.TLK", 2, "120", "0003", {"0001 магазин"_cp, "0003 щанд"_cp}, 0, "0003"},
-      {"RABOTNI_MESTA.TLK", 5, "123", "0004", {"0001 0001 магазин"_cp, "0004 0003 щанд"_cp}, 1, "0004"},
-      {"RABOTNI_MESTA.TLK", 5, "123", "", {"0001 0001 магазин"_cp, "0004 0003 щанд"_cp}, -1, ""},
-      {"NOM_MERKI.TLK", 12, "123", "КГ"_cp, {"БР   1    БРОЙ"_cp, "КГ   0    КГ КИЛОГРАМ"_cp}, 1, "КГ"_cp},
+      {trading_sites::kFile, 2, "120", "0003", {"0001 магазин"_cp, "0003 щанд"_cp}, 0, "0003"},
+      {workplaces::kFile, 5, "123", "0004", {"0001 0001 магазин"_cp, "0004 0003 щанд"_cp}, 1, "0004"},
+      {workplaces::kFile, 5, "123", "", {"0001 0001 магазин"_cp, "0004 0003 щанд"_cp}, -1, ""},
+      {units::kFile, 12, "123", "КГ"_cp, {"БР   1    БРОЙ"_cp, "КГ   0    КГ КИЛОГРАМ"_cp}, 1, "КГ"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + " " + c.source);
@@ -212,12 +213,12 @@ TEST_F(LookupsTest, PickListsFillTheComboAndSelectTheCurrentItem) {
   }
   // An unknown list gives nothing, so the combo stays as it was.
   std::string current;
-  EXPECT_FALSE(BuildPickList("ROLI.TLK", 6, "99", current).has_value());
+  EXPECT_FALSE(BuildPickList(roles::kFile, 6, "99", current).has_value());
 }
 
 TEST_F(LookupsTest, PickItemsCarryTheCodeTheSelectionIsFoundBy) {
   std::string current;
-  const platform::PickList roles = *BuildPickList("ROLI.TLK", 6, "12", current);
+  const platform::PickList roles = *BuildPickList(roles::kFile, 6, "12", current);
   ASSERT_EQ(roles.items.size(), 2u);
   EXPECT_EQ(roles.items[1].code, "2");
   const platform::PickList kinds = FillPaymentKindCombo(current);

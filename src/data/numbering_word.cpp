@@ -6,6 +6,7 @@
 #include "data/dates.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -19,12 +20,6 @@ namespace orvel::data {
 
 const std::string kNumberingWordKey = "дума за достъп до номерацията"_cp;
 
-namespace {
-constexpr int32_t kColKey = 1;
-constexpr int32_t kColValue = 2;
-constexpr int32_t kColDate = 3;
-}  // namespace
-
 std::string InitialNumberingWord() {
   const char* value = std::getenv("ORVEL_NUMBERING_WORD");
   const std::string word = value ? TrimStr(platform::utf8_to_cp1251(value)) : std::string();
@@ -36,12 +31,12 @@ void WriteNumberingWord() {
   const std::string hash = HashEntryKey(InitialNumberingWord());
   std::string date, time;
   GetDateTimeStrs(0, date, time);
-  if (!VDiskOpenTable(kGeneralSettingsTable)) return;
+  if (!VDiskOpenTable(general_settings::kFile)) return;
   VTableObj& t = *CurrentVTable;
   t.FillBuffer(' ');
-  t.PutCell(kColKey, kNumberingWordKey);
-  t.PutCell(kColValue, hash);
-  t.PutCell(kColDate, date);
+  t.PutCell(settings_table::kName, kNumberingWordKey);
+  t.PutCell(settings_table::kValue, hash);
+  t.PutCell(settings_table::kStarted, date);
   t.WriteRecord(t.LastRecord + 1);
   VDiskPopCurrent();
 }
@@ -49,7 +44,7 @@ void WriteNumberingWord() {
 bool NumberingWordMatches(const std::string& typed) {
   int32_t row = 0;
   std::string stored;
-  if (!VDiskLookup(kNumberingWordKey, kGeneralSettingsTable, kColKey, kColValue, row, stored)) return false;
+  if (!VDiskLookup(kNumberingWordKey, general_settings::kFile, settings_table::kName, settings_table::kValue, row, stored)) return false;
   stored = TrimStr(stored);
   if (row <= 0 || stored.empty()) return false;
   return HashEntryKey(typed) == stored;

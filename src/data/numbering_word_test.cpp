@@ -20,7 +20,7 @@ class NumberingWordTest : public testing::TempDirTest {
     ::unsetenv("ORVEL_NUMBERING_WORD");
     VDiskInit();
     ASSERT_TRUE(CreateEntryKeySalt());
-    ASSERT_NO_FATAL_FAILURE(testing::make_vtable(kGeneralSettingsTable, "40,25,10,10",
+    ASSERT_NO_FATAL_FAILURE(testing::make_vtable(general_settings::kFile, "40,25,10,10",
                                                  "променлива,съдържание,дата_нач.,дата_пп"_cp,
                                                  {{"каса номер"_cp, "1"}}));
   }
@@ -37,7 +37,7 @@ TEST_F(NumberingWordTest, TheBuildDefaultIsStoredOnlyAsItsHash) {
   WriteNumberingWord();
   int32_t row = 0;
   std::string stored;
-  ASSERT_TRUE(VDiskLookup(kNumberingWordKey, kGeneralSettingsTable, 1, 2, row, stored));
+  ASSERT_TRUE(VDiskLookup(kNumberingWordKey, general_settings::kFile, settings_table::kName, settings_table::kValue, row, stored));
   EXPECT_EQ(row, 4);
   EXPECT_EQ(stored, HashEntryKey("9807"));
   EXPECT_EQ(stored.find("9807"), std::string::npos);

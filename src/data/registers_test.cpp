@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/definitions.h"
+#include "data/schema.h"
 #include "data/vdisk.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -166,8 +167,8 @@ class LoadOperatorTest : public testing::TempDirTest {
     TempDirTest::SetUp();
     VDiskInit();
     // Columns: code, name, device number (as OPERATORI.TLK has them first).
-    VDiskCreateTableFromWidthStr("OPERATORI.TLK", "5,40,5");
-    ASSERT_TRUE(VDiskOpenTable("OPERATORI.TLK"));
+    VDiskCreateTableFromWidthStr(operators::kFile, "5,40,5");
+    ASSERT_TRUE(VDiskOpenTable(operators::kFile));
     CurrentVTable->InitHeader("code,name,fu", 1);
     const char* rows[][2] = {{"007", "99"}, {"7", "12"}, {"5", "3ab"}, {"9", ""},
                              {"11", "x4"}, {"12", "99999"}, {"ab", "8"}};

@@ -11,8 +11,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace orvel::data {
+
+// A table's file name without its ".TLK": the name its definition and its
+// format file go by ("STOKI" for stock::kFile).
+inline std::string BareTableName(std::string_view file) {
+  return std::string(file.size() > 4 && file.substr(file.size() - 4) == ".TLK" ? file.substr(0, file.size() - 4) : file);
+}
 
 // ---- Master tables ---------------------------------------------------------
 
@@ -213,6 +221,17 @@ inline constexpr int32_t kInternalFormat = 5;
 inline constexpr int32_t kProtected = 6;
 inline constexpr int32_t kOnVDisk = 7;
 }  // namespace table_status
+
+// The invoice awaiting payment, written by another program and only read
+// here: record 1's first three cells, joined by blanks, hold the invoice's
+// number, date and amount; the third is also the client's name.
+namespace payment_list {
+inline constexpr char kFile[] = "PAYLIST.TLK";
+inline constexpr int32_t kRecord = 1;
+inline constexpr int32_t kText1 = 1;
+inline constexpr int32_t kText2 = 2;
+inline constexpr int32_t kText3 = 3;
+}  // namespace payment_list
 
 // ---- Registers, by kind ----------------------------------------------------
 // A register kind's columns are the same in the month's register, in the

@@ -4,6 +4,7 @@
 #include "data/errors.h"
 #include "data/hooks.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "platform/text.h"
@@ -82,19 +83,17 @@ const std::string kPermissionKeys[] = {
 enum GeneralKey { kWorkplace = 1, kCashRegister, kVat, kControlRecord, kWrongUnit, kTaxGroup, kCsv, kDevicePasswords };
 enum DeviceKey { kPrinterPresent = 9, kMaxResponse = 10, kLogCommands = 11 };
 
-const std::string kWorkplacesTable = "RABOTNI_MESTA.TLK";
-const std::string kSitesTable = "TARGOVSKI_OBEKTI.TLK";
-const std::string kPrinterListTable = "PRINTER_LIST.TLK";
 constexpr int32_t kWorkplaceKind = 7;
 constexpr int32_t kSiteKind = 2;
 constexpr double kInactiveMessageSeconds = 3;
 
-const std::string& table_of(int32_t group) {
-  static const std::string none;
+const std::string& TableOf(int32_t group) {
+  static const std::string none, general = general_settings::kFile, device = device_settings::kFile,
+                            permissions = operator_settings::kFile;
   switch (group) {
-    case kGeneralSettings: return kGeneralSettingsTable;
-    case kDeviceSettings: return kDeviceSettingsTable;
-    case kOperatorPermissions: return kOperatorPermissionsTable;
+    case kGeneralSettings: return general;
+    case kDeviceSettings: return device;
+    case kOperatorPermissions: return permissions;
     default: return none;
   }
 }
@@ -102,7 +101,7 @@ const std::string& table_of(int32_t group) {
 std::string number(int32_t n) { return IntToShortStr(n); }
 
 // The text a new data set stores for key i of the group.
-std::string default_value(int32_t group, int32_t i) {
+std::string DefaultValue(int32_t group, int32_t i) {
   if (group == kGeneralSettings) {
     switch (i) {
       case kWorkplace: return WorkplaceCode;
@@ -143,54 +142,51 @@ std::string default_value(int32_t group, int32_t i) {
 // Builds the group's key table and records, for each key, the value and row of
 // the first row of the group's table holding it. A table that cannot be
 // opened holds no key.
-void read_keys(SettingKeyTable& keys, int32_t group) {
+void ReadKeys(SettingKeyTable& keys, int32_t group) {
   BuildSettingKeys(keys, group);
-  if (!VDiskOpenTable(table_of(group))) return;
+  if (!VDiskOpenTable(TableOf(group))) return;
   for (int32_t i = 1; i <= keys.Count; ++i) {
     SettingKeyRec& rec = keys.Keys[static_cast<std::size_t>(i)];
     int32_t row = 0;
     std::string value;
-    VDiskFindRowExact(rec.Key, 1, 2, row, value);
+    VDiskFindRowExact(rec.Key, settings_table::kName, settings_table::kValue, row, value);
     rec.Value = CutStr(value);
     rec.Row = row;
   }
   VDiskPopCurrent();
 }
 
-const std::string& value_of(const SettingKeyTable& keys, int32_t i) {
+const std::string& ValueOf(const SettingKeyTable& keys, int32_t i) {
   return keys.Keys[static_cast<std::size_t>(i)].Value;
 }
 
 // Sets target to key i's value when that is a whole number.
-void take_number(const SettingKeyTable& keys, int32_t i, int32_t& target) {
+void TakeNumber(const SettingKeyTable& keys, int32_t i, int32_t& target) {
   int32_t n = 0;
   int bad = 0;
-  StrToIntTrim(value_of(keys, i), n, bad);
+  StrToIntTrim(ValueOf(keys, i), n, bad);
   if (bad == 0) target = n;
 }
 
-// The cells of columns 2, 3 and 4 of a record of an in-memory table (empty
-// for row 0).
-void row_cells(const std::string& table, int32_t row, std::string& c2, std::string& c3, std::string& c4) {
-  c2.clear();
-  c3.clear();
-  c4.clear();
+// The cells of the given columns of a record of an in-memory table (empty for
+// row 0 and for a column the table does not have).
+void RowCells(const std::string& table, int32_t row, std::initializer_list<std::pair<int32_t, std::string*>> cells) {
+  for (const auto& [column, text] : cells) text->clear();
   if (row <= 0 || !VDiskOpenTable(table)) return;
   VTableObj& t = *CurrentVTable;
   const int32_t columns = t.column_count();
-  if (columns >= 2) t.GetCell(row, 2, c2);
-  if (columns >= 3) t.GetCell(row, 3, c3);
-  if (columns >= 4) t.GetCell(row, 4, c4);
+  for (const auto& [column, text] : cells)
+    if (columns >= column) t.GetCell(row, column, *text);
   VDiskPopCurrent();
 }
 
-void show_inactive(const std::string& text) {
+void ShowInactive(const std::string& text) {
   if (!TempMessageHook) return report_missing_hook("TempMessageHook");
   TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
 }
 
 // A tax group setting is one letter "А" .. "З".
-bool is_tax_group(const std::string& s) {
+bool IsTaxGroup(const std::string& s) {
   return s.size() == 1 && s >= "А"_cp && s <= "З"_cp;
 }
 
@@ -217,7 +213,7 @@ void BuildSettingKeys(SettingKeyTable& table, int32_t group) {
 }
 
 void WriteDefaultSettings(int32_t group) {
-  const std::string& table = table_of(group);
+  const std::string& table = TableOf(group);
   if (table.empty() || ErrorPending()) return;
   SettingKeyTable keys;
   BuildSettingKeys(keys, group);
@@ -227,9 +223,9 @@ void WriteDefaultSettings(int32_t group) {
   VTableObj& t = *CurrentVTable;
   for (int32_t i = 1; i <= keys.Count && !ErrorPending(); ++i) {
     t.FillBuffer(' ');
-    t.PutCell(1, keys.Keys[static_cast<std::size_t>(i)].Key);
-    t.PutCell(2, default_value(group, i));
-    t.PutCell(3, date);
+    t.PutCell(settings_table::kName, keys.Keys[static_cast<std::size_t>(i)].Key);
+    t.PutCell(settings_table::kValue, DefaultValue(group, i));
+    t.PutCell(settings_table::kStarted, date);
     t.WriteRecord(t.LastRecord + 1);
   }
   VDiskPopCurrent();
@@ -239,44 +235,45 @@ void LoadSettings() {
   InitTableKinds();
 
   // Device settings.
-  read_keys(DeviceSettingKeys, kDeviceSettings);
+  ReadKeys(DeviceSettingKeys, kDeviceSettings);
   const SettingKeyTable& device = DeviceSettingKeys;
-  ComPortName = value_of(device, 1);
-  ComBaudRate = value_of(device, 2);
-  ConnectionType = value_of(device, 3);
-  DeviceIpAddress = value_of(device, 4);
-  DeviceIpGateway = value_of(device, 5);
-  DeviceIpMask = value_of(device, 6);
-  DeviceTcpPort = value_of(device, 7);
-  PrinterModel = value_of(device, 8);
+  ComPortName = ValueOf(device, 1);
+  ComBaudRate = ValueOf(device, 2);
+  ConnectionType = ValueOf(device, 3);
+  DeviceIpAddress = ValueOf(device, 4);
+  DeviceIpGateway = ValueOf(device, 5);
+  DeviceIpMask = ValueOf(device, 6);
+  DeviceTcpPort = ValueOf(device, 7);
+  PrinterModel = ValueOf(device, 8);
   PrinterFamily.clear();
   if (!PrinterModel.empty()) {
     int32_t row = 0;
-    VDiskLookup(PrinterModel, kPrinterListTable, 2, 3, row, PrinterFamily);
+    VDiskLookup(PrinterModel, printer_list::kFile, printer_list::kModel, printer_list::kFamily, row, PrinterFamily);
   }
   int32_t present = 0;
-  take_number(device, kPrinterPresent, present);
+  TakeNumber(device, kPrinterPresent, present);
   if (present == 1) EmulatorMode = 0;
   int32_t timeout = 0;
-  take_number(device, kMaxResponse, timeout);
+  TakeNumber(device, kMaxResponse, timeout);
   if (timeout > 0) DeviceTimeout = timeout;
-  take_number(device, kLogCommands, LogDeviceCommands);
+  TakeNumber(device, kLogCommands, LogDeviceCommands);
   if (ErrorPending()) return;
 
   // General settings, with the checks of the workplace and its site.
-  read_keys(GeneralSettingKeys, kGeneralSettings);
+  ReadKeys(GeneralSettingKeys, kGeneralSettings);
   const SettingKeyTable& general = GeneralSettingKeys;
-  WorkplaceCode = value_of(general, kWorkplace);
+  WorkplaceCode = ValueOf(general, kWorkplace);
 
   int32_t workplace_status = 0, workplace_row = 0;
-  CheckActive(kWorkplaceKind, kWorkplacesTable, WorkplaceCode, workplace_status, workplace_row);
+  CheckActive(kWorkplaceKind, workplaces::kFile, WorkplaceCode, workplace_status, workplace_row);
   std::string site, serial, memory_number;
-  row_cells(kWorkplacesTable, workplace_row, site, serial, memory_number);
+  RowCells(workplaces::kFile, workplace_row,
+            {{workplaces::kSite, &site}, {workplaces::kDeviceSerial, &serial}, {workplaces::kMemorySerial, &memory_number}});
   // A workplace or site that is missing gets the message of an inactive one:
   // the run ends either way, and never without a word.
   if (workplace_status != 1) {
     TerminateFlag = true;
-    show_inactive("Работното място "_cp + WorkplaceCode + " не е действуващо"_cp);
+    ShowInactive("Работното място "_cp + WorkplaceCode + " не е действуващо"_cp);
   } else {
     SiteCode = site;
     FDSerial = CutStr(serial, kMaxFDSerialLength);
@@ -284,25 +281,25 @@ void LoadSettings() {
     // The site is known only from an active workplace: a second message about
     // it would hide the first one's reason.
     int32_t site_status = 0, site_row = 0;
-    CheckActive(kSiteKind, kSitesTable, SiteCode, site_status, site_row);
+    CheckActive(kSiteKind, trading_sites::kFile, SiteCode, site_status, site_row);
     if (site_status != 1) {
       TerminateFlag = true;
-      show_inactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
+      ShowInactive("Търговският обект "_cp + SiteCode + " не е действуващ"_cp);
     } else {
-      std::string name, unused3, unused4;
-      row_cells(kSitesTable, site_row, name, unused3, unused4);
+      std::string name;
+      RowCells(trading_sites::kFile, site_row, {{trading_sites::kName, &name}});
       SiteName = name;
-      take_number(general, kCashRegister, CashRegisterNumber);
-      take_number(general, kVat, VatIncluded);
-      take_number(general, kControlRecord, ControlRecordFlag);
-      take_number(general, kWrongUnit, WrongUnitIsError);
-      take_number(general, kDevicePasswords, DevicePasswordsAllowed);
-      const std::string& group = value_of(general, kTaxGroup);
-      if (is_tax_group(group)) {
+      TakeNumber(general, kCashRegister, CashRegisterNumber);
+      TakeNumber(general, kVat, VatIncluded);
+      TakeNumber(general, kControlRecord, ControlRecordFlag);
+      TakeNumber(general, kWrongUnit, WrongUnitIsError);
+      TakeNumber(general, kDevicePasswords, DevicePasswordsAllowed);
+      const std::string& group = ValueOf(general, kTaxGroup);
+      if (IsTaxGroup(group)) {
         DefaultTaxGroup = group;
         EntryTaxGroup = group;
       }
-      CsvSeparator = value_of(general, kCsv);
+      CsvSeparator = ValueOf(general, kCsv);
     }
   }
   // Whatever the checks gave, the numbers stored for this workplace.
@@ -311,13 +308,13 @@ void LoadSettings() {
   if (ErrorPending()) return;
 
   // Operator permissions.
-  read_keys(OperatorPermissionKeys, kOperatorPermissions);
+  ReadKeys(OperatorPermissionKeys, kOperatorPermissions);
   const SettingKeyTable& permissions = OperatorPermissionKeys;
-  take_number(permissions, 1, AllowPriceChange);
-  take_number(permissions, 2, AllowAmountChange);
-  take_number(permissions, 3, AllowNewStock);
-  take_number(permissions, 4, AllowNewClient);
-  take_number(permissions, 5, AllowDiscounts);
+  TakeNumber(permissions, 1, AllowPriceChange);
+  TakeNumber(permissions, 2, AllowAmountChange);
+  TakeNumber(permissions, 3, AllowNewStock);
+  TakeNumber(permissions, 4, AllowNewClient);
+  TakeNumber(permissions, 5, AllowDiscounts);
 }
 
 void SettingKeyOfRow(int32_t row, SettingKeyRec& rec, int32_t group) {

@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
+
 namespace orvel::data {
 
 // ---- Settings tables ----
 
-inline const std::string kGeneralSettingsTable = "TABLICA_NASTROIKI.TLK";
-inline const std::string kDeviceSettingsTable = "PRINTER_SETTINGS.TLK";
-inline const std::string kOperatorPermissionsTable = "NASTROIKI_OPERATORI.TLK";
+inline const std::string kGeneralSettingsTable = general_settings::kFile;
 
 // The three groups of settings keys.
 enum SettingGroup : int32_t {

@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/settings.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,16 @@ class SettingsTest : public testing::TempDirTest {
   void SetUp() override {
     testing::TempDirTest::SetUp();
     VDiskInit();
-    for (const std::string& t : {kGeneralSettingsTable, kDeviceSettingsTable, kOperatorPermissionsTable})
+    for (const char* t : {general_settings::kFile, device_settings::kFile, operator_settings::kFile})
       make_vtable(t, "40,25,10,10", "променлива,съдържание,дата_нач.,дата_пп"_cp, {});
-    make_vtable("PRINTER_LIST.TLK", "4,40,25", "код,вид ФУ,протокол"_cp,
+    make_vtable(printer_list::kFile, "4,40,25", "код,вид ФУ,протокол"_cp,
                 {{"1", "DATECS FP-2000", "DATECS FP-2000"}, {"4", "DAISY EXPERT", "DAISY"}});
-    make_vtable("RABOTNI_MESTA.TLK", "5,12,20,20,2,10,10,10", "код,търг.обект,ФУ,ФМ,а."_cp,
+    make_vtable(workplaces::kFile, "5,12,20,20,2,10,10,10", "код,търг.обект,ФУ,ФМ,а."_cp,
                 {{"0001", "0001", "DT123456", "02123456", "1"},
                  {"0002", "0001", "DT000002", "02000002", "0"},
                  {"0003", "0009", "DT000003", "02000003", "1"},
                  {"0004", "0002", "DT000004", "02000004", "1"}});
-    make_vtable("TARGOVSKI_OBEKTI.TLK", "5,12,40,2,10,10,10", "код,име,описание,а"_cp,
+    make_vtable(trading_sites::kFile, "5,12,40,2,10,10,10", "код,име,описание,а"_cp,
                 {{"0001", "магазин"_cp, "", "1"}, {"0002", "склад"_cp, "", "0"}});
     WriteDefaultSettings(kGeneralSettings);
     WriteDefaultSettings(kDeviceSettings);
@@ -56,21 +57,21 @@ class SettingsTest : public testing::TempDirTest {
   void set_value(const std::string& table, const std::string& key, const std::string& value) {
     int32_t row = 0;
     std::string old;
-    ASSERT_TRUE(VDiskLookup(key, table, 1, 2, row, old)) << key;
-    ASSERT_TRUE(VDiskSetCell(table, row, 2, value));
+    ASSERT_TRUE(VDiskLookup(key, table, settings_table::kName, settings_table::kValue, row, old)) << key;
+    ASSERT_TRUE(VDiskSetCell(table, row, settings_table::kValue, value));
   }
 
   std::vector<std::string> messages_;
 };
 
 TEST_F(SettingsTest, DefaultRowsHoldTheBuiltInValuesAndLoadBackUnchanged) {
-  ASSERT_TRUE(VDiskOpenTable(kDeviceSettingsTable));
+  ASSERT_TRUE(VDiskOpenTable(device_settings::kFile));
   VTableObj& t = *CurrentVTable;
   EXPECT_EQ(t.LastRecord, 2 + 11);
   std::string key, value, date;
-  t.GetCell(11, 1, key);
-  t.GetCell(11, 2, value);
-  t.GetCell(11, 3, date);
+  t.GetCell(11, settings_table::kName, key);
+  t.GetCell(11, settings_table::kValue, value);
+  t.GetCell(11, settings_table::kStarted, date);
   VDiskPopCurrent();
   EXPECT_EQ(key, "PRINTER_PRESENT");
   EXPECT_EQ(value, "0");  // the emulator is the default
@@ -106,60 +107,60 @@ TEST_F(SettingsTest, ValuesAreTakenOnlyWhenTheyFitTheSetting) {
     std::function<void()> before;  // the value the variable holds before the load
     std::function<bool()> holds;   // after the load
   } cases[] = {
-      {"csv separator", kGeneralSettingsTable, "CSV разделителен символ"_cp, ";", [] {},
+      {"csv separator", general_settings::kFile, "CSV разделителен символ"_cp, ";", [] {},
        [] { return CsvSeparator == ";"; }},
-      {"empty separator", kGeneralSettingsTable, "CSV разделителен символ"_cp, "", [] {},
+      {"empty separator", general_settings::kFile, "CSV разделителен символ"_cp, "", [] {},
        [] { return CsvSeparator.empty(); }},
-      {"tax group in range", kGeneralSettingsTable, "данъчна група /А..З/"_cp, "Ж"_cp,
+      {"tax group in range", general_settings::kFile, "данъчна група /А..З/"_cp, "Ж"_cp,
        [] { DefaultTaxGroup = EntryTaxGroup = "В"_cp; },
        [] { return DefaultTaxGroup == "Ж"_cp && EntryTaxGroup == "Ж"_cp; }},
-      {"tax group beyond З", kGeneralSettingsTable, "данъчна група /А..З/"_cp, "Ю"_cp,
+      {"tax group beyond З", general_settings::kFile, "данъчна група /А..З/"_cp, "Ю"_cp,
        [] { DefaultTaxGroup = "В"_cp; }, [] { return DefaultTaxGroup == "В"_cp; }},
-      {"latin A", kGeneralSettingsTable, "данъчна група /А..З/"_cp, "A", [] { DefaultTaxGroup = "В"_cp; },
+      {"latin A", general_settings::kFile, "данъчна група /А..З/"_cp, "A", [] { DefaultTaxGroup = "В"_cp; },
        [] { return DefaultTaxGroup == "В"_cp; }},
-      {"two letters", kGeneralSettingsTable, "данъчна група /А..З/"_cp, "БВ"_cp,
+      {"two letters", general_settings::kFile, "данъчна група /А..З/"_cp, "БВ"_cp,
        [] { DefaultTaxGroup = "В"_cp; }, [] { return DefaultTaxGroup == "В"_cp; }},
-      {"whole number", kGeneralSettingsTable, "каса номер"_cp, " 7", [] {},
+      {"whole number", general_settings::kFile, "каса номер"_cp, " 7", [] {},
        [] { return CashRegisterNumber == 7; }},
-      {"no number", kGeneralSettingsTable, "каса номер"_cp, "7a", [] { CashRegisterNumber = 3; },
+      {"no number", general_settings::kFile, "каса номер"_cp, "7a", [] { CashRegisterNumber = 3; },
        [] { return CashRegisterNumber == 3; }},
-      {"control copies", kGeneralSettingsTable, "контролен запис в d"_cp, "1", [] {},
+      {"control copies", general_settings::kFile, "контролен запис в d"_cp, "1", [] {},
        [] { return ControlRecordFlag == 1; }},
-      {"printer present 0", kDeviceSettingsTable, "PRINTER_PRESENT", "0", [] { EmulatorMode = 7; },
+      {"printer present 0", device_settings::kFile, "PRINTER_PRESENT", "0", [] { EmulatorMode = 7; },
        [] { return EmulatorMode == 7; }},
-      {"printer present 1", kDeviceSettingsTable, "PRINTER_PRESENT", "1", [] {},
+      {"printer present 1", device_settings::kFile, "PRINTER_PRESENT", "1", [] {},
        [] { return EmulatorMode == 0; }},
-      {"known model", kDeviceSettingsTable, "PRINTER_MODEL", "DAISY EXPERT", [] {},
+      {"known model", device_settings::kFile, "PRINTER_MODEL", "DAISY EXPERT", [] {},
        [] { return PrinterModel == "DAISY EXPERT" && "DAISY" == PrinterFamily; }},
-      {"unknown model", kDeviceSettingsTable, "PRINTER_MODEL", "XYZ", [] {},
+      {"unknown model", device_settings::kFile, "PRINTER_MODEL", "XYZ", [] {},
        [] { return PrinterFamily.empty(); }},
-      {"bad time-out", kDeviceSettingsTable, "MaxResponseMS", "soon", [] { DeviceTimeout = 1234; },
+      {"bad time-out", device_settings::kFile, "MaxResponseMS", "soon", [] { DeviceTimeout = 1234; },
        [] { return DeviceTimeout == 1234; }},
-      {"time-out", kDeviceSettingsTable, "MaxResponseMS", "5000", [] {},
+      {"time-out", device_settings::kFile, "MaxResponseMS", "5000", [] {},
        [] { return DeviceTimeout == 5000; }},
-      {"permission", kOperatorPermissionsTable, "Разрешени отстъпки"_cp, "0", [] {},
+      {"permission", operator_settings::kFile, "Разрешени отстъпки"_cp, "0", [] {},
        [] { return AllowDiscounts == 0; }},
-      {"bad permission", kOperatorPermissionsTable, "Разрешени отстъпки"_cp, "no",
+      {"bad permission", operator_settings::kFile, "Разрешени отстъпки"_cp, "no",
        [] { AllowDiscounts = 5; }, [] { return AllowDiscounts == 5; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t row = 0;
     std::string old;
-    ASSERT_TRUE(VDiskLookup(c.key, c.table, 1, 2, row, old));
-    ASSERT_TRUE(VDiskSetCell(c.table, row, 2, c.value));
+    ASSERT_TRUE(VDiskLookup(c.key, c.table, settings_table::kName, settings_table::kValue, row, old));
+    ASSERT_TRUE(VDiskSetCell(c.table, row, settings_table::kValue, c.value));
     c.before();
     LoadSettings();
     EXPECT_TRUE(c.holds());
     EXPECT_FALSE(TerminateFlag);
-    ASSERT_TRUE(VDiskSetCell(c.table, row, 2, old));
+    ASSERT_TRUE(VDiskSetCell(c.table, row, settings_table::kValue, old));
   }
 }
 
 TEST_F(SettingsTest, KeysMatchWhateverTheirCaseAndAMissingKeyEmptiesItsText) {
-  ASSERT_NO_FATAL_FAILURE(set_value(kDeviceSettingsTable, "COM-PORT", "COM3"));
-  ASSERT_TRUE(VDiskSetCell(kDeviceSettingsTable, 3, 1, "com-port"));
-  ASSERT_TRUE(VDiskSetCell(kDeviceSettingsTable, 4, 1, "gone"));  // "FPCommRate"
+  ASSERT_NO_FATAL_FAILURE(set_value(device_settings::kFile, "COM-PORT", "COM3"));
+  ASSERT_TRUE(VDiskSetCell(device_settings::kFile, 3, settings_table::kName, "com-port"));
+  ASSERT_TRUE(VDiskSetCell(device_settings::kFile, 4, settings_table::kName, "gone"));  // "FPCommRate"
   LoadSettings();
   EXPECT_EQ(ComPortName, "COM3");
   EXPECT_EQ(DeviceSettingKeys.Keys[1].Row, 3);
@@ -186,8 +187,8 @@ TEST_F(SettingsTest, AnInactiveOrMissingWorkplaceOrSiteEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.workplace);
-    ASSERT_NO_FATAL_FAILURE(set_value(kGeneralSettingsTable, "работно място код"_cp, c.workplace));
-    ASSERT_NO_FATAL_FAILURE(set_value(kGeneralSettingsTable, "каса номер"_cp, "9"));
+    ASSERT_NO_FATAL_FAILURE(set_value(general_settings::kFile, "работно място код"_cp, c.workplace));
+    ASSERT_NO_FATAL_FAILURE(set_value(general_settings::kFile, "каса номер"_cp, "9"));
     TerminateFlag = false;
     messages_.clear();
     SiteCode = SiteName = FDSerial = "";

@@ -19,11 +19,11 @@ namespace {
 
 constexpr std::size_t kMax = kShortStringMax;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Pads are repeated at most this often: the result is cut to 255 anyway, and a
 // huge width must not allocate a huge text first.
-int64_t capped_count(int64_t wanted) {
+int64_t CappedCount(int64_t wanted) {
   return std::clamp<int64_t>(wanted, 0, static_cast<int64_t>(kMax));
 }
 
@@ -34,7 +34,7 @@ std::string decimal(int64_t n) {
 }
 
 // "-0.00" and the like become "0.00": a value that prints as zero has no sign.
-void drop_negative_zero(std::string& s) {
+void DropNegativeZero(std::string& s) {
   if (s.size() > 1 && s[0] == '-' &&
       std::all_of(s.begin() + 1, s.end(), [](char c) { return c == '0' || c == '.'; }))
     s.erase(0, 1);
@@ -44,13 +44,13 @@ std::string fixed(double x, int decimals) {
   char buf[512];  // the largest double with 30 decimals needs about 340
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
   std::string s(buf, r.ptr);
-  drop_negative_zero(s);
+  DropNegativeZero(s);
   return s;
 }
 
 // Reads a signed decimal integer of the trimmed text; see StrToIntTrim.
 template <typename T>
-void parse_integer(const std::string& s, T& n, int& code) {
+void ParseInteger(const std::string& s, T& n, int& code) {
   using U = std::make_unsigned_t<T>;
   const std::string t = TrimStr(s);
   std::size_t i = 0;
@@ -67,7 +67,7 @@ void parse_integer(const std::string& s, T& n, int& code) {
   U value = 0;
   const std::size_t first_digit = i;
   for (; i < t.size(); ++i) {
-    if (!is_digit(t[i])) break;
+    if (!IsDigit(t[i])) break;
     const U d = static_cast<U>(t[i] - '0');
     if (value > (limit - d) / 10) {  // this digit overflows
       n = unsigned_value(value);
@@ -93,7 +93,7 @@ void parse_integer(const std::string& s, T& n, int& code) {
 
 // The value of a run of "digits[.digits][e[sign]digits]" without sign; 0 when it
 // lies out of the range of a double (the caller decides what that means).
-double read_unsigned_float(const char* first, const char* last, bool& out_of_range) {
+double ReadUnsignedFloat(const char* first, const char* last, bool& out_of_range) {
   double v = 0;
   auto r = std::from_chars(first, last, v, std::chars_format::general);
   out_of_range = r.ec == std::errc::result_out_of_range;
@@ -215,22 +215,22 @@ std::string PadField(const std::string& s, int width, int mode, const std::strin
 std::string CenterStr(const std::string& s, int width) {
   const int64_t len = static_cast<int64_t>(s.size());
   if (width <= len) return CutStr(s);
-  std::string r(static_cast<std::size_t>(capped_count((width - len) / 2)), ' ');
+  std::string r(static_cast<std::size_t>(CappedCount((width - len) / 2)), ' ');
   r += s;
-  if (r.size() < kMax) r.append(static_cast<std::size_t>(capped_count(width - static_cast<int64_t>(r.size()))), ' ');
+  if (r.size() < kMax) r.append(static_cast<std::size_t>(CappedCount(width - static_cast<int64_t>(r.size()))), ' ');
   return CutStr(std::move(r));
 }
 
 namespace {
-std::string center_left(const std::string& text, int width) {
+std::string CenterLeft(const std::string& text, int width) {
   const int64_t blanks = (static_cast<int64_t>(width) - static_cast<int64_t>(text.size())) / 2;
-  return CutStr(std::string(static_cast<std::size_t>(capped_count(blanks)), ' ') + text);
+  return CutStr(std::string(static_cast<std::size_t>(CappedCount(blanks)), ' ') + text);
 }
 }  // namespace
 
-std::string CenterIntStr(int32_t n, int width) { return center_left(decimal(n), width); }
+std::string CenterIntStr(int32_t n, int width) { return CenterLeft(decimal(n), width); }
 
-std::string CenterFloatStr(int width, double x) { return center_left(FloatToStrTrimmed(x), width); }
+std::string CenterFloatStr(int width, double x) { return CenterLeft(FloatToStrTrimmed(x), width); }
 
 // ---- Words and fields ----
 
@@ -294,9 +294,9 @@ void TakeFirstLine(std::string& long_text, std::string& line) {
 
 // ---- Numbers ----
 
-void StrToIntTrim(const std::string& s, int32_t& n, int& code) { parse_integer(s, n, code); }
+void StrToIntTrim(const std::string& s, int32_t& n, int& code) { ParseInteger(s, n, code); }
 
-void StrToInt64Trim(const std::string& s, int64_t& n, int& code) { parse_integer(s, n, code); }
+void StrToInt64Trim(const std::string& s, int64_t& n, int& code) { ParseInteger(s, n, code); }
 
 bool ReadWholeNumber(const std::string& s, int64_t& n) {
   int code = 1;
@@ -327,10 +327,10 @@ void StrToFloatTrim(const std::string& s, double& x, int& code) {
   }
   const std::size_t number_start = i;
   std::size_t int_digits = 0, frac_digits = 0;
-  while (i < size && is_digit(t[i])) ++i, ++int_digits;
+  while (i < size && IsDigit(t[i])) ++i, ++int_digits;
   if (i < size && t[i] == '.') {
     ++i;
-    while (i < size && is_digit(t[i])) ++i, ++frac_digits;
+    while (i < size && IsDigit(t[i])) ++i, ++frac_digits;
   }
   if (int_digits + frac_digits == 0) {
     x = 0;
@@ -345,7 +345,7 @@ void StrToFloatTrim(const std::string& s, double& x, int& code) {
     bool exp_negative = false;
     if (j < size && (t[j] == '+' || t[j] == '-')) exp_negative = t[j++] == '-';
     const std::size_t exp_digits_start = j;
-    while (j < size && is_digit(t[j])) {
+    while (j < size && IsDigit(t[j])) {
       exponent = std::min<int64_t>(exponent * 10 + (t[j] - '0'), int64_t{1} << 40);
       ++j;
     }
@@ -360,7 +360,7 @@ void StrToFloatTrim(const std::string& s, double& x, int& code) {
   if (error_at == std::string::npos && i < size) error_at = i;
 
   bool out_of_range = false;
-  const double value = read_unsigned_float(t.data() + number_start, t.data() + valid_end, out_of_range);
+  const double value = ReadUnsignedFloat(t.data() + number_start, t.data() + valid_end, out_of_range);
   if (error_at != std::string::npos) {
     x = value;
     code = static_cast<int>(error_at) + 1;
@@ -405,7 +405,7 @@ std::string IntToStrZeroPad(int64_t n, int width) {
   std::string s = decimal(n);
   // The digits are never cut: the zeros fill at most up to the 255 characters.
   const int64_t missing = std::min<int64_t>(width, kMax) - static_cast<int64_t>(s.size());
-  if (missing > 0) s.insert(0, static_cast<std::size_t>(capped_count(missing)), '0');
+  if (missing > 0) s.insert(0, static_cast<std::size_t>(CappedCount(missing)), '0');
   return CutStr(std::move(s));
 }
 
@@ -419,7 +419,7 @@ std::string FloatToStrTrimmed(double x) {
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
   }
-  drop_negative_zero(s);
+  DropNegativeZero(s);
   return CutStr(std::move(s));
 }
 
@@ -458,7 +458,7 @@ bool IsValidIPAddress(const std::string& s) {
 namespace {
 // The position of the last "." of the last path component, npos when it has none:
 // a "." in a folder name is no extension.
-std::size_t extension_dot(const std::string& name) {
+std::size_t ExtensionDot(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return dot;
   const std::size_t slash = name.rfind('\\');
@@ -469,7 +469,7 @@ std::size_t extension_dot(const std::string& name) {
 
 std::string SetFileExtStr(const std::string& name, const std::string& ext, bool force) {
   std::string r = UpperCaseStr(TrimStr(name));
-  const std::size_t dot = extension_dot(r);
+  const std::size_t dot = ExtensionDot(r);
   if (dot == std::string::npos) {
     r += '.';
     r += ext;
@@ -494,12 +494,12 @@ std::string ExtractFileDirStr(const std::string& path) {
 }
 
 std::string ExtractFileExtStr(const std::string& name) {
-  const std::size_t dot = extension_dot(name);
+  const std::size_t dot = ExtensionDot(name);
   return dot == std::string::npos ? std::string() : TrimStr(name.substr(dot + 1));
 }
 
 std::string StripFileExtStr(const std::string& name) {
-  const std::size_t dot = extension_dot(name);
+  const std::size_t dot = ExtensionDot(name);
   return TrimStr(dot == std::string::npos ? name : name.substr(0, dot));
 }
 

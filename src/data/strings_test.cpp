@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/strings.h"
 
 #include <unistd.h>
@@ -416,7 +417,7 @@ TEST(FileNames, ExtensionsAreSetOnTheLastComponent) {
       {"a.b\\c", "FMT", true, "A.B\\C.FMT"},
       {"x.txt", "TLK", false, "X.TXT"},
       {"x.txt", "TLK", true, "X.TLK"},
-      {"  stoki  ", "TLK", false, "STOKI.TLK"},
+      {"  stoki  ", "TLK", false, stock::kFile},
       {"a.b.c", "FMT", true, "A.B.FMT"},
       {"стоки"_cp, "TLK", true, "СТОКИ.TLK"_cp},
   };

@@ -18,7 +18,7 @@ namespace {
 // The layout of a new table from its widths, with the storage flags of its
 // definition, and its format file written unless the layout is internal.
 // Errors 6 and 14 (context: name), 13 from writing the format file.
-bool new_table_layout(const std::string& name, const WidthList& widths, FMTObj& fmt) {
+bool NewTableLayout(const std::string& name, const WidthList& widths, FMTObj& fmt) {
   int32_t offset = 0;
   for (std::size_t k = 0; k < widths.size() && widths[k] != 0; ++k) {
     const int32_t w = widths[k];
@@ -50,7 +50,7 @@ bool new_table_layout(const std::string& name, const WidthList& widths, FMTObj& 
 bool CreateTable(const std::string& name, const WidthList& widths) {
   if (ErrorPending()) return false;
   FMTObj fmt;
-  if (!new_table_layout(name, widths, fmt)) return false;
+  if (!NewTableLayout(name, widths, fmt)) return false;
   WriteBlankDataFile(fmt, name, AttrSetForFlags(fmt.Flags));
   return !ErrorPending();
 }
@@ -61,7 +61,7 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
   int32_t flags = 0;
   ParseWidthList(widthsText, widths, flags);
   FMTObj fmt;
-  if (!new_table_layout(name, widths, fmt)) return false;
+  if (!NewTableLayout(name, widths, fmt)) return false;
   const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
   std::string records(length * kHeaderRecords, ' ');
   records.replace(length, length, TitleRecord(fmt, titles));

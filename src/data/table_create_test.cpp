@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/table_create.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,15 @@ TEST_F(TableCreateTest, PlainTableGetsFormatFileAndTwoBlankRecords) {
 TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
   CreateDefinitionRegistries();
   TableDefRec def;
-  GetDefByName(*TableRegistry, "KLIENTI.TLK", def);
+  GetDefByName(*TableRegistry, clients::kFile, def);
   ASSERT_TRUE(CreateTableFromWidthStr2("klienti", def.Widths));
   EXPECT_FALSE(platform::file_exists("KLIENTI.FMT"));  // internal format
-  const std::string raw = read_file("KLIENTI.TLK");
+  const std::string raw = read_file(clients::kFile);
   ASSERT_EQ(raw.size(), 2u * 236);
   EXPECT_EQ(raw.substr(0, 236), std::string(236, ' '));  // record 0 stays plain
   EXPECT_NE(raw.substr(236), std::string(236, ' '));     // record 1 is stored scrambled
   BaseFObj t;
-  ASSERT_TRUE(t.Open("KLIENTI"));
+  ASSERT_TRUE(t.Open(BareTableName(clients::kFile)));
   EXPECT_TRUE(t.IsScrambled());
   EXPECT_TRUE(t.IsProtected());
   EXPECT_TRUE(t.IsInternalFormat());
@@ -46,7 +47,7 @@ TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
   t.Close();
 
   // A V-disk table without storage flags gets a plain format file.
-  ASSERT_TRUE(CreateTableFromWidthStr2("NOM_GRUPI", "3,20"));
+  ASSERT_TRUE(CreateTableFromWidthStr2(BareTableName(stock_groups::kFile), "3,20"));
   EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
 }
 
@@ -56,12 +57,12 @@ TEST_F(TableCreateTest, CreationWithTitlesGivesTheBytesOfCreationAndHeader) {
   CreateDefinitionRegistries();
   ASSERT_TRUE(platform::make_dir("REGS"));
   TableDefRec stock;
-  GetDefByName(*TableRegistry, "STOKI.TLK", stock);
+  GetDefByName(*TableRegistry, stock::kFile, stock);
   struct Case {
     std::string name, widths, titles;
   } cases[] = {
       {"PLAIN.TLK", "4,30", " код , име на стока ,излишно"_cp},
-      {"STOKI.TLK", stock.Widths, stock.Titles},
+      {stock::kFile, stock.Widths, stock.Titles},
       {"REGS\\LOG_2403.TLK", RegisterWidths(200), RegisterTitles(200)},
   };
   for (const Case& c : cases) {

@@ -122,7 +122,7 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
     FatalError(kErrWriteFile, fileName);
     return false;
   }
-  if (is_register_name(fileName)) {
+  if (IsRegisterName(fileName)) {
     TableDefRec def;
     if (definition_for_table(fileName, def)) {
       Flags &= kFlagOpen;

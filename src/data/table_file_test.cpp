@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/table_file.h"
 
 #include <numeric>
@@ -148,8 +149,8 @@ TEST_F(FormatFileTest, DefinitionDecidesFlagsAndInternalLayout) {
     const char* name;
     int32_t flags;
   };
-  const Case cases[] = {{"STOKI.TLK", 22}, {"REGS\\RF_2403", 22}, {"X", 18}, {"NOTHING", 0},
-                        {"NOM_GRUPI.TLK", 0}};
+  const Case cases[] = {{stock::kFile, 22}, {"REGS\\RF_2403", 22}, {"X", 18}, {"NOTHING", 0},
+                        {stock_groups::kFile, 0}};
   for (const auto& c : cases) EXPECT_EQ(GetTableFlags(c.name), c.flags) << c.name;
   EXPECT_FALSE(ErrorPending());
 }

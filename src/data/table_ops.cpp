@@ -21,7 +21,7 @@ namespace {
 
 // A number argument given as a double, rounded to an integer (ties to even);
 // NaN is 0 and values beyond int32 are clamped, so no argument is undefined.
-int32_t round_arg(double x) {
+int32_t RoundArg(double x) {
   if (std::isnan(x)) return 0;
   const double r = std::nearbyint(x);
   return static_cast<int32_t>(std::clamp(r, static_cast<double>(std::numeric_limits<int32_t>::min()),
@@ -29,7 +29,7 @@ int32_t round_arg(double x) {
 }
 
 // The cell of a record buffer read as a number; 0 when it is none.
-double cell_number(const BaseFObj& table, const std::string& record, int32_t col) {
+double CellNumber(const BaseFObj& table, const std::string& record, int32_t col) {
   std::string cell;
   table.ExtractCell(record, col, cell);
   double x = 0;
@@ -39,20 +39,20 @@ double cell_number(const BaseFObj& table, const std::string& record, int32_t col
 }
 
 // Whether two program names denote the same existing file.
-bool same_file(const std::string& a, const std::string& b) {
+bool SameFile(const std::string& a, const std::string& b) {
   const std::string pa = platform::canonical_system_path(platform::to_system_path(a));
   return !pa.empty() && pa == platform::canonical_system_path(platform::to_system_path(b));
 }
 
 // folder "\" name, without doubling a separator the folder already ends with.
-std::string join_path(const std::string& folder, const std::string& name) {
+std::string JoinPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
   return folder + "\\" + name;
 }
 
 // ---- Folder listing ----
 
-void append_listing_row(BaseFObj& table, const std::string& path, const std::string& kind) {
+void AppendListingRow(BaseFObj& table, const std::string& path, const std::string& kind) {
   table.FillBuffer(' ');
   table.PutCell(1, path);
   table.PutCell(2, kind);
@@ -61,18 +61,18 @@ void append_listing_row(BaseFObj& table, const std::string& path, const std::str
 
 // Lists the folder system_folder, shown as shown_folder; follows subfolders when
 // recurse is set.
-void list_folder(BaseFObj& table, const std::string& system_folder, const std::string& shown_folder,
+void ListFolder(BaseFObj& table, const std::string& system_folder, const std::string& shown_folder,
                  bool recurse) {
   for (const platform::DirEntry& entry : platform::list_directory(system_folder)) {
     if (ErrorPending()) return;
-    const std::string shown = join_path(shown_folder, entry.name);
+    const std::string shown = JoinPath(shown_folder, entry.name);
     if (!entry.is_dir) {
-      append_listing_row(table, shown, AttrLetters(entry.attributes));
+      AppendListingRow(table, shown, AttrLetters(entry.attributes));
       continue;
     }
     if (!recurse || entry.name.empty() || entry.name[0] == '.') continue;
-    append_listing_row(table, shown, "-SUBDIR");
-    list_folder(table, join_path(system_folder, entry.name), shown, true);
+    AppendListingRow(table, shown, "-SUBDIR");
+    ListFolder(table, JoinPath(system_folder, entry.name), shown, true);
   }
 }
 
@@ -192,17 +192,17 @@ class TableSorter {
   std::string record_;
 };
 
-bool is_sort_op(const std::string& op) {
+bool IsSortOp(const std::string& op) {
   return op.size() == 1 && std::string_view("+-></\\").find(op[0]) != std::string_view::npos;
 }
 
 // ---- Export ----
 
-bool needs_quotes(const std::string& cell, char separator) {
+bool NeedsQuotes(const std::string& cell, char separator) {
   return cell.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string::npos;
 }
 
-std::string export_line(const BaseFObj& table, const std::string& record, char separator) {
+std::string ExportLine(const BaseFObj& table, const std::string& record, char separator) {
   std::string line, cell;
   for (int32_t c = 1; c <= table.column_count(); ++c) {
     if (c > 1) {
@@ -219,7 +219,7 @@ std::string export_line(const BaseFObj& table, const std::string& record, char s
 
 bool AppendExportCell(std::string& line, const std::string& cell, char separator, std::size_t max) {
   if (line.size() >= max) return false;
-  if (!needs_quotes(cell, separator)) {
+  if (!NeedsQuotes(cell, separator)) {
     line += cell.substr(0, max - line.size());
     return line.size() < max;
   }
@@ -283,8 +283,8 @@ bool CreateDirectoryTable(const std::string& tableName, const std::string& folde
   CurrentDir = UpperCaseStr(system_dir);
   // The current folder is shown upper-cased but read by its own name: the file
   // system tells case apart.
-  if (folder.empty()) list_folder(table, system_dir, CurrentDir, true);
-  else list_folder(table, folder, folder, false);
+  if (folder.empty()) ListFolder(table, system_dir, CurrentDir, true);
+  else ListFolder(table, folder, folder, false);
   PopTable();
   return !ErrorPending();
 }
@@ -297,11 +297,11 @@ bool SortTable(const std::string& op, double fromRow, double fromCol, double toR
   if (ErrorPending()) return false;
   BaseFObj* current = CurrentTable();
   const std::string context = current ? current->TableName : std::string();
-  const int32_t from_row = round_arg(fromRow), from_col = round_arg(fromCol);
-  const int32_t to_row = round_arg(toRow), to_col = round_arg(toCol);
-  const int32_t k1 = round_arg(key1), k2 = round_arg(key2), k3 = round_arg(key3);
+  const int32_t from_row = RoundArg(fromRow), from_col = RoundArg(fromCol);
+  const int32_t to_row = RoundArg(toRow), to_col = RoundArg(toCol);
+  const int32_t k1 = RoundArg(key1), k2 = RoundArg(key2), k3 = RoundArg(key3);
 
-  if (!is_sort_op(op)) {
+  if (!IsSortOp(op)) {
     FatalError(kErrBadProcedureEntry, context);
     return false;
   }
@@ -342,10 +342,10 @@ bool GroupSubtotals(double fromRow, double fromCol, double toRow, double toCol, 
                     double sumFrom, double sumTo, double truncate) {
   if (ErrorPending()) return false;
   BaseFObj* current = CurrentTable();
-  const int32_t from_row = round_arg(fromRow), to_row = round_arg(toRow);
-  const int32_t key_col = round_arg(keyCol);
-  const int32_t sum_from = round_arg(sumFrom), sum_to = round_arg(sumTo);
-  if (!IsValidTableBlock(from_row, round_arg(fromCol), to_row, round_arg(toCol))) {
+  const int32_t from_row = RoundArg(fromRow), to_row = RoundArg(toRow);
+  const int32_t key_col = RoundArg(keyCol);
+  const int32_t sum_from = RoundArg(sumFrom), sum_to = RoundArg(sumTo);
+  if (!IsValidTableBlock(from_row, RoundArg(fromCol), to_row, RoundArg(toCol))) {
     FatalError(kErrBadBlock, current ? current->TableName : std::string());
     return false;
   }
@@ -381,14 +381,14 @@ bool GroupSubtotals(double fromRow, double fromCol, double toRow, double toCol, 
     key = CutStr(key, 80);
     if (in_group && key == group_key) {
       for (std::size_t k = 0; k < sum_count; ++k)
-        sums[k] += cell_number(table, record, sum_from + static_cast<int32_t>(k));
+        sums[k] += CellNumber(table, record, sum_from + static_cast<int32_t>(k));
     } else {
       // Rows before this one are read already, so the subtotal never overwrites
       // a row still to be read.
       if (in_group) write_subtotal();
       group_key = key;
       for (std::size_t k = 0; k < sum_count; ++k)
-        sums[k] = cell_number(table, record, sum_from + static_cast<int32_t>(k));
+        sums[k] = CellNumber(table, record, sum_from + static_cast<int32_t>(k));
       in_group = true;
     }
     last_record = record;
@@ -439,7 +439,7 @@ bool ExtractColumnsToTable(int32_t col1, int32_t col2, int32_t col3, int32_t col
         static_cast<uint8_t>(std::min<int32_t>(source.Format->Columns[cols[k]].Width, 255));
   }
   const std::string target_name = DataFileName(name);
-  if (target_name == source.TableName || same_file(target_name, source.TableName)) return false;
+  if (target_name == source.TableName || SameFile(target_name, source.TableName)) return false;
   if (!CreateTable(name, widths)) return false;
 
   BaseFObj target;
@@ -512,7 +512,7 @@ bool ExportTableText(BaseFObj& table, const std::string& fileName, char separato
     for (int32_t k = 0; k < n; ++k) {
       if (!first_line) text += "\r\n";
       first_line = false;
-      text += export_line(table, block.substr(static_cast<std::size_t>(k) * length, length), separator);
+      text += ExportLine(table, block.substr(static_cast<std::size_t>(k) * length, length), separator);
     }
     ok = f.Writer.write(text);
     row += n;

@@ -5,6 +5,7 @@
 #include "data/entry_key.h"
 #include "data/errors.h"
 #include "data/register_day_index.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_file.h"
@@ -23,25 +24,23 @@ constexpr int kDefScrambled = 1;
 constexpr int kDefInternal = 2;
 constexpr int kDefProtected = 3;
 
-const std::string kStatusTable = "TABLE_STATUS.TLK";
-
 const char* bit(int32_t flags, int32_t flag) { return (flags & flag) != 0 ? "1" : "0"; }
 
 // The stored flags of a layout, without the open bit.
-int32_t stored_flags(int32_t flags) { return flags & ~kFlagOpen; }
+int32_t StoredFlags(int32_t flags) { return flags & ~kFlagOpen; }
 
 // The widths text of a layout with its stored flags, as definitions hold it.
-std::string widths_text(const FMTObj& fmt) {
+std::string WidthsText(const FMTObj& fmt) {
   std::string text;
-  BuildWidthsText(text, fmt.ColumnCount, fmt.Columns, stored_flags(fmt.Flags));
+  BuildWidthsText(text, fmt.ColumnCount, fmt.Columns, StoredFlags(fmt.Flags));
   return text;
 }
 
 // Sets flag k of the table's definition (and its widths text when given). A
 // register file's definition is its family's. Nothing without a definition.
-void set_definition(const std::string& data_name, const std::string& widths, bool on, int k) {
+void SetDefinition(const std::string& data_name, const std::string& widths, bool on, int k) {
   GeneralFileArray* registry =
-      is_register_name(data_name) ? RegisterRegistry.get() : TableRegistry.get();
+      IsRegisterName(data_name) ? RegisterRegistry.get() : TableRegistry.get();
   if (!registry) return;
   TableDefRec def;
   GetDefByName(*registry, data_name, def);
@@ -51,26 +50,26 @@ void set_definition(const std::string& data_name, const std::string& widths, boo
 // The stored flags of a V-disk table as the V-disk holds it; loaded there when
 // it is not yet (and then taken from its format as the disk table object
 // would, should it have no columns to load).
-int32_t vdisk_flags(const std::string& name) {
+int32_t VDiskFlags(const std::string& name) {
   VTableObj* table = nullptr;
   int32_t index = -1;
   VDiskFind(name, table, index);
-  if (table) return stored_flags(table->Format.Flags);
+  if (table) return StoredFlags(table->Format.Flags);
   if (!VDiskOpenTable(name)) return GetTableFlags(name);
-  const int32_t flags = stored_flags(CurrentVTable->Format.Flags);
+  const int32_t flags = StoredFlags(CurrentVTable->Format.Flags);
   VDiskPopCurrent();
   return flags;
 }
 
 // The owner file of the copy XTEMP while this process works on it.
-std::string conversion_owner_file() {
+std::string ConversionOwnerFile() {
   return kConversionOwnerPrefix + std::to_string(platform::current_process_id());
 }
 
 // Puts the converted copy back over the table's files, each replaced whole: the
 // data file, then the format file when the copy has one. Errors: 4 when the copy
 // cannot be read (its name), 13 when a file cannot be replaced (its name).
-void replace_from_copy(const std::string& data_name) {
+void ReplaceFromCopy(const std::string& data_name) {
   const std::pair<std::string, std::string> files[] = {
       {DataFileName(kConversionCopyName), DataFileName(data_name)},
       {FormatFileName(kConversionCopyName), FormatFileName(data_name)}};
@@ -91,7 +90,7 @@ void replace_from_copy(const std::string& data_name) {
 
 // Converts the table's rows in the copy and puts the copy back over the table
 // (nothing when the table already has the wanted state).
-void convert_copy(const std::string& data_name, const FMTObj& layout, bool internal, bool on) {
+void ConvertCopy(const std::string& data_name, const FMTObj& layout, bool internal, bool on) {
   const std::string copy_format = FormatFileName(kConversionCopyName);
   // The copy of a table that holds entry-key hashes is made owner-only before
   // its rows go in: they are copied into the file as it stands, keeping its mode.
@@ -105,7 +104,7 @@ void convert_copy(const std::string& data_name, const FMTObj& layout, bool inter
   }
   if (!CopyTableFiles(data_name, kConversionCopyName)) return;
   FMTObj copy_layout = layout;
-  copy_layout.Flags = stored_flags(layout.Flags) & ~kFlagInternalFormat;
+  copy_layout.Flags = StoredFlags(layout.Flags) & ~kFlagInternalFormat;
   if (!copy_layout.WriteFormatFile(copy_format)) return;
 
   BaseFObj copy;
@@ -126,10 +125,10 @@ void convert_copy(const std::string& data_name, const FMTObj& layout, bool inter
   }
   copy.SetScrambled(on);
   if (!copy.IsInternalFormat()) copy.Format->WriteFormatFile(copy_format);
-  set_definition(data_name, widths_text(*copy.Format), on, kDefScrambled);
+  SetDefinition(data_name, WidthsText(*copy.Format), on, kDefScrambled);
   copy.Close();
   if (ErrorPending()) return;
-  replace_from_copy(data_name);
+  ReplaceFromCopy(data_name);
 }
 
 // The scrambling switch. The rows are converted in the copy XTEMP, which is
@@ -137,7 +136,7 @@ void convert_copy(const std::string& data_name, const FMTObj& layout, bool inter
 // flags as every reader of the table sees them (XTEMP has no definition), so
 // the copy is never taken for plain while it is scrambled, or the reverse. A
 // table that already has the wanted state is left exactly as it is.
-void convert_scrambling(const std::string& name, bool on) {
+void ConvertScrambling(const std::string& name, bool on) {
   if (ErrorPending()) return;
   const std::string data_name = DataFileName(name);
   FMTObj layout;
@@ -145,19 +144,19 @@ void convert_scrambling(const std::string& name, bool on) {
   const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
   // The owner file comes first and goes last, so a copy left by a run that
   // ended midway is known for one nobody works on.
-  const std::string owner = conversion_owner_file();
+  const std::string owner = ConversionOwnerFile();
   platform::TextFileWriter mark;
   if (!mark.create(owner) || !mark.close()) {
     FatalError(kErrWriteFile, owner);
     return;
   }
-  convert_copy(data_name, layout, internal, on);
+  ConvertCopy(data_name, layout, internal, on);
   if (ErrorPending()) return;
   DeleteTableFiles(kConversionCopyName);
   DeleteFileForce(owner);
 }
 
-void convert_protection(const std::string& name, bool on) {
+void ConvertProtection(const std::string& name, bool on) {
   if (ErrorPending()) return;
   const std::string data_name = DataFileName(name);
   BaseFObj table;
@@ -166,11 +165,11 @@ void convert_protection(const std::string& name, bool on) {
   if (table.IsProtected() != on) {
     table.SetProtected(on);
     if (!table.IsInternalFormat()) table.Format->WriteFormatFile(FormatFileName(data_name));
-    widths = widths_text(*table.Format);
+    widths = WidthsText(*table.Format);
   }
   table.Close();  // gives the files the protected or the normal set
   if (ErrorPending()) return;
-  set_definition(data_name, widths, on, kDefProtected);
+  SetDefinition(data_name, widths, on, kDefProtected);
 }
 
 }  // namespace
@@ -200,7 +199,7 @@ void TableInfoText(const BaseFObj* diskTable, const VTableObj* vdiskTable) {
 void WriteTableStatus(const std::string& fileName) {
   if (ErrorPending() || !DefinitionRegistriesExist()) return;
   TableDefRec status;
-  GetDefByName(*TableRegistry, kStatusTable, status);
+  GetDefByName(*TableRegistry, table_status::kFile, status);
   const std::string folder = ExtractFileDirStr(DataFileName(fileName));
   if (!folder.empty()) platform::make_dir(folder);
   if (!CreateTableWithTitles(fileName, status.Widths, status.Titles)) return;
@@ -211,15 +210,15 @@ void WriteTableStatus(const std::string& fileName) {
   auto add_row = [&](const TableDefRec& def) {
     ++position;
     out.FillBuffer(' ');
-    out.PutCell(1, IntToShortStr(position));
-    out.PutCell(2, def.Name);
-    out.PutCell(3, IntToShortStr(def.Type));
+    out.PutCell(table_status::kPosition, IntToShortStr(position));
+    out.PutCell(table_status::kName, def.Name);
+    out.PutCell(table_status::kType, IntToShortStr(def.Type));
     if (def.Type == 0) {
-      const int32_t flags = def.OnVDisk ? vdisk_flags(def.Name) : GetTableFlags(def.Name);
-      if (flags & kFlagScrambled) out.PutCell(4, "1");
-      if (flags & kFlagInternalFormat) out.PutCell(5, "1");
-      if (flags & kFlagProtected) out.PutCell(6, "1");
-      if (def.OnVDisk) out.PutCell(7, "1");
+      const int32_t flags = def.OnVDisk ? VDiskFlags(def.Name) : GetTableFlags(def.Name);
+      if (flags & kFlagScrambled) out.PutCell(table_status::kScrambled, "1");
+      if (flags & kFlagInternalFormat) out.PutCell(table_status::kInternalFormat, "1");
+      if (flags & kFlagProtected) out.PutCell(table_status::kProtected, "1");
+      if (def.OnVDisk) out.PutCell(table_status::kOnVDisk, "1");
     }
     out.WriteRecord(out.LastRecord + 1);
   };
@@ -238,7 +237,7 @@ void ApplyTableStatusEdit(const std::string& tableName, const std::string& newVa
   if (ErrorPending() || column < 4 || column > 6) return;
   const std::string data_name = DataFileName(tableName);
   // A register family's storage is shared by all its files; it is not switched.
-  if (is_register_name(data_name)) return;
+  if (IsRegisterName(data_name)) return;
   const bool on = TrimStr(newValue) == "1";
 
   std::string reopen;
@@ -253,7 +252,7 @@ void ApplyTableStatusEdit(const std::string& tableName, const std::string& newVa
   VDiskFind(data_name, loaded, index);
   int32_t flags = 0;
   if (loaded) {
-    flags = stored_flags(loaded->Format.Flags);
+    flags = StoredFlags(loaded->Format.Flags);
     VDiskFlushTable(*loaded, data_name, false);
   } else {
     flags = GetTableFlags(data_name);
@@ -274,10 +273,10 @@ void ApplyTableStatusEdit(const std::string& tableName, const std::string& newVa
   if (!reopen.empty()) VDiskOpenTable(reopen);
 }
 
-void ScrambleTableOn(const std::string& name) { convert_scrambling(name, true); }
-void ScrambleTableOff(const std::string& name) { convert_scrambling(name, false); }
-void ProtectTableOn(const std::string& name) { convert_protection(name, true); }
-void ProtectTableOff(const std::string& name) { convert_protection(name, false); }
+void ScrambleTableOn(const std::string& name) { ConvertScrambling(name, true); }
+void ScrambleTableOff(const std::string& name) { ConvertScrambling(name, false); }
+void ProtectTableOn(const std::string& name) { ConvertProtection(name, true); }
+void ProtectTableOff(const std::string& name) { ConvertProtection(name, false); }
 
 void InternalFormatOn(const std::string& name) {
   if (ErrorPending()) return;
@@ -289,10 +288,10 @@ void InternalFormatOn(const std::string& name) {
     DeleteFileForce(FormatFileName(data_name));
     table.SetInternalFormat(true);
   }
-  const std::string widths = widths_text(*table.Format);
+  const std::string widths = WidthsText(*table.Format);
   table.Close();
   if (ErrorPending()) return;
-  set_definition(data_name, widths, true, kDefInternal);
+  SetDefinition(data_name, widths, true, kDefInternal);
 }
 
 void InternalFormatOff(const std::string& name) {
@@ -304,10 +303,10 @@ void InternalFormatOff(const std::string& name) {
     table.SetInternalFormat(false);
     table.Format->WriteFormatFile(FormatFileName(data_name));
   }
-  const std::string widths = widths_text(*table.Format);
+  const std::string widths = WidthsText(*table.Format);
   table.Close();
   if (ErrorPending()) return;
-  set_definition(data_name, widths, false, kDefInternal);
+  SetDefinition(data_name, widths, false, kDefInternal);
 }
 
 void RemoveStaleConversionCopy() {

@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/table_status.h"
 
 #include <sys/stat.h>
@@ -122,60 +123,60 @@ TEST_F(TableStatusTest, ScramblingOnKeepsRecordZeroPlainAndIsIdempotent) {
 
 TEST_F(TableStatusTest, ScramblingOfATableWithBuiltInWidthsChangesItsDefinition) {
   // STOKI is a scrambled, protected table with built-in widths and no format file.
-  make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12");
+  make_disk_table(stock::kFile, "7,43,10,28,2,12,12,12");
   ASSERT_FALSE(platform::file_exists("STOKI.FMT"));
-  const std::string scrambled = read_file("STOKI.TLK");
+  const std::string scrambled = read_file(stock::kFile);
 
-  ScrambleTableOff("STOKI.TLK");
-  EXPECT_FALSE(definition("STOKI.TLK").Scrambled);
-  EXPECT_EQ(definition("STOKI.TLK").Widths, "7 ^6,43,10,28,2,12,12,12");
+  ScrambleTableOff(stock::kFile);
+  EXPECT_FALSE(definition(stock::kFile).Scrambled);
+  EXPECT_EQ(definition(stock::kFile).Widths, "7 ^6,43,10,28,2,12,12,12");
   EXPECT_FALSE(platform::file_exists("STOKI.FMT"));
-  EXPECT_NE(read_file("STOKI.TLK").find("мляко"_cp), std::string::npos);
-  EXPECT_EQ(rows_of("STOKI.TLK"), kRows);
+  EXPECT_NE(read_file(stock::kFile).find("мляко"_cp), std::string::npos);
+  EXPECT_EQ(rows_of(stock::kFile), kRows);
   expect_no_work_copy();
 
-  ScrambleTableOn("STOKI.TLK");
-  EXPECT_TRUE(definition("STOKI.TLK").Scrambled);
-  EXPECT_EQ(definition("STOKI.TLK").Widths, "7 ^22,43,10,28,2,12,12,12");
-  EXPECT_EQ(read_file("STOKI.TLK"), scrambled);
+  ScrambleTableOn(stock::kFile);
+  EXPECT_TRUE(definition(stock::kFile).Scrambled);
+  EXPECT_EQ(definition(stock::kFile).Widths, "7 ^22,43,10,28,2,12,12,12");
+  EXPECT_EQ(read_file(stock::kFile), scrambled);
   expect_no_work_copy();
 }
 
 TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
-  make_disk_table("NOM_GRUPI.TLK", "3,20");
-  ASSERT_FALSE(definition("NOM_GRUPI.TLK").Protected);
+  make_disk_table(stock_groups::kFile, "3,20");
+  ASSERT_FALSE(definition(stock_groups::kFile).Protected);
   const bool kept = orvel::testing::attributes_checkable();
 
-  ProtectTableOn("NOM_GRUPI.TLK");
-  EXPECT_TRUE(definition("NOM_GRUPI.TLK").Protected);
+  ProtectTableOn(stock_groups::kFile);
+  EXPECT_TRUE(definition(stock_groups::kFile).Protected);
   EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3 ^2");
   if (kept) {
-    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), ProtectedAttributes);
+    EXPECT_EQ(platform::file_attributes(stock_groups::kFile), ProtectedAttributes);
     EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), ProtectedAttributes);
   }
 
-  ProtectTableOff("NOM_GRUPI.TLK");
-  EXPECT_FALSE(definition("NOM_GRUPI.TLK").Protected);
+  ProtectTableOff(stock_groups::kFile);
+  EXPECT_FALSE(definition(stock_groups::kFile).Protected);
   EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3");
   if (kept) {
-    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.TLK"), NormalAttributes);
+    EXPECT_EQ(platform::file_attributes(stock_groups::kFile), NormalAttributes);
     EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), NormalAttributes);
   }
-  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+  EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 }
 
 TEST_F(TableStatusTest, BuiltInWidthsMoveTheLayoutBetweenFormatFileAndDefinition) {
-  make_disk_table("NOM_GRUPI.TLK", "3,20");
-  InternalFormatOn("NOM_GRUPI.TLK");
+  make_disk_table(stock_groups::kFile, "3,20");
+  InternalFormatOn(stock_groups::kFile);
   EXPECT_FALSE(platform::file_exists("NOM_GRUPI.FMT"));
-  EXPECT_TRUE(definition("NOM_GRUPI.TLK").InternalFormat);
-  EXPECT_EQ(definition("NOM_GRUPI.TLK").Widths, "3 ^4,20");
-  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+  EXPECT_TRUE(definition(stock_groups::kFile).InternalFormat);
+  EXPECT_EQ(definition(stock_groups::kFile).Widths, "3 ^4,20");
+  EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 
-  InternalFormatOff("NOM_GRUPI.TLK");
-  EXPECT_FALSE(definition("NOM_GRUPI.TLK").InternalFormat);
+  InternalFormatOff(stock_groups::kFile);
+  EXPECT_FALSE(definition(stock_groups::kFile).InternalFormat);
   EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
-  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);
+  EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 }
 
 TEST_F(TableStatusTest, AConversionOfAMissingTableEndsTheProgram) {
@@ -188,7 +189,7 @@ TEST_F(TableStatusTest, TheStatusListHasEveryDefinitionWithItsFlags) {
     GetDefByIndex(*TableRegistry, i, def);
     if (def.OnVDisk) VDiskCreateTableFromWidthStr(def.Name, def.Widths);
   }
-  make_vdisk_table("NOM_GRUPI.TLK", "3,20", true);
+  make_vdisk_table(stock_groups::kFile, "3,20", true);
   ASSERT_TRUE(platform::make_dir("REPORTS"));
   WriteTableStatus("REPORTS\\TEMP.TLK");
 
@@ -207,56 +208,56 @@ TEST_F(TableStatusTest, TheStatusListHasEveryDefinitionWithItsFlags) {
   };
   using Cells = std::vector<std::string>;
   EXPECT_EQ(row(0), (Cells{"поз."_cp, "файл"_cp, "тип"_cp, "шифр."_cp, "вътр.фо"_cp, "RSHA", "V-disk"}));
-  EXPECT_EQ(row(1), (Cells{"1", "KASI_OPERATORI.TLK", "0", "", "", "", "1"}));
-  EXPECT_EQ(row(11), (Cells{"11", "STOKI.TLK", "0", "1", "1", "1", ""}));
-  EXPECT_EQ(row(14), (Cells{"14", "NOM_GRUPI.TLK", "0", "1", "", "", "1"}));
+  EXPECT_EQ(row(1), (Cells{"1", cash_operators::kFile, "0", "", "", "", "1"}));
+  EXPECT_EQ(row(11), (Cells{"11", stock::kFile, "0", "1", "1", "1", ""}));
+  EXPECT_EQ(row(14), (Cells{"14", stock_groups::kFile, "0", "1", "", "", "1"}));
   EXPECT_EQ(row(20), (Cells{"20", "REGS\\R18_1_", "0", "1", "1", "1", ""}));
   EXPECT_EQ(row(29), (Cells{"29", "REGS\\RF_", "0", "1", "1", "1", ""}));
 }
 
 TEST_F(TableStatusTest, AnEditOfAVDiskTableConvertsItsCurrentRowsAndReloadsThem) {
-  make_vdisk_table("NOM_GRUPI.TLK", "3,20");
-  make_vdisk_table("TABLE_STATUS.TLK", "5,40,5,7,7,7,7");
-  ASSERT_TRUE(VDiskOpenTable("TABLE_STATUS.TLK"));  // the editor's working copy
+  make_vdisk_table(stock_groups::kFile, "3,20");
+  make_vdisk_table(table_status::kFile, "5,40,5,7,7,7,7");
+  ASSERT_TRUE(VDiskOpenTable(table_status::kFile));  // the editor's working copy
 
-  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 4);
+  ApplyTableStatusEdit(stock_groups::kFile, "1", 4);
 
   ASSERT_NE(CurrentVTable, nullptr);
-  EXPECT_EQ(CurrentVTable->Name, "TABLE_STATUS.TLK");
+  EXPECT_EQ(CurrentVTable->Name, table_status::kFile);
   EXPECT_EQ(VDiskOpenCount(), 1);
   VTableObj* table = nullptr;
   int32_t index = -1;
-  VDiskFind("NOM_GRUPI.TLK", table, index);
+  VDiskFind(stock_groups::kFile, table, index);
   ASSERT_NE(table, nullptr);
   EXPECT_TRUE(table->IsScrambled());
-  EXPECT_TRUE(definition("NOM_GRUPI.TLK").Scrambled);
-  EXPECT_EQ(rows_of("NOM_GRUPI.TLK"), kRows);  // the files hold the rows, scrambled
-  EXPECT_EQ(read_file("NOM_GRUPI.TLK").find("хляб"_cp), std::string::npos);
+  EXPECT_TRUE(definition(stock_groups::kFile).Scrambled);
+  EXPECT_EQ(rows_of(stock_groups::kFile), kRows);  // the files hold the rows, scrambled
+  EXPECT_EQ(read_file(stock_groups::kFile).find("хляб"_cp), std::string::npos);
   std::string cell;
   table->GetCell(4, 2, cell);
   EXPECT_EQ(cell, "хляб"_cp);
   expect_no_work_copy();
 
   // The same value again, another column, and a register family change nothing.
-  const std::string stored = read_file("NOM_GRUPI.TLK");
-  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 4);
-  ApplyTableStatusEdit("NOM_GRUPI.TLK", "1", 3);
+  const std::string stored = read_file(stock_groups::kFile);
+  ApplyTableStatusEdit(stock_groups::kFile, "1", 4);
+  ApplyTableStatusEdit(stock_groups::kFile, "1", 3);
   ApplyTableStatusEdit("REGS\\R18_1_", "0", 4);
-  EXPECT_EQ(read_file("NOM_GRUPI.TLK"), stored);
+  EXPECT_EQ(read_file(stock_groups::kFile), stored);
   EXPECT_TRUE(definition("REGS\\R18_1_2403.TLK").Scrambled);
   VDiskPopCurrent();
 }
 
 TEST_F(TableStatusTest, TheInfoLineNamesTheShownTablesFlags) {
-  make_disk_table("STOKI.TLK", "7,43,10,28,2,12,12,12");
+  make_disk_table(stock::kFile, "7,43,10,28,2,12,12,12");
   make_disk_table("T.TLK", "5,10");
-  make_vdisk_table("NOM_GRUPI.TLK", "3,20", true);
+  make_vdisk_table(stock_groups::kFile, "3,20", true);
   BaseFObj stock, plain;
-  ASSERT_TRUE(stock.Open("STOKI.TLK"));
+  ASSERT_TRUE(stock.Open(stock::kFile));
   ASSERT_TRUE(plain.Open("T.TLK"));
   VTableObj* groups = nullptr;
   int32_t index = -1;
-  VDiskFind("NOM_GRUPI.TLK", groups, index);
+  VDiskFind(stock_groups::kFile, groups, index);
   ASSERT_NE(groups, nullptr);
 
   TableInfoText(&stock, nullptr);
@@ -362,19 +363,20 @@ TEST_F(TableStatusTest, TheKeysHashesAreNeverWrittenWhereOthersCanReadThem) {
   const orvel::testing::UmaskSet permissive(0);
   ASSERT_TRUE(platform::make_dir("D"));
   ControlRecordFlag = 1;
-  for (const char* name : {"KASI_OPERATORI.TLK", "TABLICA_NASTROIKI.TLK"}) make_vdisk_table(name, "5,10", true);
+  for (const char* name : {cash_operators::kFile, general_settings::kFile}) make_vdisk_table(name, "5,10", true);
   ExposureWatch watch;
   {
     platform::FileSystemOverride use(watch);
     SaveVDiskOnExit();
     for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
       ASSERT_EQ(::chmod(file, 0644), 0) << file;
-    ASSERT_TRUE(VDiskSetCell("KASI_OPERATORI.TLK", 3, 2, "масло"_cp));
+    ASSERT_TRUE(VDiskSetCell(cash_operators::kFile, 3, cash_operators::kName, "масло"_cp));
     SaveVDiskOnExit();
   }
   EXPECT_EQ(rows_of("D\\KASI_OPERATORI.TLK")[0].second, "масло"_cp);  // converted to plain
   for (const std::string& path : watch.exposed())
-    for (const char* secret : {"DStack.set", "KASI_OPERATORI", "TABLICA_NASTROIKI", "XTEMP.TLK"})
+    for (const std::string& secret : {std::string("DStack.set"), BareTableName(cash_operators::kFile),
+                                      BareTableName(general_settings::kFile), std::string("XTEMP.TLK")})
       EXPECT_EQ(path.find(secret), std::string::npos) << path;
   for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
     EXPECT_EQ(orvel::testing::permission_bits(file), 0600) << file;

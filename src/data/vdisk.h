@@ -106,7 +106,7 @@ struct VFMObj : BaseFMTKit {
 // One V-disk table.
 class VTableObj {
  public:
-  // The data-file name with ".TLK" forced ("VIDOVE_PLASHTANIA.TLK",
+  // The data-file name with ".TLK" forced (payment_kinds::kFile,
   // "U001_18_1.TLK"), at most 255 characters.
   std::string Name;
   VFMObj Format;

@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "data/vdisk.h"
 
 #include <cstring>
@@ -194,22 +195,22 @@ TEST_F(VDiskTest, DataFileAboveTheLimitIsFatal) {
 // ---- Loading, opening and popping ----
 
 TEST_F(VDiskTest, OpenLoadsFromTheFilesAndNeedsTheDataFileName) {
-  make_disk_table("VIDOVE_PLASHTANIA", "12,5", "плащане,код"_cp, {{"В БРОЙ"_cp, "P"}});
-  ASSERT_TRUE(VDiskOpenTable("VIDOVE_PLASHTANIA.TLK"));
-  EXPECT_EQ(CurrentVTable->Name, "VIDOVE_PLASHTANIA.TLK");
+  make_disk_table(BareTableName(payment_kinds::kFile), "12,5", "плащане,код"_cp, {{"В БРОЙ"_cp, "P"}});
+  ASSERT_TRUE(VDiskOpenTable(payment_kinds::kFile));
+  EXPECT_EQ(CurrentVTable->Name, payment_kinds::kFile);
   EXPECT_EQ(CurrentVTable->LastRecord, 3);
   VDiskPopCurrent();
   EXPECT_EQ(CurrentVTable, nullptr);
-  EXPECT_EQ(cell("VIDOVE_PLASHTANIA.TLK", 3, 2), "P");
+  EXPECT_EQ(cell(payment_kinds::kFile, 3, payment_kinds::kCode), "P");
 
   // Without the extension the table is loaded under its .TLK name, which the
   // open then does not find; opening so again does not load a second copy.
-  VDiskCloseTable("VIDOVE_PLASHTANIA.TLK");
-  EXPECT_FALSE(VDiskOpenTable("VIDOVE_PLASHTANIA"));
-  EXPECT_FALSE(VDiskOpenTable("VIDOVE_PLASHTANIA"));
+  VDiskCloseTable(payment_kinds::kFile);
+  EXPECT_FALSE(VDiskOpenTable(BareTableName(payment_kinds::kFile)));
+  EXPECT_FALSE(VDiskOpenTable(BareTableName(payment_kinds::kFile)));
   EXPECT_EQ(VDiskOpenCount(), 0);
   ASSERT_EQ(VDiskTableCount(), 1);
-  EXPECT_EQ(VDiskTableAt(0)->Name, "VIDOVE_PLASHTANIA.TLK");
+  EXPECT_EQ(VDiskTableAt(0)->Name, payment_kinds::kFile);
 }
 
 TEST_F(VDiskTest, MissingFilesEndTheProgram) {
@@ -238,10 +239,10 @@ TEST_F(VDiskTest, AFileOfADefinedTableThatIsNoTableIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("NOM_MERKI.FMT", "3\r\n5\r\n15\r\n");
-    write_file("NOM_MERKI.TLK", c.bytes);
-    expect_fatal(c.code, c.message, [] { VDiskOpenTable("NOM_MERKI.TLK"); });
+    write_file(units::kFile, c.bytes);
+    expect_fatal(c.code, c.message, [] { VDiskOpenTable(units::kFile); });
     EXPECT_EQ(VDiskTableCount(), 0);
-    EXPECT_EQ(read_file("NOM_MERKI.TLK"), c.bytes);
+    EXPECT_EQ(read_file(units::kFile), c.bytes);
   }
 }
 
@@ -267,20 +268,20 @@ TEST_F(VDiskTest, ChangesReachTheDirectoryAtPopAndTheLastPopWins) {
 
 TEST_F(VDiskTest, LoadingAgainReplacesTheEntryAndCloseClearsTheFlag) {
   CreateDefinitionRegistries();
-  make_disk_table("NOM_MERKI", "3,5", "МЯ"_cp, {{"БР"_cp, "1"}});
-  ASSERT_TRUE(VDiskOpenTable("NOM_MERKI.TLK"));
+  make_disk_table(BareTableName(units::kFile), "3,5", "МЯ"_cp, {{"БР"_cp, "1"}});
+  ASSERT_TRUE(VDiskOpenTable(units::kFile));
   ASSERT_TRUE(CurrentVTable->SetCell(3, 2, "9"));
   // Reloading discards the memory content; a working copy still open is kept.
-  ASSERT_TRUE(VDiskLoadTable("NOM_MERKI.TLK"));
+  ASSERT_TRUE(VDiskLoadTable(units::kFile));
   EXPECT_EQ(VDiskTableCount(), 1);
-  EXPECT_EQ(GetDefFlag(*TableRegistry, "NOM_MERKI.TLK", 4), 1);
-  VDiskCloseTable("NOM_MERKI.TLK");
-  EXPECT_EQ(GetDefFlag(*TableRegistry, "NOM_MERKI.TLK", 4), 0);
+  EXPECT_EQ(GetDefFlag(*TableRegistry, units::kFile, 4), 1);
+  VDiskCloseTable(units::kFile);
+  EXPECT_EQ(GetDefFlag(*TableRegistry, units::kFile, 4), 0);
   EXPECT_EQ(VDiskTableCount(), 0);
   VDiskPopCurrent();  // no entry any more: the change is dropped
   EXPECT_EQ(VDiskTableCount(), 0);
-  EXPECT_EQ(cell("NOM_MERKI.TLK", 3, 2), "1");
-  EXPECT_EQ(GetDefFlag(*TableRegistry, "NOM_MERKI.TLK", 4), 1);
+  EXPECT_EQ(cell(units::kFile, 3, units::kWhole), "1");
+  EXPECT_EQ(GetDefFlag(*TableRegistry, units::kFile, 4), 1);
 }
 
 TEST_F(VDiskTest, AFullDirectoryRefusesLoadsQuietlyAndCreationsFatally) {
@@ -564,7 +565,8 @@ TEST_F(VDiskTest, StateImageLayoutWithAPlainHeaderAndPayloadScrambledFromItsFirs
 
 TEST_F(VDiskTest, StateKeepsOnlyTablesThatLiveOnTheVDisk) {
   CreateDefinitionRegistries();
-  for (const char* name : {"REGS\\R18_1_2401", "REPORTS\\R18_1", "KLIENTI", "U001_18_1"})
+  for (const std::string& name : {std::string("REGS\\R18_1_2401"), std::string("REPORTS\\R18_1"), BareTableName(clients::kFile),
+                                 std::string("U001_18_1")})
     VDiskCreateTableFromWidthStr(name, "4");
   SaveVDiskOnExit();
   restart_store();

@@ -6,6 +6,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -31,7 +32,6 @@ int32_t SaleLineMode = 0;
 
 namespace {
 
-const std::string kCountersTable = "DOKUMENTI_OPIS.TLK";
 // Data rows of the counters table start at record 3 (title and rule before).
 constexpr int32_t kFirstCounterRow = 3;
 
@@ -74,18 +74,19 @@ void start_document() {
 
 void store_receipt_counter() {
   if (DocumentJournalRow < kFirstCounterRow) return;
-  data::VDiskSetCell(kCountersTable, DocumentJournalRow, 3, IntToStrZeroPad(ReceiptCounter, 7));
+  data::VDiskSetCell(data::document_counters::kFile, DocumentJournalRow, data::document_counters::kDocumentCounter,
+                     IntToStrZeroPad(ReceiptCounter, 7));
 }
 
 void load_payment_table() {
-  const std::string& table = data::kPaymentKindsTable;
+  const std::string table = data::payment_kinds::kFile;
   if (!data::VDiskContains(table) && !platform::file_exists(table)) return;
   if (!data::VDiskOpenTable(table)) return;
   data::VTableObj& t = *data::CurrentVTable;
   for (int32_t row = 1; row <= t.LastRecord && EmuPaymentCount < kMaxEmuPayments; ++row) {
     std::string name, code;
-    t.GetCell(row, 1, name);
-    t.GetCell(row, 2, code);
+    t.GetCell(row, data::payment_kinds::kName, name);
+    t.GetCell(row, data::payment_kinds::kCode, code);
     name = data::TrimStr(name);
     code = data::TrimStr(code);
     if (name.empty() || code.empty()) continue;

@@ -5,6 +5,7 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/vdisk.h"
 #include "device/operations.h"
@@ -248,7 +249,7 @@ TEST_F(EmulatorTest, StornoReceiptTape) {
 }
 
 TEST_F(EmulatorTest, ServiceReceiptTapeAndCounterRow) {
-  data::testing::make_vtable("DOKUMENTI_OPIS.TLK", "4,10,10,40,10", "сиг,унп,док,ФУ,дата",
+  data::testing::make_vtable(data::document_counters::kFile, "4,10,10,40,10", "сиг,унп,док,ФУ,дата",
                              {{"01", "0000001", "0000000", "ABCD1234 S0000001"}});
   DocumentJournalRow = 3;
   ReceiptCounter = 20;
@@ -265,7 +266,7 @@ TEST_F(EmulatorTest, ServiceReceiptTapeAndCounterRow) {
   donefp();
 
   std::string cell;
-  data::VDiskGetCell("DOKUMENTI_OPIS.TLK", 3, 3, cell);
+  data::VDiskGetCell(data::document_counters::kFile, 3, data::document_counters::kDocumentCounter, cell);
   EXPECT_EQ(cell, "0000021");
   EXPECT_EQ(tape(), tape_of({
                         "     --ЗАГЛАВНА ЧАСТ--"_cp,

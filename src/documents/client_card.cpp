@@ -8,6 +8,7 @@
 #include "data/disk_table.h"
 #include "data/lookups.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "mainwindow/hooks.h"
@@ -29,7 +30,7 @@ namespace {
 
 using data::ClientCardRecord;
 using data::ClientRec;
-using data::kClientTable;
+namespace clients = data::clients;
 using data::kFirstClientRow;
 
 // The input states of the card: an identifier field entered, the list shown,
@@ -37,8 +38,6 @@ using data::kFirstClientRow;
 constexpr int32_t kFieldEnteredState = 11;
 constexpr int32_t kListShownState = 12;
 constexpr int32_t kFieldLeftState = 13;
-// KLIENTI.TLK's column of the client's active flag.
-constexpr int32_t kActiveColumn = 13;
 // The colours of the list: its background, a chosen row, an inactive client.
 constexpr ui::TColor kListColor = ui::RGB(224, 232, 255);
 constexpr ui::TColor kChosenRowColor = ui::RGB(176, 196, 240);
@@ -73,7 +72,7 @@ const CardField kFields[] = {
     {&TClientDlg::LE_CardBCode, "Баркод: ", 13, &ClientRec::Barcode},
 };
 
-ui::Button* make_button(ui::Control* parent, int left, int top, int width) {
+ui::Button* MakeButton(ui::Control* parent, int left, int top, int width) {
   auto* button = new ui::Button(parent);
   button->SetBounds(left, top, width, 32);
   return button;
@@ -83,18 +82,18 @@ std::string trimmed(const ui::Edit* edit) { return data::TrimStr(edit->Text()); 
 
 // KLIENTI.TLK when it is the current table of the open-table stack (the card
 // keeps it there while it is shown); nullptr otherwise.
-data::BaseFObj* client_table() {
+data::BaseFObj* ClientTable() {
   data::BaseFObj* table = data::CurrentTable();
-  return table && table->TableName == kClientTable ? table : nullptr;
+  return table && table->TableName == clients::kFile ? table : nullptr;
 }
 
 // The first client row from record 3 whose column col equals value
 // (upper-cased); 0 when none.
-int32_t find_client_row(const std::string& value, int32_t col, std::string& code) {
+int32_t FindClientRow(const std::string& value, int32_t col, std::string& code) {
   code.clear();
-  if (!client_table()) return 0;
+  if (!ClientTable()) return 0;
   int32_t row = kFirstClientRow - 1;
-  data::LookupCell(data::TrimStr(value), col, 1, row, code);
+  data::LookupCell(data::TrimStr(value), col, clients::kCode, row, code);
   code = data::TrimStr(code);
   return row >= kFirstClientRow ? row : 0;
 }
@@ -156,16 +155,16 @@ TClientDlg::TClientDlg() {
 
   const int row1 = top + 36;
   const int row2 = row1 + 40;
-  FindBtn = make_button(this, 16, row1, 150);
-  AllBtn = make_button(this, 174, row1, 130);
-  ClearBtn = make_button(this, 312, row1, 160);
-  SaveBtn = make_button(this, 480, row1, 144);
-  OkBtn = make_button(this, 16, row2, 110);
-  CancelBtn = make_button(this, 134, row2, 110);
+  FindBtn = MakeButton(this, 16, row1, 150);
+  AllBtn = MakeButton(this, 174, row1, 130);
+  ClearBtn = MakeButton(this, 312, row1, 160);
+  SaveBtn = MakeButton(this, 480, row1, 144);
+  OkBtn = MakeButton(this, 16, row2, 110);
+  CancelBtn = MakeButton(this, 134, row2, 110);
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
-  NewBtn = make_button(this, 384, row2, 240);
-  HideCBBtn = make_button(this, 254, row2, 110);
+  NewBtn = MakeButton(this, 384, row2, 240);
+  HideCBBtn = MakeButton(this, 254, row2, 110);
   HideCBBtn->Visible = false;
   for (ui::Button* b : {FindBtn, AllBtn, ClearBtn, SaveBtn, OkBtn, CancelBtn, NewBtn, HideCBBtn}) b->Font = Font;
   SetBounds(0, 0, 640, row2 + 48);
@@ -348,7 +347,7 @@ void TClientDlg::FindBtnClick() {
 }
 
 void TClientDlg::FillClientList() {
-  const data::BaseFObj* table = client_table();
+  const data::BaseFObj* table = ClientTable();
   const int32_t rows = table ? std::max(table->LastRecord - kFirstClientRow + 1, 0) : 0;
   cBox->Items.Clear();
   for (int32_t i = 0; i < rows; ++i) cBox->Items.Add("");
@@ -357,7 +356,7 @@ void TClientDlg::FillClientList() {
 void TClientDlg::ShowClientList() {
   ClientListIndex = -1;
   ClientListChosen = 0;
-  if (!data::TableExists(kClientTable)) return;
+  if (!data::TableExists(clients::kFile)) return;
   FindBtn->Enabled = false;
   AllBtn->Enabled = false;
   OkBtn->Enabled = true;
@@ -368,7 +367,7 @@ void TClientDlg::ShowClientList() {
   HideCBBtn->SetBounds(CancelBtn->Right() + data::ScaleSize(10), CancelBtn->Top, HideCBBtn->Width, CancelBtn->Height);
   HideCBBtn->Visible = true;
   cBox->SetFocus();
-  if (!ClientListSearchText.empty() && client_table()) {
+  if (!ClientListSearchText.empty() && ClientTable()) {
     int32_t row = kFirstClientRow - 1;
     std::string text;
     data::FindRowByValue(ClientListSearchText, 1, row, text);
@@ -384,15 +383,15 @@ void TClientDlg::ShowClientList() {
   UpdateClientCardButtons();
 }
 
-void TClientDlg::hide_list() {
+void TClientDlg::HideList() {
   cBox->Visible = false;
   UpdateClientCardButtons();
 }
 
-void TClientDlg::take_list_row(int index) {
+void TClientDlg::TakeListRow(int index) {
   if (index < 0 || index >= cBox->Items.Count()) return;
   std::string code;
-  if (data::BaseFObj* table = client_table()) table->GetCell(index + kFirstClientRow, 1, code);
+  if (data::BaseFObj* table = ClientTable()) table->GetCell(index + kFirstClientRow, clients::kCode, code);
   ClientRec client;
   if (!data::FindClient("1" + data::TrimStr(code), client)) return;
   ClientCardRecord = client;
@@ -418,7 +417,7 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
     case ui::VK_ESCAPE:
     case ui::VK_SUBTRACT:
     case ui::VK_OEM_2:
-      hide_list();
+      HideList();
       LE_Bulstat->SetFocus();
       break;
     case ui::VK_RETURN:
@@ -426,9 +425,9 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
       // The chosen row is taken by its code; one OK then accepts it.
       const int index = cBox->ItemIndex;
       ClientListIndex = index;
-      hide_list();
+      HideList();
       LE_Bulstat->SetFocus();
-      take_list_row(index);
+      TakeListRow(index);
       ClientListChosen = 0;
       break;
     }
@@ -440,15 +439,15 @@ void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
 void TClientDlg::cBoxExit() {
   ClientListChosen = 1;
   ClientListIndex = cBox->ItemIndex;
-  hide_list();
+  HideList();
 }
 
 void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) {
   ui::TCanvas& canvas = *cBox->Canvas;
   std::string text, active;
-  if (data::BaseFObj* table = client_table()) {
+  if (data::BaseFObj* table = ClientTable()) {
     table->GetRowText(index + kFirstClientRow, text);
-    table->ExtractCell(text, kActiveColumn, active);
+    table->ExtractCell(text, clients::kActive, active);
   }
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
   canvas.Brush.Color = (state & ui::odSelected) ? kChosenRowColor : kListColor;
@@ -460,7 +459,7 @@ void TClientDlg::cBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
 }
 
 void TClientDlg::HideCBBtnClick() {
-  hide_list();
+  HideList();
   LE_Code->SetFocus();
 }
 
@@ -489,7 +488,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     ClearBtnClick();
     std::string last_code;
-    if (data::BaseFObj* table = client_table()) table->GetCell(table->LastRecord, 1, last_code);
+    if (data::BaseFObj* table = ClientTable()) table->GetCell(table->LastRecord, clients::kCode, last_code);
     ClientCardRecord.Code = data::IntToStrS(static_cast<int64_t>(data::StrToIntOrZero(last_code)) + 1);
     data::ClientIsNew = 1;
     ShowClientCard(ClientCardRecord);
@@ -498,7 +497,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
   }
 
   ReadClientCard(ClientCardRecord);
-  data::BaseFObj* table = client_table();
+  data::BaseFObj* table = ClientTable();
   if (!table) return;
   int32_t row = 0;
   if (data::ClientIsNew) {
@@ -506,8 +505,8 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     if (data::AllowNewClient != 1) return mainwindow::Beep();
     // A client of the same code, or else of the same name, is not made twice.
     std::string code;
-    int32_t same = find_client_row(ClientCardRecord.Code, 1, code);
-    if (same == 0) same = find_client_row(ClientCardRecord.Name, 2, code);
+    int32_t same = FindClientRow(ClientCardRecord.Code, clients::kCode, code);
+    if (same == 0) same = FindClientRow(ClientCardRecord.Name, clients::kName, code);
     if (same != 0) {
       ui::ShowMessage("Има такъв - кода е "_cp + code);
       // The card stays a new client; another code can be typed.
@@ -519,7 +518,7 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
     row = table->LastRecord + 1;
   } else {
     std::string code;
-    row = find_client_row(ClientCardRecord.Code, 1, code);
+    row = FindClientRow(ClientCardRecord.Code, clients::kCode, code);
     if (row == 0) return;
   }
   if (row < kFirstClientRow) return;
@@ -538,9 +537,9 @@ void TClientDlg::OkBtnClick() {
     const int index = cBox->Visible ? cBox->ItemIndex : ClientListIndex;
     if (index >= 0 && index < cBox->Items.Count()) {
       ClientCardRecord = ClientRec{};
-      take_list_row(index);
+      TakeListRow(index);
       OkBtn->Enabled = ClientCardRecord.Active != '0';
-      hide_list();
+      HideList();
     }
     // The card stays open: a second OK accepts the client shown.
   } else {
@@ -617,7 +616,7 @@ void TClientDlg::LE_BulstatKeyPress(char& key) {
 }
 
 bool ClientDialogExecute() {
-  const bool pushed = data::PushTable(kClientTable);
+  const bool pushed = data::PushTable(clients::kFile);
   const int32_t saved_state = mainwindow::InputState;
   ClientCardAccepted = 0;
   ClientListChosen = 0;

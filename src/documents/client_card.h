@@ -123,9 +123,9 @@ class TClientDlg : public ui::Form {
   void FillClientList();
 
  private:
-  void hide_list();
+  void HideList();
   // The chosen list row taken into the card by its code.
-  void take_list_row(int index);
+  void TakeListRow(int index);
 };
 
 // The card over CurrentClient; true (and CurrentClient := the card, its

@@ -11,6 +11,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
@@ -25,6 +26,8 @@
 
 namespace orvel::documents {
 namespace {
+
+namespace clients = data::clients;
 
 namespace headless = platform::ui::headless;
 using data::ClientRec;
@@ -50,7 +53,7 @@ class ClientCardTest : public data::testing::TempDirTest {
                                                        {{"БРОЙ"_cp, "P", "5000", "1"}, {"КАРТА"_cp, "D", "300", "1"}}));
     // Clients 55 .. 57; 57 is no longer active.
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
-        data::kClientTable, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10",
+        clients::kFile, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10",
         "код,клиент,д.номер,булстат,ЕГН,град,адрес,МОЛ,получател,телефон,ВИД,баркод,а.,д1,д2,д3"_cp,
         {{"55", "ФИРМА ООД"_cp, "BG121212121", "121212121", "", "ВАРНА"_cp, "УЛ. ПЪРВА 1"_cp, "ИВАНОВ"_cp, "ПЕТРОВ"_cp,
           "052111", "1", "4006381333931", "1", "01.01.2024"},
@@ -75,12 +78,12 @@ class ClientCardTest : public data::testing::TempDirTest {
 
   static std::string cell(int32_t row, int32_t col) {
     std::string text;
-    data::GetTableCell(data::kClientTable, row, col, text);
+    data::GetTableCell(clients::kFile, row, col, text);
     return text;
   }
   static int32_t last_record() {
     data::BaseFObj t;
-    EXPECT_TRUE(t.Open(data::kClientTable));
+    EXPECT_TRUE(t.Open(clients::kFile));
     return t.LastRecord;
   }
   static void type(ui::Edit& field, const std::string& text) { field.user_changed_text(text); }
@@ -182,7 +185,7 @@ TEST_F(ClientCardTest, TheListShowsTheClientsAndEnterTakesTheChosenOne) {
   // A second client of the same name, further down.
   {
     data::BaseFObj t;
-    ASSERT_TRUE(t.Open(data::kClientTable));
+    ASSERT_TRUE(t.Open(clients::kFile));
     ASSERT_NO_FATAL_FAILURE(data::testing::append_rows(
         t, {{"60", "ИВАН ИВАНОВ"_cp, "", "", "8001010000", "", "", "", "", "", "", "", "1", "04.01.2024"}}));
   }
@@ -301,14 +304,14 @@ TEST_F(ClientCardTest, CreatesANewClientOnceByCodeAndName) {
     }});
     if (c.existing.empty()) {
       ASSERT_EQ(last_record(), before + 1);
-      EXPECT_EQ(cell(before + 1, 1), "58");
-      EXPECT_EQ(cell(before + 1, 2), c.name);
-      EXPECT_EQ(cell(before + 1, 6), "РУСЕ"_cp);
-      EXPECT_EQ(cell(before + 1, 13), "1");
-      EXPECT_EQ(cell(before + 1, 14), today());
+      EXPECT_EQ(cell(before + 1, clients::kCode), "58");
+      EXPECT_EQ(cell(before + 1, clients::kName), c.name);
+      EXPECT_EQ(cell(before + 1, clients::kTown), "РУСЕ"_cp);
+      EXPECT_EQ(cell(before + 1, clients::kActive), "1");
+      EXPECT_EQ(cell(before + 1, clients::kDate1), today());
       // The next new client follows it.
       data::BaseFObj t;
-      ASSERT_TRUE(t.Open(data::kClientTable));
+      ASSERT_TRUE(t.Open(clients::kFile));
       t.TruncateAt(before + 1);
     } else {
       EXPECT_EQ(last_record(), before);
@@ -351,9 +354,9 @@ TEST_F(ClientCardTest, SavesTheChangeOfAKnownClient) {
     headless::click(*f.OkBtn);
   }});
   EXPECT_TRUE(accepted);
-  EXPECT_EQ(cell(3, 10), "052999");
-  EXPECT_EQ(cell(3, 2), "ФИРМА ООД"_cp);
-  EXPECT_EQ(cell(3, 14), "01.01.2024");
+  EXPECT_EQ(cell(3, clients::kPhone), "052999");
+  EXPECT_EQ(cell(3, clients::kName), "ФИРМА ООД"_cp);
+  EXPECT_EQ(cell(3, clients::kDate1), "01.01.2024");
   EXPECT_EQ(CurrentClient.Phone, "052999");
 }
 

@@ -17,7 +17,9 @@
 #include "data/line_amounts.h"
 #include "data/lookups.h"
 #include "data/register_files.h"
+#include "data/registers.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_ops.h"
@@ -25,6 +27,7 @@
 #include "device/operations.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
+#include "documents/register_kinds.h"
 #include "documents/text_fields.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -40,48 +43,54 @@ using data::CurrentClient;
 using data::CurrentDocument;
 using data::RegisterKind;
 
-constexpr RegisterKind kEventLog = 200;
-const std::string kInvoiceSampleTable = "UF_SAMPLE.TLK";
-const std::string kInvoicePaymentsTable = "PAYLIST.TLK";
-const std::string kClientsTable = "KLIENTI.TLK";
+using namespace register_kinds;
+
+constexpr RegisterKind kEventLog = event_log::kKind;
+const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind);
+// A register row's first cell stays blank until the row is written.
+constexpr int32_t kFirstCell = 1;
 // Amounts closer than this are equal (the save dialog's tolerance).
 constexpr double kAmountTolerance = 0.001;
 
-bool doc_type_is(char type) { return !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == type; }
+bool DocTypeIs(char type) { return !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == type; }
 
-std::string this_period() {
+std::string ThisPeriod() {
   std::string period, unused;
   data::GetDateTimeStrs(1, period, unused);
   return period;
 }
 
 // Closes every copy of the table in the store.
-void close_all_copies(const std::string& name) {
+void CloseAllCopies(const std::string& name) {
   while (!name.empty() && data::VDiskContains(name)) data::VDiskCloseTable(name);
 }
 
 // ---- The accounting export ----
 
-char csv_separator() {
+char ExportSeparator() {
   if (data::CsvSeparator == ";") return ';';
   if (data::CsvSeparator == ",") return ',';
   return '\t';
 }
 
-std::string export_name(const std::string& table) {
-  return data::AccountExportDirName + "\\" + data::StripFileExtStr(table) + ".CSV";
+// The export's file of a table: its name with ".CSV" for ".TLK".
+std::string ExportFileName(const std::string& table) { return data::StripFileExtStr(table) + ".CSV"; }
+
+std::string ExportName(const std::string& table) {
+  return data::AccountExportDirName + "\\" + ExportFileName(table);
 }
 
 // The file names the commit's export writes: a working table's copy
 // (U007_18_3.CSV, N007_101.CSV, F007_601.CSV, UD_18_X_SAMPLE.CSV) or the
 // clients' (KLIENTI.CSV).
-bool is_export_name(const std::string& name) {
+bool IsExportName(const std::string& name) {
   auto digits3 = [&](std::size_t at) {
     for (std::size_t i = at; i < at + 3; ++i)
       if (i >= name.size() || name[i] < '0' || name[i] > '9') return false;
     return true;
   };
-  if (name == "UD_18_X_SAMPLE.CSV" || name == "KLIENTI.CSV") return true;
+  if (name == ExportFileName(data::RegisterSampleFile(orders::kKind)) || name == ExportFileName(data::clients::kFile))
+    return true;
   if (name.size() == 13 && name[0] == 'U' && digits3(1) && name.compare(4, 4, "_18_") == 0 && name[8] >= '1' &&
       name[8] <= '5' && name.compare(9, 4, ".CSV") == 0)
     return true;
@@ -90,29 +99,29 @@ bool is_export_name(const std::string& name) {
           (name[0] == 'F' && name.compare(4, 8, "_601.CSV") == 0));
 }
 
-void export_work_table(const data::VTableObj& table) {
+void ExportWorkTable(const data::VTableObj& table) {
   if (AccountingExportFlag <= 0 || data::ErrorPending()) return;
   platform::make_dir(data::AccountExportDirName);
-  data::VDiskExportText(table, export_name(table.Name), csv_separator());
+  data::VDiskExportText(table, ExportName(table.Name), ExportSeparator());
 }
 
-void export_clients() {
+void ExportClients() {
   if (AccountingExportFlag <= 0 || CurrentDocument.ClientCode.empty() || data::ErrorPending()) return;
   platform::make_dir(data::AccountExportDirName);
   data::VTableObj* in_store = nullptr;
   int32_t index = -1;
-  data::VDiskFind(kClientsTable, in_store, index);
+  data::VDiskFind(data::clients::kFile, in_store, index);
   if (in_store) {
-    data::VDiskExportText(*in_store, export_name(kClientsTable), csv_separator());
-  } else if (data::DataFilePresent(kClientsTable)) {
+    data::VDiskExportText(*in_store, ExportName(data::clients::kFile), ExportSeparator());
+  } else if (data::DataFilePresent(data::clients::kFile)) {
     data::BaseFObj clients;
-    if (clients.Open(kClientsTable)) data::ExportTableText(clients, export_name(kClientsTable), csv_separator());
+    if (clients.Open(data::clients::kFile)) data::ExportTableText(clients, ExportName(data::clients::kFile), ExportSeparator());
   }
 }
 
 // ---- Stamping ----
 
-bool known_payment_letter(const std::string& letter) {
+bool KnownPaymentLetter(const std::string& letter) {
   if (letter.size() != 1) return false;
   std::string name;
   data::PaymentKindName(letter[0], name);
@@ -120,7 +129,7 @@ bool known_payment_letter(const std::string& letter) {
 }
 
 // An empty or unknown payment kind is cash.
-void cash_when_no_payment_kind() {
+void CashWhenNoPaymentKind() {
   if (CurrentClient.PaymentCode == 'X') return;
   const std::string& name = CurrentDocument.PaymentKindName;
   if (!data::TrimStr(name).empty() && data::PaymentKindCode(name) != '\0') return;
@@ -130,13 +139,13 @@ void cash_when_no_payment_kind() {
 }
 
 // Puts a cell into a record of the table held apart from its buffer.
-void put_cell(data::VTableObj& t, std::string& record, int32_t col, const std::string& text) {
+void PutRecordCell(data::VTableObj& t, std::string& record, int32_t col, const std::string& text) {
   std::swap(t.Buffer, record);
   t.PutCell(col, text);
   std::swap(t.Buffer, record);
 }
 
-double cell_amount(data::VTableObj& t, const std::string& record, int32_t col) {
+double CellAmount(data::VTableObj& t, const std::string& record, int32_t col) {
   std::string cell;
   t.ExtractCell(record, col, cell);
   double x = 0;
@@ -150,37 +159,37 @@ double cell_amount(data::VTableObj& t, const std::string& record, int32_t col) {
 // it, the change paid out by the device) the first cash row is lowered by the
 // change. letterCol and amountCol are the columns of the kind; vatCols the
 // net and VAT columns to split again (register 2 only).
-void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, int32_t letterCol,
+void SettlePaymentRows(data::VTableObj& t, std::vector<std::string>& records, int32_t letterCol,
                          int32_t amountCol, bool split) {
   double sum = 0;
   int32_t cash_row = -1;
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string first, letter;
-    t.ExtractCell(records[i], 1, first);
+    t.ExtractCell(records[i], kFirstCell, first);
     if (data::TrimStr(first).empty()) continue;  // never appended
     t.ExtractCell(records[i], letterCol, letter);
-    if (!known_payment_letter(data::TrimStr(letter))) {
+    if (!KnownPaymentLetter(data::TrimStr(letter))) {
       letter = std::string(1, data::kCashPaymentCode);
-      put_cell(t, records[i], letterCol, letter);
+      PutRecordCell(t, records[i], letterCol, letter);
     }
     if (cash_row < 0 && data::TrimStr(letter) == std::string(1, data::kCashPaymentCode))
       cash_row = static_cast<int32_t>(i);
-    sum += cell_amount(t, records[i], amountCol);
+    sum += CellAmount(t, records[i], amountCol);
   }
   const double change = data::RoundFloat(2, sum - CurrentDocument.Total);
   if (change <= kAmountTolerance || cash_row < 0) return;
   std::string& record = records[static_cast<std::size_t>(cash_row)];
-  const double paid = std::max(0.0, cell_amount(t, record, amountCol) - change);
+  const double paid = std::max(0.0, CellAmount(t, record, amountCol) - change);
   if (split) {
     std::string rateText;
     data::DocumentVatRate(rateText);
     double net = 0, vat = 0;
     data::SplitVat(net, vat, rateText, paid);
-    put_cell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
-    put_cell(t, record, 8, data::FloatToStrTrimmed(net));
-    put_cell(t, record, 9, data::FloatToStrTrimmed(vat));
+    PutRecordCell(t, record, amountCol, data::FloatToStrTrimmed(net + vat));
+    PutRecordCell(t, record, payments::kPaidNet, data::FloatToStrTrimmed(net));
+    PutRecordCell(t, record, payments::kVat, data::FloatToStrTrimmed(vat));
   } else {
-    put_cell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
+    PutRecordCell(t, record, amountCol, data::FloatToDecimalsStr(paid, 2));
   }
 }
 
@@ -188,20 +197,22 @@ void settle_payment_rows(data::VTableObj& t, std::vector<std::string>& records, 
 
 // The columns that tell a document's row in a register from another's: a
 // repeated commit takes a row there with these cells equal for its own.
-std::vector<int32_t> key_columns(RegisterKind kind) {
+std::vector<int32_t> KeyColumns(RegisterKind kind) {
   switch (kind) {
-    case 301: return {1, 2, 3};
-    case 601: return {1, 2, 3, 4};
-    case kEventLog: return {5, 7};
-    default: return {1, 2};
+    case orders::kKind: return {orders::kUnp, orders::kDate, orders::kTime};
+    case invoices::kKind:
+      return {invoices::kInvoiceNumber, invoices::kInvoiceDate, invoices::kSaleNumber, invoices::kUnp};
+    case kEventLog: return {event_log::kEvent, event_log::kDescription};
+    case service::kKind: return {service::kDeviceSerial, service::kDocumentNumber};
+    default: return {sales::kUnp, sales::kSaleNumber};
   }
 }
 
 // How many of records are in the register right after record `after`, in
 // order (compared by the kind's key columns).
-int32_t records_already_there(data::BaseFObj& target, int32_t after, const std::vector<std::string>& records,
+int32_t RecordsAlreadyThere(data::BaseFObj& target, int32_t after, const std::vector<std::string>& records,
                               RegisterKind kind) {
-  const std::vector<int32_t> keys = key_columns(kind);
+  const std::vector<int32_t> keys = KeyColumns(kind);
   int32_t found = 0;
   for (std::size_t j = 0; j < records.size(); ++j) {
     const int32_t row = after + 1 + static_cast<int32_t>(j);
@@ -239,7 +250,7 @@ class Commit {
              int32_t& skip) {
     CommitProgress& c = state_.Commit;
     if (c.InProgress == kind) {
-      skip = records_already_there(target, c.InProgressAfter, records, kind);
+      skip = RecordsAlreadyThere(target, c.InProgressAfter, records, kind);
       return true;
     }
     skip = 0;
@@ -261,7 +272,7 @@ class Commit {
 
 // The stamped rows of the operator's working table of kind whose first cell
 // is not blank; false when the store does not hold the table.
-bool stamped_rows(RegisterKind kind, int32_t flag, std::vector<std::string>& records, int32_t& length) {
+bool StampedRows(RegisterKind kind, int32_t flag, std::vector<std::string>& records, int32_t& length) {
   records.clear();
   const std::string work = data::OperatorWorkFile(kind, CurrentDocument);
   if (work.empty() || !data::VDiskContains(work) || !data::VDiskOpenTable(work)) return false;
@@ -271,10 +282,10 @@ bool stamped_rows(RegisterKind kind, int32_t flag, std::vector<std::string>& rec
   for (int32_t row = 1; row <= source.LastRecord && !data::ErrorPending(); ++row) {
     std::string record, first;
     source.GetRowText(row, record);
-    source.ExtractCell(record, 1, first);
+    source.ExtractCell(record, kFirstCell, first);
     if (!data::TrimStr(first).empty()) records.push_back(record);
   }
-  export_work_table(source);
+  ExportWorkTable(source);
   data::VDiskPopCurrent();
   return !data::ErrorPending();
 }
@@ -284,10 +295,10 @@ enum class Appended { kDone, kNoTable, kFailed };
 // Appends the working table of kind to the register named target_name (made
 // when missing), under the lock the caller holds, and flushes it; with a
 // commit, its progress is recorded first and a kind under way is resumed.
-Appended append_work_table(RegisterKind kind, int32_t flag, const std::string& target_name, Commit* commit) {
+Appended AppendWorkTable(RegisterKind kind, int32_t flag, const std::string& target_name, Commit* commit) {
   std::vector<std::string> records;
   int32_t length = 0;
-  if (!stamped_rows(kind, flag, records, length))
+  if (!StampedRows(kind, flag, records, length))
     return data::ErrorPending() ? Appended::kFailed : Appended::kNoTable;
   if (!data::EnsureRegisterFile(kind, target_name)) return Appended::kFailed;
   data::BaseFObj target;
@@ -308,9 +319,9 @@ Appended append_work_table(RegisterKind kind, int32_t flag, const std::string& t
 
 // The storno and annulment events of the document, into the period's event
 // log; with the progress as for a register.
-bool write_events(int32_t mode, const std::string& period, Commit& commit) {
+bool WriteEvents(int32_t mode, const std::string& period, Commit& commit) {
   std::vector<std::string> codes;
-  if ((mode == 0 || mode == 5) && doc_type_is('6')) codes.push_back(data::kEventStornoReceipt);
+  if ((mode == 0 || mode == 5) && DocTypeIs('6')) codes.push_back(data::kEventStornoReceipt);
   if (mode == 5) codes.push_back(data::kEventAnnulledReceipt);
   if (codes.empty() || commit.progress().done(kEventLog)) return true;
   const std::string log = data::RegisterFileName(period, kEventLog);
@@ -323,8 +334,8 @@ bool write_events(int32_t mode, const std::string& period, Commit& commit) {
     std::vector<std::string> expected;
     for (const std::string& code : codes) {
       std::string record(static_cast<std::size_t>(target.record_length()), ' ');
-      target.PutCellTo(record, 5, code);
-      target.PutCellTo(record, 7, CurrentDocument.UNP);
+      target.PutCellTo(record, event_log::kEvent, code);
+      target.PutCellTo(record, event_log::kDescription, CurrentDocument.UNP);
       expected.push_back(record);
     }
     if (!commit.begin(kEventLog, target, expected, skip)) return false;
@@ -337,37 +348,37 @@ bool write_events(int32_t mode, const std::string& period, Commit& commit) {
 
 // What a kind needs once its rows are in: the working tables of 301 and 601
 // leave the store (601 with the invoice sample), and the store is saved.
-void after_kind(RegisterKind kind) {
-  if (kind != 301 && kind != 601) return;
-  close_all_copies(data::OperatorWorkFile(kind, CurrentDocument));
+void AfterKind(RegisterKind kind) {
+  if (kind != orders::kKind && kind != invoices::kKind) return;
+  CloseAllCopies(data::OperatorWorkFile(kind, CurrentDocument));
   data::SaveVDiskOnExit();
-  if (kind == 601) {
-    close_all_copies(kInvoiceSampleTable);
+  if (kind == invoices::kKind) {
+    CloseAllCopies(kInvoiceSampleTable);
     data::DeleteTableFiles(data::WorkDirName + "\\" + kInvoiceSampleTable);
   }
 }
 
 // The kinds a commit appends, in order.
-std::vector<RegisterKind> kinds_to_append(int32_t mode, int32_t commitClass) {
+std::vector<RegisterKind> KindsToAppend(int32_t mode, int32_t commitClass) {
   std::vector<RegisterKind> kinds;
-  if (mode == 5) return {5};
+  if (mode == 5) return {annulled::kKind};
   if (mode != 0) return kinds;
-  if (commitClass == kCommitClassSale || commitClass == kCommitClassInvoice) kinds = {1, 2, 3};
-  if (commitClass == kCommitClassStorno) kinds = {4};
-  if (doc_type_is('4')) kinds.push_back(101);
-  for (RegisterKind kind : {301, 601})
+  if (commitClass == kCommitClassSale || commitClass == kCommitClassInvoice) kinds = {sales::kKind, payments::kKind, items::kKind};
+  if (commitClass == kCommitClassStorno) kinds = {storno::kKind};
+  if (DocTypeIs('4')) kinds.push_back(service::kKind);
+  for (RegisterKind kind : {orders::kKind, invoices::kKind})
     if (data::VDiskContains(data::OperatorWorkFile(kind, CurrentDocument))) kinds.push_back(kind);
   return kinds;
 }
 
-bool names_this_document(const DocumentState& state) {
+bool NamesThisDocument(const DocumentState& state) {
   return state.OperatorCode == CurrentDocument.OperatorCode && state.DeviceUNP == CurrentDocument.UNP &&
          state.DeviceDocNumber == CurrentDocument.DocNumber;
 }
 
 // The document of a state by what it was given at its start or by what the
 // device printed: its operator, УНП and number.
-bool names_this_document_loosely(const DocumentState& state) {
+bool NamesThisDocumentLoosely(const DocumentState& state) {
   const data::DocumentRec& d = CurrentDocument;
   return state.OperatorCode == d.OperatorCode && (d.UNP == state.UNP || d.UNP == state.DeviceUNP) &&
          (d.DocNumber == state.DocNumber || d.DocNumber == state.DeviceDocNumber);
@@ -379,17 +390,17 @@ enum class Found { kNothing, kResumable, kOtherPending };
 // document in this mode, to be resumed; or the state of another document
 // whose receipt ended on the device or whose commit is under way, which is
 // still to be committed and must never be overwritten.
-Found pending_state(int32_t mode, DocumentState& state) {
+Found PendingState(int32_t mode, DocumentState& state) {
   std::string problem;
   if (ReadDocumentState(state, problem) != StateRead::kRead) return Found::kNothing;
-  if (state.Stage >= DocumentStage::kClosed && !names_this_document_loosely(state)) return Found::kOtherPending;
-  return state.Stage == DocumentStage::kCommitting && state.Commit.Mode == mode && names_this_document(state)
+  if (state.Stage >= DocumentStage::kClosed && !NamesThisDocumentLoosely(state)) return Found::kOtherPending;
+  return state.Stage == DocumentStage::kCommitting && state.Commit.Mode == mode && NamesThisDocument(state)
              ? Found::kResumable
              : Found::kNothing;
 }
 
 // The numbers of a state into the document.
-void take_state_numbers(const DocumentState& state) {
+void TakeStateNumbers(const DocumentState& state) {
   CurrentDocument.DocNumber = state.DeviceDocNumber;
   CurrentDocument.UNP = state.DeviceUNP;
   CurrentDocument.DocDate = state.DocDate;
@@ -398,7 +409,7 @@ void take_state_numbers(const DocumentState& state) {
   CurrentDocument.CloseTime = state.CloseTime;
 }
 
-void take_state_commit(const CommitProgress& c) {
+void TakeStateCommit(const CommitProgress& c) {
   CurrentDocument.DocType = c.DocType;
   CurrentDocument.UseDeviceUNP = c.SavedOnly ? 1 : 0;
   if (c.SavedOnly && CurrentDocument.UNP.size() >= 7)
@@ -419,12 +430,12 @@ void take_state_commit(const CommitProgress& c) {
 int32_t CommitClass() {
   int32_t result = kCommitClassNone;
   if (CurrentDocument.UseDeviceUNP) result = kCommitClassSale;
-  if (doc_type_is('1')) result = kCommitClassSale;
-  if (doc_type_is('2')) result = kCommitClassInvoice;
-  if (doc_type_is('6')) result = kCommitClassStorno;
-  if (doc_type_is('7') && CurrentDocumentKind == "04 фактура стар бон"_cp) result = kCommitClassLater;
-  if (doc_type_is('6') && CurrentDocumentKind == "14 кр.изв стар бон"_cp) result = kCommitClassLater;
-  if ((doc_type_is('7') || doc_type_is('6')) && CurrentDocumentKind == "10 разписка стари"_cp)
+  if (DocTypeIs('1')) result = kCommitClassSale;
+  if (DocTypeIs('2')) result = kCommitClassInvoice;
+  if (DocTypeIs('6')) result = kCommitClassStorno;
+  if (DocTypeIs('7') && CurrentDocumentKind == "04 фактура стар бон"_cp) result = kCommitClassLater;
+  if (DocTypeIs('6') && CurrentDocumentKind == "14 кр.изв стар бон"_cp) result = kCommitClassLater;
+  if ((DocTypeIs('7') || DocTypeIs('6')) && CurrentDocumentKind == "10 разписка стари"_cp)
     result = kCommitClassLater;
   return result;
 }
@@ -434,7 +445,7 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
   ClearAccountExportDir();
   AccountingExportFlag = 1;
   platform::make_dir(data::RegsDirName);
-  cash_when_no_payment_kind();
+  CashWhenNoPaymentKind();
 
   data::RegistersLock lock;
   switch (lock.Acquire(true)) {
@@ -444,13 +455,13 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
   }
 
   DocumentState state;
-  const Found found = pending_state(mode, state);
+  const Found found = PendingState(mode, state);
   if (found == Found::kOtherPending) {
     data::ShowShortMessage("Документ "_cp + state.DeviceUNP + " още не е записан в регистрите"_cp);
     return CommitResult::kFailed;
   }
   if (found == Found::kResumable) {
-    take_state_commit(state.Commit);
+    TakeStateCommit(state.Commit);
   } else {
     state = DocumentStateOfCurrent(DocumentStage::kCommitting);
     CommitProgress& c = state.Commit;
@@ -459,7 +470,7 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
     c.Class = mode == 0 ? CommitClass() : kCommitClassNone;
     c.DocType = CurrentDocument.DocType;
     c.PaymentCode = CurrentClient.PaymentCode;
-    c.Period = this_period();
+    c.Period = ThisPeriod();
     c.NumberText = UpdateDocumentNumberText();
     c.SavedOnly = CurrentDocument.UseDeviceUNP != 0;
   }
@@ -467,16 +478,16 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
   if (!commit.save()) return CommitResult::kFailed;
 
   const std::string period = state.Commit.Period;
-  for (RegisterKind kind : kinds_to_append(mode, state.Commit.Class)) {
+  for (RegisterKind kind : KindsToAppend(mode, state.Commit.Class)) {
     if (!state.Commit.done(kind)) {
-      if (append_work_table(kind, flag, data::RegisterFileName(period, kind), &commit) == Appended::kFailed)
+      if (AppendWorkTable(kind, flag, data::RegisterFileName(period, kind), &commit) == Appended::kFailed)
         return CommitResult::kFailed;
       commit.done(kind);
     }
-    after_kind(kind);
+    AfterKind(kind);
   }
-  if (mode == 0 && CurrentDocument.ServiceKind == 2) data::DeleteTableFiles(kInvoicePaymentsTable);
-  if (!write_events(mode, period, commit)) return CommitResult::kFailed;
+  if (mode == 0 && CurrentDocument.ServiceKind == 2) data::DeleteTableFiles(data::payment_list::kFile);
+  if (!WriteEvents(mode, period, commit)) return CommitResult::kFailed;
   commit.done(kEventLog);
   const bool recorded = commit.save();
 
@@ -486,7 +497,7 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
   lock.Release();
   if (data::ErrorPending()) return CommitResult::kFailed;
 
-  export_clients();
+  ExportClients();
   CommittedSuptoNumber = SuptoNumber;
   CommittedReceiptNumber = ReceiptNumber;
   if (CurrentDocument.UseDeviceUNP && LeadingNumber(NewUNPSequence) > LeadingNumber(device::UNPNumberText))
@@ -497,14 +508,14 @@ CommitResult CommitDocumentToRegisters(int32_t mode, int32_t flag) {
 CommitResult CommitFromState(const DocumentState& state) {
   switch (state.Stage) {
     case DocumentStage::kClosed:
-      take_state_numbers(state);
+      TakeStateNumbers(state);
       return CommitDocumentToRegisters(0, 1);
     case DocumentStage::kCancelled:
-      take_state_numbers(state);
+      TakeStateNumbers(state);
       return CommitDocumentToRegisters(5, 2);
     case DocumentStage::kCommitting:
-      take_state_numbers(state);
-      take_state_commit(state.Commit);
+      TakeStateNumbers(state);
+      TakeStateCommit(state.Commit);
       return CommitDocumentToRegisters(state.Commit.Mode, state.Commit.Flag);
     default:
       return CommitResult::kFailed;
@@ -519,14 +530,14 @@ bool FlushWorkRegister(RegisterKind kind, int32_t flag) {
   data::RegistersLock lock;
   if (lock.Acquire(false) != data::RegistersLock::Result::kTaken) return false;
   UpdateDocumentNumberText();
-  return append_work_table(kind, flag, target, nullptr) == Appended::kDone;
+  return AppendWorkTable(kind, flag, target, nullptr) == Appended::kDone;
 }
 
 void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
   const data::DocumentRec& doc = CurrentDocument;
   const bool credit = CurrentClient.PaymentCode == data::kCreditPaymentCode;
-  const std::string closeDate = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseDate;
-  const std::string closeTime = credit && (kind == 1 || kind == 2) ? std::string() : doc.CloseTime;
+  const std::string closeDate = credit && (kind == sales::kKind || kind == payments::kKind) ? std::string() : doc.CloseDate;
+  const std::string closeTime = credit && (kind == sales::kKind || kind == payments::kKind) ? std::string() : doc.CloseTime;
   const std::string& number = DocumentNumberText;
   const bool invoice = !doc.OrigInvoiceText.empty();
 
@@ -534,45 +545,50 @@ void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
   for (int32_t row = 1; row <= table.LastRecord && !data::ErrorPending(); ++row) {
     std::string r;
     table.GetRowText(row, r);
-    auto put = [&](int32_t col, const std::string& text) { put_cell(table, r, col, text); };
+    auto put = [&](int32_t col, const std::string& text) { PutRecordCell(table, r, col, text); };
     switch (kind) {
-      case 1:
-        put(1, doc.UNP), put(2, number), put(4, doc.DocDate), put(5, doc.DocTime);
-        put(14, closeDate), put(15, closeTime);
-        if (invoice) put(12, doc.OrigInvoiceText), put(13, doc.InvoiceDateText);
+      case sales::kKind:
+        put(sales::kUnp, doc.UNP), put(sales::kSaleNumber, number);
+        put(sales::kOpenDate, doc.DocDate), put(sales::kOpenTime, doc.DocTime);
+        put(sales::kCloseDate, closeDate), put(sales::kCloseTime, closeTime);
+        if (invoice) put(sales::kInvoiceNumber, doc.OrigInvoiceText), put(sales::kInvoiceDate, doc.InvoiceDateText);
         break;
-      case 2:
-        put(1, doc.UNP), put(2, number), put(3, doc.DocDate), put(4, closeDate), put(6, closeDate);
+      case payments::kKind:
+        put(payments::kUnp, doc.UNP), put(payments::kSaleNumber, number), put(payments::kOpenDate, doc.DocDate);
+        put(payments::kCloseDate, closeDate), put(payments::kPaidDate, closeDate);
         break;
-      case 3:
-        put(1, doc.UNP), put(2, number);
+      case items::kKind:
+        put(items::kUnp, doc.UNP), put(items::kSaleNumber, number);
         break;
-      case 4:
-        put(1, doc.UNP), put(2, number), put(11, doc.DocDate), put(12, doc.DocTime);
-        put(13, doc.CloseDate), put(14, doc.CloseTime);
+      case storno::kKind:
+        put(storno::kUnp, doc.UNP), put(storno::kSaleNumber, number);
+        put(storno::kSaleDate, doc.DocDate), put(storno::kSaleTime, doc.DocTime);
+        put(storno::kStornoDate, doc.CloseDate), put(storno::kStornoTime, doc.CloseTime);
         break;
-      case 5:
-        if (flag == 1) put(1, doc.UNP);
-        put(2, number), put(13, doc.CloseDate), put(14, doc.CloseTime);
-        put(15, data::IntToStrZeroPad(doc.OperatorCode, 4));
+      case annulled::kKind:
+        if (flag == 1) put(annulled::kUnp, doc.UNP);
+        put(annulled::kSaleNumber, number);
+        put(annulled::kAnnulDate, doc.CloseDate), put(annulled::kAnnulTime, doc.CloseTime);
+        put(annulled::kOperator, data::IntToStrZeroPad(doc.OperatorCode, 4));
         break;
-      case 101:
-        put(2, number), put(7, doc.DocDate), put(8, doc.DocTime);
+      case service::kKind:
+        put(service::kDocumentNumber, number), put(service::kDate, doc.DocDate), put(service::kTime, doc.DocTime);
         break;
-      case 301:
-        put(1, doc.UNP);
+      case orders::kKind:
+        put(orders::kUnp, doc.UNP);
         break;
-      case 601:
-        if (invoice) put(1, doc.OrigInvoiceText), put(2, doc.InvoiceDateText);
-        if (!doc_type_is('7')) put(3, number), put(4, doc.UNP);
+      case invoices::kKind:
+        if (invoice) put(invoices::kInvoiceNumber, doc.OrigInvoiceText), put(invoices::kInvoiceDate, doc.InvoiceDateText);
+        if (!DocTypeIs('7')) put(invoices::kSaleNumber, number), put(invoices::kUnp, doc.UNP);
         break;
       default:
         break;
     }
     records.push_back(r);
   }
-  if (kind == 2) settle_payment_rows(table, records, 10, 5, true);
-  if (kind == 601 && !doc_type_is('7')) settle_payment_rows(table, records, 6, 5, false);
+  if (kind == payments::kKind) SettlePaymentRows(table, records, payments::kPaymentKind, payments::kDue, true);
+  if (kind == invoices::kKind && !DocTypeIs('7'))
+    SettlePaymentRows(table, records, invoices::kPaymentKind, invoices::kAmount, false);
   for (std::size_t i = 0; i < records.size() && !data::ErrorPending(); ++i) {
     table.Buffer = records[i];
     table.WriteRecord(static_cast<int32_t>(i) + 1);
@@ -582,13 +598,13 @@ void StampWorkRecords(data::VTableObj& table, RegisterKind kind, int32_t flag) {
 void ClearAccountExportDir() {
   const std::string& folder = data::AccountExportDirName;
   for (const platform::DirEntry& e : platform::list_directory(folder))
-    if (!e.is_dir && is_export_name(e.name)) platform::delete_file(folder + "\\" + e.name);
+    if (!e.is_dir && IsExportName(e.name)) platform::delete_file(folder + "\\" + e.name);
 }
 
 void DiscardWorkRegister5() {
-  const std::string name = data::OperatorWorkFile(5, CurrentDocument);
+  const std::string name = data::OperatorWorkFile(annulled::kKind, CurrentDocument);
   if (name.empty()) return;
-  close_all_copies(name);
+  CloseAllCopies(name);
   data::SaveVDiskOnExit();
   data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }

@@ -19,13 +19,16 @@
 #include "data/register_layouts.h"
 #include "data/register_files.h"
 #include "data/registers_lock.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "device/operations.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
 #include "documents/documents_test_fixture.h"
+#include "documents/register_kinds.h"
 #include "documents/work_registers.h"
+#include "mainwindow/basket.h"
 #include "platform/files.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/process.h"
@@ -36,6 +39,9 @@
 
 namespace orvel::documents {
 namespace {
+
+namespace reg = register_kinds;
+namespace counters = data::document_counters;
 
 using data::CurrentClient;
 using data::CurrentDocument;
@@ -246,7 +252,8 @@ TEST_F(CommitTest, TheRowsOfEachKindOfSaleAreInTheirRegistersCellByCell) {
     c.fill();
     ASSERT_NO_FATAL_FAILURE(close_receipt(c.type));
     ASSERT_EQ(CommitDocumentToRegisters(c.mode, c.flag), CommitResult::kCommitted);
-    for (data::RegisterKind kind : {1, 2, 3, 4, 5}) {
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind,
+                                    reg::storno::kKind, reg::annulled::kKind}) {
       SCOPED_TRACE(kind);
       const auto expected = c.rows.find(kind);
       EXPECT_EQ(rows_of(kind), expected == c.rows.end() ? std::vector<Cells>{} : expected->second);
@@ -298,13 +305,14 @@ TEST_F(CommitTest, TheClassOfTheDocumentChoosesItsRegisters) {
     CurrentDocument.InvoiceDateText = c.invoice.empty() ? "" : "05.03.2024";
     ASSERT_NO_FATAL_FAILURE(close_receipt(c.type));
     ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-    for (data::RegisterKind kind : {1, 2, 3, 4, 601}) {
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind,
+                                    reg::storno::kKind, reg::invoices::kKind}) {
       const bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();
       EXPECT_EQ(!rows_of(kind).empty(), expected) << kind;
     }
     EXPECT_EQ(static_cast<int32_t>(register_rows(data::CurrentLogFileName()).size()), c.storno_events);
     // The working table of the invoices leaves the store with the commit.
-    EXPECT_FALSE(data::VDiskContains(work_table(601)));
+    EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
   }
   // The A4 numbers moved their counters: the credit note the invoices', the
   // receipts theirs.
@@ -315,14 +323,15 @@ TEST_F(CommitTest, TheClassOfTheDocumentChoosesItsRegisters) {
 TEST_F(CommitTest, ACashMovementGoesToTheServiceSumsRegister) {
   CurrentDocument.ServiceKind = 3;
   set_line(1, "999999", "СЛУЖЕБНО"_cp, "1", "150");
-  basket.SetCell(5, 1, "150.00");
+  basket.SetCell(mainwindow::kBasketValue, 1, "150.00");
   CurrentDocument.Total = 150;
   ASSERT_NO_FATAL_FAILURE(close_receipt("4"));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-  const std::vector<Cells> rows = rows_of(101);
+  const std::vector<Cells> rows = rows_of(reg::service::kKind);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (Cells{"DT123456", "0000042", "0007", "150.00", "", "", "05.03.2024", "14:07:09", ""}));
-  for (data::RegisterKind kind : {1, 2, 3, 4}) EXPECT_TRUE(rows_of(kind).empty()) << kind;
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind})
+    EXPECT_TRUE(rows_of(kind).empty()) << kind;
 }
 
 // The invoice rows carry the number and УНП of the commit, not those the
@@ -330,20 +339,20 @@ TEST_F(CommitTest, ACashMovementGoesToTheServiceSumsRegister) {
 TEST_F(CommitTest, TheInvoiceRowsAreStampedWithTheCommittedNumberAndUnp) {
   one_line();
   ASSERT_NO_FATAL_FAILURE(close_receipt("2"));
-  EXPECT_EQ(vcell(work_table(601), 1, 3), "0000041");
+  EXPECT_EQ(vcell(work_table(reg::invoices::kKind), 1, reg::invoices::kSaleNumber), "0000041");
   CurrentDocument.UNP = "DT123456-0007-0000125";  // the УНП the device printed
   device::UNPNumberText = "0000125";
   ASSERT_TRUE(WriteReceiptClosed(42, CurrentDocument.UNP, kCloseDate, kCloseTime));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
-  const std::vector<Cells> rows = rows_of(601);
+  const std::vector<Cells> rows = rows_of(reg::invoices::kKind);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][0], "0000000123");  // the device's invoice number
-  EXPECT_EQ(rows[0][1], "05.03.2024");
-  EXPECT_EQ(rows[0][2], "0000042");
-  EXPECT_EQ(rows[0][3], "DT123456-0007-0000125");
-  EXPECT_EQ(rows[0][4], "2.50");
-  EXPECT_EQ(rows[0][5], "P");  // no payment code of the client: cash
-  EXPECT_EQ(rows_of(3)[0][0], "DT123456-0007-0000125");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kInvoiceNumber), "0000000123");  // the device's invoice number
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kInvoiceDate), "05.03.2024");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kSaleNumber), "0000042");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kUnp), "DT123456-0007-0000125");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kAmount), "2.50");
+  EXPECT_EQ(cell_at(rows[0], reg::invoices::kPaymentKind), "P");  // no payment code of the client: cash
+  EXPECT_EQ(cell_at(rows_of(reg::items::kKind)[0], reg::items::kUnp), "DT123456-0007-0000125");
 }
 
 // After a saved-only document the next УНП follows the one it used, even
@@ -356,7 +365,7 @@ TEST_F(CommitTest, ASavedOnlyDocumentMovesTheUnpSequence) {
   ASSERT_NO_FATAL_FAILURE(close_receipt("7"));
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
   EXPECT_EQ(device::UNPNumberText, "0000125");
-  EXPECT_EQ(vcell(kCountersTable, 3, 2), "0000125");
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kUnpCounter), "0000125");
   // The device still says 124: the next document takes 126.
   CurrentDocument.UseDeviceUNP = 0;
   std::string sequence, unp;
@@ -368,10 +377,10 @@ TEST_F(CommitTest, ADocumentWithoutAPaymentKindIsACashSale) {
   one_line();
   CurrentDocument.PaymentKindName = "";
   ASSERT_NO_FATAL_FAILURE(close_receipt("1"));
-  EXPECT_EQ(vcell(work_table(2), 1, 10), "");
+  EXPECT_EQ(vcell(work_table(reg::payments::kKind), 1, reg::payments::kPaymentKind), "");
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
   EXPECT_EQ(CurrentDocument.PaymentKindName, "БРОЙ"_cp);
-  EXPECT_EQ(rows_of(2)[0][9], "P");
+  EXPECT_EQ(cell_at(rows_of(reg::payments::kKind)[0], reg::payments::kPaymentKind), "P");
 }
 
 // The accounting copies go to ACCOUNTEXPORT; the commit clears there only the
@@ -380,7 +389,7 @@ TEST_F(CommitTest, TheAccountingCopiesReplaceOnlyTheCommitsOwnFiles) {
   ASSERT_TRUE(platform::make_dir(data::AccountExportDirName));
   for (const char* name : {"OTHER.CSV", "R18_1.CSV", "U012_18_3.CSV", "F012_601.CSV", "KLIENTI.CSV", "U12_18_3.CSV"})
     data::testing::write_file(data::AccountExportDirName + "\\" + name, "x");
-  ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("KLIENTI.TLK", "7,25", "код,име"_cp, {{"12", "ФИРМА"_cp}}));
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::clients::kFile, "7,25", "код,име"_cp, {{"12", "ФИРМА"_cp}}));
   one_line();
   CurrentDocument.ClientCode = "12";
   ASSERT_NO_FATAL_FAILURE(close_receipt("1"));
@@ -409,7 +418,8 @@ TEST_F(CommitTest, ARepeatedCommitAppendsNothingTwiceAndKeepsItsPeriod) {
   ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
   CurrentDocument = document;
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  for (data::RegisterKind kind : {1, 2, 3}) EXPECT_EQ(rows_of(kind).size(), 1u) << kind;
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
+    EXPECT_EQ(rows_of(kind).size(), 1u) << kind;
 
   // A commit of February that stopped before any row: its rows go to
   // February's registers.
@@ -425,10 +435,10 @@ TEST_F(CommitTest, ARepeatedCommitAppendsNothingTwiceAndKeepsItsPeriod) {
   state.Commit.Period = "2402";
   state.Commit.NumberText = "0000042";
   ASSERT_TRUE(WriteDocumentState(state));
-  const std::size_t before = rows_of(3).size();
+  const std::size_t before = rows_of(reg::items::kKind).size();
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  EXPECT_EQ(rows_of(3).size(), before);
-  for (data::RegisterKind kind : {1, 2, 3})
+  EXPECT_EQ(rows_of(reg::items::kKind).size(), before);
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
     EXPECT_EQ(register_rows(data::RegisterFileName("2402", kind)).size(), 1u) << kind;
 
   // A state of a stage before the close commits nothing.
@@ -456,9 +466,9 @@ TEST_F(CommitTest, AResumedCreditCommitBringsTheProgramsCounterUpToItsNumber) {
   ASSERT_TRUE(WriteDocumentState(state));
   SuptoNumber = 88;  // as the counters were saved before the document
   ASSERT_EQ(CommitFromState(state), CommitResult::kCommitted);
-  EXPECT_EQ(rows_of(1)[0][1], "S0000089");
+  EXPECT_EQ(cell_at(rows_of(reg::sales::kKind)[0], reg::sales::kSaleNumber), "S0000089");
   EXPECT_EQ(SuptoNumber, 89);
-  EXPECT_EQ(vcell(kCountersTable, 3, 4).substr(0, 17), "DT123456 S0000089");
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kDeviceSerial).substr(0, 17), "DT123456 S0000089");
 }
 
 // A document whose receipt ended on the device, or whose commit is under
@@ -479,7 +489,8 @@ TEST_F(CommitTest, AnotherDocumentStillToBeCommittedIsNeverOverwritten) {
     platform::ui::headless::expect_message("Документ DT123456-0007-0000123 още не е записан в регистрите"_cp);
     EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kFailed);
     EXPECT_EQ(data::testing::read_file(kPrinterStateFile), before);
-    for (data::RegisterKind kind : {1, 2, 3}) EXPECT_TRUE(rows_of(kind).empty()) << kind;
+    for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
+      EXPECT_TRUE(rows_of(kind).empty()) << kind;
     EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
   }
   // A state of this document's own receipt is taken up.
@@ -507,12 +518,13 @@ TEST_F(CommitTest, AGivenUpWaitLeavesTheDocumentPending) {
   };
   EXPECT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCancelled);
   EXPECT_EQ(rounds, 1);
-  for (data::RegisterKind kind : {1, 2, 3}) EXPECT_TRUE(rows_of(kind).empty()) << kind;
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind})
+    EXPECT_TRUE(rows_of(kind).empty()) << kind;
   DocumentState state;
   std::string problem;
   ASSERT_EQ(ReadDocumentState(state, problem), StateRead::kRead);
   EXPECT_EQ(state.Stage, DocumentStage::kClosed);
-  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
 }
 
 TEST_F(CommitTest, AnAnnulledReceiptsWorkingTableIsDiscarded) {
@@ -522,19 +534,19 @@ TEST_F(CommitTest, AnAnnulledReceiptsWorkingTableIsDiscarded) {
   ASSERT_TRUE(platform::make_dir(data::WorkDirName));
   data::VTableObj* annulled = nullptr;
   int32_t index = 0;
-  data::VDiskFind(work_table(5), annulled, index);
+  data::VDiskFind(work_table(reg::annulled::kKind), annulled, index);
   ASSERT_NE(annulled, nullptr);
-  ASSERT_TRUE(data::VDiskFlushTable(*annulled, data::WorkDirName + "\\" + work_table(5), true));
+  ASSERT_TRUE(data::VDiskFlushTable(*annulled, data::WorkDirName + "\\" + work_table(reg::annulled::kKind), true));
   DiscardWorkRegister5();
-  EXPECT_FALSE(data::VDiskContains(work_table(5)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
   EXPECT_FALSE(platform::file_exists(data::WorkDirName + "\\U007_18_5.TLK"));
-  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
   // The store was saved without it.
   data::VDiskDone();
   data::VDiskInit();
   ASSERT_TRUE(data::VDiskLoadState());
-  EXPECT_FALSE(data::VDiskContains(work_table(5)));
-  EXPECT_TRUE(data::VDiskContains(work_table(3)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
+  EXPECT_TRUE(data::VDiskContains(work_table(reg::items::kKind)));
 }
 
 
@@ -551,7 +563,8 @@ std::size_t rows_with_unp(const std::string& name, data::RegisterKind kind, cons
 // Every register the commit may write, with two rows of another document
 // already in it, as a busy month has.
 void add_rows_of_another_document(const std::string& period) {
-  for (data::RegisterKind kind : {1, 2, 3, 4, 5, 601, 200}) {
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind,
+                                  reg::annulled::kKind, reg::invoices::kKind, reg::event_log::kKind}) {
     const std::string name = data::RegisterFileName(period, kind);
     ASSERT_TRUE(data::EnsureRegisterFile(kind, name));
     ASSERT_TRUE(data::AppendToRegister(name, [&](data::BaseFObj& t) {
@@ -653,7 +666,7 @@ TEST_F(CommitTest, ACommitStoppedAnywhereAndRepeatedLeavesEveryRowOnce) {
           EXPECT_EQ(register_rows(name).size(), count + 2) << kind;
         }
         EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
-        EXPECT_FALSE(data::VDiskContains(work_table(601)));
+        EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
         if (::testing::Test::HasFailure()) return;
         if (untouched) break;
         ASSERT_LT(step, 1000);

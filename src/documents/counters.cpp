@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "data/numbering_word.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
@@ -39,21 +40,15 @@ using data::CurrentDocument;
 // The longest device serial an УНП can carry.
 constexpr std::size_t kMaxDeviceSerial = 8;
 
-constexpr int32_t kColRunning = 1;
-constexpr int32_t kColSequence = 2;
-constexpr int32_t kColDocNumber = 3;
-constexpr int32_t kColSerialAndCounters = 4;
-constexpr int32_t kColCreated = 5;
-constexpr int32_t kColSaved = 6;
+namespace counters = data::document_counters;
 
 const std::string kZeroSequence = "0000000";
-const std::string kOperatorsTable = "OPERATORI.TLK";
 const std::string kOtherSetMask = "U???_18_1.TLK";
 
 // The device's last short УНП as CheckUNPWithDevice last read it.
 std::string last_device_sequence;
 
-std::string device_serial() { return data::TrimStr(data::FDSerial); }
+std::string DeviceSerial() { return data::TrimStr(data::FDSerial); }
 
 std::string today() {
   std::string date, time;
@@ -63,10 +58,10 @@ std::string today() {
 
 // The device's row: the first data row whose column 4 begins with the word
 // serial; 0 when none.
-int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
+int32_t FindDeviceRow(data::VTableObj& t, const std::string& serial) {
   for (int32_t row = kFirstCountersRow; row <= t.LastRecord && !data::ErrorPending(); ++row) {
     std::string cell;
-    t.GetCell(row, kColSerialAndCounters, cell);
+    t.GetCell(row, counters::kDeviceSerial, cell);
     const std::vector<std::string> words = SplitWords(cell);
     if (!words.empty() && words.front() == serial) return row;
   }
@@ -75,7 +70,7 @@ int32_t find_device_row(data::VTableObj& t, const std::string& serial) {
 
 // Field n (from 1) of column 4 without its letter, as a number; 0 when the
 // field is missing or no number.
-int64_t counter_field(const std::vector<std::string>& words, std::size_t n, char letter) {
+int64_t CounterField(const std::vector<std::string>& words, std::size_t n, char letter) {
   if (words.size() < n) return 0;
   std::string field = words[n - 1];
   if (!field.empty() && field[0] == letter) field.erase(0, 1);
@@ -85,29 +80,29 @@ int64_t counter_field(const std::vector<std::string>& words, std::size_t n, char
   return code == 0 && !field.empty() ? value : 0;
 }
 
-int32_t as_int32(int64_t n) {
+int32_t AsInt32(int64_t n) {
   return n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
-void read_counters(data::VTableObj& t, int32_t row) {
+void ReadCounters(data::VTableObj& t, int32_t row) {
   std::string cell;
-  t.GetCell(row, kColSequence, cell);
+  t.GetCell(row, counters::kUnpCounter, cell);
   cell = data::TrimStr(cell);
   device::UNPNumberText = cell.empty() ? kZeroSequence : cell;
-  t.GetCell(row, kColDocNumber, cell);
-  device::DocNumber = as_int32(LeadingNumber(cell));
-  t.GetCell(row, kColSerialAndCounters, cell);
+  t.GetCell(row, counters::kDocumentCounter, cell);
+  device::DocNumber = AsInt32(LeadingNumber(cell));
+  t.GetCell(row, counters::kDeviceSerial, cell);
   const std::vector<std::string> words = SplitWords(cell);
-  SuptoNumber = as_int32(counter_field(words, 2, 'S'));
-  InvoiceNumber = counter_field(words, 3, 'F');
-  ReceiptNumber = as_int32(counter_field(words, 4, 'R'));
+  SuptoNumber = AsInt32(CounterField(words, 2, 'S'));
+  InvoiceNumber = CounterField(words, 3, 'F');
+  ReceiptNumber = AsInt32(CounterField(words, 4, 'R'));
   CommittedSuptoNumber = SuptoNumber;
   CommittedReceiptNumber = ReceiptNumber;
   device::DocumentJournalRow = row;
 }
 
 // Column 4 of the device's row.
-std::string serial_and_counters(const std::string& serial) {
+std::string SerialAndCounters(const std::string& serial) {
   return serial + " S" + data::IntToStrZeroPad(SuptoNumber, 7) + " F" + data::IntToStrZeroPad(InvoiceNumber, 10) +
          " R" + data::IntToStrZeroPad(ReceiptNumber, 7);
 }
@@ -117,7 +112,7 @@ std::string serial_and_counters(const std::string& serial) {
 // invoice counter, "р." + n (a receipt) and "с." + n (a storno receipt,
 // numbered with the receipts) the receipt counter, so that no A4 number is
 // given twice.
-void take_a4_number() {
+void TakeA4Number() {
   const std::string& text = CurrentDocument.InvoiceNumberText;
   if (text.size() < 3 || text[1] != '.') return;
   const std::string digits = text.substr(2);
@@ -125,19 +120,19 @@ void take_a4_number() {
   const int64_t n = LeadingNumber(digits);
   const char kind = data::UpCaseCp1251(text[0]);
   if (kind == "Ф"_cp[0] || kind == "К"_cp[0]) InvoiceNumber = n;
-  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = as_int32(n);
+  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = AsInt32(n);
 }
 
 // Whether PrinterState.txt names the operator of the three-digit number: an
 // unfinished receipt of that operator may still need the working set.
-bool printer_state_names(const std::string& number) {
+bool PrinterStateNames(const std::string& number) {
   std::string bytes;
   if (!platform::read_whole_file(kPrinterStateFile, bytes)) return false;
   const std::string first = data::TrimStr(bytes.substr(0, bytes.find_first_of(",\r\n")));
   return !first.empty() && LeadingNumber(first) == LeadingNumber(number);
 }
 
-bool device_has_open_document() {
+bool DeviceHasOpenDocument() {
   if (data::EmulatorMode != 0) return false;
   device::initfp();
   const bool open = device::FPHasOpenDocument();
@@ -146,14 +141,14 @@ bool device_has_open_document() {
 }
 
 // Another operator's unfinished sale on this workplace.
-void check_other_working_set() {
+void CheckOtherWorkingSet() {
   std::string description, number;
   if (!FindOpenWorkingSet(description, number)) return;
-  if (printer_state_names(number) || device_has_open_document()) return;
+  if (PrinterStateNames(number) || DeviceHasOpenDocument()) return;
   if (mainwindow::ConfirmDialog("Заето от друг оператор! ("_cp + description + ")",
                       "Да бъдае ли изтрит неговия комплект?"_cp)) {
     const int32_t own = CurrentDocument.OperatorCode;
-    data::LoadOperator(CurrentDocument, as_int32(LeadingNumber(number)));
+    data::LoadOperator(CurrentDocument, AsInt32(LeadingNumber(number)));
     DeleteWorkRegisters();
     data::SaveVDiskOnExit();
     data::LoadOperator(CurrentDocument, own);
@@ -166,7 +161,7 @@ void check_other_working_set() {
 
 // Asks for a counter's new value: true with n when a whole number above 0 that
 // fits was typed.
-bool ask_counter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
+bool AskCounter(const std::string& caption, int64_t current, int64_t max, int64_t& n) {
   std::string text = data::IntToShortStr(current);
   if (!mainwindow::EnterTextDialog(caption, "Сега е: "_cp + text + "; Въведете нов:"_cp, text)) return false;
   int code = 0;
@@ -236,20 +231,20 @@ void CheckUNPWithDevice(int32_t mode) {
 
 CountersLoadResult LoadCountersAndLockWorkplace() {
   CountersLoadResult result;
-  const std::string serial = device_serial();
+  const std::string serial = DeviceSerial();
   if (serial.empty()) {
     result.SerialMissing = true;
     result.Message = "Няма сериен номер на фискалното устройство: броячите на документите не са заредени и няма да бъдат записани"_cp;
     device::DocumentJournalRow = 0;
-  } else if (data::VDiskOpenTable(kCountersTable)) {
+  } else if (data::VDiskOpenTable(counters::kFile)) {
     data::VTableObj& t = *data::CurrentVTable;
     device::UNPNumberText = kZeroSequence;
-    int32_t row = find_device_row(t, serial);
+    int32_t row = FindDeviceRow(t, serial);
     // The emulator stands in for a device: without a row of its own it counts
     // on the first device row.
     if (row == 0 && data::EmulatorMode == 1 && t.LastRecord >= kFirstCountersRow) row = kFirstCountersRow;
     if (row > 0) {
-      read_counters(t, row);
+      ReadCounters(t, row);
       result.RowFound = true;
     } else {
       device::DocumentJournalRow = 0;
@@ -263,7 +258,7 @@ CountersLoadResult LoadCountersAndLockWorkplace() {
     CheckUNPWithDevice(1);
     device::donefp();
   }
-  if (CurrentDocument.ScreenMode == 1 && !data::TerminateFlag) check_other_working_set();
+  if (CurrentDocument.ScreenMode == 1 && !data::TerminateFlag) CheckOtherWorkingSet();
   return result;
 }
 
@@ -277,17 +272,17 @@ bool FindOpenWorkingSet(std::string& description, std::string& number) {
   number = table->Name.substr(1, 3);
   int32_t row = 0;
   std::string name;
-  data::VDiskLookup(data::IntToShortStr(LeadingNumber(number)), kOperatorsTable, 1, 2, row, name);
+  data::VDiskLookup(data::IntToShortStr(LeadingNumber(number)), data::operators::kFile, data::operators::kCode, data::operators::kName, row, name);
   description = number + " " + name;
   return true;
 }
 
 bool SaveDocumentCounters() {
-  const std::string serial = device_serial();
+  const std::string serial = DeviceSerial();
   if (serial.empty() || data::ErrorPending()) return false;
-  if (!data::VDiskOpenTable(kCountersTable)) return false;
+  if (!data::VDiskOpenTable(counters::kFile)) return false;
   data::VTableObj& t = *data::CurrentVTable;
-  int32_t row = find_device_row(t, serial);
+  int32_t row = FindDeviceRow(t, serial);
   if (row == 0) {
     // A table without its titles still keeps them free: the device rows start
     // at record 3.
@@ -296,11 +291,11 @@ bool SaveDocumentCounters() {
       t.WriteRecord(t.LastRecord + 1);
     }
     std::string last;
-    t.GetCell(t.LastRecord, kColRunning, last);
+    t.GetCell(t.LastRecord, counters::kSign, last);
     t.FillBuffer(' ');
-    t.PutCell(kColRunning, data::IntToStrZeroPad(LeadingNumber(data::TrimStr(last)) + 1, 2));
-    t.PutCell(kColSerialAndCounters, serial);
-    t.PutCell(kColCreated, today());
+    t.PutCell(counters::kSign, data::IntToStrZeroPad(LeadingNumber(data::TrimStr(last)) + 1, 2));
+    t.PutCell(counters::kDeviceSerial, serial);
+    t.PutCell(counters::kStarted, today());
     row = t.LastRecord + 1;
     t.WriteRecord(row);
   }
@@ -312,25 +307,25 @@ bool SaveDocumentCounters() {
     sequence = device::UNPNumberText;
     CurrentDocument.UNP = data::CutStr(BuildUNP(device::UNPNumberText, "-"), data::kDocText80);
   }
-  take_a4_number();
+  TakeA4Number();
   t.ReadRecord(row);
-  t.PutCell(kColSequence, sequence);
-  t.PutCell(kColDocNumber, data::IntToStrZeroPad(device::DocNumber, 7));
-  t.PutCell(kColSerialAndCounters, serial_and_counters(serial));
-  t.PutCell(kColSaved, today());
+  t.PutCell(counters::kUnpCounter, sequence);
+  t.PutCell(counters::kDocumentCounter, data::IntToStrZeroPad(device::DocNumber, 7));
+  t.PutCell(counters::kDeviceSerial, SerialAndCounters(serial));
+  t.PutCell(counters::kChanged, today());
   const bool written = t.WriteRecord(row);
   device::DocumentJournalRow = row;
 
   data::TableDefRec def;
-  if (data::definition_for_table(kCountersTable, def) && !def.OnVDisk)
-    data::VDiskFlushTable(t, kCountersTable, false);
+  if (data::definition_for_table(counters::kFile, def) && !def.OnVDisk)
+    data::VDiskFlushTable(t, counters::kFile, false);
   data::VDiskPopCurrent();
   return written && !data::ErrorPending();
 }
 
 mainwindow::CountersLoad LoadCountersForSession() {
   // The emulator's serial is its own and names no device.
-  const std::string serial = device_serial();
+  const std::string serial = DeviceSerial();
   if (data::EmulatorMode == 0 && serial.size() > kMaxDeviceSerial) {
     data::TerminateFlag = true;
     mainwindow::ShowTempMessage("Грешка - тази програма не може да продължи"_cp,
@@ -372,15 +367,15 @@ void EditDocumentNumbers(int32_t mode, int32_t field) {
         break;
       }
       case 2:
-        accepted = ask_counter("Нов номер за фактури"_cp, InvoiceNumber, INT64_MAX, n);
+        accepted = AskCounter("Нов номер за фактури"_cp, InvoiceNumber, INT64_MAX, n);
         if (accepted) InvoiceNumber = n;
         break;
       case 3:
-        accepted = ask_counter("Нов СУПТО - номер"_cp, SuptoNumber, INT32_MAX, n);
+        accepted = AskCounter("Нов СУПТО - номер"_cp, SuptoNumber, INT32_MAX, n);
         if (accepted) SuptoNumber = static_cast<int32_t>(n);
         break;
       case 4:
-        accepted = ask_counter("Нова СУПТО - разписка"_cp, ReceiptNumber, INT32_MAX, n);
+        accepted = AskCounter("Нова СУПТО - разписка"_cp, ReceiptNumber, INT32_MAX, n);
         if (accepted) ReceiptNumber = static_cast<int32_t>(n);
         break;
       default:

@@ -29,7 +29,6 @@
 
 namespace orvel::documents {
 
-inline const std::string kCountersTable = "DOKUMENTI_OPIS.TLK";
 // Data rows of the counters table start here.
 inline constexpr int32_t kFirstCountersRow = 3;
 

@@ -7,6 +7,7 @@
 #include "data/dates.h"
 #include "data/entry_key.h"
 #include "data/numbering_word.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/work_registers.h"
@@ -17,6 +18,8 @@
 
 namespace orvel::documents {
 namespace {
+
+namespace counters = data::document_counters;
 
 namespace headless = platform::ui::headless;
 
@@ -75,9 +78,9 @@ struct FakeDevice {
 class CountersTest : public testing::DocumentsTest {
  protected:
   void set_counter_rows(const Rows& rows) {
-    data::VDiskCloseTable(kCountersTable);
+    data::VDiskCloseTable(counters::kFile);
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        kCountersTable, "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, rows));
+        counters::kFile, "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, rows));
   }
   // Another operator's unfinished sale in the store.
   void make_set_of(const std::string& prefix) {
@@ -158,8 +161,8 @@ TEST_F(CountersTest, WithoutASerialNothingIsLoadedOrSavedAndTheLoginIsTold) {
   EXPECT_EQ(device::DocumentJournalRow, 0);  // the emulator writes into no row
 
   EXPECT_FALSE(SaveDocumentCounters());
-  EXPECT_EQ(last_record(kCountersTable), 3);
-  EXPECT_EQ(vcell(kCountersTable, 3, 2), "0000100");
+  EXPECT_EQ(last_record(counters::kFile), 3);
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kUnpCounter), "0000100");
 }
 
 TEST_F(CountersTest, TheEmulatorWithoutARowCountsOnTheFirstDeviceRow) {
@@ -184,13 +187,13 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
   InvoiceNumber = 12345678;
   ReceiptNumber = 234567;
   ASSERT_TRUE(SaveDocumentCounters());
-  ASSERT_EQ(last_record(kCountersTable), 4);
-  EXPECT_EQ(vcell(kCountersTable, 4, 1), "08");
-  EXPECT_EQ(vcell(kCountersTable, 4, 2), "0000124");
-  EXPECT_EQ(vcell(kCountersTable, 4, 3), "0000041");
-  EXPECT_EQ(vcell(kCountersTable, 4, 4), "DT123456 S0000088 F0012345678 R0234567");
-  EXPECT_EQ(vcell(kCountersTable, 4, 5), today());
-  EXPECT_EQ(vcell(kCountersTable, 4, 6), today());
+  ASSERT_EQ(last_record(counters::kFile), 4);
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kSign), "08");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kUnpCounter), "0000124");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kDocumentCounter), "0000041");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kDeviceSerial), "DT123456 S0000088 F0012345678 R0234567");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kStarted), today());
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kChanged), today());
   EXPECT_EQ(device::DocumentJournalRow, 4);
   EXPECT_EQ(CurrentDocument.UNP, "DT123456-0007-0000124");
 
@@ -217,18 +220,18 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
     SCOPED_TRACE(platform::cp1251_to_utf8(c.text));
     CurrentDocument.InvoiceNumberText = c.text;
     ASSERT_TRUE(SaveDocumentCounters());
-    EXPECT_EQ(last_record(kCountersTable), 4);
+    EXPECT_EQ(last_record(counters::kFile), 4);
     EXPECT_EQ(InvoiceNumber, c.invoice);
     EXPECT_EQ(ReceiptNumber, c.receipt);
   }
-  EXPECT_EQ(vcell(kCountersTable, 4, 4), "DT123456 S0000088 F0012345681 R0000043");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kDeviceSerial), "DT123456 S0000088 F0012345681 R0000043");
 
   // A saved-only document keeps its own sequence and its УНП.
   CurrentDocument.UseDeviceUNP = 1;
   NewUNPSequence = "0000125";
   CurrentDocument.UNP = "DT123456-0007-0000125";
   ASSERT_TRUE(SaveDocumentCounters());
-  EXPECT_EQ(vcell(kCountersTable, 4, 2), "0000125");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kUnpCounter), "0000125");
   EXPECT_EQ(CurrentDocument.UNP, "DT123456-0007-0000125");
 }
 
@@ -382,7 +385,7 @@ class NumberingDialogTest : public CountersTest {
   void SetUp() override {
     CountersTest::SetUp();
     ASSERT_TRUE(data::CreateEntryKeySalt());
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::kGeneralSettingsTable, "40,25,10,10",
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::general_settings::kFile, "40,25,10,10",
                                                        "променлива,съдържание,дата_нач.,дата_пп"_cp, {}));
     data::WriteNumberingWord();
     ASSERT_NO_FATAL_FAILURE(set_counter_rows({{"01", "0000100", "0000041", "DT123456 S0000088 F0000000005 R0000006"}}));
@@ -415,7 +418,7 @@ TEST_F(NumberingDialogTest, ANewUnpIsCutAndPaddedToSevenDigitsAndSavedOnAnEmptyB
     expect_word("9807");
     expect_add_p("Ново УНП"_cp, [&c](mainwindow::TAddPFrm& dlg) {
       EXPECT_EQ(dlg.Label1->Caption, "doc 0000041 ; Въведете УНП: "_cp);
-      EXPECT_EQ(dlg.Edit1->Text(), data::TrimStr(vcell(kCountersTable, 3, 2)));  // the device's УНП
+      EXPECT_EQ(dlg.Edit1->Text(), data::TrimStr(vcell(counters::kFile, 3, counters::kUnpCounter)));  // the device's УНП
       dlg.Edit1->SetText("abc");
       EXPECT_FALSE(dlg.OkBtn->Enabled);  // whole numbers above 0 only
       dlg.Edit1->SetText(c.typed);
@@ -423,7 +426,7 @@ TEST_F(NumberingDialogTest, ANewUnpIsCutAndPaddedToSevenDigitsAndSavedOnAnEmptyB
     });
     EditDocumentNumbers(2, 1);
     EXPECT_EQ(device::UNPNumberText, c.stored);
-    EXPECT_EQ(vcell(kCountersTable, 3, 2), c.stored);
+    EXPECT_EQ(vcell(counters::kFile, 3, counters::kUnpCounter), c.stored);
     EXPECT_EQ(device::InitFPDepth, 0);
   }
 }
@@ -439,7 +442,7 @@ TEST_F(NumberingDialogTest, CountersEditedWithLinesInTheBasketWaitForTheCommit) 
   });
   EditDocumentNumbers(2, 3);
   EXPECT_EQ(SuptoNumber, 95);
-  EXPECT_EQ(vcell(kCountersTable, 3, 4), "DT123456 S0000088 F0000000005 R0000006");
+  EXPECT_EQ(vcell(counters::kFile, 3, counters::kDeviceSerial), "DT123456 S0000088 F0000000005 R0000006");
 
   // Shown only: the device's УНП and document number.
   headless::expect_message("unp: 0000100 ; doc=0000041");

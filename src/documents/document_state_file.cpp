@@ -46,7 +46,7 @@ bool unescape(const std::string& text, std::string& out) {
 }
 
 // A whole number, optionally negative, of at most 10 digits.
-bool parse_int(const std::string& text, int32_t& n) {
+bool ParseInt(const std::string& text, int32_t& n) {
   const std::size_t digits_at = !text.empty() && text[0] == '-' ? 1 : 0;
   if (text.size() <= digits_at || text.size() - digits_at > 10) return false;
   if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits_at), text.end(),
@@ -58,7 +58,7 @@ bool parse_int(const std::string& text, int32_t& n) {
   return true;
 }
 
-std::vector<std::string> split_fields(const std::string& line) {
+std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   for (;;) {
@@ -69,9 +69,9 @@ std::vector<std::string> split_fields(const std::string& line) {
   }
 }
 
-bool write_state(DocumentStage stage) { return WriteDocumentState(DocumentStateOfCurrent(stage)); }
+bool WriteState(DocumentStage stage) { return WriteDocumentState(DocumentStateOfCurrent(stage)); }
 
-bool write_device_end(DocumentStage stage, int32_t deviceDocNumber, const std::string& unp,
+bool WriteDeviceEnd(DocumentStage stage, int32_t deviceDocNumber, const std::string& unp,
                       const std::string& closeDate, const std::string& closeTime) {
   DocumentState state = DocumentStateOfCurrent(stage);
   state.DeviceDocNumber = deviceDocNumber;
@@ -147,25 +147,25 @@ StateRead ParseDocumentState(const std::string& bytes, DocumentState& state, std
   if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) return damaged("няма цял ред"_cp);
   const std::string line = bytes.substr(0, bytes.size() - 2);
   if (line.find_first_of("\r\n") != std::string::npos) return damaged("повече от един ред"_cp);
-  const std::vector<std::string> f = split_fields(line);
+  const std::vector<std::string> f = SplitFields(line);
   if (f.size() < kBaseFields) return damaged("твърде малко полета"_cp);
   int32_t stage = 0;
-  if (!parse_int(f[5], stage) || stage < 1 || stage > 5) return damaged("непознат етап "_cp + f[5]);
+  if (!ParseInt(f[5], stage) || stage < 1 || stage > 5) return damaged("непознат етап "_cp + f[5]);
   state.Stage = static_cast<DocumentStage>(stage);
   const std::size_t expected = stage <= 2 ? kBaseFields : stage <= 4 ? kClosedFields : kCommittingFields;
   if (f.size() != expected) return damaged("етап "_cp + f[5] + " с "_cp + data::IntToShortStr(f.size()) + " полета"_cp);
-  if (!parse_int(f[0], state.OperatorCode) || !parse_int(f[1], state.DocNumber)) return damaged("грешно число"_cp);
+  if (!ParseInt(f[0], state.OperatorCode) || !ParseInt(f[1], state.DocNumber)) return damaged("грешно число"_cp);
   if (!unescape(f[2], state.UNP) || !unescape(f[3], state.DocDate) || !unescape(f[4], state.DocTime))
     return damaged("грешен текст"_cp);
   if (stage >= 3) {
-    if (!parse_int(f[6], state.DeviceDocNumber)) return damaged("грешен номер от ФУ"_cp);
+    if (!ParseInt(f[6], state.DeviceDocNumber)) return damaged("грешен номер от ФУ"_cp);
     if (!unescape(f[7], state.DeviceUNP) || !unescape(f[8], state.CloseDate) || !unescape(f[9], state.CloseTime))
       return damaged("грешен текст"_cp);
   }
   if (stage == 5) {
     CommitProgress& c = state.Commit;
     std::string payment;
-    if (!parse_int(f[10], c.Mode) || !parse_int(f[11], c.Flag) || !parse_int(f[12], c.Class))
+    if (!ParseInt(f[10], c.Mode) || !ParseInt(f[11], c.Flag) || !ParseInt(f[12], c.Class))
       return damaged("грешен режим на записа"_cp);
     if (!unescape(f[13], c.DocType) || !unescape(f[14], payment) || payment.size() > 1 ||
         !unescape(f[15], c.Period) || !unescape(f[16], c.NumberText))
@@ -173,13 +173,13 @@ StateRead ParseDocumentState(const std::string& bytes, DocumentState& state, std
     c.PaymentCode = payment.empty() ? 0 : payment[0];
     for (const std::string& word : SplitWords(f[17])) {
       int32_t kind = 0;
-      if (!parse_int(word, kind) || kind <= 0) return damaged("грешен регистър "_cp + word);
+      if (!ParseInt(word, kind) || kind <= 0) return damaged("грешен регистър "_cp + word);
       c.Done.push_back(kind);
     }
     if (!f[18].empty()) {
       const std::size_t at = f[18].find('@');
-      if (at == std::string::npos || !parse_int(f[18].substr(0, at), c.InProgress) || c.InProgress <= 0 ||
-          !parse_int(f[18].substr(at + 1), c.InProgressAfter))
+      if (at == std::string::npos || !ParseInt(f[18].substr(0, at), c.InProgress) || c.InProgress <= 0 ||
+          !ParseInt(f[18].substr(at + 1), c.InProgressAfter))
         return damaged("грешен текущ регистър "_cp + f[18]);
     }
     if (f[19] != "0" && f[19] != "1") return damaged("грешен знак за само запис "_cp + f[19]);
@@ -204,17 +204,17 @@ bool WriteDocumentState(const DocumentState& state) {
   return platform::write_file_atomic(kPrinterStateFile, DocumentStateLine(state));
 }
 
-bool WriteReceiptStarted() { return write_state(DocumentStage::kStarted); }
-bool WriteReceiptPaid() { return write_state(DocumentStage::kPaid); }
+bool WriteReceiptStarted() { return WriteState(DocumentStage::kStarted); }
+bool WriteReceiptPaid() { return WriteState(DocumentStage::kPaid); }
 
 bool WriteReceiptClosed(int32_t deviceDocNumber, const std::string& unp, const std::string& closeDate,
                         const std::string& closeTime) {
-  return write_device_end(DocumentStage::kClosed, deviceDocNumber, unp, closeDate, closeTime);
+  return WriteDeviceEnd(DocumentStage::kClosed, deviceDocNumber, unp, closeDate, closeTime);
 }
 
 bool WriteReceiptCancelled(int32_t deviceDocNumber, const std::string& unp, const std::string& closeDate,
                            const std::string& closeTime) {
-  return write_device_end(DocumentStage::kCancelled, deviceDocNumber, unp, closeDate, closeTime);
+  return WriteDeviceEnd(DocumentStage::kCancelled, deviceDocNumber, unp, closeDate, closeTime);
 }
 
 bool RemoveDocumentState() {

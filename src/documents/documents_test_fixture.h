@@ -7,16 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/client_record.h"
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/vdisk.h"
 #include "device/emulator.h"
 #include "device/operations.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/grid.h"
 #include "platform/text.h"
 #include "support/table_builder.h"
@@ -49,10 +52,10 @@ class DocumentsTest : public data::testing::TempDirTest {
         data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"}, {"КАРТА"_cp, "D", "300", "1"}, {"КРЕДИТ"_cp, "N", "", "1"}}));
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        "OPERATORI.TLK", "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp,
+        data::operators::kFile, "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp,
         {{"7", "Иван Петров"_cp, "3", "", "1"}, {"12", "Мария Иванова"_cp, "4", "", "1"}}));
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        "DOKUMENTI_OPIS.TLK", "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, {}));
+        data::document_counters::kFile, "4,10,10,40,10,10", "сиг,унп-брояч,док-брояч,ФУ сериен No,дата нач.,дата пп"_cp, {}));
     data::LoadOperator(CurrentDocument, 7);
     CurrentDocument.ScreenMode = 1;
     CurrentDocument.DocNumber = 41;
@@ -66,15 +69,15 @@ class DocumentsTest : public data::testing::TempDirTest {
     data::testing::TempDirTest::TearDown();
   }
 
-  // A basket line: columns 1 code, 2 name, 3 quantity, 4 unit price, 6
-  // discount; LineCount follows the highest row filled.
+  // A basket line: its code, name, quantity, unit price and discount;
+  // LineCount follows the highest row filled.
   void set_line(int32_t row, const std::string& code, const std::string& name, const std::string& quantity,
                 const std::string& price, const std::string& discount = "") {
-    basket.SetCell(1, row, code);
-    basket.SetCell(2, row, name);
-    basket.SetCell(3, row, quantity);
-    basket.SetCell(4, row, price);
-    basket.SetCell(6, row, discount);
+    basket.SetCell(mainwindow::kBasketCode, row, code);
+    basket.SetCell(mainwindow::kBasketName, row, name);
+    basket.SetCell(mainwindow::kBasketQuantity, row, quantity);
+    basket.SetCell(mainwindow::kBasketPrice, row, price);
+    basket.SetCell(mainwindow::kBasketDiscount, row, discount);
     if (CurrentDocument.LineCount < row) CurrentDocument.LineCount = row;
   }
 
@@ -83,6 +86,11 @@ class DocumentsTest : public data::testing::TempDirTest {
     std::string text;
     data::VDiskGetCell(table, row, col, text);
     return text;
+  }
+  // The cell of column col (1-based, as the schema numbers the columns) of a
+  // row read cell by cell.
+  static const std::string& cell_at(const std::vector<std::string>& cells, int32_t col) {
+    return cells.at(static_cast<std::size_t>(col - 1));
   }
   // The last record of an in-memory table; -1 when the store does not hold it.
   static int32_t last_record(const std::string& table) {

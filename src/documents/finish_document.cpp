@@ -49,14 +49,14 @@ constexpr platform::ui::TColor kBusyBasketColor = 0xF8E8FF;
 // InputState while the save dialog is up.
 constexpr int32_t kSaveDialogState = 9;
 
-bool is_whole_number(const std::string& text) {
+bool IsWholeNumber(const std::string& text) {
   int64_t n = 0;
   return data::ReadWholeNumber(text, n);
 }
 
 // The input line read-only and the basket in the busy colour while the
 // device works, and back.
-void set_busy(bool busy, platform::ui::TColor& basketColor) {
+void SetBusy(bool busy, platform::ui::TColor& basketColor) {
   mainwindow::TForm1& form = *Form1;
   mainwindow::BusyFlag = busy ? 1 : 0;
   form.CodeEdit->ReadOnly = busy;
@@ -74,7 +74,7 @@ void set_busy(bool busy, platform::ui::TColor& basketColor) {
 
 // The working tables, the store and last the state: a crash in between only
 // repeats a commit that appends nothing.
-void reset_after_commit() {
+void ResetAfterCommit() {
   mainwindow::ResetDocument();
   ClearAllWorkRegisters();
   CurrentClient.PaymentCode = 0;
@@ -85,34 +85,34 @@ void reset_after_commit() {
 
 // The pending commit, tried once: when it ends, the document is in the
 // registers and the screen is cleared; otherwise it stays pending.
-void run_pending_commit() {
+void RunPendingCommit() {
   if (CommitDocumentToRegisters(PendingCommit.Mode, PendingCommit.Flag) != CommitResult::kCommitted) return;
   if (PendingCommit.Annul) DiscardWorkRegister5();
   PendingCommit = {};
-  reset_after_commit();
+  ResetAfterCommit();
 }
 
 // The produced document committed: all of it, or only its annulled lines.
-void commit_produced(bool annul) {
+void CommitProduced(bool annul) {
   PendingCommit = {true, annul ? 5 : 0, annul ? 0 : 1, annul};
-  run_pending_commit();
+  RunPendingCommit();
 }
 
-bool produces_register_rows(int32_t action) {
+bool ProducesRegisterRows(int32_t action) {
   const std::string& type = CurrentDocument.DocType;
   return type == "1" || type == "2" || type == "4" || type == "6" || action == kActionSaveOnly;
 }
 
 // The recovery of an unfinished receipt, now: the device's open receipt
 // cancelled or finished and committed, or a pending commit done.
-void settle_unfinished() {
+void SettleUnfinished() {
   platform::ui::TColor color = 0;
-  set_busy(true, color);
+  SetBusy(true, color);
   device::initfp();
   int32_t op = 0;
   const int32_t result = FinishUnfinishedReceipt(op);
   device::donefp();
-  set_busy(false, color);
+  SetBusy(false, color);
   if (result == kRecoveryOtherOperator || result == kRecoveryUnsettled)
     RefuseDocument("Има недовършен фискален бон - аварийно"_cp);
 }
@@ -163,9 +163,9 @@ bool SettleEarlierDocument(mainwindow::TForm1& form) {
   // A document whose receipt the device already closed is only committed.
   if (PendingCommit.Pending) {
     platform::ui::TColor color = 0;
-    set_busy(true, color);
-    run_pending_commit();
-    set_busy(false, color);
+    SetBusy(true, color);
+    RunPendingCommit();
+    SetBusy(false, color);
     form.UpdateDocumentLabels();
     return true;
   }
@@ -173,7 +173,7 @@ bool SettleEarlierDocument(mainwindow::TForm1& form) {
   // A receipt still under way on the device is settled before anything else
   // is printed.
   if (platform::file_exists(kPrinterStateFile)) {
-    settle_unfinished();
+    SettleUnfinished();
     form.UpdateDocumentLabels();
     return true;
   }
@@ -212,7 +212,7 @@ bool PassesServiceCheck() {
       doc.InvoiceDateText.clear();
     }
   } else if ((doc.DocType == "0" || doc.DocType == "3" || doc.DocType == "4") &&
-             !is_whole_number(doc.InvoiceNumberText)) {
+             !IsWholeNumber(doc.InvoiceNumberText)) {
     doc.InvoiceNumberText.clear();
     doc.InvoiceDateText.clear();
   }
@@ -248,7 +248,7 @@ int32_t SaveThroughDialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, 
 void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
   data::DocumentRec& doc = CurrentDocument;
   platform::ui::TColor color = 0;
-  set_busy(true, color);
+  SetBusy(true, color);
   device::FPCountEmulatedDocument(action);
   const bool receipt = action == kActionFiscalReceipt || action == kActionDeviceInvoice;
   const bool annulled = annul && receipt;
@@ -256,10 +256,10 @@ void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
   if (ok) {
     if (doc.DocType != "6") doc.DocType = data::IntToStrS(action);
     mainwindow::MakeDocumentNumberText(false);
-    if (produces_register_rows(action)) {
-      commit_produced(annulled);
+    if (ProducesRegisterRows(action)) {
+      CommitProduced(annulled);
     } else {
-      reset_after_commit();
+      ResetAfterCommit();
     }
   } else if (((receipt && ReceiptClosedOnDevice) || action == kActionServiceCash) && data::EmulatorMode == 1) {
     // The emulator's tape was not confirmed: no receipt exists anywhere.
@@ -267,7 +267,7 @@ void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
     RemoveDocumentState();
   }
   form.UpdateDocumentLabels();
-  set_busy(false, color);
+  SetBusy(false, color);
 }
 
 // After the action: the document type back to a sale, the document reset when

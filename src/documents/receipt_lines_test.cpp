@@ -6,6 +6,7 @@
 #include "data/document_record.h"
 #include "documents/receipt_sequence.h"
 #include "documents/service_documents.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/startup.h"
 #include "platform/text.h"
@@ -27,9 +28,9 @@ TEST(ReceiptLinesTest, AServiceReceiptLineShowsQuantityUnitPriceAndValue) {
   };
   for (const Case& c : cases) {
     mainwindow::TSGrid grid;
-    grid.SetCell(2, 1, c.name);
-    grid.SetCell(3, 1, "  " + c.quantity + "  ");
-    grid.SetCell(5, 1, " " + c.value);
+    grid.SetCell(mainwindow::kBasketName, 1, c.name);
+    grid.SetCell(mainwindow::kBasketQuantity, 1, "  " + c.quantity + "  ");
+    grid.SetCell(mainwindow::kBasketValue, 1, " " + c.value);
     std::string first, second;
     ServiceReceiptLine(grid, 1, first, second);
     EXPECT_EQ(first, c.first);

@@ -9,6 +9,7 @@
 #include "data/document_record.h"
 #include "data/lookups.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
@@ -67,7 +68,7 @@ std::string amount2(double x) { return data::FloatToDecimalsStr(x, 2); }
 // leaves unknown is settled from the device's figures: judged taken, the
 // sequence goes on as if it had been answered; judged not taken, the command
 // is sent once more as a new frame. True when the device took it.
-bool run_step(ReceiptStep step, const std::function<void()>& send) {
+bool RunStep(ReceiptStep step, const std::function<void()>& send) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const device::ReceiptFigures before = device::ReceiptView;
     send();
@@ -85,12 +86,12 @@ bool run_step(ReceiptStep step, const std::function<void()>& send) {
 // sent again (a missing comment line is no fault, a doubled one would be on
 // the tape for good); the receipt goes on while the device shows it open
 // with the lines and payments as before.
-bool print_text(const std::string& text) {
-  return run_step(ReceiptStep::kSubtotal, [&] { device::printfiscaktext(text); });
+bool PrintText(const std::string& text) {
+  return RunStep(ReceiptStep::kSubtotal, [&] { device::printfiscaktext(text); });
 }
 
 // The pieces of a text joined by "|".
-std::vector<std::string> split_bar(const std::string& text) {
+std::vector<std::string> SplitBar(const std::string& text) {
   std::vector<std::string> out;
   if (text.empty()) return out;
   std::string piece;
@@ -106,14 +107,14 @@ std::vector<std::string> split_bar(const std::string& text) {
   return out;
 }
 
-bool print_pieces(const std::string& text) {
-  for (const std::string& piece : split_bar(text))
-    if (!print_text(piece)) return false;
+bool PrintPieces(const std::string& text) {
+  for (const std::string& piece : SplitBar(text))
+    if (!PrintText(piece)) return false;
   return true;
 }
 
 // The current check value as the family gives it.
-void read_check_value() {
+void ReadCheckValue() {
   std::string reply;
   device::getcurrentcheckinfo(reply);
   device::CurrentCheckValue = device::FPReadCheckValue();
@@ -124,7 +125,7 @@ std::string cell(const mainwindow::TSGrid& basket, int32_t col, int32_t row) {
 }
 
 // The refusals that need no device, in their order.
-bool refused_before_device(const mainwindow::TSGrid& basket, bool annul, bool storno) {
+bool RefusedBeforeDevice(const mainwindow::TSGrid& basket, bool annul, bool storno) {
   const data::DocumentRec& doc = CurrentDocument;
   if ((doc.DocType == "6") != storno || doc.StornoDocNumber < 0) return !RefuseDocument(kStornoSourceRefusal);
   bool sellable = true;
@@ -151,7 +152,7 @@ bool refused_before_device(const mainwindow::TSGrid& basket, bool annul, bool st
 }
 
 // The storno rules that need the device (the reason asked first).
-bool storno_allowed(const std::string& reasonLetter) {
+bool StornoAllowed(const std::string& reasonLetter) {
   const data::DocumentRec& doc = CurrentDocument;
   if (reasonLetter == "E") {
     int32_t doc_day = 0, doc_month = 0, doc_year = 0, now_day = 0, now_month = 0, now_year = 0;
@@ -185,7 +186,7 @@ bool storno_allowed(const std::string& reasonLetter) {
 }
 
 // The device's date-time text of the reversed receipt.
-std::string storno_date_time() {
+std::string StornoDateTime() {
   const data::DocumentRec& doc = CurrentDocument;
   if (device::CurrentFamily().storno_date_time_with_seconds) {
     std::string date = doc.DocDate;
@@ -204,7 +205,7 @@ std::string storno_date_time() {
   return text;
 }
 
-std::string dashed_unp(std::string unp) {
+std::string DashedUnp(std::string unp) {
   if (unp.size() > 13) {
     unp[8] = '-';
     unp[13] = '-';
@@ -212,14 +213,14 @@ std::string dashed_unp(std::string unp) {
   return unp;
 }
 
-// The fiscal memory number of this workplace (RABOTNI_MESTA.TLK column 4).
-std::string workplace_fiscal_memory() {
+// The fiscal memory number of this workplace (its row of the workplaces' table).
+std::string WorkplaceFiscalMemory() {
   std::string value;
   int32_t row = 0;
-  if (data::VDiskOpenTable("RABOTNI_MESTA.TLK")) {
+  if (data::VDiskOpenTable(data::workplaces::kFile)) {
     std::string found;
-    if (data::VDiskFindRowExact(data::WorkplaceCode, 1, 1, row, found) && row >= 3)
-      data::CurrentVTable->GetCell(row, 4, value);
+    if (data::VDiskFindRowExact(data::WorkplaceCode, data::workplaces::kCode, data::workplaces::kCode, row, found) && row >= 3)
+      data::CurrentVTable->GetCell(row, data::workplaces::kMemorySerial, value);
     data::VDiskPopCurrent();
   }
   value = data::TrimStr(value);
@@ -227,7 +228,7 @@ std::string workplace_fiscal_memory() {
 }
 
 // The client's lines after the payment.
-bool print_client_block(bool invoice) {
+bool PrintClientBlock(bool invoice) {
   const data::DocumentRec& doc = CurrentDocument;
   const data::ClientRec& c = CurrentClient;
   const bool wanted = (!doc.ClientRef.empty() && !invoice) || !data::TrimStr(doc.InvoiceNumberText).empty();
@@ -247,27 +248,27 @@ bool print_client_block(bool invoice) {
   add("МОЛ:"_cp, c.MOL);
   add("ПОЛУЧАТЕЛ:"_cp, c.Recipient);
   for (const std::string& line : lines)
-    if (!print_text(line)) return false;
+    if (!PrintText(line)) return false;
   return true;
 }
 
 // The client block of an invoice printed by the device.
-bool send_invoice_client() {
+bool SendInvoiceClient() {
   const data::ClientRec& c = CurrentClient;
   std::string address = data::TrimStr(c.City + " " + c.Address);
   const auto width = static_cast<std::size_t>(std::max(1, mainwindow::DeviceTextWidth));
   if (address.size() > width) address = address.substr(0, width) + "\n" + address.substr(width);
-  return run_step(ReceiptStep::kSubtotal, [&] {
+  return RunStep(ReceiptStep::kSubtotal, [&] {
     device::FPSetInvoiceClient(c.Bulstat, c.VATNumber, CurrentDocument.OperatorName, address, c.Name, c.Recipient);
   });
 }
 
 // The invoice number the device gives its invoice: 10 digits.
-void take_device_invoice_number(bool asks_again) {
+void TakeDeviceInvoiceNumber(bool asks_again) {
   data::DocumentRec& doc = CurrentDocument;
   int32_t number = device::CurrentCheckValue;
   if (asks_again) {
-    read_check_value();
+    ReadCheckValue();
     number = device::CurrentCheckValue - 1;
   }
   doc.OrigInvoiceText = data::IntToStrZeroPad(number, 10);
@@ -277,7 +278,7 @@ void take_device_invoice_number(bool asks_again) {
 // A failure past the opening that the settling query could not settle: the
 // device is settled now by the recovery of an unfinished receipt (cancelled
 // before the payment, finished after it, and committed either way).
-bool hand_to_recovery() {
+bool HandToRecovery() {
   ReceiptHandedToRecovery = true;
   device::clear_device_flags();
   int32_t op = 0;
@@ -289,7 +290,7 @@ bool hand_to_recovery() {
 }
 
 // Nothing of the refused or cancelled receipt is left for the recovery.
-bool drop_receipt(const std::string& message) {
+bool DropReceipt(const std::string& message) {
   device::donefp();
   DiscardWorkRegister5();
   RemoveDocumentState();
@@ -302,31 +303,31 @@ bool drop_receipt(const std::string& message) {
 // with sums the registers never see. A receipt whose total differs is
 // cancelled on the device and nothing is registered; one whose total cannot
 // be read is settled by the recovery.
-bool device_total_is_documents() {
+bool DeviceTotalIsDocuments() {
   device::DeviceReceipt receipt;
-  if (!device::read_device_receipt(receipt) || !receipt.Figures.Open) return hand_to_recovery();
+  if (!device::read_device_receipt(receipt) || !receipt.Figures.Open) return HandToRecovery();
   const int64_t expected = std::llround(CurrentDocument.Total * 100);
   if (receipt.Figures.Total == expected) return true;
   std::string reply;
-  if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
+  if (!RunStep(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return HandToRecovery();
   const std::string device_total = amount2(static_cast<double>(receipt.Figures.Total) / 100);
-  return drop_receipt("Сборът във фискалното устройство /"_cp + device_total +
+  return DropReceipt("Сборът във фискалното устройство /"_cp + device_total +
                       "/ се различава от сбора на документа /"_cp + amount2(CurrentDocument.Total) +
                       "/, бонът е анулиран"_cp);
 }
 
 // The open sale's lines, or the one line that pays an invoice.
-bool send_sale_lines(const mainwindow::TSGrid& basket) {
+bool SendSaleLines(const mainwindow::TSGrid& basket) {
   const data::DocumentRec& doc = CurrentDocument;
   std::string letter;
   data::TaxGroupLetter(doc.GroupCode, letter);
   if (OrderHeader.EndingMode == 1) {
     const std::string text = "пл.по "_cp + doc.InvoiceNumberText + " " + doc.InvoiceDateText;
-    return run_step(ReceiptStep::kSale, [&] { device::sell(text, "", letter, doc.Total, 1, "", "", 0); });
+    return RunStep(ReceiptStep::kSale, [&] { device::sell(text, "", letter, doc.Total, 1, "", "", 0); });
   }
   for (int32_t row = 1; row <= doc.LineCount; ++row) {
     const SaleLineArgs a = ParseSaleLine(basket, row);
-    if (!run_step(ReceiptStep::kSale, [&] {
+    if (!RunStep(ReceiptStep::kSale, [&] {
           device::sell(a.Item, "", letter, a.Price, a.Quantity, a.Prefix, a.Discount, a.Department);
         }))
       return false;
@@ -427,12 +428,12 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
     double due = 0;
     char total_flag = flag;
     if (device::CurrentFamily().pays_after_subtotal) {
-      if (!run_step(ReceiptStep::kSubtotal, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); }))
+      if (!RunStep(ReceiptStep::kSubtotal, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); }))
         return false;
       char status = flag;
-      return run_step(ReceiptStep::kPayment, [&] { device::makepayment(t1, "", letter, due, status); });
+      return RunStep(ReceiptStep::kPayment, [&] { device::makepayment(t1, "", letter, due, status); });
     }
-    return run_step(ReceiptStep::kPayment, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); });
+    return RunStep(ReceiptStep::kPayment, [&] { device::maketotal(t1, "", letter, sum, total_flag, due); });
   };
 
   bool ok = true;
@@ -441,7 +442,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
     if (device::CurrentFamily().pays_after_subtotal) {
       char status = '\0';
       double due = 0;
-      ok = run_step(ReceiptStep::kSubtotal, [&] { device::maketotal("", "", "P", client.PaidAmount, status, due); });
+      ok = RunStep(ReceiptStep::kSubtotal, [&] { device::maketotal("", "", "P", client.PaidAmount, status, due); });
       parts_total = due;
     }
     const std::vector<std::string> parts = mainwindow::SplitPaymentParts(doc.PaymentParts);
@@ -460,9 +461,9 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
       char status = '\0';
       double due = 0;
       if (device::CurrentFamily().pays_after_subtotal)
-        ok = run_step(ReceiptStep::kPayment, [&] { device::makepayment(name, "", letter_text, part, status); });
+        ok = RunStep(ReceiptStep::kPayment, [&] { device::makepayment(name, "", letter_text, part, status); });
       else
-        ok = run_step(ReceiptStep::kPayment, [&] { device::maketotal(name, "", letter_text, part, status, due); });
+        ok = RunStep(ReceiptStep::kPayment, [&] { device::maketotal(name, "", letter_text, part, status, due); });
     }
   } else {
     ok = pay("", !storno && device_kind ? std::string(1, code) : std::string("P"), amount);
@@ -504,7 +505,7 @@ bool PrepareReceipt(const mainwindow::TSGrid& basket, bool storno, const std::st
                      std::string& sequence) {
   data::DocumentRec& doc = CurrentDocument;
   device::initfp();
-  read_check_value();
+  ReadCheckValue();
   std::string text;
   device::clearlasterror(text);
   if (device::generalerror()) {
@@ -519,7 +520,7 @@ bool PrepareReceipt(const mainwindow::TSGrid& basket, bool storno, const std::st
     std::string unp;
     NextDocumentUNP(sequence, '-', unp);
     doc.UNP = data::CutStr(unp, data::kDocText80);
-  } else if (!storno_allowed(reason_letter)) {
+  } else if (!StornoAllowed(reason_letter)) {
     device::donefp();
     return false;
   }
@@ -546,17 +547,17 @@ bool OpenReceipt(bool storno, bool invoice, const std::string& storno_text, cons
   bool opened = false;
   if (storno) {
     const uint8_t invoice_flag = doc.OrigInvoiceText.empty() ? 0 : 1;
-    const std::string unp = dashed_unp(doc.UNP);
+    const std::string unp = DashedUnp(doc.UNP);
     const std::string source = data::IntToStrS(doc.StornoDocNumber);
-    const std::string date_time = storno_date_time();
-    const std::string memory = workplace_fiscal_memory();
-    opened = run_step(ReceiptStep::kOpen, [&] {
+    const std::string date_time = StornoDateTime();
+    const std::string memory = WorkplaceFiscalMemory();
+    opened = RunStep(ReceiptStep::kOpen, [&] {
       device::openstornocheck(op, doc.DevicePassword, till, invoice_flag, doc.OrigInvoiceText, unp, source, unp,
                               date_time, memory, storno_text, receipt_no, second_no);
     });
   } else {
-    const std::string unp = dashed_unp(doc.UNP);
-    opened = run_step(ReceiptStep::kOpen, [&] {
+    const std::string unp = DashedUnp(doc.UNP);
+    opened = RunStep(ReceiptStep::kOpen, [&] {
       device::openfiscalcheck(op, doc.DevicePassword, till, invoice ? 1 : 0, unp, receipt_no, second_no);
     });
     if (opened) device::UNPNumberText = sequence;
@@ -569,8 +570,8 @@ bool OpenReceipt(bool storno, bool invoice, const std::string& storno_text, cons
 bool SettleRefusedOpening() {
   device::DeviceReceipt receipt;
   if (device::ReplyOutcomeUnknown || (device::read_device_receipt(receipt) && receipt.Figures.Open))
-    return hand_to_recovery();
-  return drop_receipt("");
+    return HandToRecovery();
+  return DropReceipt("");
 }
 
 // The header lines: the part and group, the operator, the order's header
@@ -584,14 +585,14 @@ bool PrintReceiptHeader() {
     header.push_back(kDashLine);
     header.push_back("оператор: "_cp + doc.OperatorName);
   }
-  for (const std::string& piece : split_bar(OrderHeader.HeaderText)) header.push_back(piece);
+  for (const std::string& piece : SplitBar(OrderHeader.HeaderText)) header.push_back(piece);
   header.push_back(kDashLine);
   if (OrderHeader.EndingMode != 1) {
     header.push_back(doc.InvoiceNumberText + " " + doc.InvoiceDateText);
     if (doc.DocType == "6" && !StornoSourceKey.empty()) header.push_back("към "_cp + StornoSourceKey);
   }
   for (const std::string& line : header)
-    if (!print_text(line)) return false;
+    if (!PrintText(line)) return false;
   return true;
 }
 
@@ -600,14 +601,14 @@ bool CancelAnnulledReceipt(bool invoice) {
   data::DocumentRec& doc = CurrentDocument;
   if (invoice) {
     if (!device::CurrentFamily().rereads_invoice_number_on_cancel) {
-      take_device_invoice_number(false);
+      TakeDeviceInvoiceNumber(false);
     } else {
-      read_check_value();
-      take_device_invoice_number(false);
+      ReadCheckValue();
+      TakeDeviceInvoiceNumber(false);
     }
   }
   std::string reply;
-  if (!run_step(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return hand_to_recovery();
+  if (!RunStep(ReceiptStep::kClose, [&] { device::cancelfiscalcheck(reply); })) return HandToRecovery();
   ReceiptClosedOnDevice = true;
   ReadLastDocNumbers(2);
   WriteReceiptCancelled(doc.DocNumber, doc.UNP, doc.CloseDate, doc.CloseTime);
@@ -621,12 +622,12 @@ bool CancelAnnulledReceipt(bool invoice) {
 bool PayAndCloseReceipt(bool invoice, bool storno, int32_t& receipt_no, int32_t& second_no) {
   // The devices take an invoice's client block only between its last sale
   // and its first total.
-  if (invoice && !send_invoice_client()) return false;
+  if (invoice && !SendInvoiceClient()) return false;
   bool credit = false;
   if (!PayFiscalReceipt(credit, storno)) return false;
-  if (!print_client_block(invoice)) return false;
-  if (!print_pieces(OrderHeader.FooterText)) return false;
-  return run_step(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); });
+  if (!PrintClientBlock(invoice)) return false;
+  if (!PrintPieces(OrderHeader.FooterText)) return false;
+  return RunStep(ReceiptStep::kClose, [&] { device::closefiscalcheck(receipt_no, second_no); });
 }
 
 // The device closed it: from here on the document is never offered again,
@@ -668,7 +669,7 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
   ReceiptHandedToRecovery = false;
   LastRefusalText.clear();
   const bool storno = doc.StornoDocNumber > 0;
-  if (refused_before_device(basket, annul, storno)) return false;
+  if (RefusedBeforeDevice(basket, annul, storno)) return false;
 
   std::string reason_letter, storno_text;
   if (storno && !AskStornoReason(reason_letter, storno_text)) return false;
@@ -677,14 +678,14 @@ bool PrintFiscalReceipt(const mainwindow::TSGrid& basket, bool annul, bool invoi
 
   int32_t receipt_no = 0, second_no = 0;
   if (!OpenReceipt(storno, invoice, storno_text, sequence, receipt_no, second_no)) return SettleRefusedOpening();
-  if (!PrintReceiptHeader()) return hand_to_recovery();
-  if (!send_sale_lines(basket)) return hand_to_recovery();
+  if (!PrintReceiptHeader()) return HandToRecovery();
+  if (!SendSaleLines(basket)) return HandToRecovery();
 
-  if (invoice && !annul) take_device_invoice_number(device::CurrentFamily().invoice_number_read_after_lines);
+  if (invoice && !annul) TakeDeviceInvoiceNumber(device::CurrentFamily().invoice_number_read_after_lines);
   if (annul) return CancelAnnulledReceipt(invoice);
 
-  if (!device_total_is_documents()) return false;
-  if (!PayAndCloseReceipt(invoice, storno, receipt_no, second_no)) return hand_to_recovery();
+  if (!DeviceTotalIsDocuments()) return false;
+  if (!PayAndCloseReceipt(invoice, storno, receipt_no, second_no)) return HandToRecovery();
   RegisterClosedReceipt(storno);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "data/lookups.h"
 #include "data/registers.h"
 #include "data/settings.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
@@ -19,6 +20,7 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
+#include "documents/register_kinds.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -42,13 +44,14 @@ using mainwindow::TSGrid;
 // The operator logged in while the recovery runs.
 int32_t logged_operator = 0;
 
-constexpr RegisterKind kSalesKind = 1;
-constexpr RegisterKind kPaymentsKind = 2;
-constexpr RegisterKind kItemsKind = 3;
-constexpr RegisterKind kAnnulledKind = 5;
-constexpr RegisterKind kServiceSumsKind = 101;
+using namespace register_kinds;
+
+constexpr RegisterKind kSalesKind = sales::kKind;
+constexpr RegisterKind kPaymentsKind = payments::kKind;
+constexpr RegisterKind kItemsKind = items::kKind;
+constexpr RegisterKind kAnnulledKind = annulled::kKind;
+constexpr RegisterKind kServiceSumsKind = service::kKind;
 constexpr int32_t kSequenceDigits = 7;
-const std::string kOperatorsTable = "OPERATORI.TLK";
 const std::string kEndingHead = "Грешка - тази програма не може да продължи"_cp;
 const std::string kUnsettledText = "Има недовършен фискален бон - аварийно"_cp;
 const std::string kOtherOperatorText = "Има недовършен фискален бон от друг оператор "_cp;
@@ -58,14 +61,14 @@ const std::string kPlaceholderClient = "123456781";
 
 // ---- Working tables ----
 
-std::string work_table(RegisterKind kind) { return data::OperatorWorkFile(kind, CurrentDocument); }
+std::string WorkTable(RegisterKind kind) { return data::OperatorWorkFile(kind, CurrentDocument); }
 
-bool work_table_in_store(RegisterKind kind) {
-  const std::string name = work_table(kind);
+bool WorkTableInStore(RegisterKind kind) {
+  const std::string name = WorkTable(kind);
   return !name.empty() && data::VDiskContains(name);
 }
 
-std::string cell_of(const data::VTableObj& t, const std::string& record, int32_t col) {
+std::string CellOf(const data::VTableObj& t, const std::string& record, int32_t col) {
   std::string text;
   if (col >= 1 && col <= t.column_count()) t.ExtractCell(record, col, text);
   return text;
@@ -73,9 +76,9 @@ std::string cell_of(const data::VTableObj& t, const std::string& record, int32_t
 
 // Runs each(table, record, row) over the records 1 .. last of the operator's
 // working table of kind; false when the store does not hold it.
-bool for_each_row(RegisterKind kind,
+bool ForEachRow(RegisterKind kind,
                   const std::function<void(const data::VTableObj&, const std::string&, int32_t)>& each) {
-  if (!work_table_in_store(kind) || data::ErrorPending() || !data::VDiskOpenTable(work_table(kind))) return false;
+  if (!WorkTableInStore(kind) || data::ErrorPending() || !data::VDiskOpenTable(WorkTable(kind))) return false;
   data::VTableObj& t = *data::CurrentVTable;
   for (int32_t r = 1; r <= t.LastRecord && !data::ErrorPending(); ++r) {
     if (!t.ReadRecord(r)) break;
@@ -88,40 +91,41 @@ bool for_each_row(RegisterKind kind,
 
 // Column col of record 1 of the operator's working table of kind; empty when
 // there is none.
-std::string first_row_cell(RegisterKind kind, int32_t col) {
+std::string FirstRowCell(RegisterKind kind, int32_t col) {
   std::string text;
-  for_each_row(kind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
-    if (row == 1) text = cell_of(t, record, col);
+  ForEachRow(kind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (row == 1) text = CellOf(t, record, col);
   });
   return text;
 }
 
-void refresh_labels() {
+void RefreshLabels() {
   if (mainwindow::Form1) mainwindow::Form1->UpdateDocumentLabels();
 }
 
-std::string operator_name(int32_t operatorCode) {
+std::string OperatorNameOf(int32_t operatorCode) {
   int32_t row = 0;
   std::string name;
-  if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), kOperatorsTable, 1, 2, row, name);
+  if (operatorCode > 0) data::VDiskLookup(data::IntToShortStr(operatorCode), data::operators::kFile, data::operators::kCode,
+                                         data::operators::kName, row, name);
   return operatorCode > 0 && !data::TrimStr(name).empty() ? data::TrimStr(name)
                                                           : data::IntToStrZeroPad(operatorCode, 4);
 }
 
 // ---- The rebuild ----
 
-void rebuild_service_sums(TSGrid& grid) {
+void RebuildServiceSums(TSGrid& grid) {
   bool begun = false;
-  for_each_row(kServiceSumsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+  ForEachRow(kServiceSumsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
     if (!begun) {
       mainwindow::BeginGridReload(grid);
       begun = true;
     }
     if (row > 1) grid.RowCount = row;
     if (row == 1) {
-      mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 9)));
-      const std::string code = data::TrimStr(cell_of(t, record, 5));
-      const std::string key = data::TrimStr(cell_of(t, record, 6));
+      mainwindow::ParseDocNumberPair(data::TrimStr(CellOf(t, record, service::kPartNumber)));
+      const std::string code = data::TrimStr(CellOf(t, record, service::kClientCode));
+      const std::string key = data::TrimStr(CellOf(t, record, service::kClientRef));
       if (!code.empty()) {
         std::string ref = code.substr(0, 1) + key;
         if (!key.empty()) ref[0] = 'N';
@@ -141,13 +145,13 @@ void rebuild_service_sums(TSGrid& grid) {
   if (begun) mainwindow::EndGridReload(grid);
 }
 
-void rebuild_items(TSGrid& grid) {
-  if (!work_table_in_store(kItemsKind)) return;
+void RebuildItems(TSGrid& grid) {
+  if (!WorkTableInStore(kItemsKind)) return;
   mainwindow::BeginGridReload(grid);
   CurrentDocument.DocType = "0";
   int32_t rows = 0;
-  for_each_row(kItemsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
-    if (row == 1) mainwindow::ParseDocNumberPair(data::TrimStr(cell_of(t, record, 11)));
+  ForEachRow(kItemsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+    if (row == 1) mainwindow::ParseDocNumberPair(data::TrimStr(CellOf(t, record, items::kPartNumber)));
     if (row > 1) grid.RowCount = row;
     mainwindow::ItemRowToGrid(t, record, row, grid);
     rows = row;
@@ -156,17 +160,17 @@ void rebuild_items(TSGrid& grid) {
   mainwindow::EndGridReload(grid);
 }
 
-void rebuild_header() {
+void RebuildHeader() {
   data::DocumentRec& doc = CurrentDocument;
   std::string key;
   bool read = false;
-  for_each_row(kSalesKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
+  ForEachRow(kSalesKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
     if (row != 1) return;
     read = true;
-    const std::string client_code = data::TrimStr(cell_of(t, record, 16));
+    const std::string client_code = data::TrimStr(CellOf(t, record, sales::kClientCode));
     if (!client_code.empty()) {
       doc.ClientCode = data::CutStr(client_code, data::kDocText30);
-      key = data::TrimStr(cell_of(t, record, 17));
+      key = data::TrimStr(CellOf(t, record, sales::kClientRef));
       if (key.empty()) {
         data::ClientRec found;
         if (data::FindClient("1" + client_code, found)) key = data::TrimStr(found.Name);
@@ -175,25 +179,25 @@ void rebuild_header() {
       CurrentClient.ClientRef = doc.ClientRef;
       if (key.empty()) doc.ClientCode.clear();
     }
-    doc.UNP = data::CutStr(data::TrimStr(cell_of(t, record, 1)), data::kDocText80);
+    doc.UNP = data::CutStr(data::TrimStr(CellOf(t, record, sales::kUnp)), data::kDocText80);
     const bool storno = doc.StornoDocNumber != 0;
-    doc.DocDate = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 14 : 4)), data::kDocText30);
-    doc.DocTime = data::CutStr(data::TrimStr(cell_of(t, record, storno ? 15 : 5)), data::kDocText30);
+    doc.DocDate = data::CutStr(data::TrimStr(CellOf(t, record, storno ? sales::kCloseDate : sales::kOpenDate)), data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(CellOf(t, record, storno ? sales::kCloseTime : sales::kOpenTime)), data::kDocText30);
     doc.InvoiceNumberText.clear();
     doc.OrigInvoiceText.clear();
-    const std::string c12 = cell_of(t, record, 12);
+    const std::string c12 = CellOf(t, record, sales::kInvoiceNumber);
     // A number the program gave ("Ф." or "Р." and digits) has its point second.
     if (c12.size() >= 2 && c12[1] == '.')
       doc.InvoiceNumberText = data::CutStr(data::TrimStr(c12), data::kDocText30);
     else
       doc.OrigInvoiceText = data::CutStr(data::TrimStr(c12), data::kDocText255);
-    doc.InvoiceDateText = data::CutStr(data::TrimStr(cell_of(t, record, 13)), data::kDocText30);
+    doc.InvoiceDateText = data::CutStr(data::TrimStr(CellOf(t, record, sales::kInvoiceDate)), data::kDocText30);
     if (storno) StornoSourceKey = data::TrimStr(c12);
-    doc.InvoiceExtraText = data::CutStr(cell_of(t, record, 8), data::kDocText30);
+    doc.InvoiceExtraText = data::CutStr(CellOf(t, record, sales::kNet), data::kDocText30);
     if (!data::TrimStr(c12).empty()) doc.ServiceKind = 2;
     int32_t number = 0;
     int bad = 0;
-    data::StrToIntTrim(cell_of(t, record, 2), number, bad);
+    data::StrToIntTrim(CellOf(t, record, sales::kSaleNumber), number, bad);
     if (bad == 0) doc.DocNumber = number;
   });
   if (!read) return;
@@ -202,21 +206,21 @@ void rebuild_header() {
     CurrentClient.ClientRef = doc.ClientRef;
     doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
   }
-  refresh_labels();
+  RefreshLabels();
 }
 
-void rebuild_payments() {
-  const bool read = for_each_row(kPaymentsKind, [](const data::VTableObj& t, const std::string& record, int32_t row) {
+void RebuildPayments() {
+  const bool read = ForEachRow(kPaymentsKind, [](const data::VTableObj& t, const std::string& record, int32_t row) {
     mainwindow::PaymentRowToDocument(t, record, row);
   });
-  if (read) refresh_labels();
+  if (read) RefreshLabels();
 }
 
 // ---- The device ----
 
 // The device's last document number and its clock as the close date and time
 // of the document.
-void read_close_numbers() {
+void ReadCloseNumbers() {
   data::DocumentRec& doc = CurrentDocument;
   doc.DocNumber = device::getlastdocno();
   std::string reply, date, time;
@@ -226,9 +230,9 @@ void read_close_numbers() {
   doc.CloseTime = data::CutStr(time, data::kDocText30);
 }
 
-int32_t open_document_kind() { return device::FPGetOpenDocumentKind(); }
+int32_t DeviceOpenDocumentKind() { return device::FPGetOpenDocumentKind(); }
 
-int64_t sequence_value(const std::string& text) {
+int64_t SequenceValue(const std::string& text) {
   const std::string t = data::TrimStr(text);
   if (t.empty() || t.size() > 9) return -1;
   for (char c : t)
@@ -236,26 +240,26 @@ int64_t sequence_value(const std::string& text) {
   return std::stoll(t);
 }
 
-std::string sequence_of(const std::string& unp) {
+std::string SequenceOf(const std::string& unp) {
   const std::string t = data::TrimStr(unp);
   return t.size() >= kSequenceDigits ? t.substr(t.size() - kSequenceDigits) : t;
 }
 
 // The in-memory УНП sequence never goes back behind one the device printed.
-void raise_unp_sequence(const std::string& sequence) {
-  if (sequence_value(sequence) > sequence_value(device::UNPNumberText)) device::UNPNumberText = sequence;
+void RaiseUnpSequence(const std::string& sequence) {
+  if (SequenceValue(sequence) > SequenceValue(device::UNPNumberText)) device::UNPNumberText = sequence;
 }
 
 // The УНП a closed receipt carries: the one it was opened with, unless the
 // device reports a later sequence (then the device's, with the difference in
 // the event log).
-std::string printed_unp(const std::string& expected) {
+std::string PrintedUnp(const std::string& expected) {
   std::string reported;
   device::getlastshortunp(reported);
   reported = data::TrimStr(reported);
-  const std::string wanted = sequence_of(expected);
-  if (sequence_value(reported) > sequence_value(wanted)) {
-    const std::string printed = BuildUNP(data::IntToStrZeroPad(sequence_value(reported), kSequenceDigits), "-");
+  const std::string wanted = SequenceOf(expected);
+  if (SequenceValue(reported) > SequenceValue(wanted)) {
+    const std::string printed = BuildUNP(data::IntToStrZeroPad(SequenceValue(reported), kSequenceDigits), "-");
     LogUNPMismatch(expected, printed);
     return printed;
   }
@@ -268,36 +272,36 @@ std::string printed_unp(const std::string& expected) {
 // operator's working tables on a grid of its own (the basket is left alone):
 // the client, the payment, the numbers; Total and DiscountTotal from the
 // sales header (or the service sum).
-void rebuild_for_commit() {
+void RebuildForCommit() {
   TSGrid scratch;
   RebuildOpenSale(scratch);
   data::DocumentRec& doc = CurrentDocument;
-  const std::string gross = first_row_cell(kSalesKind, 11);
+  const std::string gross = FirstRowCell(kSalesKind, sales::kDue);
   if (!data::TrimStr(gross).empty()) {
     doc.Total = data::NumberOrZero(gross);
-    doc.DiscountTotal = data::NumberOrZero(first_row_cell(kSalesKind, 9));
-  } else if (work_table_in_store(kServiceSumsKind)) {
-    doc.Total = data::NumberOrZero(first_row_cell(kServiceSumsKind, 4));
+    doc.DiscountTotal = data::NumberOrZero(FirstRowCell(kSalesKind, sales::kDiscount));
+  } else if (WorkTableInStore(kServiceSumsKind)) {
+    doc.Total = data::NumberOrZero(FirstRowCell(kServiceSumsKind, service::kAmount));
   }
 }
 
 // A service cash movement: a service sum and no sold items.
-bool cash_movement() { return work_table_in_store(kServiceSumsKind) && !work_table_in_store(kItemsKind); }
+bool CashMovement() { return WorkTableInStore(kServiceSumsKind) && !WorkTableInStore(kItemsKind); }
 
 // A sale receipt, a storno when its sold items are keyed as one, or a cash
 // movement.
-void take_receipt_type() {
+void TakeReceiptType() {
   data::DocumentRec& doc = CurrentDocument;
-  doc.DocType = cash_movement() ? "4" : "1";
-  const std::string key = data::TrimStr(first_row_cell(kItemsKind, 11));
+  doc.DocType = CashMovement() ? "4" : "1";
+  const std::string key = data::TrimStr(FirstRowCell(kItemsKind, items::kPartNumber));
   if (!key.empty() && key.back() == '*') {
     doc.DocType = "6";
-    doc.StornoDocNumber = data::StrToIntOrZero(data::TrimStr(first_row_cell(kItemsKind, 2)));
+    doc.StornoDocNumber = data::StrToIntOrZero(data::TrimStr(FirstRowCell(kItemsKind, items::kSaleNumber)));
   }
 }
 
 // Whether the state names the logged-in operator (or nobody).
-bool own_state(const DocumentState& state) {
+bool OwnState(const DocumentState& state) {
   return state.OperatorCode <= 0 || state.OperatorCode == logged_operator;
 }
 
@@ -305,8 +309,8 @@ bool own_state(const DocumentState& state) {
 // working tables of that operator are the ones read and committed; after
 // another operator's document the logged-in operator's document and client
 // are put back as they were.
-int32_t as_state_operator(const DocumentState& state, const std::function<int32_t()>& settle) {
-  if (own_state(state)) return settle();
+int32_t AsStateOperator(const DocumentState& state, const std::function<int32_t()>& settle) {
+  if (OwnState(state)) return settle();
   const data::DocumentRec saved_document = CurrentDocument;
   const data::ClientRec saved_client = CurrentClient;
   data::LoadOperator(CurrentDocument, state.OperatorCode);
@@ -319,13 +323,13 @@ int32_t as_state_operator(const DocumentState& state, const std::function<int32_
 // Commits the state's document from its operator's working tables (the
 // operator in CurrentDocument), then its working tables, the document and the
 // state go and the store is saved.
-int32_t commit_state(const DocumentState& state) {
-  rebuild_for_commit();
-  if (state.Stage == DocumentStage::kClosed) take_receipt_type();
+int32_t CommitState(const DocumentState& state) {
+  RebuildForCommit();
+  if (state.Stage == DocumentStage::kClosed) TakeReceiptType();
   // The counters follow the device, also for a commit that was cut before it
   // saved them: the next receipt never takes this one's УНП.
   if (state.DeviceDocNumber > 0) device::DocNumber = state.DeviceDocNumber;
-  raise_unp_sequence(sequence_of(state.DeviceUNP));
+  RaiseUnpSequence(SequenceOf(state.DeviceUNP));
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
   const bool annulled = state.Stage == DocumentStage::kCancelled ||
                         (state.Stage == DocumentStage::kCommitting && state.Commit.Mode == 5);
@@ -342,12 +346,12 @@ int32_t commit_state(const DocumentState& state) {
 // carries; the document's own date and time from the earlier state, or from
 // its sales header. Written before the commit, so that a crash in between
 // repeats only the commit.
-DocumentState settled_state(DocumentStage stage, const DocumentState& earlier, const std::string& unp) {
+DocumentState SettledState(DocumentStage stage, const DocumentState& earlier, const std::string& unp) {
   data::DocumentRec& doc = CurrentDocument;
-  const std::string header_date = data::TrimStr(first_row_cell(kSalesKind, 4));
+  const std::string header_date = data::TrimStr(FirstRowCell(kSalesKind, sales::kOpenDate));
   if (stage == DocumentStage::kClosed && !header_date.empty()) {
     doc.DocDate = data::CutStr(header_date, data::kDocText30);
-    doc.DocTime = data::CutStr(data::TrimStr(first_row_cell(kSalesKind, 5)), data::kDocText30);
+    doc.DocTime = data::CutStr(data::TrimStr(FirstRowCell(kSalesKind, sales::kOpenTime)), data::kDocText30);
   } else if (!earlier.DocDate.empty()) {
     doc.DocDate = earlier.DocDate;
     doc.DocTime = earlier.DocTime;
@@ -365,33 +369,33 @@ DocumentState settled_state(DocumentStage stage, const DocumentState& earlier, c
 
 // The annulled lines of the receipt the device cancelled, committed under the
 // device's numbers.
-int32_t commit_cancelled(const DocumentState& earlier) {
-  read_close_numbers();
-  std::string unp = data::TrimStr(first_row_cell(kAnnulledKind, 1));
+int32_t CommitCancelled(const DocumentState& earlier) {
+  ReadCloseNumbers();
+  std::string unp = data::TrimStr(FirstRowCell(kAnnulledKind, annulled::kUnp));
   if (unp.empty()) unp = earlier.UNP;
-  raise_unp_sequence(sequence_of(unp));
-  return commit_state(settled_state(DocumentStage::kCancelled, earlier, unp));
+  RaiseUnpSequence(SequenceOf(unp));
+  return CommitState(SettledState(DocumentStage::kCancelled, earlier, unp));
 }
 
 // The receipt the device closed, committed as a fiscal receipt under the
 // numbers the device gives.
-int32_t commit_closed(const DocumentState& earlier) {
-  read_close_numbers();
-  const std::string unp = printed_unp(earlier.UNP);
-  return commit_state(settled_state(DocumentStage::kClosed, earlier, unp));
+int32_t CommitClosed(const DocumentState& earlier) {
+  ReadCloseNumbers();
+  const std::string unp = PrintedUnp(earlier.UNP);
+  return CommitState(SettledState(DocumentStage::kClosed, earlier, unp));
 }
 
-int32_t cancel_open_receipt(const DocumentState& earlier) {
+int32_t CancelOpenReceipt(const DocumentState& earlier) {
   std::string reply;
   device::cancelfiscalcheck(reply);
-  if (open_document_kind() != 0) return kRecoveryUnsettled;
-  return commit_cancelled(earlier);
+  if (DeviceOpenDocumentKind() != 0) return kRecoveryUnsettled;
+  return CommitCancelled(earlier);
 }
 
 // Finishes the logged-in operator's receipt on the device.
-int32_t finish_open_receipt(const DocumentState& earlier) {
+int32_t FinishOpenReceipt(const DocumentState& earlier) {
   // A receipt being finished no longer has annulled lines.
-  if (work_table_in_store(kAnnulledKind)) DiscardWorkRegister5();
+  if (WorkTableInStore(kAnnulledKind)) DiscardWorkRegister5();
   const int32_t next = device::getlastdocno() + 1;
   device::printfiscaktext("прекъснат "_cp + data::IntToStrZeroPad(earlier.DocNumber, 7));
   device::printfiscaktext(earlier.DocDate + " " + earlier.DocTime);
@@ -402,15 +406,15 @@ int32_t finish_open_receipt(const DocumentState& earlier) {
   device::reconfpstate();
   // Only a receipt the device reports closed, without an error, is committed
   // here; anything else waits for the next log-in to ask the device again.
-  if (device::generalerror() || open_document_kind() != 0) return kRecoveryUnsettled;
-  const int32_t r = commit_closed(earlier);
+  if (device::generalerror() || DeviceOpenDocumentKind() != 0) return kRecoveryUnsettled;
+  const int32_t r = CommitClosed(earlier);
   if (r == kRecoverySettled) mainwindow::LogOperatorAction(CurrentDocument.OperatorCode, data::kEventContinuedReceipt);
   return r;
 }
 
 // A receipt that no state names: what is left to pay is paid in cash and it
 // is closed, so that the device can work again.
-int32_t close_unknown_receipt() {
+int32_t CloseUnknownReceipt() {
   std::string reply;
   device::getfiscaltransaction(reply);
   int32_t rest = 0;
@@ -425,15 +429,15 @@ int32_t close_unknown_receipt() {
                                kPlaceholderClient, kPlaceholderClient);
     device::closefiscalcheck(device::ReceiptCounter, device::StornoReceiptCounter);
   }
-  return open_document_kind() != 0 ? kRecoveryUnsettled : kRecoveryNothingOpen;
+  return DeviceOpenDocumentKind() != 0 ? kRecoveryUnsettled : kRecoveryNothingOpen;
 }
 
 // Another operator's register-5 table taken over under the logged-in
 // operator's name; that operator's working tables go.
-bool take_over_annulled(int32_t other) {
+bool TakeOverAnnulled(int32_t other) {
   const std::string name = data::OperatorWorkFile(kAnnulledKind, data::WorkFilePrefix('U', other), "", "");
   if (name.empty() || !data::VDiskContains(name)) return false;
-  if (!data::VDiskCopyTable(name, work_table(kAnnulledKind))) return false;
+  if (!data::VDiskCopyTable(name, WorkTable(kAnnulledKind))) return false;
   data::LoadOperator(CurrentDocument, other);
   DiscardWorkRegister5();
   DeleteWorkRegisters();
@@ -441,27 +445,27 @@ bool take_over_annulled(int32_t other) {
   return true;
 }
 
-int32_t settle_open_receipt(const DocumentState& state, bool hasState) {
+int32_t SettleOpenReceipt(const DocumentState& state, bool hasState) {
   const bool paid = hasState && state.Stage == DocumentStage::kPaid;
   const int32_t op = hasState ? state.OperatorCode : 0;
   int32_t r = kRecoveryNothingOpen;
-  if (!paid && work_table_in_store(kAnnulledKind)) {
-    r = cancel_open_receipt(state);
-  } else if (!paid && op > 0 && op != logged_operator && take_over_annulled(op)) {
-    r = cancel_open_receipt(state);
+  if (!paid && WorkTableInStore(kAnnulledKind)) {
+    r = CancelOpenReceipt(state);
+  } else if (!paid && op > 0 && op != logged_operator && TakeOverAnnulled(op)) {
+    r = CancelOpenReceipt(state);
   } else if (op <= 0) {
-    r = close_unknown_receipt();
+    r = CloseUnknownReceipt();
   } else if (op != logged_operator) {
     r = kRecoveryOtherOperator;
   } else {
-    r = finish_open_receipt(state);
+    r = FinishOpenReceipt(state);
   }
   // A receipt that was not settled keeps the working tables it may still be
   // committed from.
   if (r == kRecoveryNothingOpen || r == kRecoverySettled) {
     mainwindow::ResetDocument();
     data::SaveVDiskOnExit();
-    refresh_labels();
+    RefreshLabels();
     if (mainwindow::Form1) {
       mainwindow::TForm1& form = *mainwindow::Form1;
       form.CodeEdit->ReadOnly = false;
@@ -478,8 +482,8 @@ int32_t settle_open_receipt(const DocumentState& state, bool hasState) {
 
 // The receipt was never made: the register-5 table of the state's operator
 // (in CurrentDocument) and the state go, and the sale stays open.
-int32_t drop_unmade() {
-  if (work_table_in_store(kAnnulledKind)) DiscardWorkRegister5();
+int32_t DropUnmade() {
+  if (WorkTableInStore(kAnnulledKind)) DiscardWorkRegister5();
   RemoveDocumentState();
   data::SaveVDiskOnExit();
   return kRecoveryNothingOpen;
@@ -488,27 +492,27 @@ int32_t drop_unmade() {
 // The device's last document number tells whether the receipt of a state
 // "01" or "02" was made: a paid one the device made was closed, an unpaid one
 // was cancelled.
-int32_t settle_without_receipt(const DocumentState& state) {
-  return as_state_operator(state, [&] {
+int32_t SettleWithoutReceipt(const DocumentState& state) {
+  return AsStateOperator(state, [&] {
     // The emulator printed nothing that outlived the run.
-    if (data::EmulatorMode != 0) return drop_unmade();
+    if (data::EmulatorMode != 0) return DropUnmade();
     const int32_t last = device::getlastdocno();
     if (device::generalerror()) return kRecoveryUnsettled;
     // A cash movement has no payment stage: made is done.
-    const bool done = state.Stage == DocumentStage::kPaid || cash_movement();
-    if (last < state.DocNumber) return state.Stage == DocumentStage::kPaid ? kRecoveryUnsettled : drop_unmade();
-    if (done) return commit_closed(state);
-    return work_table_in_store(kAnnulledKind) ? commit_cancelled(state) : drop_unmade();
+    const bool done = state.Stage == DocumentStage::kPaid || CashMovement();
+    if (last < state.DocNumber) return state.Stage == DocumentStage::kPaid ? kRecoveryUnsettled : DropUnmade();
+    if (done) return CommitClosed(state);
+    return WorkTableInStore(kAnnulledKind) ? CommitCancelled(state) : DropUnmade();
   });
 }
 
 }  // namespace
 
 void RebuildOpenSale(TSGrid& grid) {
-  rebuild_service_sums(grid);
-  rebuild_items(grid);
-  rebuild_header();
-  rebuild_payments();
+  RebuildServiceSums(grid);
+  RebuildItems(grid);
+  RebuildHeader();
+  RebuildPayments();
 }
 
 // The event row has room for one УНП: the expected one, as the printed one is
@@ -572,24 +576,24 @@ int32_t FinishUnfinishedReceipt(int32_t& operatorCode) {
   int32_t r = kRecoveryNothingOpen;
   // A document the device already closed or cancelled is committed first.
   if (has_state && state.Stage >= DocumentStage::kClosed) {
-    r = as_state_operator(state, [&] { return commit_state(state); });
+    r = AsStateOperator(state, [&] { return CommitState(state); });
     if (r != kRecoverySettled) return r;
     has_state = false;
   }
 
-  switch (open_document_kind()) {
+  switch (DeviceOpenDocumentKind()) {
     case 0:
-      if (has_state) r = settle_without_receipt(state);
+      if (has_state) r = SettleWithoutReceipt(state);
       break;
     case 1:
     case 2:
-      r = settle_open_receipt(state, has_state);
+      r = SettleOpenReceipt(state, has_state);
       break;
     case 3:
       device::closenonfiscalcheck(device::ReceiptCounter);
       device::DocNumber = device::getlastdocno();
       CurrentDocument.DocNumber = device::DocNumber;
-      r = open_document_kind() != 0 ? kRecoveryUnsettled : kRecoverySettled;
+      r = DeviceOpenDocumentKind() != 0 ? kRecoveryUnsettled : kRecoverySettled;
       break;
     default:
       break;
@@ -615,7 +619,7 @@ void RecoverOpenSale(TSGrid& grid) {
   }
   if (r == kRecoveryOtherOperator || r == kRecoveryUnsettled) {
     data::TerminateFlag = true;
-    const std::string text = r == kRecoveryUnsettled ? kUnsettledText : kOtherOperatorText + operator_name(op);
+    const std::string text = r == kRecoveryUnsettled ? kUnsettledText : kOtherOperatorText + OperatorNameOf(op);
     if (!mainwindow::TempMessageVisible()) mainwindow::ShowTempMessage(kEndingHead, text, false, 6);
     data::DeleteOwnProcessIdFile();
     return;

@@ -64,10 +64,10 @@ constexpr std::size_t kMessageLength = 255;
 constexpr int32_t kInvoiceHeadLines = 2;
 constexpr int32_t kInvoiceTailLines = 2;
 
-bool goods_report(int32_t code) { return code >= kReportGoodsFirst && code <= kReportGoodsLast; }
+bool GoodsReport(int32_t code) { return code >= kReportGoodsFirst && code <= kReportGoodsLast; }
 
 // The caption of the viewer for a register report; empty: the form's own.
-std::string report_caption(int32_t code) {
+std::string ReportCaption(int32_t code) {
   switch (code) {
     case kReportReceipts: return "Списък бонове"_cp;
     // The goods reports are summaries of the sold positions.
@@ -76,17 +76,17 @@ std::string report_caption(int32_t code) {
     case kReportStorno: return "Сторнирани бонове"_cp;
     case kReportAnnulled: return "Анулирани бонове"_cp;
     case kReportInvoices: return "Фактури"_cp;
-    default: return goods_report(code) ? "Продадени позиции"_cp : std::string();
+    default: return GoodsReport(code) ? "Продадени позиции"_cp : std::string();
   }
 }
 
 // The device commands that name an operator (TREMOL) name the logged-in one.
-void use_logged_in_device_operator() {
+void UseLoggedInDeviceOperator() {
   device::DeviceOperatorCodeText = data::IntToStrS(data::CurrentDocument.DeviceOperatorCode);
   device::DeviceOperatorPassword = data::CurrentDocument.DevicePassword;
 }
 
-void load_report_lines(ui::ListBox& list) {
+void LoadReportLines(ui::ListBox& list) {
   list.Items.Clear();
   platform::TextFileReader reader;
   if (!reader.open(kReportTextFile)) return;
@@ -166,7 +166,7 @@ void TtilkwReportFrm::PrintBtnClick() {
 void TtilkwReportFrm::PrintServiceReceipt() {
   PrintBtn->Enabled = false;
   CancelBtn->Enabled = false;
-  use_logged_in_device_operator();
+  UseLoggedInDeviceOperator();
   // Every bracket opened here is closed again, also when the device reports
   // an error, so that the link is free for the next action.
   device::initfp();
@@ -198,7 +198,7 @@ void TtilkwReportFrm::PrintServiceReceipt() {
 
 void TtilkwReportFrm::ShowDeviceSums() {
   device::DeviceSums.fill(0);
-  use_logged_in_device_operator();
+  UseLoggedInDeviceOperator();
   std::string cash = "няма сведения"_cp;
   device::FPReadCashAmount(cash);
   // Sums of a device that did not answer would read as zeros: the device's
@@ -277,7 +277,7 @@ void ShowReportForm(int32_t code, bool& printed) {
     ReportTableName = kTapeTable;
     data::CreateTableFromWidthStr2(ReportTableName, kTapeWidths);
   } else {
-    if (goods_report(code))
+    if (GoodsReport(code))
       ReportTableName = mainwindow::TempTable2Path;
     else if (BuildReportHook)
       BuildReportHook(code);
@@ -290,12 +290,12 @@ void ShowReportForm(int32_t code, bool& printed) {
   if (code == kReportEmulatorTape && data::EmulatorMode == 1) v.Caption = "Бон - емулация"_cp;
   if (code != kReportEmulatorTape) {
     v.PrintBtn->Enabled = false;
-    if (const std::string caption = report_caption(code); !caption.empty()) v.Caption = caption;
+    if (const std::string caption = ReportCaption(code); !caption.empty()) v.Caption = caption;
   }
   v.HeadLabel->Caption.clear();
 
   if (!ReportTableName.empty() && data::TableExists(ReportTableName)) {
-    load_report_lines(*v.rBox);
+    LoadReportLines(*v.rBox);
     device::FPResetEmulatorTape();
     v.rBox->Color = kListColor;
     v.rBox->Font.Size = NormalFontSize;
@@ -309,7 +309,7 @@ void ShowReportForm(int32_t code, bool& printed) {
       v.PrintBtn->Visible = true;
     }
     if (code == kReportInvoices) v.PrintBtn->Caption = "Покажи"_cp;
-    if (code == kReportSoldPositions || goods_report(code) || code == kReportInvoices) {
+    if (code == kReportSoldPositions || GoodsReport(code) || code == kReportInvoices) {
       v.Width = data::ScaleSize(870);
       v.Left = data::ScaleSize(60);
       v.rBox->Font.Size = NormalFontSize - 1;

@@ -48,23 +48,23 @@ constexpr double kCombinedPayment = 0.004;
 
 const std::string kRefusalHead = "Грешка"_cp;
 
-bool is_card_letter(char code) { return code >= 'i' && code <= 's'; }
-bool is_cash(char code) { return code == 0 || code == data::kCashPaymentCode; }
+bool IsCardLetter(char code) { return code >= 'i' && code <= 's'; }
+bool IsCash(char code) { return code == 0 || code == data::kCashPaymentCode; }
 
-std::string payment_name(char code) {
+std::string PaymentName(char code) {
   std::string name;
   data::PaymentKindName(code, name);
   return data::TrimRightStr(name);
 }
 
 // The client pays in cash: the name and code of "P".
-void client_pays_cash() {
-  CurrentClient.PaymentKindName = payment_name(data::kCashPaymentCode);
+void ClientPaysCash() {
+  CurrentClient.PaymentKindName = PaymentName(data::kCashPaymentCode);
   CurrentClient.PaymentCode = data::kCashPaymentCode;
 }
 
 // The A4 number texts withdrawn.
-void clear_a4_number_texts() {
+void ClearA4NumberTexts() {
   CurrentDocument.InvoiceNumberText.clear();
   CurrentDocument.InvoiceDateText.clear();
   A4DocumentDone = 0;
@@ -72,13 +72,13 @@ void clear_a4_number_texts() {
 
 // The basket may be sent as a fiscal receipt (no line of negative value);
 // without a basket grid nothing is there to refuse.
-bool basket_sellable() {
+bool BasketSellable() {
   const mainwindow::TSGrid* basket = mainwindow::BasketGrid();
   return !basket || DocumentLinesSellable(*basket);
 }
 
 // The amount typed: whether it reads as a number, and the number.
-bool typed_amount(const std::string& text, double& amount) {
+bool TypedAmount(const std::string& text, double& amount) {
   int code = 0;
   double x = 0;
   data::StrToFloatTrim(text, x, code);
@@ -103,7 +103,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   // A refused choice keeps the dialog open for another one.
   auto refused = [this] { ModalResult = ui::mrNone; };
   auto lines_refused = [&] {
-    if (basket_sellable()) return false;
+    if (BasketSellable()) return false;
     mainwindow::ShowTempMessage(kRefusalHead, kNegativeLineRefusal, false, kRefusalSeconds);
     refused();
     return true;
@@ -115,14 +115,14 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
     if (sender == PayOnlyBtn) OrderHeader.EndingMode = 1;
     ActionCode = kActionFiscalReceipt;
     if (DialogDocTypeIs('6') && !CurrentDocument.OrigInvoiceText.empty() &&
-        (is_cash(code) || code == 'D' || code == kCombinedPaymentCode))
+        (IsCash(code) || code == 'D' || code == kCombinedPaymentCode))
       CurrentDocumentKind = kKindCreditDeviceInvoice;
   } else if (sender == InvoBtn) {
     if (lines_refused()) return;
     if (!data::ValidatePayment(code, paid)) return refused();
     ActionCode = kActionDeviceInvoice;
     if (!DialogDocTypeIs('6')) {
-      if (is_cash(code))
+      if (IsCash(code))
         CurrentDocumentKind = kKindDeviceInvoiceCash;
       else if (code == 'D' || code == kCombinedPaymentCode)
         CurrentDocumentKind = kKindDeviceInvoiceCard;
@@ -139,7 +139,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   } else if (sender == MixBtn) {
     RunCombinedPayment();
   } else if (sender == SuptoInvBtn || sender == SuptoRazpBtn) {
-    make_a4_document(sender == SuptoRazpBtn);
+    MakeA4Document(sender == SuptoRazpBtn);
   }
 
   ui::Button* focus = nullptr;
@@ -153,12 +153,12 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   if (focus) focus->SetFocus();
 }
 
-void TSaveSellDlg::make_a4_document(bool receipt) {
+void TSaveSellDlg::MakeA4Document(bool receipt) {
   data::DocumentRec& doc = CurrentDocument;
   if (receipt) ReceiptDocumentFlag = 1;
   // A second press withdraws the number given.
   if (!doc.InvoiceNumberText.empty()) {
-    clear_a4_number_texts();
+    ClearA4NumberTexts();
     if (!receipt) ReceiptDocumentFlag = 0;
     RefreshSaveDialogButtons();
     return;
@@ -227,7 +227,7 @@ void TSaveSellDlg::FormCloseQuery(bool& canClose) {
   client.PaymentKindName = PCombo->Text();
   client.PaymentCode = data::PaymentKindCode(client.PaymentKindName);
   double typed = 0;
-  if (typed_amount(PEdit->Text(), typed)) client.PaidAmount = typed;
+  if (TypedAmount(PEdit->Text(), typed)) client.PaidAmount = typed;
   canClose = true;
   if (SaveDialogCancelled) return;
 
@@ -235,19 +235,19 @@ void TSaveSellDlg::FormCloseQuery(bool& canClose) {
   const double paid = data::NumberOrZero(PEdit->Text());
   if (data::TrimStr(client.Name).empty() &&
       !(code == 0 || code == 'D' || code == 'I' || code == data::kCashPaymentCode || code == kCombinedPaymentCode ||
-        is_card_letter(code))) {
+        IsCardLetter(code))) {
     refuse("За безимени клиенти се допуска само БРОЙ и КАРТА"_cp, canClose);
     ActionCode = kActionNone;
     return;
   }
 
-  if (is_cash(code)) {
+  if (IsCash(code)) {
     // The device prints the change of a cash payment; it must not fall short.
     if (paid < doc.Total - kExactPayment) refuse("Платената сума в брой е по-малка от дължимата!"_cp, canClose);
   } else if (code == kCombinedPaymentCode) {
     if (doc.PaymentParts.empty()) {
       refuse("Комбинираното плащане не е уточнено, остава в брой!"_cp, canClose);
-      client_pays_cash();
+      ClientPaysCash();
       PEdit->SetText(data::FloatToDecimalsStr(PaymentAmountForCode(client.PaymentCode), 2));
       SetupSaveDialog();
     } else {
@@ -314,7 +314,7 @@ void TSaveSellDlg::PComboChange() {
   MixBtn->Enabled = code == kCombinedPaymentCode;
   PEdit->Enabled = !MixBtn->Enabled;
   PayLineLabel->Caption = doc.PaymentParts;
-  clear_a4_number_texts();
+  ClearA4NumberTexts();
   ReceiptDocumentFlag = 0;
   ChooseDefaultDocumentKind();
   BuildSaveDialogHeader();
@@ -323,7 +323,7 @@ void TSaveSellDlg::PComboChange() {
 
 void TSaveSellDlg::PEditChange() {
   double paid = 0;
-  if (!typed_amount(PEdit->Text(), paid)) paid = 0;
+  if (!TypedAmount(PEdit->Text(), paid)) paid = 0;
   // The change is rounded to the nearest cent, ties to even.
   const double change = std::nearbyint((paid - CurrentDocument.Total) * 100) / 100;
   RestLabel->Caption = "Ресто: "_cp + data::FloatToDecimalsStr(change, 2) + "лв."_cp;
@@ -357,7 +357,7 @@ void TSaveSellDlg::RunCombinedPayment() {
     std::string message;
     if (CheckAdvanceDeduction(data::PaymentKindCode(PCombo->Text()), message)) {
       client.PaymentCode = kCombinedPaymentCode;
-      client.PaymentKindName = payment_name(kCombinedPaymentCode);
+      client.PaymentKindName = PaymentName(kCombinedPaymentCode);
       PCombo->ItemIndex = PCombo->Items.IndexOf(client.PaymentKindName);
       PEdit->Enabled = false;
     } else {
@@ -370,7 +370,7 @@ void TSaveSellDlg::RunCombinedPayment() {
     if (!message_shown)
       mainwindow::ShowTempMessage(kRefusalHead, "Комбинираното_плащане_не_е_валидно,остава_в_брой"_cp, false,
                                   kCombinedRefusalSeconds);
-    client_pays_cash();
+    ClientPaysCash();
     PCombo->ItemIndex = PCombo->Items.IndexOf(client.PaymentKindName);
     doc.PaymentKindName.clear();
     doc.PaymentParts.clear();
@@ -408,7 +408,7 @@ int32_t ExecuteSaveSellDialog(const std::string& docType) {
   // the name, and an empty or unknown name is cash.
   if (ActionCode != kActionNone) {
     CurrentClient.PaymentCode = data::PaymentKindCode(CurrentClient.PaymentKindName);
-    if (CurrentClient.PaymentCode == 0) client_pays_cash();
+    if (CurrentClient.PaymentCode == 0) ClientPaysCash();
   }
   form.reset();
   return ActionCode;

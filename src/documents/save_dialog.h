@@ -119,9 +119,9 @@ class TSaveSellDlg : public ui::Form {
   void RunCombinedPayment();
 
  private:
-  void apply_dialog_font_sizes();
-  void fill_payment_kinds();
-  void make_a4_document(bool receipt);
+  void ApplyDialogFontSizes();
+  void FillPaymentKinds();
+  void MakeA4Document(bool receipt);
   // The refusal of a close: the self-closing message, the dialog stays.
   void refuse(const std::string& message, bool& canClose);
   // A4 buttons enabled at the first refresh only; afterwards their enabled

@@ -27,14 +27,14 @@ constexpr int kA4ButtonPoints = 10;
 // The button height of the dialog.
 constexpr int kButtonHeight = 33;
 
-ui::Label* make_label(ui::Control* parent, const char* name, int left, int top, int width) {
+ui::Label* MakeLabel(ui::Control* parent, const char* name, int left, int top, int width) {
   auto* label = new ui::Label(parent);
   label->Name = name;
   label->SetBounds(left, top, width, 22);
   return label;
 }
 
-ui::Button* make_button(ui::Control* parent, const char* name, int left, int top, int width, int modalResult) {
+ui::Button* MakeButton(ui::Control* parent, const char* name, int left, int top, int width, int modalResult) {
   auto* button = new ui::Button(parent);
   button->Name = name;
   button->SetBounds(left, top, width, kButtonHeight);
@@ -52,33 +52,33 @@ TSaveSellDlg::TSaveSellDlg() {
   KeyPreview = true;
   SetBounds(0, 0, 558, 366);
 
-  HeadLabel = make_label(this, "HeadLabel", 16, 8, 530);
-  SubHeadLabel = make_label(this, "SubHeadLabel", 16, 32, 530);
+  HeadLabel = MakeLabel(this, "HeadLabel", 16, 8, 530);
+  SubHeadLabel = MakeLabel(this, "SubHeadLabel", 16, 32, 530);
   SubHeadLabel->Visible = false;
-  SubHeadLabel2 = make_label(this, "SubHeadLabel2", 16, 48, 530);
+  SubHeadLabel2 = MakeLabel(this, "SubHeadLabel2", 16, 48, 530);
   SubHeadLabel2->Visible = false;
-  PayLabel = make_label(this, "PayLabel", 16, 80, 80);
-  FiscBtn = make_button(this, "FiscBtn", 16, 72, 289, ui::mrOk);
-  PayOnlyBtn = make_button(this, "PayOnlyBtn", 312, 72, 161, ui::mrOk);
-  PLabel = make_label(this, "PLabel", 16, 120, 88);
+  PayLabel = MakeLabel(this, "PayLabel", 16, 80, 80);
+  FiscBtn = MakeButton(this, "FiscBtn", 16, 72, 289, ui::mrOk);
+  PayOnlyBtn = MakeButton(this, "PayOnlyBtn", 312, 72, 161, ui::mrOk);
+  PLabel = MakeLabel(this, "PLabel", 16, 120, 88);
   PCombo = new ui::ComboBox(this);
   PCombo->Name = "PCombo";
   PCombo->SetBounds(104, 116, 169, 26);
-  MixBtn = make_button(this, "MixBtn", 280, 112, 193, ui::mrNone);
+  MixBtn = MakeButton(this, "MixBtn", 280, 112, 193, ui::mrNone);
   PEdit = new ui::Edit(this);
   PEdit->Name = "PEdit";
   PEdit->SetBounds(104, 152, 169, 26);
-  RestLabel = make_label(this, "RestLabel", 320, 156, 220);
-  DoubleBtn = make_button(this, "DoubleBtn", 416, 184, 121, ui::mrOk);
-  PayLineLabel = make_label(this, "PayLineLabel", 16, 192, 530);
+  RestLabel = MakeLabel(this, "RestLabel", 320, 156, 220);
+  DoubleBtn = MakeButton(this, "DoubleBtn", 416, 184, 121, ui::mrOk);
+  PayLineLabel = MakeLabel(this, "PayLineLabel", 16, 192, 530);
   PayLineLabel->Font.Color = ui::clNavy;  // the caption colour of active windows
-  SuptoInvBtn = make_button(this, "SuptoInvBtn", 16, 224, 233, ui::mrNone);
-  SaveOnlyBtn = make_button(this, "SaveOnlyBtn", 256, 224, 113, ui::mrOk);
-  InvoBtn = make_button(this, "InvoBtn", 376, 224, 129, ui::mrOk);
-  SuptoRazpBtn = make_button(this, "SuptoRazpBtn", 16, 264, 233, ui::mrNone);
-  ServMonBtn = make_button(this, "ServMonBtn", 256, 264, 249, ui::mrOk);
-  NnFiscBtn = make_button(this, "NnFiscBtn", 280, 304, 225, ui::mrOk);
-  CancelBtn = make_button(this, "CancelBtn", 16, 320, 209, ui::mrCancel);
+  SuptoInvBtn = MakeButton(this, "SuptoInvBtn", 16, 224, 233, ui::mrNone);
+  SaveOnlyBtn = MakeButton(this, "SaveOnlyBtn", 256, 224, 113, ui::mrOk);
+  InvoBtn = MakeButton(this, "InvoBtn", 376, 224, 129, ui::mrOk);
+  SuptoRazpBtn = MakeButton(this, "SuptoRazpBtn", 16, 264, 233, ui::mrNone);
+  ServMonBtn = MakeButton(this, "ServMonBtn", 256, 264, 249, ui::mrOk);
+  NnFiscBtn = MakeButton(this, "NnFiscBtn", 280, 304, 225, ui::mrOk);
+  CancelBtn = MakeButton(this, "CancelBtn", 16, 320, 209, ui::mrCancel);
   CancelBtn->Cancel = true;
 
   Font.Name = "Courier New";
@@ -107,7 +107,7 @@ TSaveSellDlg::TSaveSellDlg() {
   OnShow = [this](ui::Component*) { FormShow(); };
 }
 
-void TSaveSellDlg::apply_dialog_font_sizes() {
+void TSaveSellDlg::ApplyDialogFontSizes() {
   for (ui::Control* c : {static_cast<ui::Control*>(HeadLabel), static_cast<ui::Control*>(FiscBtn),
                          static_cast<ui::Control*>(ServMonBtn), static_cast<ui::Control*>(NnFiscBtn),
                          static_cast<ui::Control*>(InvoBtn), static_cast<ui::Control*>(CancelBtn),
@@ -115,7 +115,7 @@ void TSaveSellDlg::apply_dialog_font_sizes() {
     c->Font.Size = SmallFontSize;
 }
 
-void TSaveSellDlg::fill_payment_kinds() {
+void TSaveSellDlg::FillPaymentKinds() {
   platform::PickList kinds = data::FillPaymentKindCombo(CurrentClient.PaymentKindName);
   data::RemoveComboItem(kinds, "");  // "ВСИЧКИ"
   if (data::TrimStr(CurrentClient.Name).empty()) {
@@ -127,7 +127,7 @@ void TSaveSellDlg::fill_payment_kinds() {
 }
 
 void TSaveSellDlg::SetupSaveDialog() {
-  apply_dialog_font_sizes();
+  ApplyDialogFontSizes();
   const std::string total_text = BuildSaveDialogHeader();
   const data::DocumentRec& doc = CurrentDocument;
 
@@ -161,7 +161,7 @@ void TSaveSellDlg::SetupSaveDialog() {
   DoubleBtn->Visible = false;
 
   if (DialogDocTypeIs('7')) data::PaymentKindName(data::kCreditPaymentCode, CurrentClient.PaymentKindName);
-  fill_payment_kinds();
+  FillPaymentKinds();
   MixBtn->Enabled = CurrentClient.PaymentCode == kCombinedPaymentCode;
   PEdit->Enabled = !MixBtn->Enabled;
   PayLineLabel->Caption = doc.PaymentParts;

@@ -23,7 +23,7 @@ using data::CurrentClient;
 using data::CurrentDocument;
 
 // The letter of a payment part; a part of no payment kind counts as cash.
-char part_letter(const std::string& part, double& amount, std::string& name) {
+char PartLetter(const std::string& part, double& amount, std::string& name) {
   char letter = 0;
   mainwindow::ParsePaymentPart(part, letter, amount, name);
   return letter == 0 ? data::kCashPaymentCode : letter;
@@ -282,7 +282,7 @@ bool CheckAdvanceDeduction(char chosenCode, std::string& message) {
     for (const std::string& part : mainwindow::SplitPaymentParts(CurrentDocument.PaymentParts)) {
       double amount = 0;
       std::string name;
-      if (part_letter(part, amount, name) == kAdvancePaymentCode) advance += amount;
+      if (PartLetter(part, amount, name) == kAdvancePaymentCode) advance += amount;
     }
   }
   if (advance > 0.005) {

@@ -14,6 +14,7 @@
 #include "documents/document_state.h"
 #include "documents/documents_test_fixture.h"
 #include "documents/save_dialog_rules.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/input.h"
@@ -736,10 +737,10 @@ TEST_F(SaveDialogTest, NumbersAndNamesTheDocument) {
 TEST_F(SaveDialogTest, ABasketWithANegativeLineIsNotSellable) {
   set_line(1, "000004", "ХЛЯБ"_cp, "1", "1.35");
   set_line(2, "000005", "СИРЕНЕ"_cp, "1", "10.00");
-  basket.SetCell(5, 1, "   1.35");
-  basket.SetCell(5, 2, "  10.00");
+  basket.SetCell(mainwindow::kBasketValue, 1, "   1.35");
+  basket.SetCell(mainwindow::kBasketValue, 2, "  10.00");
   EXPECT_TRUE(DocumentLinesSellable(basket));
-  basket.SetCell(5, 2, " -10.00");
+  basket.SetCell(mainwindow::kBasketValue, 2, " -10.00");
   EXPECT_FALSE(DocumentLinesSellable(basket));
   // Rows past the document's lines are not looked at.
   CurrentDocument.LineCount = 1;

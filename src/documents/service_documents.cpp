@@ -29,7 +29,7 @@ using data::CurrentDocument;
 constexpr int32_t kEndingFreeNote = 11;
 const std::string kNothingDue = "+НЕ СЕ ДЪЛЖИ ПЛАЩАНЕ"_cp;
 
-void print_pieces(const std::string& text) {
+void PrintPieces(const std::string& text) {
   std::string piece;
   if (text.empty()) return;
   for (char c : text + "|") {
@@ -71,8 +71,8 @@ bool PrintServiceReceipt(const mainwindow::TSGrid& basket) {
     device::printnonfiscaltext(data::CutStr("оператор: "_cp + doc.OperatorName, 90));
   }
   if (OrderHeader.EndingMode == kEndingFreeNote) {
-    print_pieces(OrderHeader.HeaderText);
-    print_pieces(OrderHeader.FooterText);
+    PrintPieces(OrderHeader.HeaderText);
+    PrintPieces(OrderHeader.FooterText);
     device::printnonfiscaltext(kNothingDue);
   } else {
     device::printnonfiscaltext("БЕЗ ПЛАЩАНЕ"_cp);

@@ -12,11 +12,14 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/registers.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/commit.h"
 #include "documents/document_state.h"
+#include "documents/register_kinds.h"
 #include "documents/text_fields.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/payment_parts.h"
@@ -35,15 +38,17 @@ using data::IntToStrZeroPad;
 using data::RoundFloat;
 using data::VTableObj;
 
-const std::string kInvoiceSampleTable = "UF_SAMPLE.TLK";
+using namespace register_kinds;
+
+const std::string kInvoiceSampleTable = data::RegisterSampleFile(invoices::kKind);
 // The largest difference between the rows' sums and the document's, with room
 // for the binary error of the decimal amounts (10.003 - 10.00 is a little more
 // than 0.003 in doubles).
 constexpr double kSumTolerance = 0.003 + 1e-9;
 
-std::string letter_text(char letter) { return letter ? std::string(1, letter) : std::string(); }
+std::string LetterText(char letter) { return letter ? std::string(1, letter) : std::string(); }
 
-bool paid_on_credit() { return CurrentClient.PaymentCode == data::kCreditPaymentCode; }
+bool PaidOnCredit() { return CurrentClient.PaymentCode == data::kCreditPaymentCode; }
 
 // Today and now in the program's form.
 struct Now {
@@ -63,7 +68,7 @@ struct RowSums {
 };
 
 // Ends the program when the rows do not add up to the document.
-void check_sums(const RowSums& sums) {
+void CheckSums(const RowSums& sums) {
   if (data::ErrorPending()) return;
   if (CurrentDocument.Total < 0) CurrentDocument.Total = sums.gross;
   if (std::fabs(sums.gross - CurrentDocument.Total) > kSumTolerance ||
@@ -95,23 +100,23 @@ class WorkTable {
   bool open_;
 };
 
-// Columns 1 .. 10 of the item registers 3, 4 and 5 for basket row.
-void put_item_columns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
-  t.put(1, CurrentDocument.UNP);
-  t.put(2, DocumentNumberText);
-  t.put(3, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
-  t.put(4, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
-  t.put(5, FloatToStrTrimmed(a.Quantity));
-  t.put(6, FloatToStrTrimmed(a.UnitPrice));
-  t.put(7, a.DiscountSpec);
-  t.put(8, a.VatRateText);
-  t.put(9, FloatToFixedStr(a.Vat));
-  t.put(10, FloatToFixedStr(a.Gross));
+// The columns the item registers 3, 4 and 5 share, for basket row.
+void PutItemColumns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
+  t.put(line::kUnp, CurrentDocument.UNP);
+  t.put(line::kSaleNumber, DocumentNumberText);
+  t.put(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
+  t.put(line::kName, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
+  t.put(line::kQuantity, FloatToStrTrimmed(a.Quantity));
+  t.put(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
+  t.put(line::kDiscount, a.DiscountSpec);
+  t.put(line::kVatRate, a.VatRateText);
+  t.put(line::kVat, FloatToFixedStr(a.Vat));
+  t.put(line::kValue, FloatToFixedStr(a.Gross));
 }
 
 // One row per basket line in the item register kind (3, 4 or 5), with the
 // columns after the tenth as the kind has them; the sums of the rows.
-RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& basket, int32_t from, int32_t to) {
+RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket, int32_t from, int32_t to) {
   RowSums sums;
   UpdateDocumentNumberText();
   const std::string docNumberText = data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode);
@@ -121,19 +126,22 @@ RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& baske
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
     t.begin_row();
-    put_item_columns(t, basket, row, a);
-    if (kind == 3) {
-      t.put(11, docNumberText);
+    PutItemColumns(t, basket, row, a);
+    if (kind == items::kKind) {
+      t.put(items::kPartNumber, docNumberText);
     } else {
-      t.put(11, CurrentDocument.DocDate);
-      t.put(12, CurrentDocument.DocTime);
-      t.put(13, CurrentDocument.CloseDate);
-      t.put(14, CurrentDocument.CloseTime);
-      if (kind == 4) {
-        t.put(15, paid_on_credit() ? std::string() : data::FDSerial);
-        t.put(16, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+      // The reversed and the annulled lines keep their dates in the same columns.
+      static_assert(storno::kSaleDate == annulled::kSaleDate && storno::kSaleTime == annulled::kSaleTime &&
+                    storno::kStornoDate == annulled::kAnnulDate && storno::kStornoTime == annulled::kAnnulTime);
+      t.put(storno::kSaleDate, CurrentDocument.DocDate);
+      t.put(storno::kSaleTime, CurrentDocument.DocTime);
+      t.put(storno::kStornoDate, CurrentDocument.CloseDate);
+      t.put(storno::kStornoTime, CurrentDocument.CloseTime);
+      if (kind == storno::kKind) {
+        t.put(storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial);
+        t.put(storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
       } else {
-        t.put(15, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+        t.put(annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
       }
     }
     t.end_row();
@@ -141,161 +149,161 @@ RowSums write_item_rows(data::RegisterKind kind, const mainwindow::TSGrid& baske
   return sums;
 }
 
-void write_sales_header(const RowSums& sums) {
+void WriteSalesHeader(const RowSums& sums) {
   UpdateDocumentNumberText();
-  WorkTable t(1);
+  WorkTable t(sales::kKind);
   if (!t.open()) return;
   const Now now;
-  const bool credit = paid_on_credit();
+  const bool credit = PaidOnCredit();
   // A receipt ("Р.") is no invoice: its number stays out of the sales register.
   const std::string prefix = data::UpperCaseStr(CurrentDocument.InvoiceNumberText.substr(0, 2));
   const bool receipt = prefix == "Р."_cp;
   t.begin_row();
-  t.put(1, CurrentDocument.UNP);
-  t.put(2, DocumentNumberText);
-  t.put(3, data::CutStr(data::SiteCode + " " + data::SiteName, 80));
-  t.put(4, now.date);
-  t.put(5, now.time);
-  t.put(6, data::WorkplaceCode);
-  t.put(7, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
-  t.put(8, FloatToStrTrimmed(sums.net));
-  t.put(9, FloatToStrTrimmed(sums.discount));
-  t.put(10, FloatToStrTrimmed(sums.vat));
-  t.put(11, FloatToStrTrimmed(sums.gross));
-  t.put(12, receipt ? std::string() : CurrentDocument.InvoiceNumberText);
-  t.put(13, receipt ? std::string() : CurrentDocument.InvoiceDateText);
-  t.put(14, credit ? std::string() : now.date);
-  t.put(15, credit ? std::string() : now.time);
-  t.put(16, CurrentDocument.ClientCode);
-  t.put(17, data::ClientRefKey(CurrentDocument.ClientRef));
-  t.put(18, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
+  t.put(sales::kUnp, CurrentDocument.UNP);
+  t.put(sales::kSaleNumber, DocumentNumberText);
+  t.put(sales::kSite, data::CutStr(data::SiteCode + " " + data::SiteName, 80));
+  t.put(sales::kOpenDate, now.date);
+  t.put(sales::kOpenTime, now.time);
+  t.put(sales::kWorkplace, data::WorkplaceCode);
+  t.put(sales::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
+  t.put(sales::kNet, FloatToStrTrimmed(sums.net));
+  t.put(sales::kDiscount, FloatToStrTrimmed(sums.discount));
+  t.put(sales::kVat, FloatToStrTrimmed(sums.vat));
+  t.put(sales::kDue, FloatToStrTrimmed(sums.gross));
+  t.put(sales::kInvoiceNumber, receipt ? std::string() : CurrentDocument.InvoiceNumberText);
+  t.put(sales::kInvoiceDate, receipt ? std::string() : CurrentDocument.InvoiceDateText);
+  t.put(sales::kCloseDate, credit ? std::string() : now.date);
+  t.put(sales::kCloseTime, credit ? std::string() : now.time);
+  t.put(sales::kClientCode, CurrentDocument.ClientCode);
+  t.put(sales::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
+  t.put(sales::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
   t.end_row();
 }
 
-void write_payments(double grossSum, const std::string& rateText) {
+void WritePayments(double grossSum, const std::string& rateText) {
   UpdateDocumentNumberText();
   struct Payment {
     char letter;
     double amount;
   };
-  std::vector<Payment> payments;
+  std::vector<Payment> paid;
   if (CurrentClient.PaymentCode == 'X') {
     for (const std::string& part : SplitWords(CurrentDocument.PaymentParts)) {
       Payment p{};
       { std::string name; mainwindow::ParsePaymentPart(part, p.letter, p.amount, name); }
-      payments.push_back(p);
+      paid.push_back(p);
     }
   } else {
     const std::string& name = CurrentDocument.PaymentKindName;
-    payments.push_back({name.empty() ? '\0' : data::PaymentKindCode(name), grossSum});
+    paid.push_back({name.empty() ? '\0' : data::PaymentKindCode(name), grossSum});
   }
-  WorkTable t(2);
+  WorkTable t(payments::kKind);
   if (!t.open()) return;
   const Now now;
-  for (const Payment& p : payments) {
+  for (const Payment& p : paid) {
     double net = 0, vat = 0;
     data::SplitVat(net, vat, rateText, p.amount);
     const bool credit = p.letter == data::kCreditPaymentCode;
     t.begin_row();
-    t.put(1, CurrentDocument.UNP);
-    t.put(2, DocumentNumberText);
-    t.put(3, now.date);
-    t.put(4, credit ? std::string() : now.date);
-    t.put(5, FloatToStrTrimmed(net + vat));
-    t.put(6, credit ? std::string() : now.date);
-    t.put(7, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
-    t.put(8, FloatToStrTrimmed(net));
-    t.put(9, FloatToStrTrimmed(vat));
-    t.put(10, letter_text(p.letter));
-    t.put(11, credit ? std::string() : data::FDSerial);
+    t.put(payments::kUnp, CurrentDocument.UNP);
+    t.put(payments::kSaleNumber, DocumentNumberText);
+    t.put(payments::kOpenDate, now.date);
+    t.put(payments::kCloseDate, credit ? std::string() : now.date);
+    t.put(payments::kDue, FloatToStrTrimmed(net + vat));
+    t.put(payments::kPaidDate, credit ? std::string() : now.date);
+    t.put(payments::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
+    t.put(payments::kPaidNet, FloatToStrTrimmed(net));
+    t.put(payments::kVat, FloatToStrTrimmed(vat));
+    t.put(payments::kPaymentKind, LetterText(p.letter));
+    t.put(payments::kDeviceSerial, credit ? std::string() : data::FDSerial);
     t.end_row();
   }
 }
 
-void write_service_sum(const mainwindow::TSGrid& basket) {
-  WorkTable t(101);
+void WriteServiceSum(const mainwindow::TSGrid& basket) {
+  WorkTable t(service::kKind);
   if (!t.open()) return;
   const Now now;
   t.begin_row();
-  t.put(1, data::FDSerial);
-  t.put(2, IntToStrZeroPad(CurrentDocument.DocNumber, 7));
-  t.put(3, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
-  t.put(4, data::TrimStr(basket.Cell(mainwindow::kBasketValue, 1)));
-  t.put(5, CurrentDocument.ClientCode);
-  t.put(6, data::ClientRefKey(CurrentDocument.ClientRef));
-  t.put(7, now.date);
-  t.put(8, now.time);
-  t.put(9, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
+  t.put(service::kDeviceSerial, data::FDSerial);
+  t.put(service::kDocumentNumber, IntToStrZeroPad(CurrentDocument.DocNumber, 7));
+  t.put(service::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+  t.put(service::kAmount, data::TrimStr(basket.Cell(mainwindow::kBasketValue, 1)));
+  t.put(service::kClientCode, CurrentDocument.ClientCode);
+  t.put(service::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
+  t.put(service::kDate, now.date);
+  t.put(service::kTime, now.time);
+  t.put(service::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
   t.end_row();
 }
 
-// Columns 3 .. 6 of the rows of UF_SAMPLE.TLK (records 1 on), when the store
-// holds it.
-std::vector<std::array<std::string, 4>> invoice_sample_rows() {
+// The columns from the sale number to the payment kind of the rows of the
+// invoice sample table (records 1 on), when the store holds it.
+std::vector<std::array<std::string, 4>> InvoiceSampleRows() {
   std::vector<std::array<std::string, 4>> rows;
   if (!data::VDiskContains(kInvoiceSampleTable) || !data::VDiskOpenTable(kInvoiceSampleTable)) return rows;
   VTableObj& t = *data::CurrentVTable;
   for (int32_t row = 1; row <= t.LastRecord && !data::ErrorPending(); ++row) {
     std::array<std::string, 4> cells;
-    for (int32_t c = 0; c < 4; ++c) t.GetCell(row, 3 + c, cells[static_cast<std::size_t>(c)]);
+    for (int32_t c = 0; c < 4; ++c) t.GetCell(row, invoices::kSaleNumber + c, cells[static_cast<std::size_t>(c)]);
     rows.push_back(cells);
   }
   data::VDiskPopCurrent();
   return rows;
 }
 
-void write_invoices() {
+void WriteInvoices() {
   UpdateDocumentNumberText();
   const bool sample = data::VDiskContains(kInvoiceSampleTable);
-  const std::vector<std::array<std::string, 4>> sample_rows = invoice_sample_rows();
+  const std::vector<std::array<std::string, 4>> sample_rows = InvoiceSampleRows();
   const std::vector<std::string> parts = SplitWords(CurrentDocument.PaymentParts);
   std::size_t n = sample ? sample_rows.size() : parts.size();
   if (n == 0) n = 1;
   const bool over_receipts = !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == '7';
-  const bool storno = !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == '6';
+  const bool reversal = !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == '6';
 
-  WorkTable t(601);
+  WorkTable t(invoices::kKind);
   if (!t.open()) return;
   for (std::size_t i = 0; i < n && !data::ErrorPending(); ++i) {
     t.begin_row();
-    t.put(1, CurrentDocument.OrigInvoiceText.empty() ? CurrentDocument.InvoiceNumberText
+    t.put(invoices::kInvoiceNumber, CurrentDocument.OrigInvoiceText.empty() ? CurrentDocument.InvoiceNumberText
                                                      : CurrentDocument.OrigInvoiceText);
-    t.put(2, CurrentDocument.InvoiceDateText);
+    t.put(invoices::kInvoiceDate, CurrentDocument.InvoiceDateText);
     if (over_receipts) {
       for (int32_t c = 0; c < 4; ++c)
-        t.put(3 + c, i < sample_rows.size() ? sample_rows[i][static_cast<std::size_t>(c)] : std::string("*"));
+        t.put(invoices::kSaleNumber + c, i < sample_rows.size() ? sample_rows[i][static_cast<std::size_t>(c)] : std::string("*"));
     } else {
-      t.put(3, DocumentNumberText);
-      t.put(4, CurrentDocument.UNP);
+      t.put(invoices::kSaleNumber, DocumentNumberText);
+      t.put(invoices::kUnp, CurrentDocument.UNP);
       if (!parts.empty()) {
         char letter = 0;
         double amount = 0;
         { std::string name; mainwindow::ParsePaymentPart(i < parts.size() ? parts[i] : std::string(), letter, amount, name); }
-        t.put(5, data::FloatToDecimalsStr(amount, 2));
-        t.put(6, letter_text(letter));
+        t.put(invoices::kAmount, data::FloatToDecimalsStr(amount, 2));
+        t.put(invoices::kPaymentKind, LetterText(letter));
       } else {
-        t.put(5, data::FloatToDecimalsStr(storno ? -CurrentDocument.Total : CurrentDocument.Total, 2));
-        t.put(6, letter_text(CurrentClient.PaymentCode));
+        t.put(invoices::kAmount, data::FloatToDecimalsStr(reversal ? -CurrentDocument.Total : CurrentDocument.Total, 2));
+        t.put(invoices::kPaymentKind, LetterText(CurrentClient.PaymentCode));
       }
     }
-    t.put(7, CurrentDocument.ClientCode);
-    t.put(8, CurrentClient.Name);
-    t.put(9, StornoSourceKey);
-    t.put(10, DocumentKindShortName());
+    t.put(invoices::kClientCode, CurrentDocument.ClientCode);
+    t.put(invoices::kClientName, CurrentClient.Name);
+    t.put(invoices::kSourceKey, StornoSourceKey);
+    t.put(invoices::kDocumentKind, DocumentKindShortName());
     t.end_row();
   }
 }
 
-bool has_invoice_number() {
+bool HasInvoiceNumber() {
   return !data::TrimStr(CurrentDocument.InvoiceNumberText + CurrentDocument.OrigInvoiceText).empty();
 }
 
 // Closes every copy of the table in the store.
-void close_all_copies(const std::string& name) {
+void CloseAllCopies(const std::string& name) {
   while (!name.empty() && data::VDiskContains(name)) data::VDiskCloseTable(name);
 }
 
-void delete_work_files(const std::string& name) {
+void DeleteWorkFiles(const std::string& name) {
   if (!name.empty()) data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }
 
@@ -323,22 +331,22 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
     ClearAllWorkRegisters();
   } else if (doc.ServiceKind == 3) {
     DeleteWorkRegisters();
-    write_service_sum(basket);
+    WriteServiceSum(basket);
   } else {
     DeleteWorkRegistersExtra();
-    const bool storno = !doc.DocType.empty() && doc.DocType[0] == '6';
-    if (storno) {
-      check_sums(write_item_rows(4, basket, 1, lines));
-      if (has_invoice_number()) write_invoices();
+    const bool reversal = !doc.DocType.empty() && doc.DocType[0] == '6';
+    if (reversal) {
+      CheckSums(WriteItemRows(storno::kKind, basket, 1, lines));
+      if (HasInvoiceNumber()) WriteInvoices();
     } else {
-      const RowSums sums = write_item_rows(3, basket, 1, lines);
-      check_sums(sums);
+      const RowSums sums = WriteItemRows(items::kKind, basket, 1, lines);
+      CheckSums(sums);
       if (!data::ErrorPending()) {
         std::string rateText;
         DocumentVatRate(rateText);
-        write_sales_header(sums);
-        write_payments(sums.gross, rateText);
-        if (has_invoice_number() || (!doc.DocType.empty() && doc.DocType[0] == '2')) write_invoices();
+        WriteSalesHeader(sums);
+        WritePayments(sums.gross, rateText);
+        if (HasInvoiceNumber() || (!doc.DocType.empty() && doc.DocType[0] == '2')) WriteInvoices();
       }
     }
   }
@@ -348,17 +356,17 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
 void WriteAnnulledToRegisters(const mainwindow::TSGrid& basket, int32_t line) {
   const int32_t lines = std::min(CurrentDocument.LineCount, data::kMaxDocumentLines);
   if (line > 0) {
-    const std::string name = data::OperatorWorkFile(5, CurrentDocument);
+    const std::string name = data::OperatorWorkFile(annulled::kKind, CurrentDocument);
     if (!OrderOperatorKey.empty() || line > lines || name.empty() || data::ErrorPending()) return;
     const Now now;
     CurrentDocument.CloseDate = data::CutStr(now.date, data::kDocText30);
     CurrentDocument.CloseTime = data::CutStr(now.time, data::kDocText30);
-    write_item_rows(5, basket, line, line);
+    WriteItemRows(annulled::kKind, basket, line, line);
     if (data::ErrorPending() || !data::VDiskContains(name)) return;
-    FlushWorkRegister(5, 0);
-    close_all_copies(name);
+    FlushWorkRegister(annulled::kKind, 0);
+    CloseAllCopies(name);
   } else {
-    check_sums(write_item_rows(5, basket, 1, lines));
+    CheckSums(WriteItemRows(annulled::kKind, basket, 1, lines));
   }
   if (!data::ErrorPending()) data::SaveVDiskOnExit();
 }
@@ -382,22 +390,22 @@ void DeleteWorkRegisters() {
   static constexpr data::RegisterKind kKinds[] = {1, 2, 3, 4, 5, 301, 601};
   std::vector<std::string> names;
   for (data::RegisterKind kind : kKinds) names.push_back(data::OperatorWorkFile(kind, CurrentDocument));
-  for (const std::string& name : names) close_all_copies(name);
-  for (const std::string& name : names) delete_work_files(name);
+  for (const std::string& name : names) CloseAllCopies(name);
+  for (const std::string& name : names) DeleteWorkFiles(name);
 }
 
 void DeleteWorkRegistersExtra() {
   for (data::RegisterKind kind : {101, 601}) {
     const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
-    close_all_copies(name);
-    delete_work_files(name);
+    CloseAllCopies(name);
+    DeleteWorkFiles(name);
   }
 }
 
 void ClearAllWorkRegisters() {
   DeleteWorkRegisters();
   DeleteWorkRegistersExtra();
-  close_all_copies(kInvoiceSampleTable);
+  CloseAllCopies(kInvoiceSampleTable);
 }
 
 }  // namespace orvel::documents

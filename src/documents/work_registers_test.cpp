@@ -7,14 +7,19 @@
 #include "data/data_dirs.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/documents_test_fixture.h"
+#include "documents/register_kinds.h"
+#include "mainwindow/basket.h"
 #include "platform/files.h"
 
 namespace orvel::documents {
 namespace {
+
+namespace reg = register_kinds;
 
 using data::CurrentClient;
 using data::CurrentDocument;
@@ -116,7 +121,7 @@ TEST_F(WorkRegistersTest, ASaleWritesItsItemHeaderAndPaymentRowsCellByCell) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  const std::string items = work_table(3);
+  const std::string items = work_table(reg::items::kKind);
   EXPECT_EQ(items, "U007_18_3.TLK");
   ASSERT_EQ(last_record(items), 3);
   const std::string unp = CurrentDocument.UNP;
@@ -129,35 +134,35 @@ TEST_F(WorkRegistersTest, ASaleWritesItsItemHeaderAndPaymentRowsCellByCell) {
                                       "0.2083", "1.2500", "0012_0000"}));
   EXPECT_DOUBLE_EQ(ComputeLineAmounts(basket, 3).Gross, 1.25);
 
-  const std::string header = work_table(1);
+  const std::string header = work_table(reg::sales::kKind);
   ASSERT_EQ(last_record(header), 1);
   const Cells h = row(header, 1, 18);
-  EXPECT_EQ(h[0], unp);
-  EXPECT_EQ(h[1], "0000041");
-  EXPECT_EQ(h[2], "0001 офис"_cp);
-  EXPECT_EQ(h[3], today());
-  EXPECT_EQ(h[4].size(), 8u);
-  EXPECT_EQ(h[5], "0001");
-  EXPECT_EQ(h[6], "0003");  // the operator's number inside the device
-  EXPECT_EQ(h[7], "28.1092");
-  EXPECT_EQ(h[8], "3.33");
-  EXPECT_EQ(h[9], "5.6208");
-  EXPECT_EQ(h[10], "33.73");
-  EXPECT_EQ(h[11], "");
-  EXPECT_EQ(h[12], "");
-  EXPECT_EQ(h[13], today());
-  EXPECT_EQ(h[14], h[4]);
-  EXPECT_EQ(h[15], "12");
-  EXPECT_EQ(h[16], "12");
-  EXPECT_EQ(h[17], "0012_0000");
+  EXPECT_EQ(cell_at(h, reg::sales::kUnp), unp);
+  EXPECT_EQ(cell_at(h, reg::sales::kSaleNumber), "0000041");
+  EXPECT_EQ(cell_at(h, reg::sales::kSite), "0001 офис"_cp);
+  EXPECT_EQ(cell_at(h, reg::sales::kOpenDate), today());
+  EXPECT_EQ(cell_at(h, reg::sales::kOpenTime).size(), 8u);
+  EXPECT_EQ(cell_at(h, reg::sales::kWorkplace), "0001");
+  EXPECT_EQ(cell_at(h, reg::sales::kOperator), "0003");  // the operator's number inside the device
+  EXPECT_EQ(cell_at(h, reg::sales::kNet), "28.1092");
+  EXPECT_EQ(cell_at(h, reg::sales::kDiscount), "3.33");
+  EXPECT_EQ(cell_at(h, reg::sales::kVat), "5.6208");
+  EXPECT_EQ(cell_at(h, reg::sales::kDue), "33.73");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceNumber), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceDate), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseDate), today());
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseTime), cell_at(h, reg::sales::kOpenTime));
+  EXPECT_EQ(cell_at(h, reg::sales::kClientCode), "12");
+  EXPECT_EQ(cell_at(h, reg::sales::kClientRef), "12");
+  EXPECT_EQ(cell_at(h, reg::sales::kPartNumber), "0012_0000");
 
-  const std::string payments = work_table(2);
+  const std::string payments = work_table(reg::payments::kKind);
   ASSERT_EQ(last_record(payments), 1);
   EXPECT_EQ(row(payments, 1, 11),
             (Cells{unp, "0000041", today(), today(), "33.73", today(), "0003", "28.11", "5.62", "P", "DT123456"}));
 
   // No invoice: no invoice rows; and the store is saved.
-  EXPECT_FALSE(data::VDiskContains(work_table(601)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));
   EXPECT_TRUE(platform::file_exists(data::kVDiskStateFile));
 }
 
@@ -174,22 +179,22 @@ TEST_F(WorkRegistersTest, ACreditSaleOverAReceiptLeavesThePaymentDatesEmpty) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  EXPECT_EQ(vcell(work_table(3), 1, 2), "S0000088");
-  const Cells h = row(work_table(1), 1, 18);
-  EXPECT_EQ(h[1], "S0000088");
-  EXPECT_EQ(h[11], "");  // "ф.номер" and "ф.дата" stay empty for a receipt
-  EXPECT_EQ(h[12], "");
-  EXPECT_EQ(h[13], "");  // "дата2" and "час2" stay empty on credit
-  EXPECT_EQ(h[14], "");
-  const Cells p = row(work_table(2), 1, 11);
-  EXPECT_EQ(p[2], today());
-  EXPECT_EQ(p[3], "");
-  EXPECT_EQ(p[5], "");
-  EXPECT_EQ(p[9], "N");
-  EXPECT_EQ(p[10], "");
+  EXPECT_EQ(vcell(work_table(reg::items::kKind), 1, reg::items::kSaleNumber), "S0000088");
+  const Cells h = row(work_table(reg::sales::kKind), 1, 18);
+  EXPECT_EQ(cell_at(h, reg::sales::kSaleNumber), "S0000088");
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceNumber), "");  // "ф.номер" and "ф.дата" stay empty for a receipt
+  EXPECT_EQ(cell_at(h, reg::sales::kInvoiceDate), "");
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseDate), "");  // "дата2" and "час2" stay empty on credit
+  EXPECT_EQ(cell_at(h, reg::sales::kCloseTime), "");
+  const Cells p = row(work_table(reg::payments::kKind), 1, 11);
+  EXPECT_EQ(cell_at(p, reg::payments::kOpenDate), today());
+  EXPECT_EQ(cell_at(p, reg::payments::kCloseDate), "");
+  EXPECT_EQ(cell_at(p, reg::payments::kPaidDate), "");
+  EXPECT_EQ(cell_at(p, reg::payments::kPaymentKind), "N");
+  EXPECT_EQ(cell_at(p, reg::payments::kDeviceSerial), "");
 
   // The receipt number still makes an invoice register row.
-  const std::string invoices = work_table(601);
+  const std::string invoices = work_table(reg::invoices::kKind);
   ASSERT_EQ(last_record(invoices), 1);
   EXPECT_EQ(row(invoices, 1, 10), (Cells{"р.0000005"_cp, "05.03.2024", "S0000088", CurrentDocument.UNP, "33.73",
                                          "N", "12", "ФИРМА"_cp, "", "09 р. банка"_cp}));
@@ -203,7 +208,7 @@ TEST_F(WorkRegistersTest, ACombinedPaymentWritesOneRowPerPart) {
   SaveDocumentToRegisters(basket);
   ASSERT_FALSE(data::ErrorPending());
 
-  const std::string payments = work_table(2);
+  const std::string payments = work_table(reg::payments::kKind);
   ASSERT_EQ(last_record(payments), 3);
   struct Part {
     std::string gross, net, vat, letter, serial;
@@ -212,19 +217,19 @@ TEST_F(WorkRegistersTest, ACombinedPaymentWritesOneRowPerPart) {
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const Cells p = row(payments, i + 1, 11);
-    EXPECT_EQ(p[4], parts[i].gross);
-    EXPECT_EQ(p[7], parts[i].net);
-    EXPECT_EQ(p[8], parts[i].vat);
-    EXPECT_EQ(p[9], parts[i].letter);
-    EXPECT_EQ(p[10], parts[i].serial);
+    EXPECT_EQ(cell_at(p, reg::payments::kDue), parts[i].gross);
+    EXPECT_EQ(cell_at(p, reg::payments::kPaidNet), parts[i].net);
+    EXPECT_EQ(cell_at(p, reg::payments::kVat), parts[i].vat);
+    EXPECT_EQ(cell_at(p, reg::payments::kPaymentKind), parts[i].letter);
+    EXPECT_EQ(cell_at(p, reg::payments::kDeviceSerial), parts[i].serial);
   }
   // A device invoice gets its invoice rows, one per part.
-  const std::string invoices = work_table(601);
+  const std::string invoices = work_table(reg::invoices::kKind);
   ASSERT_EQ(last_record(invoices), 3);
-  EXPECT_EQ(vcell(invoices, 1, 5), "12.00");
-  EXPECT_EQ(vcell(invoices, 1, 6), "P");
-  EXPECT_EQ(vcell(invoices, 2, 5), "21.73");
-  EXPECT_EQ(vcell(invoices, 2, 6), "D");
+  EXPECT_EQ(vcell(invoices, 1, reg::invoices::kAmount), "12.00");
+  EXPECT_EQ(vcell(invoices, 1, reg::invoices::kPaymentKind), "P");
+  EXPECT_EQ(vcell(invoices, 2, reg::invoices::kAmount), "21.73");
+  EXPECT_EQ(vcell(invoices, 2, reg::invoices::kPaymentKind), "D");
 }
 
 TEST_F(WorkRegistersTest, TheRowsMustAddUpToTheDocument) {
@@ -258,46 +263,46 @@ TEST_F(WorkRegistersTest, AStornoWritesItsItemsAndAServiceSumItsOneRow) {
   CurrentDocument.CloseDate = "06.03.2024";
   CurrentDocument.CloseTime = "10:00:00";
   SaveDocumentToRegisters(basket);
-  const std::string storno = work_table(4);
+  const std::string storno = work_table(reg::storno::kKind);
   ASSERT_EQ(last_record(storno), 3);
   EXPECT_EQ(row(storno, 2, 16), (Cells{CurrentDocument.UNP, "0000041", "000002", "СИРЕНЕ"_cp, "1", "27.77917", "p10",
                                        "20", "5.0008", "30.0100", "05.03.2024", "14:07:09", "06.03.2024", "10:00:00",
                                        "DT123456", "0007"}));
-  EXPECT_FALSE(data::VDiskContains(work_table(3)));
-  EXPECT_FALSE(data::VDiskContains(work_table(601)));  // no invoice number
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::items::kKind)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::invoices::kKind)));  // no invoice number
 
   // A service cash deposit keeps one row in register 101 and nothing else.
   CurrentDocument.DocType = "4";
   CurrentDocument.ServiceKind = 3;
   CurrentDocument.LineCount = 1;
-  basket.SetCell(5, 1, "  150.00 ");
+  basket.SetCell(mainwindow::kBasketValue, 1, "  150.00 ");
   SaveDocumentToRegisters(basket);
   EXPECT_FALSE(data::VDiskContains(storno));
-  const std::string service = work_table(101);
+  const std::string service = work_table(reg::service::kKind);
   EXPECT_EQ(service, "N007_101.TLK");
   ASSERT_EQ(last_record(service), 1);
   const Cells s = row(service, 1, 9);
-  EXPECT_EQ(s[0], "DT123456");
-  EXPECT_EQ(s[1], "0000041");
-  EXPECT_EQ(s[2], "0007");
-  EXPECT_EQ(s[3], "150.00");
-  EXPECT_EQ(s[6], today());
-  EXPECT_EQ(s[8], "0012_0000");
+  EXPECT_EQ(cell_at(s, reg::service::kDeviceSerial), "DT123456");
+  EXPECT_EQ(cell_at(s, reg::service::kDocumentNumber), "0000041");
+  EXPECT_EQ(cell_at(s, reg::service::kOperator), "0007");
+  EXPECT_EQ(cell_at(s, reg::service::kAmount), "150.00");
+  EXPECT_EQ(cell_at(s, reg::service::kDate), today());
+  EXPECT_EQ(cell_at(s, reg::service::kPartNumber), "0012_0000");
 }
 
 TEST_F(WorkRegistersTest, ARemovedLineGoesAtOnceToThePeriodRegister) {
   fill_sale();
   WriteAnnulledToRegisters(basket, 2);
   ASSERT_FALSE(data::ErrorPending());
-  EXPECT_FALSE(data::VDiskContains(work_table(5)));
+  EXPECT_FALSE(data::VDiskContains(work_table(reg::annulled::kKind)));
   EXPECT_EQ(CurrentDocument.CloseDate, today());
 
-  const std::string period = data::CurrentRegisterFileName(5);
+  const std::string period = data::CurrentRegisterFileName(reg::annulled::kKind);
   data::BaseFObj reg;
   ASSERT_TRUE(reg.Open(period));
   ASSERT_EQ(reg.LastRecord, 3);
   std::string text;
-  reg.GetCell(1, 15, text);
+  reg.GetCell(1, reg::annulled::kOperator, text);
   EXPECT_EQ(text, "оп.к"_cp);  // the register's own titles
   const Cells expected = {CurrentDocument.UNP, "0000041", "000002", "СИРЕНЕ"_cp, "1", "27.77917", "p10", "20",
                           "5.0008", "30.0100", "05.03.2024", "14:07:09", today(), CurrentDocument.CloseTime, "0007"};
@@ -318,8 +323,8 @@ TEST_F(WorkRegistersTest, ARemovedLineGoesAtOnceToThePeriodRegister) {
 TEST_F(WorkRegistersTest, AReceiptStartedHoldsEveryLineAsAnnulledAndItsProgressFile) {
   fill_sale();
   MarkReceiptStarted(basket);
-  ASSERT_EQ(last_record(work_table(5)), 3);
-  EXPECT_EQ(vcell(work_table(5), 3, 5), "0.125");
+  ASSERT_EQ(last_record(work_table(reg::annulled::kKind)), 3);
+  EXPECT_EQ(vcell(work_table(reg::annulled::kKind), 3, reg::annulled::kQuantity), "0.125");
   EXPECT_EQ(data::testing::read_file(kPrinterStateFile),
             "0007,0000041,DT123456-0007-0000124,05.03.2024,14:07:09,01\r\n");
   WritePrinterState(2);
@@ -343,19 +348,21 @@ TEST_F(WorkRegistersTest, AnEmptyBasketRemovesTheOperatorsWorkingTablesOnly) {
   fill_sale();
   CurrentDocument.InvoiceNumberText = "ф.0000000001"_cp;
   SaveDocumentToRegisters(basket);
-  ASSERT_TRUE(data::VDiskContains(work_table(601)));
+  ASSERT_TRUE(data::VDiskContains(work_table(reg::invoices::kKind)));
   ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("UF_SAMPLE.TLK", data::RegisterWidths(601), "", {}));
   ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable("U012_18_3.TLK", data::RegisterWidths(3), "", {}));
   // Flushed copies in the work folder go with them.
   ASSERT_TRUE(platform::make_dir(data::WorkDirName));
   data::VTableObj* items = nullptr;
   int32_t index = 0;
-  data::VDiskFind(work_table(3), items, index);
+  data::VDiskFind(work_table(reg::items::kKind), items, index);
   ASSERT_TRUE(data::VDiskFlushTable(*items, "D\\U007_18_3.TLK", true));
 
   CurrentDocument.LineCount = 0;
   SaveDocumentToRegisters(basket);
-  for (data::RegisterKind kind : {1, 2, 3, 4, 5, 101, 601}) EXPECT_FALSE(data::VDiskContains(work_table(kind))) << kind;
+  for (data::RegisterKind kind : {reg::sales::kKind, reg::payments::kKind, reg::items::kKind, reg::storno::kKind,
+                                  reg::annulled::kKind, reg::service::kKind, reg::invoices::kKind})
+    EXPECT_FALSE(data::VDiskContains(work_table(kind))) << kind;
   EXPECT_FALSE(data::VDiskContains("UF_SAMPLE.TLK"));
   EXPECT_FALSE(platform::file_exists("D\\U007_18_3.TLK"));
   EXPECT_FALSE(platform::file_exists("D\\U007_18_3.FMT"));
