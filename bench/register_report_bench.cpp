@@ -78,7 +78,7 @@ using namespace orvel;
 int32_t g_months = 12;
 
 void make_payment_kinds() {
-  const std::string name = data::kPaymentKindsTable;
+  const std::string name = data::payment_kinds::kFile;
   data::VDiskCreateTableFromWidthStr(name, "12,5,10,2,10,10,10");
   data::VDiskOpenTable(name);
   data::VTableObj& t = *data::CurrentVTable;

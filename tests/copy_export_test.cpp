@@ -293,7 +293,7 @@ TEST_F(CopyExportTest, CopiesOfTheTablesHoldingKeyHashesAreTheOwnersAlone) {
   start_as(data::InitialAdminKey());
   const testing::UmaskSet permissive(0);
   ASSERT_TRUE(platform::make_dir("out"));
-  browse(data::kGeneralSettingsTable);
+  browse(data::general_settings::kFile);
   headless::expect_save_dialog("out/SETTINGS");
   run("EXPORTTILK");
   EXPECT_EQ(testing::permission_bits("out/SETTINGS.TLK"), 0600);

@@ -17,7 +17,7 @@ using FinishDialogsTest = SaleScreenTest;
 TEST_F(FinishDialogsTest, F5ChoosesTheDocumentsClientOnTheClientCard) {
   {
     data::BaseFObj t;
-    ASSERT_TRUE(t.Open(data::kClientTable));
+    ASSERT_TRUE(t.Open(data::clients::kFile));
     ASSERT_NO_FATAL_FAILURE(data::testing::append_rows(
         t, {{"58", "ФИРМА ООД"_cp, "BG121212121", "121212121", "", "ВАРНА"_cp, "", "", "", "", "", "", "1"}}));
   }

@@ -272,7 +272,7 @@ TEST_F(FinishDocumentTest, AnAnnulledSaleGoesToTheAnnulledLines) {
 // otherwise.
 TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevice) {
   // A payment kind of advance deduction, as a data set may hold one.
-  ASSERT_TRUE(data::VDiskOpenTable(data::kPaymentKindsTable));
+  ASSERT_TRUE(data::VDiskOpenTable(data::payment_kinds::kFile));
   data::testing::append_rows(*data::CurrentVTable, {{"АВАНС"_cp, "V", "5000", "1"}});
   data::VDiskPopCurrent();
   struct Case {

@@ -131,7 +131,7 @@ bool ShownTableExists() {
 
 bool IsEntryKeyTable() {
   return data::ExtractFileNameStr(data::UpperCaseStr(data::DataFileName(data::BrowserTableName))) ==
-         mainwindow::kEntryKeyTable;
+         data::cash_operators::kFile;
 }
 
 // The view kind of the shown table as its OPIS row gives it now; the view

@@ -34,9 +34,9 @@ class ClientTableScope {
  public:
   ClientTableScope() {
     BaseFObj* current = CurrentTable();
-    if (current && current->TableName == kClientTable) {
+    if (current && current->TableName == clients::kFile) {
       table_ = current;
-    } else if (PushTable(kClientTable)) {
+    } else if (PushTable(clients::kFile)) {
       table_ = CurrentTable();
       pushed_ = true;
     }
@@ -111,7 +111,7 @@ bool WriteClientRow(const ClientRec& client, bool isNew, int32_t row) {
   ClientTableScope scope;
   BaseFObj* table = scope.table();
   if (!table) return false;
-  BrowserTableName = kClientTable;
+  BrowserTableName = clients::kFile;
 
   bool written = false;
   const bool place_ok = row >= kFirstClientRow && row <= table->LastRecord + (isNew ? 1 : 0);

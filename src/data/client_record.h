@@ -20,7 +20,6 @@ namespace orvel::data {
 
 class BaseFObj;
 
-inline const std::string kClientTable = clients::kFile;
 // The first record of the clients' table that holds a client.
 inline constexpr int32_t kFirstClientRow = 3;
 

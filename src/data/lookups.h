@@ -121,7 +121,6 @@ void RemoveComboItem(platform::PickList& list, const std::string& text);
 
 // ---- Payments and VAT ----
 
-inline const std::string kPaymentKindsTable = payment_kinds::kFile;
 inline constexpr char kCashPaymentCode = 'P';
 inline constexpr char kCreditPaymentCode = 'N';
 

@@ -24,8 +24,6 @@ namespace orvel::data {
 
 // ---- Settings tables ----
 
-inline const std::string kGeneralSettingsTable = general_settings::kFile;
-
 // The three groups of settings keys.
 enum SettingGroup : int32_t {
   kGeneralSettings = 1,

@@ -36,7 +36,7 @@ class EmulatorTest : public data::testing::TempDirTest {
     clock_.wHour = 14, clock_.wMinute = 7, clock_.wSecond = 9;
     platform::set_fixed_clock(&clock_);
     data::VDiskInit();
-    data::testing::make_vtable(data::kPaymentKindsTable, "20,4,10", "име,код,макс",
+    data::testing::make_vtable(data::payment_kinds::kFile, "20,4,10", "име,код,макс",
                                {{"карта"_cp, "D", "300"}, {"в брой"_cp, "P", "5000"}, {"ваучер"_cp, "k", "100"}});
     // Globals outlive a test when the binary runs them all in one process.
     EmuPaymentCount = 0;
@@ -328,7 +328,7 @@ TEST_F(EmulatorTest, PaymentTableKeepsSixteenEntries) {
   for (int i = 1; i <= 20; ++i) rows.push_back({"ваучер"_cp + std::to_string(i), "i"});
   rows.push_back({"", "k"});        // no name
   rows.push_back({"чек"_cp, "C"});  // not a table code
-  data::testing::make_vtable(data::kPaymentKindsTable, "20,4", "име,код", rows);
+  data::testing::make_vtable(data::payment_kinds::kFile, "20,4", "име,код", rows);
   initfp();
   EXPECT_EQ(EmuPaymentCount, 16);
   char status = 0;

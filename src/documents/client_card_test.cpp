@@ -48,7 +48,7 @@ class ClientCardTest : public data::testing::TempDirTest {
     data::CreateDefinitionRegistries();
     data::InitTableKinds();
     data::AllowNewClient = 1;
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::kPaymentKindsTable, "12,5,10,2,10,10,10",
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::payment_kinds::kFile, "12,5,10,2,10,10,10",
                                                        "плащане,код,макс.,а."_cp,
                                                        {{"БРОЙ"_cp, "P", "5000", "1"}, {"КАРТА"_cp, "D", "300", "1"}}));
     // Clients 55 .. 57; 57 is no longer active.

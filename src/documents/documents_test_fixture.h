@@ -49,7 +49,7 @@ class DocumentsTest : public data::testing::TempDirTest {
     data::SiteName = "офис"_cp;
     data::WorkplaceCode = "0001";
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
+        data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"}, {"КАРТА"_cp, "D", "300", "1"}, {"КРЕДИТ"_cp, "N", "", "1"}}));
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
         data::operators::kFile, "5,40,5,5,2,10,10,11,10", "код,име,п.код,п.пар,а.,дата акт.,дата пп,дата деакт.,роля"_cp,

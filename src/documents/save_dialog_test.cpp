@@ -37,9 +37,9 @@ class SaveDialogTest : public testing::DocumentsTest {
     testing::DocumentsTest::SetUp();
     // The payment kinds of a shop that takes cards, credit, combined payments,
     // advances and cheques.
-    data::VDiskCloseTable(data::kPaymentKindsTable);
+    data::VDiskCloseTable(data::payment_kinds::kFile);
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
-        data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
+        data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"},
          {"КАРТА"_cp, "D", "300", "1"},
          {"КРЕДИТ"_cp, "N", "99999", "1"},

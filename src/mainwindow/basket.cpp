@@ -48,7 +48,6 @@ namespace {
 
 // The width of the stock name, as the basket's column 2 has it.
 constexpr int kNameWidth = 43;
-const std::string kPayListTable = "PAYLIST.TLK";
 // The largest difference between a client's paid amount and the total that
 // still counts as paid.
 constexpr double kPaidTolerance = 0.003;
@@ -249,11 +248,11 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
     ServiceKindOfLine(lineText, kind);
   }
   if (kind == 2 && (data::ClientRefKey(doc.ClientRef).empty() || InteractiveMode == 0)) {
-    if (data::TableExists(kPayListTable)) {
+    if (data::TableExists(data::payment_list::kFile)) {
       std::string c1, c2, c3;
-      data::GetTableCell(kPayListTable, 1, 1, c1);
-      data::GetTableCell(kPayListTable, 1, 2, c2);
-      data::GetTableCell(kPayListTable, 1, 3, c3);
+      data::GetTableCell(data::payment_list::kFile, 1, 1, c1);
+      data::GetTableCell(data::payment_list::kFile, 1, 2, c2);
+      data::GetTableCell(data::payment_list::kFile, 1, 3, c3);
       SplitInThree(c1 + " " + c2 + " " + c3);
       c3 = data::TrimStr(c3);
       doc.ClientRef = data::CutStr("N" + c3, data::kDocText255 + 1);

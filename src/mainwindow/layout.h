@@ -43,8 +43,6 @@ void LoadGridRowHook(TSGrid& grid, int32_t screenRow);
 // folder). Such a cell is painted as 34 asterisks.
 bool IsMaskedKeyCell(int32_t screenRow, int32_t column);
 inline constexpr int32_t kEntryKeyViewKind = 11;
-// The entry-key table's file name (the schema's).
-inline constexpr const char* kEntryKeyTable = data::cash_operators::kFile;
 
 // Whether the role works in the browser: neither 0 (nobody) nor 1 (the sale
 // screen).

@@ -18,9 +18,6 @@
 
 namespace orvel::mainwindow {
 
-// The stock table's file name (the schema's), for the stock command of the
-// sale screen.
-inline constexpr const char* kStockTable = data::stock::kFile;
 // The receipts the storno is chosen from, as the list of earlier documents
 // shows them (the receipts report's table); the invoices of a credit note are
 // the invoices register's copy, data::ReportCopyName(data::invoice_register::kKind).

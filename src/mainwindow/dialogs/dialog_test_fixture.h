@@ -17,7 +17,7 @@ class DialogTest : public data::testing::TempDirTest {
     data::VDiskInit();
     data::InitTableKinds();
     // name, code, maximum, active
-    data::testing::make_vtable(data::kPaymentKindsTable, "12,5,10,2,10,10,10", "плащане,код,макс.,а."_cp,
+    data::testing::make_vtable(data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а."_cp,
                                {{"БРОЙ"_cp, "P", "5000", "1"},
                                 {"КАРТА"_cp, "D", "300", "1"},
                                 {"КОМБИНИРАНО"_cp, "X", "800", "1"},
