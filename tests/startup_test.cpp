@@ -345,8 +345,9 @@ TEST_F(StartupTest, TheKeysHashesAndTheirSaltAreTheOwnersAlone) {
   start(dir);
   ASSERT_EQ(data::LastErrorCode, 0);
   close_and_forget();
-  const std::vector<std::string> saved = {"DStack.set", "REGS/ZDSTACK.DOU", "D/KASI_OPERATORI.TLK",
-                                          "D/TABLICA_NASTROIKI.TLK"};
+  const std::vector<std::string> saved = {"DStack.set", "REGS/ZDSTACK.DOU",
+                                          std::string("D/") + data::cash_operators::kFile,
+                                          std::string("D/") + general_settings::kFile};
   expect_owner_only(saved);
 
   for (const std::string& file : saved) fs::permissions(dir / file, fs::perms(0644));
@@ -491,9 +492,11 @@ TEST_F(StartupTest, StaleCopiesInTheStateFileNeverComeBack) {
   ASSERT_TRUE(platform::read_whole_file("REGS\\ZDSTACK.DOU", image));
   ASSERT_GT(image.size(), 8u);
   data::ScrambleBuffer(image.data() + 8, 0, static_cast<int64_t>(image.size() - 8), -1, 0);
-  EXPECT_EQ(image.find("\x0BKLIENTI.TLK"), std::string::npos);
+  // The image names each table it holds after a byte with the name's length.
+  const auto named = [](std::string_view name) { return static_cast<char>(name.size()) + std::string(name); };
+  EXPECT_EQ(image.find(named(data::clients::kFile)), std::string::npos);
   EXPECT_EQ(image.find("\x13REGS\\R18_1_2401.TLK"), std::string::npos);
-  EXPECT_NE(image.find("\x0DOPERATORI.TLK"), std::string::npos);  // what belongs there is
+  EXPECT_NE(image.find(named(data::operators::kFile)), std::string::npos);  // what belongs there is
 }
 
 // A workplace or trading site that is missing ends the run with the message of
@@ -629,7 +632,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, AStrayFormatFileOfATableWithBuiltInWidthsIsReportedAndNeverUsed) {
   const fs::path dir = make_data_set("set");
   const std::string stock = testing::read_file((dir / data::stock::kFile).string());
-  testing::write_file((dir / "STOKI.FMT").string(), "7\r\n43\r\n");
+  const std::string stray = data::BareTableName(data::stock::kFile) + ".FMT";
+  testing::write_file((dir / stray).string(), "7\r\n43\r\n");
 
   start(dir);
 
@@ -639,7 +643,7 @@ TEST_F(StartupTest, AStrayFormatFileOfATableWithBuiltInWidthsIsReportedAndNeverU
   EXPECT_EQ(mainwindow::StockFormat->RecordLength, 126);
   std::string error_txt;
   ASSERT_TRUE(platform::read_whole_file("ERROR.TXT", error_txt));
-  EXPECT_NE(error_txt.find("STOKI.FMT"), std::string::npos) << error_txt;
+  EXPECT_NE(error_txt.find(stray), std::string::npos) << error_txt;
   EXPECT_EQ(error_txt.find("непълен"_cp), std::string::npos) << error_txt;
   // A row appended to it lands after the last whole one.
   ASSERT_TRUE(data::PushTable(data::stock::kFile));
@@ -662,7 +666,7 @@ TEST_F(StartupTest, AStartRemovesWhatInterruptedWritesOfEndedRunsLeft) {
   const std::string dead = std::to_string(testing::ended_process_id());
   const std::string live = std::to_string(::getppid());
   const std::vector<std::string> stale = {"DStack.set.~" + dead + ".3", "REGS/ZDSTACK.DOU.~" + dead + ".0",
-                                          "D/OPERACII.TLK.~" + dead + ".7", "XTEMP.TLK", "XTEMP.FMT",
+                                          std::string("D/") + data::events::kFile + ".~" + dead + ".7", "XTEMP.TLK", "XTEMP.FMT",
                                           "XTEMP.~" + dead};
   const std::vector<std::string> kept = {"DStack.set.~" + live + ".0", "REGS/ZDSTACK.DOU.~" + live + ".1",
                                          "NOTES.~" + dead};

@@ -32,6 +32,10 @@ using testing::write_file;
 const std::vector<std::pair<std::string, std::string>> kRows = {
     {"1", "мляко"_cp}, {"2", "хляб"_cp}, {"3", "сирене"_cp}};
 
+// The format files of the stock and stock-group tables.
+const std::string kStockFormat = BareTableName(stock::kFile) + ".FMT";
+const std::string kGroupsFormat = BareTableName(stock_groups::kFile) + ".FMT";
+
 // kRows as the table builders take them.
 testing::Rows table_rows() {
   testing::Rows rows;
@@ -124,13 +128,13 @@ TEST_F(TableStatusTest, ScramblingOnKeepsRecordZeroPlainAndIsIdempotent) {
 TEST_F(TableStatusTest, ScramblingOfATableWithBuiltInWidthsChangesItsDefinition) {
   // STOKI is a scrambled, protected table with built-in widths and no format file.
   make_disk_table(stock::kFile, "7,43,10,28,2,12,12,12");
-  ASSERT_FALSE(platform::file_exists("STOKI.FMT"));
+  ASSERT_FALSE(platform::file_exists(kStockFormat));
   const std::string scrambled = read_file(stock::kFile);
 
   ScrambleTableOff(stock::kFile);
   EXPECT_FALSE(definition(stock::kFile).Scrambled);
   EXPECT_EQ(definition(stock::kFile).Widths, "7 ^6,43,10,28,2,12,12,12");
-  EXPECT_FALSE(platform::file_exists("STOKI.FMT"));
+  EXPECT_FALSE(platform::file_exists(kStockFormat));
   EXPECT_NE(read_file(stock::kFile).find("мляко"_cp), std::string::npos);
   EXPECT_EQ(rows_of(stock::kFile), kRows);
   expect_no_work_copy();
@@ -149,18 +153,18 @@ TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
 
   ProtectTableOn(stock_groups::kFile);
   EXPECT_TRUE(definition(stock_groups::kFile).Protected);
-  EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3 ^2");
+  EXPECT_EQ(first_line(kGroupsFormat), "3 ^2");
   if (kept) {
     EXPECT_EQ(platform::file_attributes(stock_groups::kFile), ProtectedAttributes);
-    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), ProtectedAttributes);
+    EXPECT_EQ(platform::file_attributes(kGroupsFormat), ProtectedAttributes);
   }
 
   ProtectTableOff(stock_groups::kFile);
   EXPECT_FALSE(definition(stock_groups::kFile).Protected);
-  EXPECT_EQ(first_line("NOM_GRUPI.FMT"), "3");
+  EXPECT_EQ(first_line(kGroupsFormat), "3");
   if (kept) {
     EXPECT_EQ(platform::file_attributes(stock_groups::kFile), NormalAttributes);
-    EXPECT_EQ(platform::file_attributes("NOM_GRUPI.FMT"), NormalAttributes);
+    EXPECT_EQ(platform::file_attributes(kGroupsFormat), NormalAttributes);
   }
   EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 }
@@ -168,14 +172,14 @@ TEST_F(TableStatusTest, ProtectionFollowsTheSwitchWhenTheTableIsClosed) {
 TEST_F(TableStatusTest, BuiltInWidthsMoveTheLayoutBetweenFormatFileAndDefinition) {
   make_disk_table(stock_groups::kFile, "3,20");
   InternalFormatOn(stock_groups::kFile);
-  EXPECT_FALSE(platform::file_exists("NOM_GRUPI.FMT"));
+  EXPECT_FALSE(platform::file_exists(kGroupsFormat));
   EXPECT_TRUE(definition(stock_groups::kFile).InternalFormat);
   EXPECT_EQ(definition(stock_groups::kFile).Widths, "3 ^4,20");
   EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 
   InternalFormatOff(stock_groups::kFile);
   EXPECT_FALSE(definition(stock_groups::kFile).InternalFormat);
-  EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
+  EXPECT_EQ(read_file(kGroupsFormat), "3\r\n20\r\n");
   EXPECT_EQ(rows_of(stock_groups::kFile), kRows);
 }
 
@@ -364,21 +368,22 @@ TEST_F(TableStatusTest, TheKeysHashesAreNeverWrittenWhereOthersCanReadThem) {
   ASSERT_TRUE(platform::make_dir("D"));
   ControlRecordFlag = 1;
   for (const char* name : {cash_operators::kFile, general_settings::kFile}) make_vdisk_table(name, "5,10", true);
+  const std::vector<std::string> saved = {"DStack.set", std::string("D/") + cash_operators::kFile,
+                                          std::string("D/") + general_settings::kFile};
   ExposureWatch watch;
   {
     platform::FileSystemOverride use(watch);
     SaveVDiskOnExit();
-    for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
-      ASSERT_EQ(::chmod(file, 0644), 0) << file;
+    for (const std::string& file : saved) ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
     ASSERT_TRUE(VDiskSetCell(cash_operators::kFile, 3, cash_operators::kName, "масло"_cp));
     SaveVDiskOnExit();
   }
-  EXPECT_EQ(rows_of("D\\KASI_OPERATORI.TLK")[0].second, "масло"_cp);  // converted to plain
+  EXPECT_EQ(rows_of(std::string("D\\") + cash_operators::kFile)[0].second, "масло"_cp);  // converted to plain
   for (const std::string& path : watch.exposed())
     for (const std::string& secret : {std::string("DStack.set"), BareTableName(cash_operators::kFile),
                                       BareTableName(general_settings::kFile), std::string("XTEMP.TLK")})
       EXPECT_EQ(path.find(secret), std::string::npos) << path;
-  for (const char* file : {"DStack.set", "D/KASI_OPERATORI.TLK", "D/TABLICA_NASTROIKI.TLK"})
+  for (const std::string& file : saved)
     EXPECT_EQ(orvel::testing::permission_bits(file), 0600) << file;
   EXPECT_EQ(orvel::testing::permission_bits("D"), 0700);
   ControlRecordFlag = 0;
