@@ -60,6 +60,11 @@ testing::TestOperator secret_operator() {
 // line break, and one whose name holds ",".
 const std::string kTable = "PROBA.TLK";
 
+// Where a table's CSV export lands in folder: its name without ".TLK", then ".CSV".
+std::string csv_of(const std::string& folder, std::string_view table) {
+  return folder + "/" + data::BareTableName(table) + ".CSV";
+}
+
 void make_small_table() {
   data::testing::make_disk_table(kTable, "4,12,8", "код,име,цена"_cp,
                                  {{"1", "Хляб"_cp, "1.20"}, {"2", "a;b \"c\"\r\nd", "3"}, {"3", "мляко,1"_cp, "0.5"}});
@@ -250,8 +255,8 @@ TEST_F(CopyExportTest, TheTableCopyKeepsOutOfTheProgramsTables) {
       {"COPY", "таблиците на програмата"_cp},
       {"REPORTS/X.TLK", "таблиците на програмата"_cp},
       {"REGS/R.TLK", "таблиците на програмата"_cp},
-      {"out/STOKI.TLK", "таблиците на програмата"_cp},
-      {"out/KASI_OPERATORI", "таблиците на програмата"_cp},
+      {"out/" + std::string(data::stock::kFile), "таблиците на програмата"_cp},
+      {"out/" + data::BareTableName(data::cash_operators::kFile), "таблиците на програмата"_cp},
   };
   for (const Refusal& r : refusals) {
     headless::expect_save_dialog(r.target);
@@ -259,7 +264,7 @@ TEST_F(CopyExportTest, TheTableCopyKeepsOutOfTheProgramsTables) {
     run("EXPORTTILK");
   }
   EXPECT_FALSE(platform::file_exists("COPY.TLK"));
-  EXPECT_FALSE(platform::file_exists("out/STOKI.TLK"));
+  EXPECT_FALSE(platform::file_exists("out/" + std::string(data::stock::kFile)));
 
   // A folder of the user's with the case of its name as written: the same
   // widths, no flags, records 0 .. last.
@@ -300,9 +305,10 @@ TEST_F(CopyExportTest, CopiesOfTheTablesHoldingKeyHashesAreTheOwnersAlone) {
 
   answer_folder("out");
   run("EXPORTALLTABLES1");
-  for (const char* file : {"out/TABLICA_NASTROIKI.CSV", "out/KASI_OPERATORI.CSV"})
+  for (const std::string& file :
+       {csv_of("out", data::general_settings::kFile), csv_of("out", data::cash_operators::kFile)})
     EXPECT_EQ(testing::permission_bits(file), 0600) << file;
-  EXPECT_EQ(testing::permission_bits("out/OPIS.CSV"), 0666);
+  EXPECT_EQ(testing::permission_bits(csv_of("out", data::table_descriptions::kFile)), 0666);
 }
 
 TEST_F(CopyExportTest, TheAuditorMakesNoTableCopy) {
@@ -355,7 +361,7 @@ TEST_F(CopyExportTest, TheAccountingSetIsTheWholePeriodWithoutFilters) {
   EXPECT_EQ(lines("acc/R18_5.CSV"), 2 + made.annulled_rows);
   EXPECT_EQ(lines("acc/F.CSV"), 2 + made.invoice_rows);
   EXPECT_TRUE(platform::file_exists("acc/R18_2.CSV"));
-  EXPECT_TRUE(platform::file_exists("acc/KLIENTI.CSV"));
+  EXPECT_TRUE(platform::file_exists(csv_of("acc", data::clients::kFile)));
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(testing::read_file("acc/R18_" + std::to_string(k) + ".CSV").find(" реда"_cp), std::string::npos);
   // The view the browser showed is built again from its own filters.
@@ -458,14 +464,15 @@ TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
       ++files;
     }
   EXPECT_GE(files, admin ? 20 : 16);
-  EXPECT_TRUE(platform::file_exists("all1/KASI_OPERATORI.CSV"));
-  EXPECT_TRUE(platform::file_exists("all2/OPERATORI.CSV"));
-  EXPECT_TRUE(platform::file_exists("acc/KLIENTI.CSV"));
+  EXPECT_TRUE(platform::file_exists(csv_of("all1", data::cash_operators::kFile)));
+  EXPECT_TRUE(platform::file_exists(csv_of("all2", data::operators::kFile)));
+  EXPECT_TRUE(platform::file_exists(csv_of("acc", data::clients::kFile)));
   if (admin) {
     EXPECT_TRUE(platform::file_exists("out/COPY" + std::to_string(file) + ".TLK"));
   }
   // The copies hold the rest of the secret rows: the walk saw them.
-  EXPECT_NE(testing::read_file("all1/KASI_OPERATORI.CSV").find(secret_operator().name), std::string::npos);
+  EXPECT_NE(testing::read_file(csv_of("all1", data::cash_operators::kFile)).find(secret_operator().name),
+            std::string::npos);
   for (const std::string& output : outputs)
     for (const std::string& secret : secrets) EXPECT_EQ(output.find(secret), std::string::npos) << secret;
 }

@@ -12,6 +12,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/table_file.h"
 #include "data/settings.h"
 #include "device/operations.h"
@@ -54,6 +55,9 @@ int command_items(const ui::MenuItem& root) {
   for (int i = 0; i < root.Count(); ++i) n += (root.Items(i)->Tag != 0) + command_items(*root.Items(i));
   return n;
 }
+
+// What RecordedCommands notes when a word opens the table file in the browser.
+std::string table_call(const char* file) { return std::string("table ") + file; }
 
 // Every routine a menu word may reach, recording its call.
 class RecordedCommands {
@@ -147,12 +151,12 @@ TEST_F(BrowserMenuTest, EveryWordOfTheMenusReachesItsRoutine) {
       {"SORTCURRENT5", {"sort 5 grouped"}},
       {"LOAD", {"table from disc"}},
       {"SETFU", {"device serial"}},
-      {"LOADF_OPERATIONS", {"table OPERACII.TLK"}},
-      {"LOADF_VIDOVEPLASHTANE", {"table VIDOVE_PLASHTANIA.TLK"}},
-      {"LOADF_ENTRYKEYS", {"table KASI_OPERATORI.TLK"}},
-      {"LOADF_STOKI", {"table STOKI.TLK"}},
-      {"LOADF_KLIENTI", {"table KLIENTI.TLK"}},
-      {"LOADF_DOKUMENTI_OPIS", {"table DOKUMENTI_OPIS.TLK"}},
+      {"LOADF_OPERATIONS", {table_call(data::events::kFile)}},
+      {"LOADF_VIDOVEPLASHTANE", {table_call(data::payment_kinds::kFile)}},
+      {"LOADF_ENTRYKEYS", {table_call(data::cash_operators::kFile)}},
+      {"LOADF_STOKI", {table_call(data::stock::kFile)}},
+      {"LOADF_KLIENTI", {table_call(data::clients::kFile)}},
+      {"LOADF_DOKUMENTI_OPIS", {table_call(data::document_counters::kFile)}},
       {"TABLESTATE1", {"table status"}},
       {"COPYCELL", {"COPYCELL to CLIPBOARD"}},
       {"COPYCONTAINS", {"COPYCONTAINS to CLIPBOARD"}},
@@ -190,7 +194,7 @@ TEST_F(BrowserMenuTest, EveryWordOfTheMenusReachesItsRoutine) {
   mainwindow::BrowserViewMode = 0;
   mainwindow::SelectionRange = {3, 1, 9, 4};
   mainwindow::ExecuteMenuCommand("LOADF_ROLES");
-  EXPECT_EQ(recorded.take(), (std::vector<std::string>{"table ROLI.TLK"}));
+  EXPECT_EQ(recorded.take(), (std::vector<std::string>{table_call(data::roles::kFile)}));
   EXPECT_EQ(mainwindow::BrowserViewId, 0);
   EXPECT_EQ(mainwindow::BrowserViewMode, 1);
   EXPECT_EQ(mainwindow::SelectionRange.fromRow, -1);

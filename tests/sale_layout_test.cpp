@@ -254,7 +254,8 @@ TEST_F(SaleScreenTest, EntryKeysAreNeverShownInTheBrowser) {
     std::string table;
   };
   for (const Case& c : {Case{"the entry-key view", 11, data::cash_operators::kFile},
-                        Case{"the same table opened from another folder", 0, "D\\KASI_OPERATORI.TLK"}}) {
+                        Case{"the same table opened from another folder", 0,
+                             std::string("D\\") + data::cash_operators::kFile}}) {
     data::BrowserTableName = c.table;
     for (int32_t top : {1, 2, 3, 4}) {
       GridViewState.TopRow = top;
