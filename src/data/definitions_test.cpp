@@ -147,7 +147,7 @@ TEST_F(DefinitionsTest, AFormatFileTooWideForItsDefinitionIsRefusedWithItsName) 
 }
 
 TEST_F(DefinitionsTest, FormatFileOverridesTheWidthsOfATableWithoutBuiltInOnes) {
-  testing::write_file("NOM_GRUPI.FMT", "3 ^16\r\n\r\n30\r\n");
+  testing::write_file(BareTableName(stock_groups::kFile) + ".FMT", "3 ^16\r\n\r\n30\r\n");
   CreateDefinitionRegistries();
   EXPECT_EQ(TableRegistry->Count, 19);
   TableDefRec rec;
@@ -190,7 +190,7 @@ TEST_F(DefinitionsTest, AFormatFileThatDisagreesWithBuiltInWidthsIsReportedAndNe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::write_file("STOKI.FMT", c.format);
+    testing::write_file(BareTableName(stock::kFile) + ".FMT", c.format);
     CreateDefinitionRegistries();
     TableDefRec rec;
     GetDefByName(*TableRegistry, stock::kFile, rec);
@@ -250,13 +250,13 @@ TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
   EXPECT_FALSE(definition_for_table(BareTableName(stock::kFile), rec));  // no registries yet
   CreateDefinitionRegistries();
   struct Case {
-    const char* name;
+    std::string name;
     const char* definition;
   };
   const Case cases[] = {{"stoki", stock::kFile},
                         {" Stoki.fmt ", stock::kFile},
                         {"regs\\r18_2_2403", "REGS\\R18_2_"},
-                        {"REGS\\STOKI.TLK", ""},
+                        {std::string("REGS\\") + stock::kFile, ""},
                         {"D\\REGS\\R18_1_2403.TLK", ""},
                         {"OTHER.TLK", ""}};
   for (const auto& c : cases) {

@@ -32,7 +32,7 @@ TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
   TableDefRec def;
   GetDefByName(*TableRegistry, clients::kFile, def);
   ASSERT_TRUE(CreateTableFromWidthStr2("klienti", def.Widths));
-  EXPECT_FALSE(platform::file_exists("KLIENTI.FMT"));  // internal format
+  EXPECT_FALSE(platform::file_exists(BareTableName(clients::kFile) + ".FMT"));  // internal format
   const std::string raw = read_file(clients::kFile);
   ASSERT_EQ(raw.size(), 2u * 236);
   EXPECT_EQ(raw.substr(0, 236), std::string(236, ' '));  // record 0 stays plain
@@ -48,7 +48,7 @@ TEST_F(TableCreateTest, DefinedTableTakesItsFlags) {
 
   // A V-disk table without storage flags gets a plain format file.
   ASSERT_TRUE(CreateTableFromWidthStr2(BareTableName(stock_groups::kFile), "3,20"));
-  EXPECT_EQ(read_file("NOM_GRUPI.FMT"), "3\r\n20\r\n");
+  EXPECT_EQ(read_file(BareTableName(stock_groups::kFile) + ".FMT"), "3\r\n20\r\n");
 }
 
 // A table created with its titles in one write holds the very bytes of one

@@ -387,7 +387,9 @@ TEST_F(CommitTest, ADocumentWithoutAPaymentKindIsACashSale) {
 // files it writes itself.
 TEST_F(CommitTest, TheAccountingCopiesReplaceOnlyTheCommitsOwnFiles) {
   ASSERT_TRUE(platform::make_dir(data::AccountExportDirName));
-  for (const char* name : {"OTHER.CSV", "R18_1.CSV", "U012_18_3.CSV", "F012_601.CSV", "KLIENTI.CSV", "U12_18_3.CSV"})
+  const std::string clients_csv = data::BareTableName(data::clients::kFile) + ".CSV";
+  for (const std::string& name :
+       std::vector<std::string>{"OTHER.CSV", "R18_1.CSV", "U012_18_3.CSV", "F012_601.CSV", clients_csv, "U12_18_3.CSV"})
     data::testing::write_file(data::AccountExportDirName + "\\" + name, "x");
   ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::clients::kFile, "7,25", "код,име"_cp, {{"12", "ФИРМА"_cp}}));
   one_line();
@@ -396,12 +398,12 @@ TEST_F(CommitTest, TheAccountingCopiesReplaceOnlyTheCommitsOwnFiles) {
   ASSERT_EQ(CommitDocumentToRegisters(0, 1), CommitResult::kCommitted);
   std::vector<std::string> names;
   for (const platform::DirEntry& e : platform::list_directory(data::AccountExportDirName)) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"KLIENTI.CSV", "OTHER.CSV", "R18_1.CSV", "U007_18_1.CSV",
+  EXPECT_EQ(names, (std::vector<std::string>{clients_csv, "OTHER.CSV", "R18_1.CSV", "U007_18_1.CSV",
                                              "U007_18_2.CSV", "U007_18_3.CSV", "U12_18_3.CSV"}));
   const std::string items = data::testing::read_file(data::AccountExportDirName + "\\U007_18_3.CSV");
   EXPECT_EQ(items.substr(0, items.find('\t')), kUnp);
   EXPECT_NE(items.find("\t0000042\t"), std::string::npos);  // stamped before the copy
-  EXPECT_NE(data::testing::read_file(data::AccountExportDirName + "\\KLIENTI.CSV").find("ФИРМА"_cp),
+  EXPECT_NE(data::testing::read_file(data::AccountExportDirName + "\\" + clients_csv).find("ФИРМА"_cp),
             std::string::npos);
 }
 
