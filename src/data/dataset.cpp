@@ -148,7 +148,12 @@ std::string PaymentKindRows() {
          "ВСИЧКИ,.,,1\n"_cp;
 }
 
+// The rows of the descriptions table: the report tables by their paths, the
+// master tables by their names without ".TLK".
 std::string TableDescriptionRows() {
+  const auto row = [](std::string_view file, const std::string& rest) {
+    return BareTableName(file) + "," + rest + "\n";
+  };
   return "REPORTS\\R18_1.TLK,Извадка от,регистър - продажби - издадени бонове,\n"
          "REPORTS\\R18_2.TLK,Извадка от,регистър - плащания,\n"
          "REPORTS\\R18_3.TLK,Извадка от,регистър - продадени позиции - детайли,\n"
@@ -159,26 +164,26 @@ std::string TableDescriptionRows() {
          "REPORTS\\TURN,Извадка от,регистър - приключвания,\n"
          "REPORTS\\EXRQ,Извадка от,регистър - външни поръчки,\n"
          "REPORTS\\LOG.TLK,Извадка от,регистър - събития,8\n"
-         "REPORTS\\PAYMENT_REPORT.TLK,Справка за период,- суми по вид плащане,\n"
-         "OPIS,Опис на таблиците,- тази таблица,\n"
-         "OPERATORI,Статична,- Индекси; имена и роли за операторите,4\n"
-         "OPERACII,Статична,- Видове действия/операции,3\n"
-         "ROLI,Статична,- Списък роли,6\n"
-         "TABLICA_NASTROIKI,Статична,- Настройки,5\n"
-         "KASI_OPERATORI,Междинна,Входни ключове/индекси имена и пароли,11\n"
-         "KLIENTI,Номенклатура,Клиенти,10\n"
-         "STOKI,Номенклатура,Стоки,9\n"
-         "NOM_MERKI,Статична,- Мерки,\n"
-         "VIDOVE_PLASHTANIA,Статична,- Вид плащане,1\n"
-         "TARGOVSKI_OBEKTI,Статична,- търговски обекти,2\n"
-         "RABOTNI_MESTA,Статична,- работни места,7\n"
-         "PRINTER_SETTINGS,Статична,- настройка за принтера,14\n"
-         "PRINTER_LIST,Статична,- видове ФУ и протоколи,\n"
-         "REPORTS\\IZVADKA,Извадка,- временна,\n"
-         "TABLE_STATUS,Междинна,- временна,15\n"
-         "NASTROIKI_OPERATORI,Статична,- операторски пълномощия,16\n"
-         "OPER_STATE,Статична,- статус на операторите,\n"
-         "DOKUMENTI_OPIS,Статична,- броячи на документи,\n"_cp;
+         "REPORTS\\PAYMENT_REPORT.TLK,Справка за период,- суми по вид плащане,\n"_cp +
+         row(table_descriptions::kFile, "Опис на таблиците,- тази таблица,"_cp) +
+         row(operators::kFile, "Статична,- Индекси; имена и роли за операторите,4"_cp) +
+         row(events::kFile, "Статична,- Видове действия/операции,3"_cp) +
+         row(roles::kFile, "Статична,- Списък роли,6"_cp) +
+         row(general_settings::kFile, "Статична,- Настройки,5"_cp) +
+         row(cash_operators::kFile, "Междинна,Входни ключове/индекси имена и пароли,11"_cp) +
+         row(clients::kFile, "Номенклатура,Клиенти,10"_cp) +
+         row(stock::kFile, "Номенклатура,Стоки,9"_cp) +
+         row(units::kFile, "Статична,- Мерки,"_cp) +
+         row(payment_kinds::kFile, "Статична,- Вид плащане,1"_cp) +
+         row(trading_sites::kFile, "Статична,- търговски обекти,2"_cp) +
+         row(workplaces::kFile, "Статична,- работни места,7"_cp) +
+         row(device_settings::kFile, "Статична,- настройка за принтера,14"_cp) +
+         row(printer_list::kFile, "Статична,- видове ФУ и протоколи,"_cp) +
+         "REPORTS\\IZVADKA,Извадка,- временна,\n"_cp +
+         row(table_status::kFile, "Междинна,- временна,15"_cp) +
+         row(operator_settings::kFile, "Статична,- операторски пълномощия,16"_cp) +
+         row(operator_state::kFile, "Статична,- статус на операторите,"_cp) +
+         row(document_counters::kFile, "Статична,- броячи на документи,"_cp);
 }
 
 void WriteDefaultRows() {

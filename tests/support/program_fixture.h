@@ -39,8 +39,8 @@ struct TestOperator {
   std::string role = "1";
   std::string device_operator = "1";
   std::string device_password = "0000";
-  std::string active = "1";      // OPERATORI.TLK column 5
-  std::string key_active = "1";  // KASI_OPERATORI.TLK column 4
+  std::string active = "1";      // data::operators::kActive
+  std::string key_active = "1";  // data::cash_operators::kActive
 };
 
 // The program's command line: its parameters after the program's name, kept
