@@ -102,7 +102,7 @@ void BM_ReadStockFile(benchmark::State& state) {
   for (auto _ : state) {
     bytes = read_stock_file();
     if (bytes < 0) {
-      state.SkipWithError("STOKI.TLK could not be read");
+      state.SkipWithError((std::string(data::stock::kFile) + " could not be read").c_str());
       break;
     }
   }

@@ -27,8 +27,8 @@ class ColumnIndexTest : public testing::TempDirTest {
     testing::TempDirTest::SetUp();
     DropColumnIndexes();
     CreateDefinitionRegistries();
-    ASSERT_TRUE(CreateTableFromWidthStr2(kTable, "7,43,10,28,2,12,12,12"));
-    ASSERT_TRUE(PushTable(kTable));
+    ASSERT_TRUE(CreateTableFromWidthStr2(stock::kFile, "7,43,10,28,2,12,12,12"));
+    ASSERT_TRUE(PushTable(stock::kFile));
     table().InitHeader("код,наименование,цена,баркод,а.,д1,д2,д3"_cp);
     for (const auto& row : Rows{{"000001", "хляб"_cp, "1.00", "3800000000011", "1"},
                                 {"000002", "ХЛЯБ"_cp, "1.20", " 3800000000011", "1"},
@@ -47,7 +47,6 @@ class ColumnIndexTest : public testing::TempDirTest {
 
 
  public:
-  static inline const std::string kTable = stock::kFile;
   BaseFObj& table() { return *CurrentTable(); }
 
   void append(const std::vector<std::string>& row) {
@@ -85,7 +84,7 @@ class ColumnIndexTest : public testing::TempDirTest {
   // Makes the data file look as if its last change were long ago, so that its
   // index counts as settled and only a later change of the file renews it.
   void age_file() {
-    const std::filesystem::path path = platform::to_system_path(kTable);
+    const std::filesystem::path path = platform::to_system_path(stock::kFile);
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
   }
 };
@@ -113,19 +112,19 @@ TEST_F(ColumnIndexTest, ChangesOfTheFileAreSeenAtOnce) {
       {"change a cell back", [](ColumnIndexTest& t) { t.table().SetCell(4, 1, "000002"); }},
       {"through another handle", [](ColumnIndexTest&) {
          BaseFObj other;
-         ASSERT_TRUE(other.Open(kTable));
+         ASSERT_TRUE(other.Open(stock::kFile));
          other.SetCell(3, 4, "abc");
          other.SetCell(5, 2, "нов"_cp);
        }},
       {"truncate", [](ColumnIndexTest& t) { t.table().TruncateAt(6); }},
       {"whole file replaced", [](ColumnIndexTest& t) {
          PopTable();
-         ASSERT_TRUE(CopyFileBlocks(kTable, "STOKI_TEMP.TLK"));
-         ASSERT_TRUE(PushTable(kTable));
+         ASSERT_TRUE(CopyFileBlocks(stock::kFile, "STOKI_TEMP.TLK"));
+         ASSERT_TRUE(PushTable(stock::kFile));
          t.append({"000007", "мляко"_cp, "1", "ABC", "1"});
          PopTable();
-         ASSERT_TRUE(CopyFileBlocks("STOKI_TEMP.TLK", kTable));
-         ASSERT_TRUE(PushTable(kTable));
+         ASSERT_TRUE(CopyFileBlocks("STOKI_TEMP.TLK", stock::kFile));
+         ASSERT_TRUE(PushTable(stock::kFile));
        }},
   };
   for (bool settled : {false, true}) {
@@ -140,12 +139,12 @@ TEST_F(ColumnIndexTest, ChangesOfTheFileAreSeenAtOnce) {
 }
 
 TEST_F(ColumnIndexTest, AChangeWithinTheClockTickOfTheBuildIsSeen) {
-  const std::filesystem::path path = platform::to_system_path(kTable);
+  const std::filesystem::path path = platform::to_system_path(stock::kFile);
   const auto written = std::filesystem::last_write_time(path);  // just now
   EXPECT_EQ(IndexedFindRow(table(), 1, "000001", 4, KeyCompare::kExact), 8);
   {
     BaseFObj other;
-    ASSERT_TRUE(other.Open(kTable));
+    ASSERT_TRUE(other.Open(stock::kFile));
     other.SetCell(4, 1, "000001");
   }
   // A file system whose clock had not moved on leaves the same time behind.

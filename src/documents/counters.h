@@ -122,7 +122,7 @@ mainwindow::CountersLoad LoadCountersForSession();
 // Whether the in-memory store holds another operator's sales header working
 // table ("U???_18_1.TLK" not of the logged-in operator), searched from the top
 // of its directory down. Found: number := its three digits ("012"),
-// description := number + " " + the operator's name (OPERATORI.TLK column 2),
+// description := number + " " + the operator's name (data::operators::kName),
 // true. None: both empty, false.
 bool FindOpenWorkingSet(std::string& description, std::string& number);
 
