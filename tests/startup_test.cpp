@@ -666,8 +666,8 @@ TEST_F(StartupTest, AStartRemovesWhatInterruptedWritesOfEndedRunsLeft) {
   const std::string dead = std::to_string(testing::ended_process_id());
   const std::string live = std::to_string(::getppid());
   const std::vector<std::string> stale = {"DStack.set.~" + dead + ".3", "REGS/ZDSTACK.DOU.~" + dead + ".0",
-                                          std::string("D/") + data::events::kFile + ".~" + dead + ".7", "XTEMP.TLK", "XTEMP.FMT",
-                                          "XTEMP.~" + dead};
+                                          std::string("D/") + data::events::kFile + ".~" + dead + ".7",
+                                          "XTEMP.TLK", "XTEMP.FMT", "XTEMP.~" + dead};
   const std::vector<std::string> kept = {"DStack.set.~" + live + ".0", "REGS/ZDSTACK.DOU.~" + live + ".1",
                                          "NOTES.~" + dead};
   for (const auto& name : stale) testing::write_file((dir / name).string(), "x");
