@@ -386,7 +386,7 @@ TEST_F(GeneratedReportsTest, TheGoodsByCodeSumTheDaysSoldPositions) {
   }
   EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
   EXPECT_FALSE(platform::file_exists(mainwindow::TempTable2Path));
-  EXPECT_FALSE(data::TableExists("REPORT_TABLE_21.TLK"));
+  EXPECT_FALSE(data::TableExists(data::ReportTableFile(21)));
   EXPECT_FALSE(platform::file_exists(kReportTextFile));
 }
 

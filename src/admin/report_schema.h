@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
+
 namespace orvel::admin {
 
-// The file of the report table of a report code.
-inline std::string ReportTableFile(int32_t code) { return "REPORT_TABLE_" + std::to_string(code) + ".TLK"; }
+// The file of the report table of a report code (data/schema.h).
+using data::ReportTableFile;
 
 // Report 1, the receipts: one row per sales-register row.
 namespace receipts_report {

@@ -22,6 +22,10 @@ inline std::string BareTableName(std::string_view file) {
   return std::string(file.size() > 4 && file.substr(file.size() - 4) == ".TLK" ? file.substr(0, file.size() - 4) : file);
 }
 
+// The table a report of the given code is built into (1 the receipts, 21 the
+// sold positions, 601 the invoices, ...): "REPORT_TABLE_<code>.TLK".
+inline std::string ReportTableFile(int32_t code) { return "REPORT_TABLE_" + std::to_string(code) + ".TLK"; }
+
 // ---- Master tables ---------------------------------------------------------
 
 // The operators as the device knows them: code, name, entry-key hash, role.

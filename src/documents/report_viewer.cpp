@@ -7,6 +7,7 @@
 #include "data/document_record.h"
 #include "data/lookups.h"
 #include "data/progress.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -35,7 +36,7 @@ namespace {
 // The input state while a report is shown.
 constexpr int32_t kReportViewerState = 14;
 // The emulator's tape lives in a table of one column of 80 characters.
-const std::string kTapeTable = "REPORT_TABLE_1.TLK";
+const std::string kTapeTable = data::ReportTableFile(1);
 const std::string kTapeWidths = "80";
 // The list's background ($BBGGRR).
 constexpr ui::TColor kListColor = 0xE0FFF8;

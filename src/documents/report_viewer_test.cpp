@@ -9,6 +9,7 @@
 #include "data/disk_table.h"
 #include "data/hooks.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_create.h"
@@ -67,7 +68,7 @@ class ReportViewerTest : public testing::DocumentsTest {
   // A report engine that writes the lines as the report of any code.
   static void build_reports_of(const std::vector<std::string>& lines) {
     BuildReportHook = [lines](int32_t code) {
-      ReportTableName = "REPORT_TABLE_" + data::IntToStrS(code) + ".TLK";
+      ReportTableName = data::ReportTableFile(code);
       data::CreateTableFromWidthStr2(ReportTableName, "80");
       std::string text;
       for (const std::string& line : lines) text += line + "\r\n";
@@ -223,7 +224,7 @@ TEST_F(ReportViewerTest, ThePrintButtonActsWhereTheReportHasAnAction) {
       headless::click(*f.CancelBtn);
     });
     EXPECT_FALSE(platform::file_exists(kReportTextFile));
-    EXPECT_FALSE(data::TableExists("REPORT_TABLE_" + data::IntToStrS(c.code) + ".TLK"));
+    EXPECT_FALSE(data::TableExists(data::ReportTableFile(c.code)));
   }
 }
 

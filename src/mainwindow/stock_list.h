@@ -21,7 +21,7 @@ namespace orvel::mainwindow {
 // The receipts the storno is chosen from, as the list of earlier documents
 // shows them (the receipts report's table); the invoices of a credit note are
 // the invoices register's copy, data::ReportCopyName(data::invoice_register::kKind).
-inline const std::string kReceiptListTable = "REPORT_TABLE_1.TLK";
+inline const std::string kReceiptListTable = data::ReportTableFile(1);
 
 // The stock record a search found, with the stock table current meanwhile:
 // the constructor pushes it unless it is already the current table, the
