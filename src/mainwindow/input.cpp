@@ -277,7 +277,7 @@ void TForm1::CodeEditKeyPress(char& key) {
     // The browser: only the log-out is a key of its own.
     if (key == '.' && empty) {
       key = 0;
-      log_out();
+      LogOut();
     }
     if (data::ErrorPending()) data::ReportPendingError();
     return;
@@ -336,7 +336,7 @@ void TForm1::SaleKeyLogOut(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   if (empty) {
     key = 0;
-    log_out();
+    LogOut();
   }
 }
 
@@ -411,7 +411,7 @@ void TForm1::SaleKeyServiceDeposit(char& key, const std::string&, bool) {
   StartServiceDeposit();
 }
 
-void TForm1::log_out() {
+void TForm1::LogOut() {
   const bool sale_screen = CurrentDocument.ScreenMode == 1;
   LogOperatorAction(CurrentDocument.OperatorCode, "2");
   EndOperatorSession();
@@ -698,7 +698,7 @@ void TForm1::FormKeyDown(uint16_t& key, ui::TShiftState shift) {
   RefreshGridView(row, col);
 }
 
-void TForm1::popup_below(ui::PopupMenu& menu, ui::Button& button) {
+void TForm1::PopupBelow(ui::PopupMenu& menu, ui::Button& button) {
   if (menu.Items->Count() == 0) {
     Beep();
     return;
@@ -736,7 +736,7 @@ void TForm1::BonBtnClick(ui::Component* sender) {
       }
     };
     enable_f8(*StockPopupMnu->Items);
-    popup_below(*StockPopupMnu, *PriBtn);
+    PopupBelow(*StockPopupMnu, *PriBtn);
   } else if (sender == SrvMBtn) {
     StartServiceDeposit();
   } else if (sender == UmnuBtn) {
@@ -756,7 +756,7 @@ void TForm1::BonBtnClick(ui::Component* sender) {
       UpdateDocumentLabels();
     }
   } else if (sender == FactBtn) {
-    popup_below(*InvPopupMnu, *FactBtn);
+    PopupBelow(*InvPopupMnu, *FactBtn);
   }
   // The buttons act for the input line, which keeps the keyboard, unless a
   // command opened the stock list or the list of earlier documents, which

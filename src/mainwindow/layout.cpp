@@ -316,7 +316,7 @@ void TForm1::UpdateSaleButtons() {
   FontLabel1->Left = SetPanel->Width - s(24);
   SetFontBarQuietly(*ScrollBar1, GridFontSize);
   SetFontBarQuietly(*ScrollBar2, GridFontSize);
-  place_buttons();
+  PlaceButtons();
 
   SetPanel->Visible = sale_screen;
   BonBtn->Enabled = lines > 0;
@@ -346,7 +346,7 @@ void TForm1::UpdateSaleButtons() {
   BonBtn->Caption = data::CurrentClient.Name.empty() ? "Бон"_cp : "Док."_cp;
 }
 
-void TForm1::place_buttons() {
+void TForm1::PlaceButtons() {
   // Each button as wide as its caption needs, in a row left of the font bar;
   // a window too narrow for them all shares the room out evenly.
   ui::Button* const buttons[] = {BonBtn, ClieBtn,  StornoBtn, PriBtn,  SrvMBtn,
