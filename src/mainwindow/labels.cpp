@@ -33,7 +33,7 @@ std::string zero7(int64_t n) { return data::IntToStrZeroPad(n, 7); }
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The document type's one character, "0" for none.
-std::string doc_type() {
+std::string DocTypeText() {
   const std::string& type = CurrentDocument.DocType;
   return type.empty() ? "0" : type.substr(0, 1);
 }
@@ -68,7 +68,7 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
   paymentText.clear();
   const DocumentRec& doc = CurrentDocument;
   if (doc.OperatorCode == 0) return;
-  const std::string type = doc_type();
+  const std::string type = DocTypeText();
   const bool credit = data::CurrentClient.PaymentCode == data::kCreditPaymentCode;
 
   // The document: the device's last number before the first line, the same
