@@ -24,7 +24,7 @@ const std::string TSGrid::kSampleText = "ABCGH45678jЙу"_cp;
 
 namespace {
 
-constexpr ui::TColor grey(int n) { return ui::RGB(n, n, n); }
+constexpr ui::TColor Grey(int n) { return ui::RGB(n, n, n); }
 
 // A width read from a layout never exceeds 255 characters; anything larger (or
 // negative) would only come from a damaged source.
@@ -171,9 +171,9 @@ void TSGrid::Resize(ui::TCanvas* canvas, int32_t width, int32_t height) {
 
 ui::TColor TSGrid::CellColor(int32_t c, int32_t r) const {
   const bool in_row = r == CurrentScreenRow;
-  if (r == 0 || c == 0) return in_row || c == CurrentColumn ? grey(205) : grey(221);
+  if (r == 0 || c == 0) return in_row || c == CurrentColumn ? Grey(205) : Grey(221);
   if (!in_row) return ui::clWhite;
-  return c == CurrentColumn ? grey(196) : grey(222);
+  return c == CurrentColumn ? Grey(196) : Grey(222);
 }
 
 void TSGrid::DrawCell(int32_t c, int32_t r, int32_t& x) {

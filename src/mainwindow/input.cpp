@@ -501,7 +501,7 @@ void TForm1::CodeEditExit() {
     std::string code_cell, name;
     {
       StockTableScope scope;
-      if (scope.ok()) {
+      if (scope.Ok()) {
         data::CurrentTable()->ExtractCell(stock_record, data::stock::kCode, code_cell);
         data::CurrentTable()->ExtractCell(stock_record, data::stock::kName, name);
       }

@@ -23,7 +23,7 @@ void ProgressBar::SetPosition(int32_t position) {
   Invalidate();
 }
 
-int32_t ProgressBar::filled_width() const {
+int32_t ProgressBar::FilledWidth() const {
   const int64_t inner = std::max(0, Width - 2);
   const int64_t span = static_cast<int64_t>(max_) - min_;
   if (span <= 0) return 0;
@@ -34,7 +34,7 @@ void ProgressBar::paint(ui::TCanvas& canvas) {
   canvas.Pen = {ui::clGray, 1, ui::TPenStyle::psSolid};
   canvas.Brush = {ui::clWindow, ui::TBrushStyle::bsSolid};
   canvas.Rectangle(0, 0, Width, Height);
-  const int32_t filled = filled_width();
+  const int32_t filled = FilledWidth();
   if (filled > 0) {
     canvas.Brush = {BarColor, ui::TBrushStyle::bsSolid};
     canvas.FillRect({1, 1, 1 + filled, Height - 1});
