@@ -41,7 +41,7 @@ void ProgressBar::paint(ui::TCanvas& canvas) {
   }
 }
 
-std::vector<std::string> WrapLabel::lines(ui::TCanvas& canvas) const {
+std::vector<std::string> WrapLabel::WrappedLines(ui::TCanvas& canvas) const {
   if (!WordWrap) return {Caption};
   canvas.Font = Font;
   std::vector<std::string> out;
@@ -81,7 +81,7 @@ void WrapLabel::paint(ui::TCanvas& canvas) {
   canvas.Font = Font;
   canvas.Brush.Style = ui::TBrushStyle::bsClear;
   int32_t y = 0;
-  for (const std::string& line : lines(canvas)) {
+  for (const std::string& line : WrappedLines(canvas)) {
     const int32_t w = canvas.TextWidth(line);
     int32_t x = 0;
     if (Alignment == ui::TAlignment::taCenter) x = (Width - w) / 2;

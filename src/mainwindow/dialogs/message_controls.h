@@ -47,7 +47,7 @@ class WrapLabel : public ui::Label {
 
   bool WordWrap = false;
   // The lines the caption is painted in (one line without WordWrap).
-  std::vector<std::string> lines(ui::TCanvas& canvas) const;
+  std::vector<std::string> WrappedLines(ui::TCanvas& canvas) const;
   void paint(ui::TCanvas& canvas) override;
 };
 
