@@ -80,12 +80,12 @@ std::string RightAligned7(const std::string& text) {
 }
 
 // An amount with 2 decimals right-aligned in 7 characters.
-std::string amount7(double x) { return RightAligned7(data::FloatToDecimalsStr(x, 2)); }
+std::string Amount7(double x) { return RightAligned7(data::FloatToDecimalsStr(x, 2)); }
 
 // Whether the text is empty or blanks only (empty when trimmed).
-bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-bool whole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
+bool IsWhole(double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; }
 
 bool DocTypeIs(const char* type) { return CurrentDocument.DocType == type; }
 
@@ -104,7 +104,7 @@ void UpdateLabels() {
 std::string StockCell(const std::string& record, int32_t col) {
   std::string text;
   StockTableScope scope;
-  if (scope.ok()) data::CurrentTable()->ExtractCell(record, col, text);
+  if (scope.Ok()) data::CurrentTable()->ExtractCell(record, col, text);
   return text;
 }
 
@@ -132,7 +132,7 @@ struct StockReadings {
   std::unordered_map<std::string, StockReading> by_code;
 
   // Whether the readings are of the table as it stands (stamped now).
-  bool hold_for(const data::FileStamp& now, const data::BaseFObj& table) const {
+  bool HoldFor(const data::FileStamp& now, const data::BaseFObj& table) const {
     const data::FMTObj& f = *table.Format;
     return settled && stamp == now && last_record == table.LastRecord && code_width == data::CodeFieldWidth &&
            layout.RecordLength == f.RecordLength && layout.ColumnCount == f.ColumnCount && layout.Flags == f.Flags &&
@@ -163,12 +163,12 @@ StockReading ReadStock(const std::string& code) {
 void RefreshLinePrices(TSGrid& grid, int32_t lines) {
   if (CurrentDocument.ServiceKind == 2 || CurrentDocument.ServiceKind == 3) return;
   StockTableScope scope;
-  if (!scope.ok()) return;
+  if (!scope.Ok()) return;
   const data::BaseFObj& table = *data::CurrentTable();
   data::FileStamp now;
   const bool stamped = data::FileStampOf(table.TableName, now);
   StockReadings& known = stock_readings;
-  if (!stamped || !known.hold_for(now, table) || known.by_code.size() > kKeptReadings) {
+  if (!stamped || !known.HoldFor(now, table) || known.by_code.size() > kKeptReadings) {
     known.by_code.clear();
     known.stamp = now;
     known.layout.AssignLayout(*table.Format);
@@ -227,7 +227,7 @@ const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, double rate) {
   c.discount_cell = discount_cell;
   c.rate = rate;
   c.vat_included = data::VatIncluded;
-  c.value_text = amount7(a.Gross);
+  c.value_text = Amount7(a.Gross);
   c.value = data::NumberOrZero(c.value_text);
   c.discount = a.Discount;
   return c;
@@ -311,7 +311,9 @@ std::string CodeHead(const std::string& text) {
   return head;
 }
 
-bool StartsWithCode(const std::string& head, const std::string& code) { return !blank(code) && head == CodeHead(code); }
+bool StartsWithCode(const std::string& head, const std::string& code) {
+  return !IsBlank(code) && head == CodeHead(code);
+}
 
 }  // namespace
 
@@ -382,7 +384,7 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   }
   if (CheckDeviceForSale(1)) return;
   StockTableScope scope;
-  if (!scope.ok()) return;
+  if (!scope.Ok()) return;
   quantity = data::RoundFloat(3, quantity);
   std::string price_text, value_text, discount_text;
   double value = 0;
@@ -392,7 +394,7 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   if (!ok) return;
   if (doc.ServiceKind == 2) {
     // The payment of an earlier invoice: its amount, once.
-    price_text = value_text = amount7(doc.Total);
+    price_text = value_text = Amount7(doc.Total);
     quantity = 1;
     value = 0;
     name = data::PadField(SplitPart1 + " " + SplitPart2, kNameWidth - 3, 2, " ") + "НР"_cp;
@@ -432,7 +434,7 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
   priceText = data::TrimStr(data::NthWord(StockCell(stockRecord, data::stock::kPrice), 1));
   // The one line computation gives the value the registers will hold.
   value = data::ComputeLineAmounts(quantity_text, priceText, "").Gross;
-  valueText = amount7(value);
+  valueText = Amount7(value);
   discountText.clear();
   const std::string name = StockCell(stockRecord, data::stock::kName);
   const std::string line_text = padded + name + quantity_text + " " + valueText;
@@ -453,7 +455,7 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
   }
   flag = data::TrimStr(flag);
   if (flag == "0" || flag.empty()) return true;
-  if (flag == "1" && whole(quantity)) return true;
+  if (flag == "1" && IsWhole(quantity)) return true;
   platform::ui::ShowMessage("За тази мярка /"_cp + unit + "/ количеството трябва да е цяло число "_cp +
                             data::FloatToFixedStr(quantity));
   return false;
@@ -487,7 +489,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   double total = 0;
   double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
-    if (recompute && !blank(grid.Cell(kBasketCode, r)) && !blank(grid.Cell(kBasketQuantity, r))) {
+    if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(grid.Cell(kBasketQuantity, r))) {
       if (!rate) {
         std::string rate_text;
         rate = data::DocumentVatRate(rate_text);
@@ -505,7 +507,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
     doc.DiscountTotal = discount;
   else if (!editable && doc.StornoDocNumber == 0)
     doc.DiscountTotal = 0;
-  totalText = amount7(doc.Total);
+  totalText = Amount7(doc.Total);
   if (Form1) Form1->SumPanel->Caption = totalText;
   if (editable) {
     if (std::fabs(CurrentClient.PaidAmount - doc.Total) > kPaidTolerance) ClearClientPayment();
@@ -534,7 +536,7 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
     if (delta < 0) newQuantity = 0;
     return;
   }
-  if (!whole(quantity)) {
+  if (!IsWhole(quantity)) {
     if (delta == -1) newQuantity = 0;
     return;
   }
@@ -738,7 +740,7 @@ void TForm1::AnnulCurrentSale(bool confirm) {
     SaveBasketToRegisters();
   }
   RepaintBasket();
-  SumPanel->Caption = doc.LineCount > 0 ? amount7(doc.Total) : std::string();
+  SumPanel->Caption = doc.LineCount > 0 ? Amount7(doc.Total) : std::string();
   ShowBasket();
   UpdateDocumentLabels();
 }

@@ -42,7 +42,7 @@ constexpr int32_t kWorkplaceKind = 7;
 
 // The day of a date text d?m?y with any one-character separators; a year
 // below 100 is one of the 2000s. False when the text is no such date.
-bool read_day(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
+bool ReadDay(const std::string& text, int32_t& day, int32_t& month, int32_t& year) {
   std::string t = data::TrimStr(text);
   for (char& c : t)
     if (c == '-' || c == '/') c = '.';
@@ -58,14 +58,14 @@ bool read_day(const std::string& text, int32_t& day, int32_t& month, int32_t& ye
   return true;
 }
 
-bool same_day(const std::string& a, const std::string& b) {
+bool SameDay(const std::string& a, const std::string& b) {
   int32_t d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
-  return read_day(a, d1, m1, y1) && read_day(b, d2, m2, y2) && d1 == d2 && m1 == m2 && y1 == y2;
+  return ReadDay(a, d1, m1, y1) && ReadDay(b, d2, m2, y2) && d1 == d2 && m1 == m2 && y1 == y2;
 }
 
 // A message that ends the run, unless one is on the screen already: that one's
 // closing ends it then (TerminateFlag is read when a box closes).
-void show_ending_message(const std::string& head, const std::string& text, double seconds) {
+void ShowEndingMessage(const std::string& head, const std::string& text, double seconds) {
   data::TerminateFlag = true;
   if (!TempMessageVisible()) ShowTempMessage(head, text, false, seconds);
 }
@@ -73,7 +73,7 @@ void show_ending_message(const std::string& head, const std::string& text, doubl
 // The fields of a reply from the left: each head of a split at sep, trimmed;
 // the last field is the rest when no separator follows it.
 template <class Visit>
-void scan_fields(const std::string& reply, char sep, Visit visit) {
+void ScanFields(const std::string& reply, char sep, Visit visit) {
   std::string rest = reply;
   for (int n = 1; !rest.empty(); ++n) {
     std::string head, tail;
@@ -84,11 +84,11 @@ void scan_fields(const std::string& reply, char sep, Visit visit) {
 }
 
 // Whether the operator's name begins with a non-empty field.
-bool names_operator(const std::string& field) {
+bool NamesOperator(const std::string& field) {
   return !field.empty() && CurrentDocument.OperatorName.compare(0, field.size(), field) == 0;
 }
 
-std::string device_operator_code() { return data::IntToShortStr(CurrentDocument.DeviceOperatorCode); }
+std::string ShortDeviceOperatorCode() { return data::IntToShortStr(CurrentDocument.DeviceOperatorCode); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ int32_t ClockDifference(std::string& computerDateTime) {
   std::string device_date, device_time;
   data::SplitAtSpace(data::TrimStr(device::DeviceDateReply), device_date, device_time);
   if (full_year) data::ReplaceChar(device_date, '-', '.');
-  if (!same_day(date, device_date)) return 0;
+  if (!SameDay(date, device_date)) return 0;
   return data::TimeDiffSeconds(data::TrimStr(device_time), time);
 }
 
@@ -186,7 +186,7 @@ namespace {
 // Writes the device's numbers into the workplace's row, which is made active
 // with today's activation date, and logs the change. The row is found among
 // the data rows by the workplace code; the store is saved.
-void register_device_numbers() {
+void RegisterDeviceNumbers() {
   int32_t row = 0;
   if (data::VDiskOpenTable(data::workplaces::kFile)) {
     data::VTableObj& t = *data::CurrentVTable;
@@ -239,19 +239,19 @@ bool CheckDeviceNumbers() {
   if (unregistered && ConfirmNewDeviceNumbers()) {
     data::WorkplaceFDSerial = data::FDSerial;
     data::WorkplaceFiscalMemoryNumber = device::FiscalMemoryNumber;
-    register_device_numbers();
+    RegisterDeviceNumbers();
     return true;
   }
-  show_ending_message("Неправилно записан принтер"_cp,
-                      "Номерата на ФУ са различни "_cp + data::FDSerial + " / " + device::FiscalMemoryNumber +
-                          " =?= " + data::WorkplaceFDSerial + " / " + data::WorkplaceFiscalMemoryNumber,
-                      5);
+  ShowEndingMessage("Неправилно записан принтер"_cp,
+                    "Номерата на ФУ са различни "_cp + data::FDSerial + " / " + device::FiscalMemoryNumber +
+                        " =?= " + data::WorkplaceFDSerial + " / " + data::WorkplaceFiscalMemoryNumber,
+                    5);
   data::DeleteOwnProcessIdFile();
   return false;
 }
 
 void SetupDeviceOperatorEltrade() {
-  device::DeviceOperatorName = data::CutStr("ОПЕРАТОР"_cp + device_operator_code(), kDeviceOperatorNameMax);
+  device::DeviceOperatorName = data::CutStr("ОПЕРАТОР"_cp + ShortDeviceOperatorCode(), kDeviceOperatorNameMax);
 }
 
 void SetupDeviceOperatorDaisy(const std::string& reply) {
@@ -267,10 +267,10 @@ void SetupDeviceOperatorDaisy(const std::string& reply) {
     if (password != "0") {
       if (ConfirmDialog("Желаете ли сторно разрешения /РОД/? "_cp + rights, "")) {
         device::setoppassword(op, password, password);
-        device::setopname(op, password, "Опер."_cp + device_operator_code());
+        device::setopname(op, password, "Опер."_cp + ShortDeviceOperatorCode());
       }
     } else {
-      platform::ui::ShowMessage("Този оператор "_cp + device_operator_code() + " няма сторно разрешения /РОД/? "_cp +
+      platform::ui::ShowMessage("Този оператор "_cp + ShortDeviceOperatorCode() + " няма сторно разрешения /РОД/? "_cp +
                                 rights);
     }
   }
@@ -283,10 +283,10 @@ void ApplyDeviceOperatorInfo(const std::string& reply) {
   if (family.operator_setup == device::OperatorSetup::kDaisy) return SetupDeviceOperatorDaisy(reply);
   if (family.operator_setup == device::OperatorSetup::kEltrade) return SetupDeviceOperatorEltrade();
   bool found = false;
-  scan_fields(reply, family.operator_reply_separator, [&](int n, const std::string& field) {
+  ScanFields(reply, family.operator_reply_separator, [&](int n, const std::string& field) {
     if (family.operator_reply_gives_password && n == 3 && field != CurrentDocument.DevicePassword)
       CurrentDocument.DevicePassword = data::CutStr(field, data::kDocText80);
-    if (names_operator(field)) {
+    if (NamesOperator(field)) {
       found = true;
       return false;
     }
@@ -313,7 +313,7 @@ void InitFiscalDeviceAtStart() {
   }
   if (open_here) device::donefp();
   if (failed) {
-    show_ending_message("Принтерът не отговаря"_cp, "Тази програма не може да работи."_cp, 5);
+    ShowEndingMessage("Принтерът не отговаря"_cp, "Тази програма не може да работи."_cp, 5);
     data::DeleteOwnProcessIdFile();
   }
 }

@@ -24,20 +24,20 @@ const std::string TSGrid::kSampleText = "ABCGH45678jЙу"_cp;
 
 namespace {
 
-constexpr ui::TColor grey(int n) { return ui::RGB(n, n, n); }
+constexpr ui::TColor Grey(int n) { return ui::RGB(n, n, n); }
 
 // A width read from a layout never exceeds 255 characters; anything larger (or
 // negative) would only come from a damaged source.
 constexpr int32_t kMaxColumnWidth = 255;
 
-int32_t clamped(int64_t v, int64_t lo, int64_t hi) {
+int32_t Clamped(int64_t v, int64_t lo, int64_t hi) {
   return static_cast<int32_t>(std::max(lo, std::min(v, hi)));
 }
 
 // The canvas font size (points, 96 pixels to 72 points) nearest to the grid
 // font's pixel height Round(size x 1.1).
 int32_t FontPointsForGridSize() {
-  const int32_t size = clamped(GridFontSize, kGridFontSizeMin, kGridFontSizeMax);
+  const int32_t size = Clamped(GridFontSize, kGridFontSizeMin, kGridFontSizeMax);
   const int32_t pixels = static_cast<int32_t>(std::lround(size * 1.1));
   return (pixels * 3 + 2) / 4;
 }
@@ -60,11 +60,11 @@ void TSGrid::Init(const data::WidthArray& widths, int32_t width, int32_t height)
   VLineWidth = VerticalLines;
   HLineWidth = HorizontalLines;
 
-  const int32_t n = clamped(widths[0], 0, kGridPageColumns - 1);
+  const int32_t n = Clamped(widths[0], 0, kGridPageColumns - 1);
   ColumnCount = n + 1;
   Widths.fill(0);
   Widths[0] = 3;
-  for (int32_t c = 1; c <= n; ++c) Widths[c] = clamped(widths[c], 0, kMaxColumnWidth);
+  for (int32_t c = 1; c <= n; ++c) Widths[c] = Clamped(widths[c], 0, kMaxColumnWidth);
 
   CharWidth = 10;
   FontHeight = 20;
@@ -91,7 +91,7 @@ void TSGrid::SetClientSize(int32_t width, int32_t height) {
 }
 
 void TSGrid::ComputeVisibleRows() {
-  VisibleRowCount = clamped(ClientHeight / std::max(1, RowHeight), 0, kGridPageRows - 1);
+  VisibleRowCount = Clamped(ClientHeight / std::max(1, RowHeight), 0, kGridPageRows - 1);
 }
 
 void TSGrid::ApplyFont() {
@@ -171,9 +171,9 @@ void TSGrid::Resize(ui::TCanvas* canvas, int32_t width, int32_t height) {
 
 ui::TColor TSGrid::CellColor(int32_t c, int32_t r) const {
   const bool in_row = r == CurrentScreenRow;
-  if (r == 0 || c == 0) return in_row || c == CurrentColumn ? grey(205) : grey(221);
+  if (r == 0 || c == 0) return in_row || c == CurrentColumn ? Grey(205) : Grey(221);
   if (!in_row) return ui::clWhite;
-  return c == CurrentColumn ? grey(196) : grey(222);
+  return c == CurrentColumn ? Grey(196) : Grey(222);
 }
 
 void TSGrid::DrawCell(int32_t c, int32_t r, int32_t& x) {
@@ -276,7 +276,7 @@ void TSGrid::HitTest(int32_t x, int32_t y, bool& scrolled, int32_t& screenRow, i
 
 void TSGrid::ScrollRightToColumn(int32_t col, int32_t& leftColumn, bool& changed) {
   changed = false;
-  const auto edge = [this](int32_t i) { return ColumnEdges[clamped(i, 0, kGridPageColumns - 1)]; };
+  const auto edge = [this](int32_t i) { return ColumnEdges[Clamped(i, 0, kGridPageColumns - 1)]; };
   int32_t l = std::max(1, leftColumn);
   while (l < ColumnCount - 1 && edge(col) - edge(l - 1) > ClientWidth - edge(0)) ++l;
   if (l != leftColumn) {
@@ -297,7 +297,7 @@ void TSGrid::ScrollToRow(int32_t screenRow) {
   }
   const int64_t d = static_cast<int64_t>(view.CurrentRow) - view.TopRow + 1;
   if (d >= n - 1) {
-    view.TopRow = clamped(static_cast<int64_t>(view.CurrentRow) - n + 2, 1, INT32_MAX);
+    view.TopRow = Clamped(static_cast<int64_t>(view.CurrentRow) - n + 2, 1, INT32_MAX);
     CurrentScreenRow = n - 1;
   }
   if (d <= 1) {
@@ -310,7 +310,7 @@ void TSGrid::ScrollToRow(int32_t screenRow) {
 
 void TSGrid::MoveRow(int32_t& screenRow) {
   GridViewRec& view = GridViewState;
-  int32_t row = clamped(static_cast<int64_t>(screenRow) + view.TopRow - 1, INT32_MIN, INT32_MAX);
+  int32_t row = Clamped(static_cast<int64_t>(screenRow) + view.TopRow - 1, INT32_MIN, INT32_MAX);
   data::ClampInt(view.CurrentColumn, 1, ColumnCount - 1);
   data::ClampInt(row, 1, RowCount);
   view.CurrentRow = row;

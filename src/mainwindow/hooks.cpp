@@ -13,7 +13,7 @@ namespace {
 
 // Appends the names of the port's empty members, each after prefix.
 template <class Port>
-void add_missing(const Port& port, const std::string& prefix, std::vector<std::string>& missing) {
+void AddMissing(const Port& port, const std::string& prefix, std::vector<std::string>& missing) {
   ForEachHook(port, [&](const char* name, const auto& hook) {
     if (!hook) missing.push_back(prefix + name);
   });
@@ -23,27 +23,27 @@ void add_missing(const Port& port, const std::string& prefix, std::vector<std::s
 
 std::vector<std::string> MissingHooks(const DocumentsPort& port) {
   std::vector<std::string> missing;
-  add_missing(port, "", missing);
+  AddMissing(port, "", missing);
   return missing;
 }
 
 std::vector<std::string> MissingHooks(const AdminPort& port) {
   std::vector<std::string> missing;
-  add_missing(port, "", missing);
+  AddMissing(port, "", missing);
   return missing;
 }
 
 std::vector<std::string> MissingHooks() {
   std::vector<std::string> missing;
   if (!DialogHook) missing.emplace_back("DialogHook");
-  add_missing(Documents, "", missing);
+  AddMissing(Documents, "", missing);
   return missing;
 }
 
 void RequireWholePorts() {
   std::vector<std::string> missing;
-  add_missing(Documents, "DocumentsPort.", missing);
-  add_missing(Admin, "AdminPort.", missing);
+  AddMissing(Documents, "DocumentsPort.", missing);
+  AddMissing(Admin, "AdminPort.", missing);
   if (missing.empty()) return;
   std::string names;
   for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;

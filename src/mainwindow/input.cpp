@@ -53,26 +53,26 @@ constexpr double kPartNumberLimit = 999;
 constexpr double kGroupCodeLimit = 9999;
 
 // Whether ch is one of the one-character texts (Windows-1251).
-bool is_key(char ch, std::initializer_list<const char*> keys) {
+bool IsKey(char ch, std::initializer_list<const char*> keys) {
   for (const char* k : keys)
     if (k[0] == ch && k[1] == '\0') return true;
   return false;
 }
-bool is_key(char ch, std::initializer_list<std::string> keys) {
+bool IsKey(char ch, std::initializer_list<std::string> keys) {
   for (const std::string& k : keys)
     if (k.size() == 1 && k[0] == ch) return true;
   return false;
 }
 
 // Runs a command an upper layer installed, or beeps while none is there.
-void run_or_beep(const std::function<void()>& command) {
+void RunOrBeep(const std::function<void()>& command) {
   if (command)
     command();
   else
     Beep();
 }
 
-void finish_document(bool annul) {
+void FinishDocumentOrBeep(bool annul) {
   if (Documents.FinishDocumentHook)
     Documents.FinishDocumentHook(annul);
   else
@@ -80,17 +80,17 @@ void finish_document(bool annul) {
 }
 
 // The register report menu, with InputState 8 while it is open.
-void run_report_menu() {
+void RunReportMenu() {
   const int32_t saved = InputState;
   InputState = 8;
   Form1->ShowStateHelp();
-  run_or_beep(Admin.ShowRegisterReportMenuHook);
+  RunOrBeep(Admin.ShowRegisterReportMenuHook);
   InputState = saved;
 }
 
 // Writes a cell of the logged-in operator's screen-state row (its code column
 // the code without leading zeros); nothing without that row.
-void write_operator_state(int32_t col, const std::string& text) {
+void WriteOperatorState(int32_t col, const std::string& text) {
   const int32_t code = CurrentDocument.OperatorCode;
   if (code <= 0) return;
   if (!data::VDiskContains(data::operator_state::kFile) && !data::TableExists(data::operator_state::kFile)) return;
@@ -104,14 +104,14 @@ void write_operator_state(int32_t col, const std::string& text) {
   data::VDiskPopCurrent();
 }
 
-void relayout_and_repaint() {
+void RelayoutAndRepaint() {
   Form1->FormResize();
   RepaintBasket();
 }
 
 // The number of a short command: the rest of the text, trimmed; -1 when it is
 // no number.
-double command_number(const std::string& rest) {
+double CommandNumber(const std::string& rest) {
   double n = 0;
   int bad = 0;
   data::StrToFloatTrim(rest, n, bad);
@@ -120,7 +120,7 @@ double command_number(const std::string& rest) {
 }
 
 // The length of the number's whole part as typed ("12.5" has 2).
-std::size_t whole_part_length(const std::string& rest) {
+std::size_t WholePartLength(const std::string& rest) {
   const std::size_t dot = rest.find('.');
   return dot == std::string::npos ? rest.size() : dot;
 }
@@ -154,20 +154,20 @@ std::string CodePartOf(const std::string& text) {
 void ToggleHelpMemo() {
   DocumentRec& doc = CurrentDocument;
   doc.HelpMemoVisible = doc.HelpMemoVisible ? 0 : 1;
-  write_operator_state(data::operator_state::kHelp, std::string(doc.HelpMemoVisible ? "1" : "0") + " " +
-                                                       data::IntToStrZeroPad(data::ReceiptDaysBack, 3));
+  WriteOperatorState(data::operator_state::kHelp, std::string(doc.HelpMemoVisible ? "1" : "0") + " " +
+                                                      data::IntToStrZeroPad(data::ReceiptDaysBack, 3));
   ParkDocument();
   data::SaveVDiskOnExit();
   if (!Form1) return;
   Form1->HMemo->Visible = doc.HelpMemoVisible != 0;
-  relayout_and_repaint();
+  RelayoutAndRepaint();
 }
 
 void ToggleRowSpacing() {
   GridRowSpacing = GridRowSpacing ? 0 : 1;
-  write_operator_state(data::operator_state::kFont, data::IntToStrS(GridRowSpacing) + data::IntToStrS(GridFontSize));
+  WriteOperatorState(data::operator_state::kFont, data::IntToStrS(GridRowSpacing) + data::IntToStrS(GridFontSize));
   data::SaveVDiskOnExit();
-  if (Form1) relayout_and_repaint();
+  if (Form1) RelayoutAndRepaint();
 }
 
 // ---- TForm1: installing the handlers ----
@@ -277,7 +277,7 @@ void TForm1::CodeEditKeyPress(char& key) {
     // The browser: only the log-out is a key of its own.
     if (key == '.' && empty) {
       key = 0;
-      log_out();
+      LogOut();
     }
     if (data::ErrorPending()) data::ReportPendingError();
     return;
@@ -318,7 +318,7 @@ void TForm1::SaleKeyEnter(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   key = 0;
   if (empty) {
-    finish_document(false);
+    FinishDocumentOrBeep(false);
   } else if (ItIsShortCommandCode(text)) {
     SaveBasketToRegisters();
     UpdateDocumentLabels();
@@ -336,7 +336,7 @@ void TForm1::SaleKeyLogOut(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   if (empty) {
     key = 0;
-    log_out();
+    LogOut();
   }
 }
 
@@ -344,7 +344,7 @@ void TForm1::SaleKeyReportMenu(char& key, const std::string& text, bool) {
   const bool empty = text.empty();
   if (empty) {
     key = 0;
-    run_report_menu();
+    RunReportMenu();
   }
 }
 
@@ -411,7 +411,7 @@ void TForm1::SaleKeyServiceDeposit(char& key, const std::string&, bool) {
   StartServiceDeposit();
 }
 
-void TForm1::log_out() {
+void TForm1::LogOut() {
   const bool sale_screen = CurrentDocument.ScreenMode == 1;
   LogOperatorAction(CurrentDocument.OperatorCode, "2");
   EndOperatorSession();
@@ -501,7 +501,7 @@ void TForm1::CodeEditExit() {
     std::string code_cell, name;
     {
       StockTableScope scope;
-      if (scope.ok()) {
+      if (scope.Ok()) {
         data::CurrentTable()->ExtractCell(stock_record, data::stock::kCode, code_cell);
         data::CurrentTable()->ExtractCell(stock_record, data::stock::kName, name);
       }
@@ -534,25 +534,25 @@ bool TForm1::ItIsShortCommandCode(const std::string& text) {
   if (upper.empty()) return false;
   const char command = upper[0];
   const std::string rest = data::TrimStr(upper.substr(1));
-  const double n = command_number(rest);
+  const double n = CommandNumber(rest);
   if (n < 0) return false;
   DocumentRec& doc = CurrentDocument;
 
-  if (is_key(command, {"M", ";"}) || is_key(command, {"М"_cp})) {
-    if (n > kPartNumberLimit || whole_part_length(rest) > 3) return false;
+  if (IsKey(command, {"M", ";"}) || IsKey(command, {"М"_cp})) {
+    if (n > kPartNumberLimit || WholePartLength(rest) > 3) return false;
     doc.PartNumber = static_cast<int32_t>(std::nearbyint(n));  // halves to even
     UpdateDocumentLabels();
     CodeEdit->SetText("");
     return true;
   }
-  if (is_key(command, {"P"}) || is_key(command, {"Н"_cp, "П"_cp})) {
-    if (n > kGroupCodeLimit || whole_part_length(rest) > 4) return false;
+  if (IsKey(command, {"P"}) || IsKey(command, {"Н"_cp, "П"_cp})) {
+    if (n > kGroupCodeLimit || WholePartLength(rest) > 4) return false;
     doc.GroupCode = static_cast<int32_t>(std::nearbyint(n));
     UpdateDocumentLabels();
     CodeEdit->SetText("");
     return true;
   }
-  if (is_key(command, {"K"}) || is_key(command, {"К"_cp})) {
+  if (IsKey(command, {"K"}) || IsKey(command, {"К"_cp})) {
     double whole = 0;
     if (n == 0 || std::modf(n, &whole) != 0) {
       data::ClearCurrentClient();
@@ -641,7 +641,7 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
       else if (shift & ui::ssAlt)
         field = 4;
       if (field == 0) {
-        run_or_beep(Admin.OpenTableFromDiscHook);
+        RunOrBeep(Admin.OpenTableFromDiscHook);
       } else if (Documents.EditDocumentNumbersHook) {
         Documents.EditDocumentNumbersHook(2, field);
       } else {
@@ -698,7 +698,7 @@ void TForm1::FormKeyDown(uint16_t& key, ui::TShiftState shift) {
   RefreshGridView(row, col);
 }
 
-void TForm1::popup_below(ui::PopupMenu& menu, ui::Button& button) {
+void TForm1::PopupBelow(ui::PopupMenu& menu, ui::Button& button) {
   if (menu.Items->Count() == 0) {
     Beep();
     return;
@@ -712,20 +712,20 @@ void TForm1::BonBtnClick(ui::Component* sender) {
   DocumentRec& doc = CurrentDocument;
   const int32_t lines = doc.LineCount;
   if (sender == BonBtn) {
-    if (lines > 0) finish_document(false);
+    if (lines > 0) FinishDocumentOrBeep(false);
   } else if (sender == AnulBtn) {
     if (lines > 0) {
       if (doc.StornoDocNumber != 0) {
         ClearBasketLines();
         ShowBasket();
       } else {
-        finish_document(true);
+        FinishDocumentOrBeep(true);
       }
     }
   } else if (sender == ClieBtn) {
     if (doc.OperatorCode != 0) ChooseClient();
   } else if (sender == StornoBtn) {
-    run_or_beep(Admin.StartStornoFromReceiptHook);
+    RunOrBeep(Admin.StartStornoFromReceiptHook);
   } else if (sender == PriBtn) {
     // The menu's "new price" item (F8) needs a line to act on.
     std::function<void(ui::MenuItem&)> enable_f8 = [&](ui::MenuItem& item) {
@@ -736,11 +736,11 @@ void TForm1::BonBtnClick(ui::Component* sender) {
       }
     };
     enable_f8(*StockPopupMnu->Items);
-    popup_below(*StockPopupMnu, *PriBtn);
+    PopupBelow(*StockPopupMnu, *PriBtn);
   } else if (sender == SrvMBtn) {
     StartServiceDeposit();
   } else if (sender == UmnuBtn) {
-    run_report_menu();
+    RunReportMenu();
   } else if (sender == DiscBtn) {
     EditLineDiscount();
   } else if (sender == DGrupBtn) {
@@ -756,7 +756,7 @@ void TForm1::BonBtnClick(ui::Component* sender) {
       UpdateDocumentLabels();
     }
   } else if (sender == FactBtn) {
-    popup_below(*InvPopupMnu, *FactBtn);
+    PopupBelow(*InvPopupMnu, *FactBtn);
   }
   // The buttons act for the input line, which keeps the keyboard, unless a
   // command opened the stock list or the list of earlier documents, which

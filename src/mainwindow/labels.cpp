@@ -28,17 +28,17 @@ constexpr int32_t kPartNumberLimit = 999;
 // The invoice number after the document text: " /" and at most this much.
 constexpr std::size_t kInvoiceTextMax = 32;
 
-std::string zero7(int64_t n) { return data::IntToStrZeroPad(n, 7); }
+std::string Zero7(int64_t n) { return data::IntToStrZeroPad(n, 7); }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The document type's one character, "0" for none.
-std::string doc_type() {
+std::string DocTypeText() {
   const std::string& type = CurrentDocument.DocType;
   return type.empty() ? "0" : type.substr(0, 1);
 }
 
-void add(platform::ui::Memo& memo, std::initializer_list<std::string> lines) {
+void AddLines(platform::ui::Memo& memo, std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) AddHelpLine(memo, line);
 }
 
@@ -68,16 +68,16 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
   paymentText.clear();
   const DocumentRec& doc = CurrentDocument;
   if (doc.OperatorCode == 0) return;
-  const std::string type = doc_type();
+  const std::string type = DocTypeText();
   const bool credit = data::CurrentClient.PaymentCode == data::kCreditPaymentCode;
 
   // The document: the device's last number before the first line, the same
   // number as the current one after it.
-  if (!credit) documentText = (doc.LineCount == 0 ? "последен "_cp : "текущ:"_cp) + zero7(device::DocNumber);
+  if (!credit) documentText = (doc.LineCount == 0 ? "последен "_cp : "текущ:"_cp) + Zero7(device::DocNumber);
   if (type != "7" && type != "4") documentText += " УНП:"_cp + doc.UNP;
   if (credit && type != "4") {
     const int32_t supto = Documents.SuptoNumberHook ? Documents.SuptoNumberHook() : 0;
-    documentText += " пр.н: S"_cp + zero7(supto);
+    documentText += " пр.н: S"_cp + Zero7(supto);
   }
   if (type != "0") {
     std::string kind;
@@ -94,7 +94,7 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
   }
 
   if (doc.StornoDocNumber > 0) {
-    paymentText = "Документ за сторниране: "_cp + zero7(doc.StornoDocNumber);
+    paymentText = "Документ за сторниране: "_cp + Zero7(doc.StornoDocNumber);
     if (!doc.OrigInvoiceText.empty()) paymentText += " /ф."_cp + doc.OrigInvoiceText;
   } else if (data::PaymentKindCode(doc.PaymentKindName) != data::kCashPaymentCode) {
     paymentText = data::TrimRightStr(data::TrimRightStr(doc.PaymentKindName) + " " + doc.PaymentParts);
@@ -121,13 +121,13 @@ void ShowBrowserHelp(platform::ui::Memo& memo) {
       data::VDiskFindRowPrefix2(table, path, kind_col, row, kind);
     if (row > 0) data::CurrentVTable->GetCell(row, table_descriptions::kDescription, description);
     data::VDiskPopCurrent();
-    add(memo, {kind + " " + description, "---"});
+    AddLines(memo, {kind + " " + description, "---"});
   }
   if (InputState == 31)
-    add(memo, {"Това са настройки за свързване с фискалното устройство"_cp,
-               "В един протокол се събират няколко вида ФУ"_cp, "Тези настройки се задействат след рестарт"_cp});
+    AddLines(memo, {"Това са настройки за свързване с фискалното устройство"_cp,
+                    "В един протокол се събират няколко вида ФУ"_cp, "Тези настройки се задействат след рестарт"_cp});
   else
-    add(memo, {" F1 - скрий / покажи този прозорец"_cp, " . изход"_cp});
+    AddLines(memo, {" F1 - скрий / покажи този прозорец"_cp, " . изход"_cp});
 }
 
 void TForm1::UpdateDocumentLabels() {
@@ -180,19 +180,19 @@ void TForm1::ShowStateHelp() {
   const bool lines = doc.LineCount > 0;
   const std::string find_line = " Enter Опит да намери стоката и да я дообави в кошницата"_cp;
   switch (InputState) {
-    case 1: add(memo, {"Въведете парола"_cp, "", " F1 - скрий този прозорец"_cp}); break;
+    case 1: AddLines(memo, {"Въведете парола"_cp, "", " F1 - скрий този прозорец"_cp}); break;
     case 2:
       AddHelpLine(memo, "Въведете шифър на стока"_cp);
       if (typed.empty()) {
         AddHelpLine(memo, " / отваря списък стоки | * Меню отчети"_cp);
         if (!lines)
-          add(memo, {" / n Служебно въвеждане / извеждане"_cp, " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp,
-                     " . изход"_cp});
+          AddLines(memo, {" / n Служебно въвеждане / извеждане"_cp,
+                          " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp, " . изход"_cp});
       } else if (LooksLikePartNumber(typed)) {
         AddHelpLine(memo, " Enter установи номер част"_cp);
       } else {
-        add(memo, {find_line, "/ отваря списък стоки и търси думата "_cp + quoted(typed),
-                   " F9 Намери подобните баркодове"_cp});
+        AddLines(memo, {find_line, "/ отваря списък стоки и търси думата "_cp + Quoted(typed),
+                        " F9 Намери подобните баркодове"_cp});
       }
       break;
     case 3:
@@ -204,38 +204,39 @@ void TForm1::ShowStateHelp() {
           AddHelpLine(memo, find_line);
         AddHelpLine(memo, " / отваря списък стоки"_cp);
         if (lines)
-          add(memo, {"+/-/q променя бройката | a - само стойност"_cp,
-                     " * Меню отчети | F4 - отстъпки | F5 - клиенти | F8 - нова цена | F9 - нова стока"_cp,
-                     "Del изтрий позицията"_cp});
+          AddLines(memo, {"+/-/q променя бройката | a - само стойност"_cp,
+                          " * Меню отчети | F4 - отстъпки | F5 - клиенти | F8 - нова цена | F9 - нова стока"_cp,
+                          "Del изтрий позицията"_cp});
       } else {
-        add(memo, {"Enter Нов Документ"_cp, " * Меню отчети"_cp, "Точка . Изход"_cp});
+        AddLines(memo, {"Enter Нов Документ"_cp, " * Меню отчети"_cp, "Точка . Изход"_cp});
       }
       break;
     case 4:
-      add(memo, {" F3 - търси по име"_cp, " / - Esc затвори списъка стоки"_cp, " * Enter избери текущата стока"_cp});
+      AddLines(memo,
+               {" F3 - търси по име"_cp, " / - Esc затвори списъка стоки"_cp, " * Enter избери текущата стока"_cp});
       if (!StockSearchText.empty())
-        AddHelpLine(memo, " + Търси следващия ред който съдържа "_cp + quoted(StockSearchText));
+        AddHelpLine(memo, " + Търси следващия ред който съдържа "_cp + Quoted(StockSearchText));
       break;
     case 6:
       if (DBox->ItemIndex > 1) AddHelpLine(memo, " * върни този бон за сторниране"_cp);
-      add(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон номер"_cp});
+      AddLines(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон номер"_cp});
       break;
     case 33:
       if (DBox->ItemIndex > 1) AddHelpLine(memo, " * кредитно известие върху тази продажба"_cp);
-      add(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон/фактура номер"_cp});
+      AddLines(memo, {" Esc  / -  затваря списъка"_cp, " F3 - Търси бон/фактура номер"_cp});
       break;
-    case 8: add(memo, {"* Изход"_cp, "Enter Потвърди"_cp}); break;
-    case 9: add(memo, {"* Esc Изход"_cp, "Enter Потвърди"_cp}); break;
+    case 8: AddLines(memo, {"* Изход"_cp, "Enter Потвърди"_cp}); break;
+    case 9: AddLines(memo, {"* Esc Изход"_cp, "Enter Потвърди"_cp}); break;
     case 11:
-      add(memo, {"Въведете булстат"_cp, "F3 намери клиента"_cp, "/ отваря списък клиенти"_cp,
-                 "F6 изчисти данните"_cp, "F7 справка за клиент"_cp, "Esc Изход"_cp});
+      AddLines(memo, {"Въведете булстат"_cp, "F3 намери клиента"_cp, "/ отваря списък клиенти"_cp,
+                      "F6 изчисти данните"_cp, "F7 справка за клиент"_cp, "Esc Изход"_cp});
       break;
-    case 12: add(memo, {"* Enter избери този"_cp, "+ търси следващия"_cp, "- / затвори списъка"_cp}); break;
+    case 12: AddLines(memo, {"* Enter избери този"_cp, "+ търси следващия"_cp, "- / затвори списъка"_cp}); break;
     case 13:
-      add(memo, {"F3 намери клиента"_cp, "/ отваря списък клиенти"_cp, "F6 изчисти данните"_cp,
-                 "F7 справка за клиент"_cp, "Enter потвърди"_cp, "Esc Изход"_cp});
+      AddLines(memo, {"F3 намери клиента"_cp, "/ отваря списък клиенти"_cp, "F6 изчисти данните"_cp,
+                      "F7 справка за клиент"_cp, "Enter потвърди"_cp, "Esc Изход"_cp});
       break;
-    case 14: add(memo, {"Enter печат"_cp, "/ * - Esc Изход"_cp}); break;
+    case 14: AddLines(memo, {"Enter печат"_cp, "/ * - Esc Изход"_cp}); break;
     default: break;
   }
   memo.Invalidate();

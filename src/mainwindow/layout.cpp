@@ -45,8 +45,8 @@ constexpr ui::TColor kWatermarkTextColor = 0x808080;
 constexpr int kWatermarkFontSize = 60;
 namespace table_descriptions = data::table_descriptions;
 
-int32_t s(int n) { return data::ScaleSize(n); }
-int32_t u(double n) { return LayoutUnits(n); }
+int32_t Scaled(int n) { return data::ScaleSize(n); }
+int32_t Units(double n) { return LayoutUnits(n); }
 
 // The working table the basket's paint opened, for the row hook; nullptr
 // while no paint runs or when the table is not in the store.
@@ -165,23 +165,23 @@ void TForm1::FormResize() {
   const int32_t height = ClientHeight();
 
   ShowPanel->SetBounds(0, 0, width, height - (HMemo->Visible ? HMemo->Height : 0));
-  ShowPanel->Top = u(2) + CodeEdit->Height;
+  ShowPanel->Top = Units(2) + CodeEdit->Height;
 
   EntryLabel->Font.Name = "MS Sans Serif";
   EntryLabel->Font.Size = 18;
   EntryLabel->Caption = "Вход"_cp;
-  EntryLabel->Left = s(10);
-  EntryLabel->Top = CodeEdit->Bottom() + s(10);
+  EntryLabel->Left = Scaled(10);
+  EntryLabel->Top = CodeEdit->Bottom() + Scaled(10);
 
   CodeEdit->Top = SavedEntryTop;
-  CodeEdit->Left = u(4);
+  CodeEdit->Left = Units(4);
   CodeEdit->MaxLength = 15;
-  CodeEdit->Width = u(161);
-  DocLabel->Left = CodeEdit->Right() + s(30);
+  CodeEdit->Width = Units(161);
+  DocLabel->Left = CodeEdit->Right() + Scaled(30);
 
-  SumPanel->Height = u(25);
+  SumPanel->Height = Units(25);
   PlaceBasket();
-  SumPanel->Width = u(120);
+  SumPanel->Width = Units(120);
   SumPanel->Left = width - SumPanel->Width - 20;
 
   StockBox->SetBounds(CodeEdit->Left, GridBox->Top, width - 2 * CodeEdit->Left, SumPanel->Bottom() - GridBox->Top);
@@ -201,7 +201,7 @@ void TForm1::FormResize() {
   PrinterShape->Left = BCShape->Left + 38;
   // The operator's name and role may run up to the device indicators, so a
   // long name is not cut at the label's first width.
-  UserLabel->Width = std::max(0, BCShape->Left - UserLabel->Left - s(8));
+  UserLabel->Width = std::max(0, BCShape->Left - UserLabel->Left - Scaled(8));
   ui::Application.Title = kProgramTitle;
 
   if (!HiddenEntryFlag) {
@@ -250,10 +250,10 @@ void TForm1::PlaceBasket() {
   GridBox->Width = std::max(0, width - 2 * GridBox->Left);
   // The total stays inside the window however narrow it is (the room of the
   // labels above the button bar is not in the units).
-  const int32_t h = std::min(ClientHeight() - CodeEdit->Bottom() - SumPanel->Height - u(40) - SetPanel->Height,
-                             ClientHeight() - GridBox->Top - SumPanel->Height - 2 * u(6));
+  const int32_t h = std::min(ClientHeight() - CodeEdit->Bottom() - SumPanel->Height - Units(40) - SetPanel->Height,
+                             ClientHeight() - GridBox->Top - SumPanel->Height - 2 * Units(6));
   GridBox->Height = std::max(0, CurrentDocument.HelpMemoVisible ? static_cast<int32_t>(std::lround(h * 0.67)) : h);
-  SumPanel->Top = GridBox->Bottom() + u(6);
+  SumPanel->Top = GridBox->Bottom() + Units(6);
   DBox->Height = GridBox->Height;
   GridScrollBar->SetBounds(GridBox->Right() - GridScrollBar->Width, GridBox->Top, GridScrollBar->Width,
                            GridBox->Height);
@@ -261,23 +261,23 @@ void TForm1::PlaceBasket() {
 }
 
 void TForm1::PlaceHelpMemo() {
-  HMemo->Top = SumPanel->Bottom() + u(6);
-  HMemo->Height = std::max(0, ClientHeight() - HMemo->Top - u(6));
+  HMemo->Top = SumPanel->Bottom() + Units(6);
+  HMemo->Height = std::max(0, ClientHeight() - HMemo->Top - Units(6));
   HMemo->Left = GridBox->Left;
   HMemo->Width = GridBox->Width;
 }
 
 void TForm1::ApplyModeLayout() {
   if (CurrentDocument.ScreenMode != 1) {
-    CodeEdit->Left = u(4);
-    CodeEdit->Top = u(4);
+    CodeEdit->Left = Units(4);
+    CodeEdit->Top = Units(4);
     CodeEdit->Color = ui::clWindow;
     CodeEdit->Ctl3D = false;
     CodeEdit->BorderStyle = ui::TBorderStyle::bsNone;
     SetPanel->Width = 0;
     ClientLabel->Hide();
     UserLabel->Top = CodeEdit->Top;
-    UserLabel->Left = CodeEdit->Right() + s(10);
+    UserLabel->Left = CodeEdit->Right() + Scaled(10);
   } else {
     CodeEdit->Top = SavedEntryTop;
     CodeEdit->Left = SavedEntryLeft;
@@ -286,7 +286,7 @@ void TForm1::ApplyModeLayout() {
     CodeEdit->Color = ui::clWhite;
     // The operator's name below the input line, where "Вход" stood, at its
     // left edge.
-    UserLabel->Top = CodeEdit->Bottom() + s(4);
+    UserLabel->Top = CodeEdit->Bottom() + Scaled(4);
     UserLabel->Left = CodeEdit->Left;
   }
   EntryLabel->Visible = InputState == 1;
@@ -309,14 +309,14 @@ void TForm1::UpdateSaleButtons() {
 
   SetPanel->Width = GridBox->Width;
   SetPanel->Left = GridBox->Left;
-  ScrollBar1->Width = s(100);
-  ScrollBar1->Left = SetPanel->Width - ScrollBar1->Width - s(34);
-  ScrollBar1->Top = BonBtn->Top + s(4);
+  ScrollBar1->Width = Scaled(100);
+  ScrollBar1->Left = SetPanel->Width - ScrollBar1->Width - Scaled(34);
+  ScrollBar1->Top = BonBtn->Top + Scaled(4);
   FontLabel1->Top = ScrollBar1->Top;
-  FontLabel1->Left = SetPanel->Width - s(24);
+  FontLabel1->Left = SetPanel->Width - Scaled(24);
   SetFontBarQuietly(*ScrollBar1, GridFontSize);
   SetFontBarQuietly(*ScrollBar2, GridFontSize);
-  place_buttons();
+  PlaceButtons();
 
   SetPanel->Visible = sale_screen;
   BonBtn->Enabled = lines > 0;
@@ -346,14 +346,14 @@ void TForm1::UpdateSaleButtons() {
   BonBtn->Caption = data::CurrentClient.Name.empty() ? "Бон"_cp : "Док."_cp;
 }
 
-void TForm1::place_buttons() {
+void TForm1::PlaceButtons() {
   // Each button as wide as its caption needs, in a row left of the font bar;
   // a window too narrow for them all shares the room out evenly.
   ui::Button* const buttons[] = {BonBtn, ClieBtn,  StornoBtn, PriBtn,  SrvMBtn,
                                        UmnuBtn, DiscBtn, DGrupBtn,  AnulBtn, FactBtn};
   constexpr int kGap = 4;
   constexpr int kPadding = 16;
-  const int min_width = s(48);
+  const int min_width = Scaled(48);
   const int room = std::max(0, ScrollBar1->Left - kGap * 2);
   std::vector<int> widths;
   int total = 0;
@@ -516,7 +516,7 @@ bool TForm1::MainWindowProc(uint32_t message) {
 void TForm1::FormPaint() {
   if (FGrid || CurrentDocument.ScreenMode != 0 || ShowPanel->Visible) return;
   ui::TCanvas& canvas = *Canvas;
-  const ui::TRect rect{s(7), s(130), ClientWidth() - s(13), ClientHeight() - s(70)};
+  const ui::TRect rect{Scaled(7), Scaled(130), ClientWidth() - Scaled(13), ClientHeight() - Scaled(70)};
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
   canvas.Brush.Color = kWatermarkColor;
@@ -525,13 +525,13 @@ void TForm1::FormPaint() {
   canvas.Pen.Width = 1;
   canvas.Rectangle(rect);
   canvas.Font.Name = "Times New Roman";
-  canvas.Font.Size = s(kWatermarkFontSize);
+  canvas.Font.Size = Scaled(kWatermarkFontSize);
   canvas.Font.Bold = true;
   canvas.Font.Color = kWatermarkTextColor;
   canvas.Brush.Style = ui::TBrushStyle::bsClear;
   const int tw = canvas.TextWidth(kProgramTitle);
   const int th = canvas.TextHeight(kProgramTitle);
-  canvas.TextOut(rect.Left + (rect.Width() - tw) / 2, rect.Top + (rect.Height() - th) / 2 + s(20), kProgramTitle);
+  canvas.TextOut(rect.Left + (rect.Width() - tw) / 2, rect.Top + (rect.Height() - th) / 2 + Scaled(20), kProgramTitle);
 }
 
 }  // namespace orvel::mainwindow

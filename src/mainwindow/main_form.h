@@ -212,11 +212,11 @@ class TForm1 : public ui::Form {
   void CreateBrowser();
   void CreateMenusAndTimer();
   // Shows the menu just below the button; beeps when it has no items yet.
-  void popup_below(ui::PopupMenu& menu, ui::Button& button);
+  void PopupBelow(ui::PopupMenu& menu, ui::Button& button);
   // The ten buttons in a row left of the font bar, each as wide as its caption.
-  void place_buttons();
+  void PlaceButtons();
   // The log-out from the input line ("." on an empty line).
-  void log_out();
+  void LogOut();
   // The key typed in the input line on the sale screen, as the command the
   // key gives; text is the line before the key, alt whether Alt was down.
   // A command that takes the key sets it to 0.

@@ -39,7 +39,7 @@ std::string DropFirstWord(const std::string& line) {
   return blank == std::string::npos ? std::string() : data::TrimStr(line.substr(blank + 1));
 }
 
-[[noreturn]] void bad_menu(const std::string& context) {
+[[noreturn]] void BadMenu(const std::string& context) {
   data::FatalError(data::kErrBadMenuCommand, context);
   // FatalError never returns; should an exit handler return, nothing more is built.
   platform::exit_process(data::kErrBadMenuCommand);
@@ -47,7 +47,7 @@ std::string DropFirstWord(const std::string& line) {
 
 // The leading decimal digits of word as a number (0 when it has none), kept
 // from growing past any key code.
-uint16_t leading_number(const std::string& word) {
+uint16_t LeadingNumberOf(const std::string& word) {
   uint32_t n = 0;
   for (char c : word) {
     if (c < '0' || c > '9') break;
@@ -152,7 +152,7 @@ void ParseCommandPart(const std::string& text, std::string& word, int32_t& tag, 
 
   const std::string after = data::TrimStr(text.substr(semicolon + 1));
   const std::string key_word = data::NthWord(after, 1);
-  key = leading_number(key_word);
+  key = LeadingNumberOf(key_word);
   if (key == kSlashCode) key = ui::VK_OEM_2;
   std::string rest = data::TrimStr(after.substr(std::min(after.size(), key_word.size())));
   if (!rest.empty() && rest[0] == ',') rest.erase(0, 1);
@@ -254,30 +254,30 @@ void BuildMainMenuFromText(ui::Form& window, ui::MainMenu*& menu, MenuWordList& 
       // Deeper submenus still open are closed into their parents first.
       while (level > d) {
         MenuItemDef* upper = slot(level - 1);
-        if (!upper || !slot(level) || (level > kFirstSlot && upper->Tag != 0)) bad_menu(place);
+        if (!upper || !slot(level) || (level > kFirstSlot && upper->Tag != 0)) BadMenu(place);
         upper->Items.push_back(std::move(slots[static_cast<std::size_t>(level)]));
         --level;
       }
       MenuItemDef* parent = slot(d);
-      if (!parent || parent->Tag != 0) bad_menu(place);
+      if (!parent || parent->Tag != 0) BadMenu(place);
       auto def = std::make_unique<MenuItemDef>();
       MakeItem(*def, item, item.tag, 'M', running);
       parent->Items.push_back(std::move(def));
     } else if (!item.caption.empty()) {
       // A submenu header: it receives the lines of the next depth.
-      if (d + 1 < kFirstSlot || d + 1 > kLastSlot) bad_menu(place);
+      if (d + 1 < kFirstSlot || d + 1 > kLastSlot) BadMenu(place);
       auto def = std::make_unique<MenuItemDef>();
       MakeItem(*def, item, 0, 'M', running);
       slots[static_cast<std::size_t>(d + 1)] = std::move(def);
       level = d;
     } else if (d > kFirstSlot) {
       // A closing line: its submenu goes into the one above it.
-      if (!slot(d) || !slot(d - 1)) bad_menu(place);
+      if (!slot(d) || !slot(d - 1)) BadMenu(place);
       slot(d - 1)->Items.push_back(std::move(slots[static_cast<std::size_t>(d)]));
       level = d - 1;
     } else if (d == kFirstSlot) {
       // A whole top-level submenu goes to the menu bar.
-      if (!slot(d)) bad_menu(place);
+      if (!slot(d)) BadMenu(place);
       PlaceItems(*menu->Items, *slots[kFirstSlot], handler);
       slots[kFirstSlot].reset();
       level = 0;
@@ -287,9 +287,9 @@ void BuildMainMenuFromText(ui::Form& window, ui::MainMenu*& menu, MenuWordList& 
   }
   if (!data::ErrorPending()) {
     for (int32_t k = kFirstSlot; k <= kLastSlot; ++k)
-      if (slot(k)) bad_menu(menuName);
+      if (slot(k)) BadMenu(menuName);
   }
-  if (data::ErrorPending()) bad_menu(menuName + "(" + data::IntToShortStr(count) + ")");
+  if (data::ErrorPending()) BadMenu(menuName + "(" + data::IntToShortStr(count) + ")");
 }
 
 void BuildPopupMenu(const std::string& menuName, ui::PopupMenu*& popup, MenuWordList& wordList,
@@ -324,7 +324,7 @@ void BuildPopupMenuFromText(const std::string& menuName, ui::PopupMenu*& popup, 
     for (int32_t step = 1; step < item.depth && parent->Count() > 0; ++step) parent = parent->Items(parent->Count() - 1);
     PlaceItems(*parent, def, handler);
   }
-  if (data::ErrorPending()) bad_menu(menuName + " " + data::FloatToFixedStr(count));
+  if (data::ErrorPending()) BadMenu(menuName + " " + data::FloatToFixedStr(count));
 }
 
 }  // namespace orvel::mainwindow

@@ -35,7 +35,7 @@ std::string CellOf(const data::VTableObj& table, const std::string& record, int3
 // A cell of the stock record of a code (found whatever its active flag).
 std::string StockCellOfCode(const std::string& code, int32_t col) {
   StockTableScope scope;
-  if (!scope.ok()) return "";
+  if (!scope.Ok()) return "";
   const int32_t row = FindStockCodeRecord(code);
   std::string text;
   if (row > 0) data::CurrentTable()->GetCell(row, col, text);

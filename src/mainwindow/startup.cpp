@@ -258,7 +258,7 @@ StepResult KeepStartImage(StartState&) {
 
 // A workplace or trading site missing or not active ends the run; the settings
 // showed why.
-StepResult load_settings(StartState&) {
+StepResult LoadStartSettings(StartState&) {
   data::LoadSettings();
   if (data::TerminateFlag) return EndQuietly();
   return GoOn();
@@ -269,7 +269,7 @@ StepResult SaveControlCopies(StartState&) {
   return GoOn();
 }
 
-StepResult report_pending_error(StartState&) {
+StepResult ReportPendingStartError(StartState&) {
   data::ReportPendingError();
   return GoOn();
 }
@@ -336,9 +336,9 @@ constexpr StartStep kStartSteps[] = {
     BringUpDataSet,
     CheckDataSet,
     KeepStartImage,
-    load_settings,
+    LoadStartSettings,
     SaveControlCopies,
-    report_pending_error,
+    ReportPendingStartError,
     PaintIndicators,
     LoadOperators,
     BuildFormats,

@@ -71,7 +71,7 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
   // in the column ("3*" and Enter would sell the first of them).
   if (data::TrimStr(value).empty()) return 0;
   StockTableScope scope;
-  if (!scope.ok()) return 0;
+  if (!scope.Ok()) return 0;
   data::BaseFObj& table = *data::CurrentTable();
   if (column <= 0) column = table.column_count();
   int32_t row = 0;
@@ -89,7 +89,7 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
 
 int32_t FindStockCodeRecord(const std::string& code) {
   StockTableScope scope;
-  return scope.ok() ? FindCodeRecord(*data::CurrentTable(), code) : 0;
+  return scope.Ok() ? FindCodeRecord(*data::CurrentTable(), code) : 0;
 }
 
 int32_t StockSearchColumn(const std::string& text) {
@@ -115,7 +115,7 @@ void LoadStockList(platform::ui::ListBox& list, bool fill) {
   list.TopIndex = 0;
   if (fill) {
     StockTableScope scope;
-    if (scope.ok()) platform::ui::fill_list(list, data::FillListFromTable());
+    if (scope.Ok()) platform::ui::fill_list(list, data::FillListFromTable());
   }
   data::FMTObj loaded;
   const data::FMTObj* layout = StockFormat.get();
@@ -159,7 +159,7 @@ void ShowStockFrom(int32_t index) {
 
 int32_t FindStockListIndex(int32_t fromRecord, const std::string& text, int32_t column) {
   StockTableScope scope;
-  if (!scope.ok()) return 0;
+  if (!scope.Ok()) return 0;
   int32_t row = std::max(fromRecord, 0) + 1;
   return data::CurrentTable()->FindNext(data::UpperCaseStr(text), row, column, false) ? row : 0;
 }
@@ -279,7 +279,7 @@ void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
   std::string active;
   {
     StockTableScope scope;
-    if (scope.ok()) {
+    if (scope.Ok()) {
       data::BaseFObj& table = *data::CurrentTable();
       table.GetRowText(index + 1, text);
       table.ExtractCell(text, data::stock::kActive, active);
@@ -298,7 +298,7 @@ void TForm1::ConfirmStockLine() {
   std::string code;
   if (StockBox->ItemIndex >= 0) {
     StockTableScope scope;
-    if (scope.ok()) {
+    if (scope.Ok()) {
       data::BaseFObj& table = *data::CurrentTable();
       std::string record;
       table.GetRowText(StockBox->ItemIndex + 1, record);

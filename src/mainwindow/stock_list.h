@@ -25,14 +25,14 @@ inline const std::string kReceiptListTable = data::ReportTableFile(1);
 
 // The stock record a search found, with the stock table current meanwhile:
 // the constructor pushes it unless it is already the current table, the
-// destructor pops what it pushed. ok() is false when it cannot be opened.
+// destructor pops what it pushed. Ok() is false when it cannot be opened.
 class StockTableScope {
  public:
   StockTableScope();
   ~StockTableScope();
   StockTableScope(const StockTableScope&) = delete;
   StockTableScope& operator=(const StockTableScope&) = delete;
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
 
  private:
   bool ok_ = false;

@@ -23,7 +23,7 @@ void ProgressBar::SetPosition(int32_t position) {
   Invalidate();
 }
 
-int32_t ProgressBar::filled_width() const {
+int32_t ProgressBar::FilledWidth() const {
   const int64_t inner = std::max(0, Width - 2);
   const int64_t span = static_cast<int64_t>(max_) - min_;
   if (span <= 0) return 0;
@@ -34,14 +34,14 @@ void ProgressBar::paint(ui::TCanvas& canvas) {
   canvas.Pen = {ui::clGray, 1, ui::TPenStyle::psSolid};
   canvas.Brush = {ui::clWindow, ui::TBrushStyle::bsSolid};
   canvas.Rectangle(0, 0, Width, Height);
-  const int32_t filled = filled_width();
+  const int32_t filled = FilledWidth();
   if (filled > 0) {
     canvas.Brush = {BarColor, ui::TBrushStyle::bsSolid};
     canvas.FillRect({1, 1, 1 + filled, Height - 1});
   }
 }
 
-std::vector<std::string> WrapLabel::lines(ui::TCanvas& canvas) const {
+std::vector<std::string> WrapLabel::WrappedLines(ui::TCanvas& canvas) const {
   if (!WordWrap) return {Caption};
   canvas.Font = Font;
   std::vector<std::string> out;
@@ -81,7 +81,7 @@ void WrapLabel::paint(ui::TCanvas& canvas) {
   canvas.Font = Font;
   canvas.Brush.Style = ui::TBrushStyle::bsClear;
   int32_t y = 0;
-  for (const std::string& line : lines(canvas)) {
+  for (const std::string& line : WrappedLines(canvas)) {
     const int32_t w = canvas.TextWidth(line);
     int32_t x = 0;
     if (Alignment == ui::TAlignment::taCenter) x = (Width - w) / 2;

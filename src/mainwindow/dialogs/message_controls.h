@@ -28,7 +28,7 @@ class ProgressBar : public ui::Control {
   // Kept within Min .. Max; a change asks the bar to be painted again.
   void SetPosition(int32_t position);
   // The filled width in pixels inside the frame.
-  int32_t filled_width() const;
+  int32_t FilledWidth() const;
 
   ui::TColor BarColor = ui::clHighlight;
   void paint(ui::TCanvas& canvas) override;
@@ -47,7 +47,7 @@ class WrapLabel : public ui::Label {
 
   bool WordWrap = false;
   // The lines the caption is painted in (one line without WordWrap).
-  std::vector<std::string> lines(ui::TCanvas& canvas) const;
+  std::vector<std::string> WrappedLines(ui::TCanvas& canvas) const;
   void paint(ui::TCanvas& canvas) override;
 };
 

@@ -163,7 +163,7 @@ void LabelInComboPlace(TAddPFrm& form, const std::string& label) {
 
 // Shows the form with the field's state checked first: OK is enabled from the
 // start exactly when the text it starts with would enable it.
-int show(TAddPFrm& form) {
+int ShowQuestion(TAddPFrm& form) {
   form.UpdateOkState();
   return form.ShowModal();
 }
@@ -177,7 +177,7 @@ bool EnterAmountDialog(const std::string& caption, const std::string& label, dou
   form->DialogMode = any_sign ? kModeSignedAmount : kModeAmount;
   form->Edit1->SetTextQuietly(data::FloatToStrTrimmed(any_sign ? 0.0 : amount));
   LabelInComboPlace(*form, label);
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   amount = data::NumberOrZero(form->Edit1->Text());
   return true;
 }
@@ -199,7 +199,7 @@ bool EnterTextDialog(const std::string& caption, const std::string& label, std::
     form->CBOriginal->Left = form->Edit1->Right() + ScaleSize(10);
     form->CBOriginal->Visible = true;
   }
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   text = form->Edit1->Text();
   OriginalChecked = form->CBOriginal->Checked() ? 1 : 0;
   return true;
@@ -212,7 +212,7 @@ bool EnterMaskedTextDialog(const std::string& caption, const std::string& label,
   form->DialogMode = kModeText;
   form->Edit1->PasswordChar = '*';
   LabelInComboPlace(*form, label);
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   word = form->Edit1->Text();
   return true;
 }
@@ -230,7 +230,7 @@ bool StornoReasonDialog(const std::string& caption, std::string& reason, std::st
   form->Edit1->SetTextQuietly("няма въведено"_cp);
   form->Label1->Caption = "Причина"_cp;
   form->Label2->Caption = "Основание"_cp;
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   reason = form->ComboBox1->Text();
   comment = form->Edit1->Text();
   return true;
@@ -246,7 +246,7 @@ bool TaxGroupDialog(const std::string& caption, std::string& group) {
   form->Edit1->Visible = false;
   form->Label2->Visible = false;
   form->Width = form->ComboBox1->Right() + ScaleSize(30);
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   group = form->ComboBox1->Text();
   return true;
 }
@@ -264,7 +264,7 @@ bool ConfirmDialog(const std::string& caption, const std::string& text) {
   const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
   if (needed > form->Width) form->Width = std::max(form->Width, std::min(needed, widest));
   form->Label1->Width = form->Width - form->Label1->Left - ScaleSize(10);
-  return show(*form) == ui::mrOk;
+  return ShowQuestion(*form) == ui::mrOk;
 }
 
 bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool editable) {
@@ -286,7 +286,7 @@ bool AddPaymentDialog(const std::string& defaultAmount, std::string& part, bool 
   }
   form->Edit1->SetTextQuietly(amount_text);
   form->Edit1->ReadOnly = !editable;
-  if (show(*form) != ui::mrOk) return false;
+  if (ShowQuestion(*form) != ui::mrOk) return false;
   const std::string typed = data::TrimStr(form->Edit1->Text());
   const std::string kind = form->ComboBox1->Text();
   part.clear();
