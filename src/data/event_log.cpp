@@ -84,7 +84,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 
 void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
-  if (!ClosureCashAmountHook) return report_missing_hook("ClosureCashAmountHook");
+  if (!ClosureCashAmountHook) return ReportMissingHook("ClosureCashAmountHook");
   const std::string name = DataFileName(CashLogName);
   if (!DataFilePresent(name) && !EnsureRegisterFile(kClosureRegister, name)) return;
   const double cash = ClosureCashAmountHook();
