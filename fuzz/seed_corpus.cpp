@@ -154,7 +154,7 @@ void tables_and_formats(Corpus& corpus) {
 
   data::TableDefRec stock;
   const std::string stock_name = data::BareTableName(data::stock::kFile);
-  if (!data::definition_for_table(stock_name, stock) ||
+  if (!data::DefinitionForTable(stock_name, stock) ||
       !data::CreateTableWithTitles(stock_name, stock.Widths, stock.Titles))
     fail("cannot create " + stock_name);
   fill_table(stock_name, stock.Titles, stock_rows());

@@ -56,7 +56,7 @@ struct Setup {
       ::abort();
     // The stock table's first records as the program writes them.
     data::TableDefRec stock;
-    if (!data::definition_for_table(data::stock::kFile, stock) ||
+    if (!data::DefinitionForTable(data::stock::kFile, stock) ||
         !data::CreateTableWithTitles(data::stock::kFile, stock.Widths, stock.Titles) ||
         !platform::read_whole_file(data::stock::kFile, stock_header))
       ::abort();

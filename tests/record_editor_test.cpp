@@ -662,8 +662,8 @@ TEST_F(RecordEditorTest, ClientIdentifiersAreMarkedWhileTyped) {
                      shapes[11] = f.ValidShape4;
                      for (const Case& c : cases) {
                        SCOPED_TRACE(c.text);
-                       f.edit(c.edit)->SetText("x");
-                       f.edit(c.edit)->SetText(c.text);
+                       f.NthEdit(c.edit)->SetText("x");
+                       f.NthEdit(c.edit)->SetText(c.text);
                        EXPECT_EQ(shapes[c.edit]->Brush.Color == admin::kValidShapeColor, c.valid);
                      }
                      EXPECT_FALSE(f.OkBtn->Enabled);

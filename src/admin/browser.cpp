@@ -259,7 +259,7 @@ bool ReadableFormat(const std::string& name, int32_t& recordLength) {
   recordLength = 0;
   data::TableDefRec def;
   std::string text;
-  if (data::definition_for_table(name, def) && !def.Widths.empty() && def.InternalFormat) {
+  if (data::DefinitionForTable(name, def) && !def.Widths.empty() && def.InternalFormat) {
     text = def.Widths;
     for (char& ch : text)
       if (ch == ',') ch = '\n';
@@ -342,7 +342,7 @@ bool IsReadableTable(const std::string& name) {
 
 void OpenTableInBrowser(const std::string& name) {
   data::TableDefRec def;
-  const bool on_vdisk = data::definition_for_table(name, def) && def.OnVDisk;
+  const bool on_vdisk = data::DefinitionForTable(name, def) && def.OnVDisk;
   data::CellBlockRec range{3, 1, 0, 0};
   if (on_vdisk) {
     if (!data::VDiskOpenTable(name)) return;

@@ -318,8 +318,8 @@ bool ReservedTarget(const std::string& target) {
     return true;
   const std::string leaf = data::DataFileName(full.substr(slash == std::string::npos ? 0 : slash + 1));
   data::TableDefRec definition;
-  return data::definition_for_table(leaf, definition) ||
-         data::definition_for_table(data::RegsDirName + "\\" + leaf, definition);
+  return data::DefinitionForTable(leaf, definition) ||
+         data::DefinitionForTable(data::RegsDirName + "\\" + leaf, definition);
 }
 
 // Writes the table file pair: the data file (record 0 blank, then records

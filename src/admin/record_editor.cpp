@@ -48,46 +48,46 @@ constexpr int32_t kPrinterModelKey = 8;
 constexpr int32_t kPrinterPresentKey = 9;
 constexpr int32_t kLastPrinterKey = 11;
 
-void Below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + scaled(gap); }
-void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
+void Below(ui::Control& control, const ui::Control& above, int gap) { control.Top = above.Bottom() + Scaled(gap); }
+void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + Scaled(4); }
 
 std::string Trimmed(const ui::Edit& edit) { return data::TrimStr(edit.Text()); }
 
 // Puts every control at its design place, with its design visibility.
 void DesignLayout(TEditLForm& f) {
-  f.HeadLabel->SetBounds(scaled(16), scaled(8), scaled(730), scaled(kLabelHeight));
+  f.HeadLabel->SetBounds(Scaled(16), Scaled(8), Scaled(730), Scaled(kLabelHeight));
   f.HeadLabel->Visible = true;
   f.HeadLabel->Font.Color = ui::clBlack;
   for (int n = 1; n <= 11; ++n) {
-    f.label(n)->SetBounds(scaled(16), scaled(48 + 24 * (n - 1)), scaled(220), scaled(kLabelHeight));
-    f.label(n)->Visible = n == 1;
-    f.label(n)->Caption.clear();
+    f.NthLabel(n)->SetBounds(Scaled(16), Scaled(48 + 24 * (n - 1)), Scaled(220), Scaled(kLabelHeight));
+    f.NthLabel(n)->Visible = n == 1;
+    f.NthLabel(n)->Caption.clear();
     const int width = n <= 4 ? kWideEdit : kNarrowEdit;
-    f.edit(n)->SetBounds(scaled(kEditLeft), scaled(40 + 24 * (n - 1)), scaled(width), scaled(kEditHeight));
-    f.edit(n)->Visible = n <= 2;
-    f.edit(n)->ReadOnly = false;
-    f.edit(n)->Enabled = true;
-    f.edit(n)->PasswordChar = 0;
+    f.NthEdit(n)->SetBounds(Scaled(kEditLeft), Scaled(40 + 24 * (n - 1)), Scaled(width), Scaled(kEditHeight));
+    f.NthEdit(n)->Visible = n <= 2;
+    f.NthEdit(n)->ReadOnly = false;
+    f.NthEdit(n)->Enabled = true;
+    f.NthEdit(n)->PasswordChar = 0;
   }
-  f.HintLabel1->SetBounds(scaled(240), scaled(16), scaled(500), scaled(kLabelHeight));
+  f.HintLabel1->SetBounds(Scaled(240), Scaled(16), Scaled(500), Scaled(kLabelHeight));
   f.HintLabel1->Visible = true;
   for (ui::ComboBox* combo : {f.Combo1, f.Combo2}) {
-    combo->SetBounds(scaled(kEditLeft), scaled(kEditTop), scaled(201), scaled(kComboHeight));
+    combo->SetBounds(Scaled(kEditLeft), Scaled(kEditTop), Scaled(201), Scaled(kComboHeight));
     combo->Visible = false;
     combo->Enabled = true;
   }
-  f.CheckBox1->SetBounds(scaled(104), scaled(328), scaled(250), scaled(kEditHeight));
+  f.CheckBox1->SetBounds(Scaled(104), Scaled(328), Scaled(250), Scaled(kEditHeight));
   f.CheckBox1->Visible = false;
   const int shape_tops[] = {64, 88, 112, 280};
   ui::Shape* shapes[] = {f.ValidShape1, f.ValidShape2, f.ValidShape3, f.ValidShape4};
   for (int i = 0; i < 4; ++i) {
-    shapes[i]->SetBounds(scaled(689), scaled(shape_tops[i]), scaled(13), scaled(17));
+    shapes[i]->SetBounds(Scaled(689), Scaled(shape_tops[i]), Scaled(13), Scaled(17));
     shapes[i]->Visible = false;
   }
-  f.OkBtn->SetBounds(scaled(8), scaled(360), scaled(97), scaled(25));
+  f.OkBtn->SetBounds(Scaled(8), Scaled(360), Scaled(97), Scaled(25));
   f.OkBtn->Enabled = true;
-  f.CancelBtn->SetBounds(scaled(120), scaled(360), scaled(113), scaled(25));
-  f.HelpBtn->SetBounds(scaled(456), scaled(368), scaled(289), scaled(25));
+  f.CancelBtn->SetBounds(Scaled(120), Scaled(360), Scaled(113), Scaled(25));
+  f.HelpBtn->SetBounds(Scaled(456), Scaled(368), Scaled(289), Scaled(25));
   f.HelpBtn->Visible = false;
 }
 
@@ -97,7 +97,7 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
   const int32_t col = GridViewState.CurrentColumn;
   auto row_cell = [row](int32_t c) {
     EditedTable table(data::BrowserTableName);
-    return table.cell(row, c);
+    return table.Cell(row, c);
   };
   switch (kind) {
     case kPaymentKinds:
@@ -123,7 +123,7 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
       LevelWith(*f.Label1, *f.Edit1);
       f.Label1->Left = f.HeadLabel->Left;
       Below(*f.Label2, *f.Edit1, 4);
-      f.Label2->Width = scaled(730);
+      f.Label2->Width = Scaled(730);
       f.Label2->Caption = col == data::operators::kDeviceCode ? "Кодът трябва да е число от 0001 до 0030"_cp
                                    : "Трябва да бъде 8679 , или както е записана във ФУ"_cp;
       f.Label2->Show();
@@ -138,11 +138,11 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
         ShowComboInsteadOfEdit(f);
         const std::string key = data::UpperCaseStr(data::TrimStr(Editor.Setting.Key));
         if (key == data::UpperCaseStr("работно място код"_cp))
-          fill_pick_list(*f.Combo1, data::workplaces::kFile, kGeneralSettingsKind, "123", Editor.Setting.Value);
+          FillPickList(*f.Combo1, data::workplaces::kFile, kGeneralSettingsKind, "123", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("данъчна група /А..З/"_cp))
-          fill_pick_list(*f.Combo1, "", kGeneralSettingsKind, "100", Editor.Setting.Value);
+          FillPickList(*f.Combo1, "", kGeneralSettingsKind, "100", Editor.Setting.Value);
         else if (key == data::UpperCaseStr("CSV разделителен символ"_cp))
-          fill_pick_list(*f.Combo1, "", kGeneralSettingsKind, "101", Editor.Setting.Value);
+          FillPickList(*f.Combo1, "", kGeneralSettingsKind, "101", Editor.Setting.Value);
       }
       return true;
     }
@@ -171,7 +171,7 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
     case kDeviceSettingsKind:
       f.Caption = "Настройка за принтер"_cp;
       SetUpPrinterSetting(f);
-      f.Edit3->SetBounds(scaled(kEditLeft), scaled(88), scaled(kWideEdit), scaled(kEditHeight));
+      f.Edit3->SetBounds(Scaled(kEditLeft), Scaled(88), Scaled(kWideEdit), Scaled(kEditHeight));
       Editor.Bottom = f.Edit3;
       return true;
     case kTableStatus:
@@ -187,10 +187,10 @@ bool SetUpCell(TEditLForm& f, int32_t kind) {
       Below(*f.HintLabel1, *f.HeadLabel, 10);
       Below(*f.Edit1, *f.HintLabel1, 10);
       f.Label1->Caption = Editor.Setting.Key;
-      f.Label1->Width = scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
+      f.Label1->Width = Scaled(kCharWidth * static_cast<int>(Editor.Setting.Key.size()) + 8);
       LevelWith(*f.Label1, *f.Edit1);
-      f.Edit1->Left = f.Label1->Right() + scaled(10);
-      f.Edit1->Width = scaled(50);
+      f.Edit1->Left = f.Label1->Right() + Scaled(10);
+      f.Edit1->Width = Scaled(50);
       f.HintLabel1->Left = f.Edit1->Left;
       return true;
     default:
@@ -233,9 +233,9 @@ void CellTail(TEditLForm& f, int32_t kind) {
   std::string title;
   {
     EditedTable table(data::BrowserTableName);
-    Editor.EditOldValue = table.cell(GridViewState.CurrentRow, GridViewState.CurrentColumn);
-    title = table.cell(1, GridViewState.CurrentColumn);
-    f.Edit1->MaxLength = table.width(GridViewState.CurrentColumn);
+    Editor.EditOldValue = table.Cell(GridViewState.CurrentRow, GridViewState.CurrentColumn);
+    title = table.Cell(1, GridViewState.CurrentColumn);
+    f.Edit1->MaxLength = table.Width(GridViewState.CurrentColumn);
   }
   if (f.Label1->Caption.empty()) f.Label1->Caption = data::CutStr(title + suffix);
   // An entry key is never shown, not even as its stored hash: a new one is typed.
@@ -245,7 +245,7 @@ void CellTail(TEditLForm& f, int32_t kind) {
 
 }  // namespace
 
-int scaled(int n) { return data::ScaleSize(n); }
+int Scaled(int n) { return data::ScaleSize(n); }
 
 bool LoggedInRoleCanEdit() { return data::RoleCanEdit(data::CurrentDocument.ScreenMode); }
 
@@ -253,7 +253,7 @@ TEditLForm::TEditLForm() {
   Name = "EditLForm";
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
-  SetBounds(0, 0, scaled(754), scaled(409));
+  SetBounds(0, 0, Scaled(754), Scaled(409));
   Font = kBoldFont;
   auto make_label = [this](const ui::TFont& font) {
     auto* label = new ui::Label(this);
@@ -329,8 +329,8 @@ TEditLForm::TEditLForm() {
   OnShow = [this](ui::Component*) { FormShow(); };
 }
 
-void fill_pick_list(ui::ComboBox& combo, const std::string& table, int32_t kind, const std::string& listId,
-                    std::string current) {
+void FillPickList(ui::ComboBox& combo, const std::string& table, int32_t kind, const std::string& listId,
+                  std::string current) {
   if (auto list = data::BuildPickList(table, kind, listId, current)) ui::fill_combo(combo, *list);
 }
 
@@ -340,7 +340,7 @@ void ShowComboInsteadOfEdit(TEditLForm& f) {
   f.Combo1->Top = f.Edit1->Top;
   f.Combo1->Show();
   EditedTable table(data::BrowserTableName);
-  Editor.PickedValue = data::TrimStr(table.cell(GridViewState.CurrentRow, GridViewState.CurrentColumn));
+  Editor.PickedValue = data::TrimStr(table.Cell(GridViewState.CurrentRow, GridViewState.CurrentColumn));
 }
 
 std::string RoleTextOfOperator(const std::string& code) {
@@ -359,7 +359,7 @@ std::string RoleTextOfOperator(const std::string& code) {
 }
 
 void ShowOperatorRole(const std::string& code, const ui::Control& anchor, ui::Label& label) {
-  label.Top = anchor.Bottom() + scaled(4);
+  label.Top = anchor.Bottom() + Scaled(4);
   label.Caption = RoleTextOfOperator(code);
   label.Show();
 }
@@ -369,16 +369,16 @@ void SetUpPrinterSetting(TEditLForm& f) {
   std::string key, value;
   {
     EditedTable table(data::BrowserTableName);
-    key = data::TrimStr(table.cell(row, data::device_settings::kName));
-    value = table.cell(row, data::device_settings::kValue);
+    key = data::TrimStr(table.Cell(row, data::device_settings::kName));
+    value = table.Cell(row, data::device_settings::kValue);
   }
   Editor.PrinterSettingIndex = data::FindPrinterSettingKey(key);
   switch (Editor.PrinterSettingIndex) {
     case kPrinterModelKey:
       f.HeadLabel->Caption = "Вид принтер"_cp;
       Editor.Hint = "Поддържани принтери"_cp;
-      f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Top, scaled(kWideEdit), scaled(kComboHeight));
-      fill_pick_list(*f.Combo1, data::printer_list::kFile, kDeviceSettingsKind, "10", data::PrinterModel);
+      f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Top, Scaled(kWideEdit), Scaled(kComboHeight));
+      FillPickList(*f.Combo1, data::printer_list::kFile, kDeviceSettingsKind, "10", data::PrinterModel);
       f.Combo1->Show();
       f.Edit1->Hide();
       f.CheckBox1->Hide();
@@ -387,7 +387,7 @@ void SetUpPrinterSetting(TEditLForm& f) {
       f.Label2->Caption = "Протокол:"_cp;
       Below(*f.Label2, *f.Combo1, 10);
       f.Label2->Show();
-      f.Label3->SetBounds(f.Combo1->Left, f.Label2->Top, scaled(kWideEdit), scaled(kLabelHeight));
+      f.Label3->SetBounds(f.Combo1->Left, f.Label2->Top, Scaled(kWideEdit), Scaled(kLabelHeight));
       f.Label3->Show();
       f.Combo1Change();
       return;
@@ -436,7 +436,7 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
                    : GridViewState.CurrentColumn < 0 ? "Редакция на запис"_cp : "Нов запис"_cp;
   DesignLayout(f);
   f.Edit2->Hide();
-  f.Edit1->Top = scaled(kEditTop);
+  f.Edit1->Top = Scaled(kEditTop);
   f.HeadLabel->Caption.clear();
   Editor.Hint = "*";
   Editor.Setting = {};
@@ -450,9 +450,9 @@ void SetUpForTable(TEditLForm& f, int32_t kind) {
 
   f.OkBtn->Caption = "Запис"_cp;
   f.CancelBtn->Caption = "Отказ"_cp;
-  f.OkBtn->Top = Editor.Bottom->Bottom() + scaled(50);
+  f.OkBtn->Top = Editor.Bottom->Bottom() + Scaled(50);
   f.CancelBtn->Top = f.OkBtn->Top;
-  f.Height = f.OkBtn->Bottom() + scaled(10);
+  f.Height = f.OkBtn->Bottom() + Scaled(10);
 }
 
 void TEditLForm::CancelBtnClick(ui::Component* sender) {

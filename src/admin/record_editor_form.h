@@ -78,8 +78,8 @@ class TEditLForm : public ui::Form {
   uint8_t Changed = 0;
 
   // Labels 1 .. 11 and edits 1 .. 11 by number.
-  ui::Label* label(int n) const { return labels_[n]; }
-  ui::Edit* edit(int n) const { return edits_[n]; }
+  ui::Label* NthLabel(int n) const { return labels_[n]; }
+  ui::Edit* NthEdit(int n) const { return edits_[n]; }
 
   void OkBtnClick();
   void CancelBtnClick(ui::Component* sender);
@@ -113,7 +113,7 @@ struct EditorState {
 extern EditorState Editor;
 
 // A design distance scaled to the screen.
-int scaled(int n);
+int Scaled(int n);
 
 // Lays the form out for Editor.EditMode and the kind.
 void SetUpForTable(TEditLForm& form, int32_t kind);
@@ -124,8 +124,8 @@ void ShowComboInsteadOfEdit(TEditLForm& form);
 std::string RoleTextOfOperator(const std::string& code);
 void ShowOperatorRole(const std::string& code, const ui::Control& anchor, ui::Label& label);
 // Fills a combo from a pick list (nothing when the list is unknown).
-void fill_pick_list(ui::ComboBox& combo, const std::string& table, int32_t kind, const std::string& listId,
-                    std::string current);
+void FillPickList(ui::ComboBox& combo, const std::string& table, int32_t kind, const std::string& listId,
+                  std::string current);
 
 // The record-mode set-ups of the kinds that take new records.
 void SetUpSite(TEditLForm& form);

@@ -28,27 +28,27 @@ const std::string kFactoryDevicePassword = "0";
 const std::string kDp150FactoryPassword = "8679";
 constexpr int32_t kCashierRole = 1;
 
-void place_below(ui::Control& control, const ui::Control& above) { control.Top = above.Bottom(); }
-void level_with(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + scaled(4); }
+void PlaceBelow(ui::Control& control, const ui::Control& above) { control.Top = above.Bottom(); }
+void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + Scaled(4); }
 
 // The combo in Edit1's place, Edit1 moved below it.
-void combo_over_edit1(TEditLForm& f, ui::ComboBox& combo) {
+void ComboOverEdit1(TEditLForm& f, ui::ComboBox& combo) {
   combo.Left = f.Edit1->Left;
   combo.Top = f.Edit1->Top;
   combo.Show();
-  place_below(*f.Edit1, combo);
+  PlaceBelow(*f.Edit1, combo);
 }
 
 // The first number from first up that the code column of the table does not
 // hold; 0 when every one up to 999 is taken. The trading sites, the operators
 // and the workplaces all keep their code in the first column.
-int32_t first_free_code(const std::string& table_name, int32_t first) {
+int32_t FirstFreeCode(const std::string& table_name, int32_t first) {
   static_assert(data::trading_sites::kCode == data::operators::kCode &&
                 data::trading_sites::kCode == data::workplaces::kCode);
   EditedTable table(table_name);
   std::set<int32_t> taken;
-  for (int32_t row = 3; row <= table.last_record(); ++row)
-    taken.insert(data::StrToIntOrZero(table.cell(row, data::trading_sites::kCode)));
+  for (int32_t row = 3; row <= table.LastRecord(); ++row)
+    taken.insert(data::StrToIntOrZero(table.Cell(row, data::trading_sites::kCode)));
   for (int32_t code = first; code <= kHighestFreeCode; ++code)
     if (!taken.contains(code)) return code;
   return 0;
@@ -56,7 +56,7 @@ int32_t first_free_code(const std::string& table_name, int32_t first) {
 
 // An empty item first, the selection moved down with it (an empty current
 // value thus selects the empty item).
-void add_empty_first(ui::ComboBox& combo) {
+void AddEmptyFirst(ui::ComboBox& combo) {
   combo.Items.Insert(0, "");
   combo.ItemIndex = combo.ItemIndex < 0 ? 0 : combo.ItemIndex + 1;
 }
@@ -68,43 +68,43 @@ void PlaceField(ui::Label& label, ui::Edit& edit, const ui::Edit& previous, ui::
   edit.Show();
   edit.Top = previous.Bottom();
   edit.Left = previous.Left;
-  label.Top = edit.Top + scaled(4);
+  label.Top = edit.Top + Scaled(4);
   label.Caption = caption;
   label.Show();
   if (shape) {
-    shape->Left = edit.Right() + scaled(5);
-    shape->Top = edit.Top + scaled(4);
+    shape->Left = edit.Right() + Scaled(5);
+    shape->Top = edit.Top + Scaled(4);
     shape->Show();
   }
 }
 
 void SetUpSite(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code(data::trading_sites::kFile, 1);
+  Editor.NewRecordCode = FirstFreeCode(data::trading_sites::kFile, 1);
   const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
   f.HeadLabel->Caption = "Нов търговски обект ("_cp + code + ")";
   EditedTable table(data::trading_sites::kFile);
   f.Label1->Caption = "Наименование:"_cp;
   f.Label1->Top = f.Edit1->Top;
-  f.Edit1->MaxLength = std::min(20, table.width(data::trading_sites::kName));
-  place_below(*f.Edit2, *f.Edit1);
+  f.Edit1->MaxLength = std::min(20, table.Width(data::trading_sites::kName));
+  PlaceBelow(*f.Edit2, *f.Edit1);
   f.Edit2->SetText("");
-  f.Edit2->MaxLength = std::min(30, table.width(data::trading_sites::kAddress));
+  f.Edit2->MaxLength = std::min(30, table.Width(data::trading_sites::kAddress));
   f.Edit2->Show();
   f.Label2->Caption = "Описание/адрес:"_cp;
-  level_with(*f.Label2, *f.Edit2);
+  LevelWith(*f.Label2, *f.Edit2);
   f.Label2->Show();
   f.HintLabel1->Hide();
   Editor.Bottom = f.Edit2;
 }
 
 void SetUpOperator(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code(data::operators::kFile, 101);
+  Editor.NewRecordCode = FirstFreeCode(data::operators::kFile, 101);
   const std::string code = data::IntToStrS(Editor.NewRecordCode);
   f.HeadLabel->Caption = "Добави ново име и роля (код "_cp + code + ")";
   f.Caption = "Потребители (Оператори)"_cp;
-  fill_pick_list(*f.Combo1, data::roles::kFile, 6, "12", "");
+  FillPickList(*f.Combo1, data::roles::kFile, 6, "12", "");
   if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
-  combo_over_edit1(f, *f.Combo1);
+  ComboOverEdit1(f, *f.Combo1);
   f.HintLabel1->Caption = "Роля (от списъка):"_cp;
   f.HintLabel1->Top = f.Combo1->Top;
   f.HintLabel1->Left = f.HeadLabel->Left;
@@ -116,8 +116,8 @@ void SetUpOperator(TEditLForm& f) {
   const int width = f.Edit1->Width / 3 * 2;
   f.Edit2->SetBounds(left, f.Edit1->Bottom(), width, f.Edit1->Height);
   f.Edit3->SetBounds(left, f.Edit2->Bottom(), width, f.Edit1->Height);
-  level_with(*f.Label2, *f.Edit2);
-  level_with(*f.Label3, *f.Edit3);
+  LevelWith(*f.Label2, *f.Edit2);
+  LevelWith(*f.Label3, *f.Edit3);
   f.Label2->Width = f.Label3->Width = left - f.Label2->Left;
   f.Edit3->Enabled = data::DevicePasswordsAllowed == 1;
 
@@ -141,7 +141,7 @@ void SetUpOperator(TEditLForm& f) {
   // No longer than the device takes and the password column holds; what is
   // longer is refused when stored, never cut.
   EditedTable operators(data::operators::kFile);
-  const int32_t column = operators.width(data::operators::kDevicePassword);
+  const int32_t column = operators.Width(data::operators::kDevicePassword);
   f.Edit3->MaxLength = column > 0 ? std::min(password_length, column) : password_length;
   for (ui::Control* c : {static_cast<ui::Control*>(f.Label2), static_cast<ui::Control*>(f.Edit2),
                          static_cast<ui::Control*>(f.Label3), static_cast<ui::Control*>(f.Edit3)})
@@ -150,17 +150,17 @@ void SetUpOperator(TEditLForm& f) {
 }
 
 void SetUpWorkplace(TEditLForm& f) {
-  Editor.NewRecordCode = first_free_code(data::workplaces::kFile, 2);
+  Editor.NewRecordCode = FirstFreeCode(data::workplaces::kFile, 2);
   const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, 4);
   f.HeadLabel->Caption = "Ново работно място ("_cp + code + ")";
   f.Caption = "Работни места"_cp;
-  fill_pick_list(*f.Combo1, data::trading_sites::kFile, kTradingSites, "12", "");
+  FillPickList(*f.Combo1, data::trading_sites::kFile, kTradingSites, "12", "");
   if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
-  combo_over_edit1(f, *f.Combo1);
+  ComboOverEdit1(f, *f.Combo1);
   f.HintLabel1->Caption = "Търговски обект:"_cp;
   f.HintLabel1->Top = f.Combo1->Top;
   f.HintLabel1->Left = f.HeadLabel->Left;
-  f.Edit1->Width = scaled(100);
+  f.Edit1->Width = Scaled(100);
   f.Edit1->MaxLength = 8;
   f.Label1->Caption = "ФУ Сериен номер:"_cp;
   f.Label1->Top = f.Edit1->Top;
@@ -168,11 +168,11 @@ void SetUpWorkplace(TEditLForm& f) {
   f.Edit2->MaxLength = 8;
   f.Edit2->Show();
   f.Label2->Caption = "Номер Фискален модул:"_cp;
-  level_with(*f.Label2, *f.Edit2);
+  LevelWith(*f.Label2, *f.Edit2);
   f.Label2->Left = f.Label1->Left;
   f.Label2->Show();
   // A little wider than its design place, so that its caption fits.
-  f.HelpBtn->SetBounds(f.Edit1->Right() + scaled(10), f.Edit1->Top + f.Edit1->Height / 2, scaled(230),
+  f.HelpBtn->SetBounds(f.Edit1->Right() + Scaled(10), f.Edit1->Top + f.Edit1->Height / 2, Scaled(230),
                        f.HelpBtn->Height);
   f.HelpBtn->Caption = "Вземи ги от принтера"_cp;
   f.HelpBtn->Tag = kWorkplaces;
@@ -183,12 +183,12 @@ void SetUpWorkplace(TEditLForm& f) {
 void SetUpStock(TEditLForm& f) {
   f.OkBtn->Enabled = false;
   EditedTable stock(data::stock::kFile);
-  const int32_t name_width = stock.width(data::stock::kName);
+  const int32_t name_width = stock.Width(data::stock::kName);
   std::string group, unit = "БР"_cp;
   if (GridViewState.CurrentColumn == -1) {
-    const std::string record = stock.read(GridViewState.CurrentRow);
-    const std::string code = data::TrimStr(stock.get(record, data::stock::kCode));
-    std::string name = stock.get(record, data::stock::kName);
+    const std::string record = stock.Read(GridViewState.CurrentRow);
+    const std::string code = data::TrimStr(stock.Get(record, data::stock::kCode));
+    std::string name = stock.Get(record, data::stock::kName);
     f.HeadLabel->Caption = "Редакция на стока (код "_cp + code + ")";
     Editor.NewRecordCode = data::StrToIntOrZero(code);
     f.Edit1->MaxLength = name_width;
@@ -196,12 +196,12 @@ void SetUpStock(TEditLForm& f) {
     name.resize(static_cast<std::size_t>(std::max(name_width, 0)), ' ');
     group = data::TrimStr(data::CopyStr(name, name_width - 4, 1));
     unit = data::TrimStr(data::CopyStr(name, name_width - 2, 3));
-    f.Edit2->SetText(data::TrimStr(stock.get(record, data::stock::kPrice)));
-    f.Edit3->SetText(stock.get(record, data::stock::kBarcode));
+    f.Edit2->SetText(data::TrimStr(stock.Get(record, data::stock::kPrice)));
+    f.Edit3->SetText(stock.Get(record, data::stock::kBarcode));
   } else {
-    const int32_t last = stock.last_record();
-    const std::string last_code = last >= 3 ? data::TrimRightStr(stock.cell(last, data::stock::kCode)) : std::string();
-    Editor.NewCodeLength = last >= 3 ? static_cast<int32_t>(last_code.size()) : stock.width(data::stock::kCode) - 1;
+    const int32_t last = stock.LastRecord();
+    const std::string last_code = last >= 3 ? data::TrimRightStr(stock.Cell(last, data::stock::kCode)) : std::string();
+    Editor.NewCodeLength = last >= 3 ? static_cast<int32_t>(last_code.size()) : stock.Width(data::stock::kCode) - 1;
     Editor.NewRecordCode = data::StrToIntOrZero(last_code) + 1;
     const std::string code = data::IntToStrZeroPad(Editor.NewRecordCode, Editor.NewCodeLength);
     f.HeadLabel->Caption = "Добави нова стока (код "_cp + code + ")";
@@ -228,31 +228,31 @@ void SetUpStock(TEditLForm& f) {
   f.Label4->Show();
   f.Combo2->Items.Clear();
   f.Combo2->ItemIndex = -1;
-  fill_pick_list(*f.Combo2, data::units::kFile, 12, "123", unit);
+  FillPickList(*f.Combo2, data::units::kFile, 12, "123", unit);
   if (unit.empty()) f.Combo2->ItemIndex = -1;
-  add_empty_first(*f.Combo2);
+  AddEmptyFirst(*f.Combo2);
   f.Combo1->Items.Clear();
   f.Combo1->ItemIndex = -1;
-  fill_pick_list(*f.Combo1, data::stock_groups::kFile, 13, "12", group);
+  FillPickList(*f.Combo1, data::stock_groups::kFile, 13, "12", group);
   if (group.empty()) f.Combo1->ItemIndex = -1;
-  add_empty_first(*f.Combo1);
+  AddEmptyFirst(*f.Combo1);
 
   f.Edit2->SetBounds(f.Edit1->Left, f.Combo2->Bottom(), f.Edit1->Width / 3, f.Edit1->Height);
   f.Edit2->MaxLength = 10;
   f.Edit2->Show();
   f.Label2->Caption = "Ед.цена:"_cp;
-  level_with(*f.Label2, *f.Edit2);
+  LevelWith(*f.Label2, *f.Edit2);
   f.Label2->Show();
-  f.Edit3->SetBounds(f.Edit1->Left, f.Edit2->Bottom() + scaled(4), f.Edit1->Width / 5 * 3, f.Edit1->Height);
+  f.Edit3->SetBounds(f.Edit1->Left, f.Edit2->Bottom() + Scaled(4), f.Edit1->Width / 5 * 3, f.Edit1->Height);
   f.Edit3->MaxLength = 15;
   f.Edit3->Show();
   f.Label3->Caption = "Баркод:"_cp;
   f.Label3->Top = f.Edit3->Top;
   f.Label3->Show();
-  f.ValidShape2->Left = f.Edit3->Right() + scaled(10);
-  level_with(*f.ValidShape2, *f.Edit3);
+  f.ValidShape2->Left = f.Edit3->Right() + Scaled(10);
+  LevelWith(*f.ValidShape2, *f.Edit3);
   f.ValidShape2->Show();
-  f.Label5->SetBounds(f.Label1->Left, f.Edit3->Bottom() + scaled(4), scaled(700), scaled(20));
+  f.Label5->SetBounds(f.Label1->Left, f.Edit3->Bottom() + Scaled(4), Scaled(700), Scaled(20));
   f.Label5->Show();
   if (GridViewState.CurrentColumn == -1) {
     f.Edit1->ReadOnly = true;
@@ -275,19 +275,19 @@ void SetUpClient(TEditLForm& f) {
   EditedTable clients(data::clients::kFile);
   if (Editor.EditMode == kCellMode) {
     const int32_t row = GridViewState.CurrentRow;
-    f.HeadLabel->Caption = "Клиент:"_cp + data::TrimStr(clients.cell(row, data::clients::kName)) + " (код:"_cp +
-                           data::TrimStr(clients.cell(row, data::clients::kCode)) + ")";
+    f.HeadLabel->Caption = "Клиент:"_cp + data::TrimStr(clients.Cell(row, data::clients::kName)) + " (код:"_cp +
+                           data::TrimStr(clients.Cell(row, data::clients::kCode)) + ")";
     f.HintLabel1->Hide();
     return;
   }
-  const int32_t last = clients.last_record();
-  Editor.NewRecordCode = (last >= 3 ? data::StrToIntOrZero(clients.cell(last, data::clients::kCode)) : 0) + 1;
-  for (int n = 1; n <= 3; ++n) f.label(n)->Show();
+  const int32_t last = clients.LastRecord();
+  Editor.NewRecordCode = (last >= 3 ? data::StrToIntOrZero(clients.Cell(last, data::clients::kCode)) : 0) + 1;
+  for (int n = 1; n <= 3; ++n) f.NthLabel(n)->Show();
   f.HintLabel1->Hide();
   f.Combo1->Hide();
   f.HeadLabel->Caption = "Добави нов клиент - код: "_cp + data::IntToStrS(Editor.NewRecordCode);
   f.Label1->Caption = "Име:"_cp;
-  level_with(*f.Label1, *f.Edit1);
+  LevelWith(*f.Label1, *f.Edit1);
   struct Field {
     const char* caption;
     ui::Shape* TEditLForm::*shape;
@@ -299,7 +299,7 @@ void SetUpClient(TEditLForm& f) {
                           {"ВИД:", nullptr},                     {"БАРКОД:", &TEditLForm::ValidShape4}};
   for (int n = 2; n <= 11; ++n) {
     const Field& field = fields[n - 2];
-    PlaceField(*f.label(n), *f.edit(n), *f.edit(n - 1), field.shape ? f.*field.shape : nullptr,
+    PlaceField(*f.NthLabel(n), *f.NthEdit(n), *f.NthEdit(n - 1), field.shape ? f.*field.shape : nullptr,
                platform::utf8_to_cp1251(field.caption));
   }
   f.OkBtn->Enabled = data::TrimStr(f.Edit1->Text()).size() > 1;
@@ -308,7 +308,7 @@ void SetUpClient(TEditLForm& f) {
 
 void SetUpEntryKey(TEditLForm& f) {
   f.HintLabel1->Caption = "Код на потребител:"_cp;
-  fill_pick_list(*f.Combo1, data::operators::kFile, kOperators, "12", "");
+  FillPickList(*f.Combo1, data::operators::kFile, kOperators, "12", "");
   for (int i = f.Combo1->Items.Count() - 1; i >= 0; --i) {
     int32_t row = 0;
     std::string text;
@@ -318,15 +318,15 @@ void SetUpEntryKey(TEditLForm& f) {
   }
   f.Combo1->ItemIndex = f.Combo1->Items.Count() > 0 ? 0 : -1;
   f.Label2->Caption.clear();
-  f.Combo1->Width = scaled(300);
-  combo_over_edit1(f, *f.Combo1);
+  f.Combo1->Width = Scaled(300);
+  ComboOverEdit1(f, *f.Combo1);
   f.HintLabel1->Top = f.Combo1->Top;
   f.HintLabel1->Left = f.HeadLabel->Left;
   f.HeadLabel->Caption = "Нов запис за вход на потребител"_cp;
   f.Edit1->Width = f.Combo1->Width / 2;
   f.Label1->Top = f.Edit1->Top;
   f.Label2->Caption = "Парола:"_cp;
-  level_with(*f.Label2, *f.Edit1);
+  LevelWith(*f.Label2, *f.Edit1);
   f.Label2->Show();
   ShowOperatorRole(f.Combo1->Text(), *f.Label2, *f.Label3);
   Editor.Bottom = f.Edit2;

@@ -44,21 +44,21 @@ EditedTable::~EditedTable() {
   if (store_) data::VDiskPopCurrent();
 }
 
-int32_t EditedTable::last_record() const {
+int32_t EditedTable::LastRecord() const {
   if (disk_) return disk_->LastRecord;
   return store_ ? store_->LastRecord : -1;
 }
 
-int32_t EditedTable::width(int32_t col) const {
+int32_t EditedTable::Width(int32_t col) const {
   const data::BaseFMTKit* format = disk_ ? static_cast<const data::BaseFMTKit*>(disk_->Format.get())
                                          : store_ ? &store_->Format : nullptr;
   if (!format || col < 1 || col > format->ColumnCount) return 0;
   return format->Columns[col].Width;
 }
 
-std::string EditedTable::read(int32_t row) {
+std::string EditedTable::Read(int32_t row) {
   std::string record;
-  if (row < 0 || row > last_record()) return blank_record();
+  if (row < 0 || row > LastRecord()) return BlankRecord();
   if (disk_) {
     disk_->ReadRecordTo(row, record);
   } else if (store_ && store_->ReadRecord(row)) {
@@ -67,7 +67,7 @@ std::string EditedTable::read(int32_t row) {
   return record;
 }
 
-void EditedTable::write(int32_t row, const std::string& record) {
+void EditedTable::Write(int32_t row, const std::string& record) {
   if (disk_) {
     disk_->WriteRecordFrom(row, record);
   } else if (store_) {
@@ -76,12 +76,12 @@ void EditedTable::write(int32_t row, const std::string& record) {
   }
 }
 
-std::string EditedTable::blank_record() const {
+std::string EditedTable::BlankRecord() const {
   const int32_t length = disk_ ? disk_->record_length() : store_ ? store_->record_length() : 0;
   return std::string(static_cast<std::size_t>(length), ' ');
 }
 
-void EditedTable::put(std::string& record, int32_t col, const std::string& text) const {
+void EditedTable::Put(std::string& record, int32_t col, const std::string& text) const {
   if (disk_) {
     disk_->PutCellTo(record, col, text);
   } else if (store_) {
@@ -91,42 +91,42 @@ void EditedTable::put(std::string& record, int32_t col, const std::string& text)
   }
 }
 
-std::string EditedTable::get(const std::string& record, int32_t col) const {
+std::string EditedTable::Get(const std::string& record, int32_t col) const {
   std::string text;
-  if (col < 1 || width(col) == 0) return text;
+  if (col < 1 || Width(col) == 0) return text;
   if (disk_) disk_->ExtractCell(record, col, text);
   if (store_) store_->ExtractCell(record, col, text);
   return text;
 }
 
-std::string EditedTable::cell(int32_t row, int32_t col) {
-  if (row < 0 || row > last_record() || width(col) == 0) return {};
-  return get(read(row), col);
+std::string EditedTable::Cell(int32_t row, int32_t col) {
+  if (row < 0 || row > LastRecord() || Width(col) == 0) return {};
+  return Get(Read(row), col);
 }
 
-void EditedTable::set_cell(int32_t row, int32_t col, const std::string& text) {
-  std::string record = read(row);
-  put(record, col, text);
-  write(row, record);
+void EditedTable::SetCell(int32_t row, int32_t col, const std::string& text) {
+  std::string record = Read(row);
+  Put(record, col, text);
+  Write(row, record);
 }
 
-int32_t EditedTable::find(const std::string& value, int32_t col, int32_t except, bool exact) {
+int32_t EditedTable::Find(const std::string& value, int32_t col, int32_t except, bool exact) {
   const std::string wanted = data::UpperCaseStr(data::TrimStr(value));
-  if (wanted.empty() || width(col) == 0) return 0;
-  for (int32_t row = kFirstDataRow; row <= last_record(); ++row) {
+  if (wanted.empty() || Width(col) == 0) return 0;
+  for (int32_t row = kFirstDataRow; row <= LastRecord(); ++row) {
     if (row == except) continue;
-    const std::string text = data::UpperCaseStr(data::TrimStr(cell(row, col)));
+    const std::string text = data::UpperCaseStr(data::TrimStr(Cell(row, col)));
     if (exact ? text == wanted : text.find(wanted) != std::string::npos) return row;
   }
   return 0;
 }
 
-int32_t EditedTable::find_equal(const std::string& value, int32_t col, int32_t except) {
-  return find(value, col, except, true);
+int32_t EditedTable::FindEqual(const std::string& value, int32_t col, int32_t except) {
+  return Find(value, col, except, true);
 }
 
-int32_t EditedTable::find_containing(const std::string& value, int32_t col) {
-  return find(value, col, 0, false);
+int32_t EditedTable::FindContaining(const std::string& value, int32_t col) {
+  return Find(value, col, 0, false);
 }
 
 }  // namespace orvel::admin

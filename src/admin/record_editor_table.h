@@ -21,27 +21,27 @@ class EditedTable {
   EditedTable(const EditedTable&) = delete;
   EditedTable& operator=(const EditedTable&) = delete;
 
-  bool ok() const { return disk_ != nullptr || store_ != nullptr; }
-  int32_t last_record() const;
-  int32_t width(int32_t col) const;
+  bool Ok() const { return disk_ != nullptr || store_ != nullptr; }
+  int32_t LastRecord() const;
+  int32_t Width(int32_t col) const;
   // The cell without trailing blanks; empty outside the table.
-  std::string cell(int32_t row, int32_t col);
-  void set_cell(int32_t row, int32_t col, const std::string& text);
+  std::string Cell(int32_t row, int32_t col);
+  void SetCell(int32_t row, int32_t col, const std::string& text);
   // A record of blanks; a cell put into a record (cut to its width, padded).
-  std::string blank_record() const;
-  void put(std::string& record, int32_t col, const std::string& text) const;
-  std::string get(const std::string& record, int32_t col) const;
-  std::string read(int32_t row);
+  std::string BlankRecord() const;
+  void Put(std::string& record, int32_t col, const std::string& text) const;
+  std::string Get(const std::string& record, int32_t col) const;
+  std::string Read(int32_t row);
   // Writes record at row (last + 1 appends).
-  void write(int32_t row, const std::string& record);
+  void Write(int32_t row, const std::string& record);
   // The first data record (from 3) other than except whose column col, trimmed
   // and upper-cased, equals (or, contains) value trimmed and upper-cased; 0 when
   // none or value is empty.
-  int32_t find_equal(const std::string& value, int32_t col, int32_t except = 0);
-  int32_t find_containing(const std::string& value, int32_t col);
+  int32_t FindEqual(const std::string& value, int32_t col, int32_t except = 0);
+  int32_t FindContaining(const std::string& value, int32_t col);
 
  private:
-  int32_t find(const std::string& value, int32_t col, int32_t except, bool exact);
+  int32_t Find(const std::string& value, int32_t col, int32_t except, bool exact);
 
   data::BaseFObj* disk_ = nullptr;
   data::VTableObj* store_ = nullptr;

@@ -261,7 +261,7 @@ bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_
       return false;
     }
     const std::size_t from = out.size();
-    for (const data::RecordRun& run : index.runs_between(lo, hi)) {
+    for (const data::RecordRun& run : index.RunsBetween(lo, hi)) {
       const int32_t first = std::max(run.first, 3), last = std::min(run.last, f.rows + 2);
       if (first <= last) out.push_back(Range{f.first + first - 3, f.first + last - 3});
     }

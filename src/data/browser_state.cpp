@@ -9,7 +9,7 @@ std::string ReportOperatorFilter;
 
 int32_t BrowserCurrentRow() {
   if (BrowserCurrentRowHook) return BrowserCurrentRowHook();
-  report_missing_hook("BrowserCurrentRowHook");
+  ReportMissingHook("BrowserCurrentRowHook");
   return 0;
 }
 

@@ -349,7 +349,7 @@ bool IsRegisterName(const std::string& name) {
   return DataFileName(name).rfind("REGS\\", 0) == 0;
 }
 
-bool definition_for_table(const std::string& name, TableDefRec& rec) {
+bool DefinitionForTable(const std::string& name, TableDefRec& rec) {
   rec = TableDefRec{};
   const std::string data_name = DataFileName(name);
   const bool is_register = data_name.rfind("REGS\\", 0) == 0;

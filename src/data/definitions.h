@@ -116,7 +116,7 @@ void CreateDefinitionRegistries();
 // DataFileName; a name that then begins with "REGS\" is a register and is looked
 // up in the register registry (prefix), any other in the table registry (exact).
 // False (rec zeroed) when the registries do not exist or nothing matches.
-bool definition_for_table(const std::string& name, TableDefRec& rec);
+bool DefinitionForTable(const std::string& name, TableDefRec& rec);
 // Whether the normalised name is a register file (begins with "REGS\").
 bool IsRegisterName(const std::string& name);
 

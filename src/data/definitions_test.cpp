@@ -247,7 +247,7 @@ TEST_F(DefinitionsTest, RegistriesAreBuiltAnewAndEntriesCanBeAdded) {
 
 TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
   TableDefRec rec;
-  EXPECT_FALSE(definition_for_table(BareTableName(stock::kFile), rec));  // no registries yet
+  EXPECT_FALSE(DefinitionForTable(BareTableName(stock::kFile), rec));  // no registries yet
   CreateDefinitionRegistries();
   struct Case {
     std::string name;
@@ -260,7 +260,7 @@ TEST_F(DefinitionsTest, OneRuleChoosesTheDefinitionOfATable) {
                         {"D\\REGS\\R18_1_2403.TLK", ""},
                         {"OTHER.TLK", ""}};
   for (const auto& c : cases) {
-    EXPECT_EQ(definition_for_table(c.name, rec), *c.definition != 0) << c.name;
+    EXPECT_EQ(DefinitionForTable(c.name, rec), *c.definition != 0) << c.name;
     EXPECT_EQ(rec.Name, c.definition) << c.name;
   }
 }

@@ -39,7 +39,7 @@ TableFileRefusal DataFileSizeError(const std::string& dataName, int64_t size, in
   tail = 0;
   if (recordLength <= 0 || size < 0) return {};
   TableDefRec def;
-  if (definition_for_table(dataName, def)) {
+  if (DefinitionForTable(dataName, def)) {
     if (size == 0) return {kErrFileRead, dataName + ": " + "файлът е празен (0 байта)"_cp};
     if (size < static_cast<int64_t>(kCreatedRecords) * recordLength) return {kErrFileRead, dataName};
   }
@@ -55,7 +55,7 @@ TableFileRefusal DataFileSizeError(const std::string& dataName, int64_t size, in
 TableFileRefusal HeaderRecordsError(const std::string& dataName, const BaseFMTKit& layout, int32_t lastRecord,
                                     const std::string& record1, const std::string& record2) {
   TableDefRec def;
-  if (lastRecord < 1 || !definition_for_table(dataName, def)) return {};
+  if (lastRecord < 1 || !DefinitionForTable(dataName, def)) return {};
   auto damaged = [&](const std::string& why) {
     return TableFileRefusal{kErrBadFormat, dataName + ": " + "повреден файл - "_cp + why};
   };

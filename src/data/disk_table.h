@@ -42,7 +42,7 @@ struct TableFileRefusal {
 };
 
 // The checks made of a table's data file of size bytes whenever it is opened
-// or loaded: for a table that has a definition (definition_for_table) an empty
+// or loaded: for a table that has a definition (DefinitionForTable) an empty
 // file is damaged (4, "File Read error", the context says it is empty) and one
 // shorter than records 0 and 1 is damaged (4, the file's name); the caller
 // raises the error once it has let go of the file. tail := the bytes of a last

@@ -30,7 +30,7 @@ constexpr RegisterKind kClosureRegister = cash_register::kKind;
 // written into a register shorter than its header: that is the table error
 // with its name, and the file stays as it was.
 template <class Fill>
-void append_row(const std::string& name, Fill fill) {
+void AppendRow(const std::string& name, Fill fill) {
   AppendToRegister(name, [&](BaseFObj& table) {
     table.FillBuffer(' ');
     fill(table);
@@ -71,7 +71,7 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
   if (description.empty()) description = EventText(code);
 
   const std::string now = TodayStr();
-  append_row(ActionLogTableName, [&](BaseFObj& t) {
+  AppendRow(ActionLogTableName, [&](BaseFObj& t) {
     t.PutCell(event_register::kDate, NthWord(now, 1));
     t.PutCell(event_register::kTime, NthWord(now, 2));
     t.PutCell(event_register::kOperator, IntToStrZeroPad(operatorNo, 4));
@@ -84,11 +84,11 @@ void WriteEventLog(int32_t operatorNo, const std::string& name, const std::strin
 
 void WriteCashLogLine(int32_t operatorNo) {
   if (ErrorPending()) return;
-  if (!ClosureCashAmountHook) return report_missing_hook("ClosureCashAmountHook");
+  if (!ClosureCashAmountHook) return ReportMissingHook("ClosureCashAmountHook");
   const std::string name = DataFileName(CashLogName);
   if (!DataFilePresent(name) && !EnsureRegisterFile(kClosureRegister, name)) return;
   const double cash = ClosureCashAmountHook();
-  append_row(name, [&](BaseFObj& t) {
+  AppendRow(name, [&](BaseFObj& t) {
     t.PutCell(cash_register::kDateTime, TodayStr());
     t.PutCell(cash_register::kOperator, IntToShortStr(operatorNo));
     t.PutCell(cash_register::kCash, FloatToStrTrimmed(cash));

@@ -27,7 +27,7 @@ std::vector<std::string> MissingHooks() {
   return missing;
 }
 
-void report_missing_hook(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
+void ReportMissingHook(const std::string& name) { FatalError(kErrBadProcedureEntry, name); }
 
 void ShowTempMessageOnce(const std::string& fileName, const std::string& heading, const std::string& text,
                          double seconds) {
@@ -35,7 +35,7 @@ void ShowTempMessageOnce(const std::string& fileName, const std::string& heading
   const std::string key = heading + '\n' + fileName;
   if (std::find(shown.begin(), shown.end(), key) != shown.end()) return;
   shown.push_back(key);
-  if (!TempMessageHook) return report_missing_hook("TempMessageHook");
+  if (!TempMessageHook) return ReportMissingHook("TempMessageHook");
   TempMessageHook(heading, text, seconds);
 }
 

@@ -92,6 +92,6 @@ std::vector<std::string> MissingHooks();
 
 // Error 26 ("bad procedure entry") with the hook's name as the context: an
 // empty hook that the program needed.
-void report_missing_hook(const std::string& name);
+void ReportMissingHook(const std::string& name);
 
 }  // namespace orvel::data

@@ -35,8 +35,8 @@ constexpr int32_t kFirstDataRow = kHeaderRows + 1;
 // tables such as the stock table are never pulled into memory) from record 1 (the cell without trailing
 // blanks and the value compared upper-cased): row := the first match and text
 // := its resultCol cell; row 0 and an empty text without one.
-void lookup_any(const std::string& value, const std::string& table, int32_t keyCol, int32_t resultCol,
-                int32_t& row, std::string& text) {
+void LookupAny(const std::string& value, const std::string& table, int32_t keyCol, int32_t resultCol,
+              int32_t& row, std::string& text) {
   row = 0;
   text.clear();
   if (!ErrorPending()) LookupCellAny(value, table, keyCol, resultCol, row, text);
@@ -48,7 +48,7 @@ void lookup_any(const std::string& value, const std::string& table, int32_t keyC
 // table; rows[r][c - 1] is the cell of column c. Empty when it cannot be opened.
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows read_rows(const std::string& table) {
+Rows ReadRows(const std::string& table) {
   Rows rows;
   if (ErrorPending() || !VDiskOpenTable(DataFileName(table))) return rows;
   VTableObj& t = *CurrentVTable;
@@ -63,7 +63,7 @@ Rows read_rows(const std::string& table) {
   return rows;
 }
 
-const std::string& cell_of(const Rows& rows, int32_t row, int32_t col) {
+const std::string& CellOf(const Rows& rows, int32_t row, int32_t col) {
   static const std::string empty;
   if (row < 0 || row >= static_cast<int32_t>(rows.size()) || col < 1) return empty;
   const auto& cells = rows[static_cast<std::size_t>(row)];
@@ -72,10 +72,10 @@ const std::string& cell_of(const Rows& rows, int32_t row, int32_t col) {
 
 // The first record from `from` on whose col cell equals value, both
 // upper-cased; 0 when none.
-int32_t find_upper(const Rows& rows, int32_t col, const std::string& value, int32_t from) {
+int32_t FindUpper(const Rows& rows, int32_t col, const std::string& value, int32_t from) {
   const std::string wanted = UpperCaseStr(value);
   for (int32_t r = std::max(from, 1); r < static_cast<int32_t>(rows.size()); ++r)
-    if (UpperCaseStr(cell_of(rows, r, col)) == wanted) return r;
+    if (UpperCaseStr(CellOf(rows, r, col)) == wanted) return r;
   return 0;
 }
 
@@ -89,7 +89,7 @@ std::string field(const std::string& text, int width, bool pad) {
   return s;
 }
 
-std::string item_of(std::initializer_list<std::pair<std::string, int>> cells) {
+std::string ItemOf(std::initializer_list<std::pair<std::string, int>> cells) {
   std::string item;
   std::size_t i = 0;
   for (const auto& [text, width] : cells) item += field(text, width, ++i < cells.size());
@@ -99,14 +99,14 @@ std::string item_of(std::initializer_list<std::pair<std::string, int>> cells) {
 using platform::PickItem;
 using platform::PickList;
 
-int find_item(const std::vector<PickItem>& items, const std::string& wanted) {
+int FindItem(const std::vector<PickItem>& items, const std::string& wanted) {
   const std::string w = TrimStr(wanted);
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].code == w) return static_cast<int>(i);
   return -1;
 }
 
-void set_date_cell(std::string& cell) { cell = NthWord(TodayStr(), 1); }
+void SetDateCell(std::string& cell) { cell = NthWord(TodayStr(), 1); }
 
 }  // namespace
 
@@ -172,7 +172,7 @@ void CheckActive(int32_t kind, const std::string& table, const std::string& code
   if (k.Kind == 0) return;
   std::string active;
   const int32_t result_col = k.ActiveColumn > 0 ? k.ActiveColumn : k.KeyColumn;
-  lookup_any(code, table, k.KeyColumn, result_col, row, active);
+  LookupAny(code, table, k.KeyColumn, result_col, row, active);
   if (row == 0) return;
   status = k.ActiveColumn == 0 || active == "1" ? 1 : 2;
 }
@@ -193,7 +193,7 @@ void MarkRowActive(int32_t kind, const std::string& eventCode, int32_t& row) {
   const std::string table = DataFileName(BrowserTableName);
 
   std::string today;
-  set_date_cell(today);
+  SetDateCell(today);
   // Changes record row of either kind of table (both have the same record and
   // cell operations). True when row is a data row the event changes.
   auto change_row = [&](auto& t) {
@@ -236,7 +236,7 @@ void MarkRowActive(int32_t kind, const std::string& eventCode, int32_t& row) {
 
 void RoleName(int32_t role, std::string& name) {
   int32_t row = 0;
-  lookup_any(IntToShortStr(role), roles::kFile, roles::kCode, roles::kName, row, name);
+  LookupAny(IntToShortStr(role), roles::kFile, roles::kCode, roles::kName, row, name);
 }
 
 bool RoleCanEdit(int32_t role) { return role == 2; }
@@ -265,37 +265,37 @@ std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t ki
     for (int i = 0; i < count; ++i) {
       const std::string& value = tax ? groups[i] : separators[i];
       const std::string& label = tax ? rates[i] : descriptions[i];
-      items.push_back({item_of({{value, 5}, {label, 25}}), TrimStr(field(value, 5, false))});
+      items.push_back({ItemOf({{value, 5}, {label, 25}}), TrimStr(field(value, 5, false))});
     }
   } else if (!sourceTable.empty()) {
-    const Rows rows = read_rows(sourceTable);
+    const Rows rows = ReadRows(sourceTable);
     Rows site_rows, workplace_rows;
-    if (sites || (triple && kind == 5)) site_rows = read_rows(trading_sites::kFile);
-    if (triple && kind == 5) workplace_rows = read_rows(workplaces::kFile);
+    if (sites || (triple && kind == 5)) site_rows = ReadRows(trading_sites::kFile);
+    if (triple && kind == 5) workplace_rows = ReadRows(workplaces::kFile);
     for (int32_t i = kFirstDataRow; i < static_cast<int32_t>(rows.size()); ++i) {
-      if (k.ActiveColumn > 0 && cell_of(rows, i, k.ActiveColumn) != "1") continue;
-      const std::string& key = cell_of(rows, i, k.KeyColumn);
-      const std::string& name = cell_of(rows, i, k.NameColumn);
+      if (k.ActiveColumn > 0 && CellOf(rows, i, k.ActiveColumn) != "1") continue;
+      const std::string& key = CellOf(rows, i, k.KeyColumn);
+      const std::string& name = CellOf(rows, i, k.NameColumn);
       if (names) {
-        items.push_back({item_of({{name, 25}}), TrimRightStr(field(name, 25, false))});
+        items.push_back({ItemOf({{name, 25}}), TrimRightStr(field(name, 25, false))});
       } else if (keyed) {
         if ((kind == 6 || kind == 13) && TrimStr(key).size() != 1) continue;
-        items.push_back({item_of({{key, 5}, {name, 20}}), TrimStr(field(key, 5, false))});
+        items.push_back({ItemOf({{key, 5}, {name, 20}}), TrimStr(field(key, 5, false))});
       } else if (sites) {
-        const int32_t s = find_upper(site_rows, trading_sites::kCode, key, kFirstDataRow);
-        if (s == 0 || cell_of(site_rows, s, trading_sites::kActive) != "1") continue;
-        items.push_back({item_of({{key, 5}, {cell_of(site_rows, s, trading_sites::kName), 25}}),
+        const int32_t s = FindUpper(site_rows, trading_sites::kCode, key, kFirstDataRow);
+        if (s == 0 || CellOf(site_rows, s, trading_sites::kActive) != "1") continue;
+        items.push_back({ItemOf({{key, 5}, {CellOf(site_rows, s, trading_sites::kName), 25}}),
                          TrimStr(field(key, 5, false))});
       } else if (triple && kind == 5) {
-        const int32_t w = find_upper(workplace_rows, workplaces::kCode, key, 1);
-        if (w == 0 || cell_of(workplace_rows, w, workplaces::kActive) != "1") continue;
-        const std::string& site = cell_of(rows, i, workplaces::kSite);
-        const int32_t s = find_upper(site_rows, trading_sites::kCode, site, 1);
-        items.push_back({item_of({{key, 5}, {site, 5}, {cell_of(site_rows, s, trading_sites::kName), 25}}),
+        const int32_t w = FindUpper(workplace_rows, workplaces::kCode, key, 1);
+        if (w == 0 || CellOf(workplace_rows, w, workplaces::kActive) != "1") continue;
+        const std::string& site = CellOf(rows, i, workplaces::kSite);
+        const int32_t s = FindUpper(site_rows, trading_sites::kCode, site, 1);
+        items.push_back({ItemOf({{key, 5}, {site, 5}, {CellOf(site_rows, s, trading_sites::kName), 25}}),
                          TrimStr(field(key, 5, false))});
       } else if (triple && kind == 12) {
         if (TrimStr(key).size() != 2) continue;
-        items.push_back({item_of({{key, 5}, {cell_of(rows, i, units::kWhole), 5}, {cell_of(rows, i, units::kName), 25}}),
+        items.push_back({ItemOf({{key, 5}, {CellOf(rows, i, units::kWhole), 5}, {CellOf(rows, i, units::kName), 25}}),
                          TrimStr(field(key, 5, false))});
       }
     }
@@ -315,16 +315,16 @@ std::optional<PickList> BuildPickList(const std::string& sourceTable, int32_t ki
     }
   } else if (fixed) {
     if (TrimStr(current).empty()) {
-      selected = find_item(items, DefaultTaxGroup);
-      const int separator = find_item(items, CsvSeparator);
+      selected = FindItem(items, DefaultTaxGroup);
+      const int separator = FindItem(items, CsvSeparator);
       if (separator >= 0) selected = separator;
     } else {
-      selected = find_item(items, current);
+      selected = FindItem(items, current);
     }
   } else if (sites) {
     selected = items.empty() ? -1 : 0;
   } else if (!TrimStr(current).empty()) {
-    selected = find_item(items, current);
+    selected = FindItem(items, current);
   }
 
   return PickList{std::move(items), selected};
@@ -351,7 +351,7 @@ void PaymentKindName(char code, std::string& name) {
   name.clear();
   if (code == '\0') return;
   int32_t row = 0;
-  lookup_any(std::string(1, UpCaseCp1251(code)), payment_kinds::kFile, payment_kinds::kCode, payment_kinds::kName, row,
+  LookupAny(std::string(1, UpCaseCp1251(code)), payment_kinds::kFile, payment_kinds::kCode, payment_kinds::kName, row,
              name);
 }
 
@@ -362,17 +362,17 @@ char PaymentKindCode(const std::string& name) {
   if (word.empty()) return '\0';
   int32_t row = 0;
   std::string code;
-  lookup_any(UpperCaseStr(word), payment_kinds::kFile, payment_kinds::kName, payment_kinds::kCode, row, code);
+  LookupAny(UpperCaseStr(word), payment_kinds::kFile, payment_kinds::kName, payment_kinds::kCode, row, code);
   return row > 0 && !code.empty() ? code[0] : '\0';
 }
 
 bool ValidatePayment(char code, double amount) {
-  const Rows rows = read_rows(payment_kinds::kFile);
+  const Rows rows = ReadRows(payment_kinds::kFile);
   auto max_of = [&rows](char c, bool& found) {
     for (int32_t r = kFirstDataRow; r < static_cast<int32_t>(rows.size()); ++r) {
-      if (cell_of(rows, r, payment_kinds::kCode) == std::string(1, c)) {
+      if (CellOf(rows, r, payment_kinds::kCode) == std::string(1, c)) {
         found = true;
-        return TrimStr(cell_of(rows, r, payment_kinds::kMaximum));
+        return TrimStr(CellOf(rows, r, payment_kinds::kMaximum));
       }
     }
     found = false;

@@ -7,7 +7,7 @@ namespace orvel::data {
 uint8_t CancelFlag = 0;
 
 void ReportProgress(const std::string& title, const std::string& text, double percent) {
-  if (!ProgressCallback) return report_missing_hook("ProgressCallback");
+  if (!ProgressCallback) return ReportMissingHook("ProgressCallback");
   ProgressCallback(title, text, percent);
 }
 

@@ -186,7 +186,7 @@ bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& ke
   return true;
 }
 
-std::vector<RecordRun> RecordRunIndex::runs_between(uint64_t lo, uint64_t hi) const {
+std::vector<RecordRun> RecordRunIndex::RunsBetween(uint64_t lo, uint64_t hi) const {
   std::vector<RecordRun> out;
   auto it = std::lower_bound(runs_.begin(), runs_.end(), lo,
                              [](const RecordRun& r, uint64_t key) { return r.key < key; });

@@ -53,7 +53,7 @@ class RecordRunIndex {
   int32_t covered() const { return covered_; }
   const std::vector<RecordRun>& runs() const { return runs_; }
   // The runs whose key lies in lo .. hi, and the runs of unknown key.
-  std::vector<RecordRun> runs_between(uint64_t lo, uint64_t hi) const;
+  std::vector<RecordRun> RunsBetween(uint64_t lo, uint64_t hi) const;
 
  private:
   bool load(const std::string& path, BaseFObj& table, uint32_t tag);

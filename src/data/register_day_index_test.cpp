@@ -72,7 +72,7 @@ TEST_F(RunIndexTest, RunsAreConsecutiveRecordsOfOneKeySoASetBackClockAddsRuns) {
   RecordRunIndex index;
   ASSERT_TRUE(index.update(t, 7, key_of));
   std::string between;
-  for (const RecordRun& r : index.runs_between(65, 66)) between += std::to_string(r.first) + " ";
+  for (const RecordRun& r : index.RunsBetween(65, 66)) between += std::to_string(r.first) + " ";
   EXPECT_EQ(between, "3 6 10 5 11 ");
 }
 

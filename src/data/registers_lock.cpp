@@ -272,7 +272,7 @@ RegistersLock::Result RegistersLock::Acquire(bool cancellable) {
     wait.LongHeld = std::max(wait.HeldSeconds, wait.WaitedSeconds) >= kRegistersLockBreakOfferSeconds;
     wait.Cancellable = cancellable;
     if (!RegistersLockWaitHook) {
-      report_missing_hook("RegistersLockWaitHook");
+      ReportMissingHook("RegistersLockWaitHook");
       return Result::kFailed;
     }
     window_shown = true;

@@ -130,7 +130,7 @@ TEST_F(RegistersTest, PeriodFilesMatchTheirRegisterDefinitions) {
   for (RegisterKind kind : {1, 2, 3, 4, 5, 101, 200, 300, 301, 601}) {
     SCOPED_TRACE(kind);
     TableDefRec def;
-    ASSERT_TRUE(definition_for_table(RegisterFileName("2403", kind), def));
+    ASSERT_TRUE(DefinitionForTable(RegisterFileName("2403", kind), def));
     EXPECT_EQ(def.Titles, RegisterTitles(kind));
   }
 }

@@ -181,7 +181,7 @@ void RowCells(const std::string& table, int32_t row, std::initializer_list<std::
 }
 
 void ShowInactive(const std::string& text) {
-  if (!TempMessageHook) return report_missing_hook("TempMessageHook");
+  if (!TempMessageHook) return ReportMissingHook("TempMessageHook");
   TempMessageHook("Невалиден"_cp, text, kInactiveMessageSeconds);
 }
 

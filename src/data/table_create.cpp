@@ -37,7 +37,7 @@ bool NewTableLayout(const std::string& name, const WidthList& widths, FMTObj& fm
   }
 
   TableDefRec def;
-  if (definition_for_table(name, def)) {
+  if (DefinitionForTable(name, def)) {
     if (def.Scrambled) fmt.Flags |= kFlagScrambled;
     if (def.InternalFormat) fmt.Flags |= kFlagInternalFormat;
     if (def.Protected) fmt.Flags |= kFlagProtected;

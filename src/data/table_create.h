@@ -10,7 +10,7 @@ namespace orvel::data {
 
 // Creates the table name: columns from the widths (error 6 with the name when
 // the record length would exceed 250; error 14 with the name for no width); the
-// storage flags from the table's definition (definition_for_table); the format
+// storage flags from the table's definition (DefinitionForTable); the format
 // file NAME.FMT unless the table has internal format; the data file NAME.TLK
 // anew with records 0 and 1 blank (record 1 in stored form, so it reads back
 // blank in a scrambled table), given the protected set for a protected table,

@@ -11,7 +11,7 @@ bool TableExists(const std::string& name) {
   if (platform::file_size(DataFileName(name)) <= 0) return false;
   if (platform::file_exists(FormatFileName(name))) return true;
   TableDefRec def;
-  return definition_for_table(name, def) && !def.Widths.empty();
+  return DefinitionForTable(name, def) && !def.Widths.empty();
 }
 
 }  // namespace orvel::data

@@ -53,7 +53,7 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
   if (ErrorPending()) return false;
 
   TableDefRec def;
-  if (definition_for_table(name, def)) {
+  if (DefinitionForTable(name, def)) {
     if (def.Scrambled) fmt.Flags |= kFlagScrambled;
     if (def.Protected) fmt.Flags |= kFlagProtected;
     if (def.InternalFormat) {
@@ -124,7 +124,7 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
   }
   if (IsRegisterName(fileName)) {
     TableDefRec def;
-    if (definition_for_table(fileName, def)) {
+    if (DefinitionForTable(fileName, def)) {
       Flags &= kFlagOpen;
       if (def.Scrambled) Flags |= kFlagScrambled;
       if (def.Protected) Flags |= kFlagProtected;

@@ -67,7 +67,7 @@ struct BaseFMTKit {
 struct FMTObj : BaseFMTKit {
   // Loads the layout and flags of the table called name (any name of it: the
   // data-file name is formed with DataFileName). When the definition registries
-  // exist, the table's definition (definition_for_table, data/definitions.h)
+  // exist, the table's definition (DefinitionForTable, data/definitions.h)
   // gives the scrambled (16), protected (2) and internal-format (4) bits; an
   // internal-format table takes its layout from the definition's widths text.
   // Any other table reads NAME.FMT, whose first line may add bits 16 and 2.
@@ -78,7 +78,7 @@ struct FMTObj : BaseFMTKit {
 
   // Writes the format file fileName: one width per line, the first followed by
   // " ^" and the flags without the open bit when the flags are above 1. For a
-  // register (definition_for_table), the protected and scrambled bits are first
+  // register (DefinitionForTable), the protected and scrambled bits are first
   // replaced by the register definition's. Gives the file the protected set for
   // a protected table, else the normal set. Errors: 13 (context fileName).
   // Does nothing while an error is pending. True when no error is pending.

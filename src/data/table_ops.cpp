@@ -88,25 +88,25 @@ class TableSorter {
 
   // Sorts rows lo .. hi. The smaller part is sorted by a nested call and the
   // larger one by the loop, so the nesting stays logarithmic in the rows.
-  void sort(int32_t lo, int32_t hi) {
-    while (next_step()) {
+  void Sort(int32_t lo, int32_t hi) {
+    while (NextStep()) {
       int32_t i = lo, j = hi;
-      const Key pivot = key_of(static_cast<int32_t>((int64_t{lo} + hi) / 2));
+      const Key pivot = KeyOf(static_cast<int32_t>((int64_t{lo} + hi) / 2));
       do {
-        while (i < hi && after(pivot, key_of(i))) ++i;
-        while (j > lo && after(key_of(j), pivot)) --j;
-        if (i < j) swap_rows(i, j);
+        while (i < hi && After(pivot, KeyOf(i))) ++i;
+        while (j > lo && After(KeyOf(j), pivot)) --j;
+        if (i < j) SwapRows(i, j);
         if (i <= j) {
           ++i;
           --j;
         }
       } while (i <= j && !ErrorPending());
       if (int64_t{j} - lo < int64_t{hi} - i) {
-        if (lo < j) sort(lo, j);
+        if (lo < j) Sort(lo, j);
         if (i >= hi) return;
         lo = i;
       } else {
-        if (i < hi) sort(i, hi);
+        if (i < hi) Sort(i, hi);
         if (lo >= j) return;
         hi = j;
       }
@@ -122,7 +122,7 @@ class TableSorter {
 
   // Counts one step of the sort and reports progress every 100th; false when
   // the sort is to stop (the user asked for it, or an error is pending).
-  bool next_step() {
+  bool NextStep() {
     ++steps_;
     if (steps_ % 100 == 0) {
       // The number of steps can exceed the estimate; the display is kept below
@@ -132,7 +132,7 @@ class TableSorter {
     return CancelFlag == 0 && !ErrorPending();
   }
 
-  Key key_of(int32_t row) {
+  Key KeyOf(int32_t row) {
     Key key;
     if (!table_.ReadRecordTo(row, record_)) return key;
     std::string cell;
@@ -162,7 +162,7 @@ class TableSorter {
   }
 
   // Whether a comes after b in the order being made.
-  bool after(const Key& a, const Key& b) const {
+  bool After(const Key& a, const Key& b) const {
     switch (op_) {
       case '+': return a.text > b.text;
       case '-': return a.text < b.text;
@@ -174,7 +174,7 @@ class TableSorter {
     }
   }
 
-  void swap_rows(int32_t a, int32_t b) {
+  void SwapRows(int32_t a, int32_t b) {
     std::string ra, rb;
     if (!table_.ReadRecordTo(a, ra) || !table_.ReadRecordTo(b, rb)) return;
     std::swap_ranges(ra.begin() + static_cast<std::ptrdiff_t>(span_begin_),
@@ -329,7 +329,7 @@ bool SortTable(const std::string& op, double fromRow, double fromCol, double toR
   span_end = std::clamp(span_end, span_begin, static_cast<std::size_t>(fmt.RecordLength));
 
   TableSorter sorter(table, o, from_row, to_row, k1, k2, k3, span_begin, span_end);
-  sorter.sort(from_row, to_row);
+  sorter.Sort(from_row, to_row);
   if (ErrorPending()) {
     FatalError(kErrDiskReadWrite, context);
     return false;

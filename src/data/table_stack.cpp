@@ -148,7 +148,7 @@ bool TableOnVDisk(const std::string& table) {
   const std::string file = DataFileName(table);
   if (VDiskContains(file)) return true;
   TableDefRec def;
-  if (definition_for_table(file, def)) return def.OnVDisk;
+  if (DefinitionForTable(file, def)) return def.OnVDisk;
   return !platform::file_exists(file);
 }
 
@@ -162,7 +162,7 @@ void LookupCellAny(const std::string& value, const std::string& table, int32_t k
 }
 
 void GetTableCellAny(const std::string& table, int32_t row, int32_t col, std::string& text) {
-  if (!BrowserOnVDiskHook) return report_missing_hook("BrowserOnVDiskHook");
+  if (!BrowserOnVDiskHook) return ReportMissingHook("BrowserOnVDiskHook");
   if (BrowserOnVDiskHook()) {
     VDiskGetCell(table, row, col, text);
     return;

@@ -188,7 +188,7 @@ void TableInfoText(const BaseFObj* diskTable, const VTableObj* vdiskTable) {
     return;
   }
   TableDefRec def;
-  const bool on_vdisk = definition_for_table(name, def) && def.OnVDisk;
+  const bool on_vdisk = DefinitionForTable(name, def) && def.OnVDisk;
   std::string line = bit(flags, kFlagScrambled);
   line += bit(flags, kFlagProtected);
   line += bit(flags, kFlagInternalFormat);
@@ -284,7 +284,7 @@ void InternalFormatOn(const std::string& name) {
   BaseFObj table;
   if (!table.Open(data_name)) return;
   TableDefRec def;
-  if (!table.IsInternalFormat() && definition_for_table(data_name, def) && !def.Widths.empty()) {
+  if (!table.IsInternalFormat() && DefinitionForTable(data_name, def) && !def.Widths.empty()) {
     DeleteFileForce(FormatFileName(data_name));
     table.SetInternalFormat(true);
   }

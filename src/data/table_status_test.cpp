@@ -89,7 +89,7 @@ class TableStatusTest : public testing::TempDirTest {
   }
   static TableDefRec definition(const std::string& name) {
     TableDefRec def;
-    definition_for_table(name, def);
+    DefinitionForTable(name, def);
     return def;
   }
   static void expect_no_work_copy() {

@@ -358,7 +358,7 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
   if (ErrorPending()) return false;
   const std::string data_name = DataFileName(fileName);
   TableDefRec def;
-  const bool has_def = definition_for_table(data_name, def);
+  const bool has_def = DefinitionForTable(data_name, def);
   const int32_t attr = has_def && def.Protected ? ProtectedAttributes : NormalAttributes;
   if (TableFilePrivacy(table.Name) == platform::Privacy::kOwnerOnly) privacy = platform::Privacy::kOwnerOnly;
 

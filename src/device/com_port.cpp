@@ -18,7 +18,7 @@ int32_t order_run_write_pause_ms = 0;
 
 bool order_file_run() {
   if (!OrderFileRunHook) {
-    report_missing_hook("OrderFileRunHook");
+    ReportMissingHook("OrderFileRunHook");
     return false;
   }
   return OrderFileRunHook();

@@ -14,6 +14,6 @@ std::vector<std::string> MissingHooks() {
   return missing;
 }
 
-void report_missing_hook(const char* name) { data::FatalError(data::kErrBadProcedureEntry, name); }
+void ReportMissingHook(const char* name) { data::FatalError(data::kErrBadProcedureEntry, name); }
 
 }  // namespace orvel::device

@@ -42,6 +42,6 @@ std::vector<std::string> MissingHooks();
 
 // A hook the program needs was found empty where it is asked: fatal error 26
 // with its name.
-void report_missing_hook(const char* name);
+void ReportMissingHook(const char* name);
 
 }  // namespace orvel::device

@@ -20,7 +20,7 @@ TEST(Hooks, MissingOnesAreNamedUntilInstalled) {
 
 TEST(Hooks, AMissingHookIsAFatalErrorNamingIt) {
   platform::ui::headless::expect_message("bad procedure entry InvoiceClientHook");
-  EXPECT_THROW(report_missing_hook("InvoiceClientHook"), platform::ProcessExit);
+  EXPECT_THROW(ReportMissingHook("InvoiceClientHook"), platform::ProcessExit);
 }
 
 }  // namespace

@@ -87,18 +87,18 @@ constexpr ReplyFormat kReplyFormats[] = {
 };
 
 // PrinterFamily's format; nullptr for another name.
-const ReplyFormat* current_format() {
+const ReplyFormat* CurrentFormat() {
   const Family* f = current_family();
   return f ? &model_row(kReplyFormats, *f) : nullptr;
 }
 
 // The routines of a family name nothing is registered for: none.
-const DeviceRoutines& unregistered_routines() {
+const DeviceRoutines& UnregisteredRoutines() {
   static const DeviceRoutines routines;
   return routines;
 }
 
-const DeviceRoutines& emulator_routines() {
+const DeviceRoutines& EmulatorRoutines() {
   static const DeviceRoutines routines = [] {
     DeviceRoutines r;
     FillEmulatorRoutines(r);
@@ -116,13 +116,13 @@ Target target() {
   return Target::kNone;
 }
 
-const DeviceRoutines* current_routines() {
+const DeviceRoutines* CurrentRoutines() {
   switch (target()) {
     case Target::kDevice: {
       const DeviceRoutines* r = FindDeviceRoutines(data::PrinterFamily);
-      return r ? r : &unregistered_routines();
+      return r ? r : &UnregisteredRoutines();
     }
-    case Target::kEmulator: return &emulator_routines();
+    case Target::kEmulator: return &EmulatorRoutines();
     case Target::kNone: break;
   }
   return nullptr;
@@ -132,7 +132,7 @@ const DeviceRoutines* current_routines() {
 // routine sends nothing: the no-response flag makes generalerror report it.
 template <class F>
 const F* routine(F DeviceRoutines::*member) {
-  const DeviceRoutines* r = current_routines();
+  const DeviceRoutines* r = CurrentRoutines();
   if (r && (r->*member)) return &(r->*member);
   if (target() == Target::kDevice) no_response_flag(CurrentFamily().tremol) = 1;
   return nullptr;
@@ -147,14 +147,14 @@ bool run(F DeviceRoutines::*member, Args&&... args) {
   return true;
 }
 
-double field_number(const std::string& text, int n, char sep) {
+double FieldNumber(const std::string& text, int n, char sep) {
   double x = 0;
   int code = 0;
   data::StrToFloatTrim(reply_field(text, n, sep), x, code);
   return x;
 }
 
-int32_t field_integer(const std::string& text, int n, char sep) {
+int32_t FieldInteger(const std::string& text, int n, char sep) {
   int32_t v = 0;
   int code = 0;
   data::StrToIntTrim(reply_field(text, n, sep), v, code);
@@ -170,7 +170,7 @@ void cut(std::string& text) {
 // request went out and no device error came back). What step would make of
 // the view is kept either way, for the settling query.
 template <class Step>
-void keep_receipt_view(uint32_t requests_before, Step step) {
+void KeepReceiptView(uint32_t requests_before, Step step) {
   switch (target()) {
     case Target::kEmulator: view_from_emulator(); break;
     case Target::kDevice: {
@@ -199,12 +199,12 @@ bool device_error() {
   if (target() != Target::kDevice) return false;
   // A set without a summary of its own: the flag rule of the family, which
   // also sees the no-response flag of a routine that was missing.
-  const DeviceRoutines* r = current_routines();
+  const DeviceRoutines* r = CurrentRoutines();
   return r->ComGeneralError ? r->ComGeneralError() : flags_show_error(CurrentFamily().tremol);
 }
 
 bool cash_reply_decimals() {
-  const ReplyFormat* f = current_format();
+  const ReplyFormat* f = CurrentFormat();
   return f && f->decimal_cash;
 }
 
@@ -234,7 +234,7 @@ std::string reply_field(const std::string& text, int n, char sep) {
 void ParseTaxSums(const std::string& reply) {
   DeviceSums.fill(0);
   std::string head, rest = reply;
-  const ReplyFormat* f = current_format();
+  const ReplyFormat* f = CurrentFormat();
   const bool decimals = f && f->decimal_tax_sums;
   for (int i = 1; i <= 8 && !rest.empty(); ++i) {
     split_field(rest, head, rest, ',');
@@ -255,9 +255,9 @@ void ParseTaxSums(const std::string& reply) {
 void ParseCashReply(const std::string& reply) {
   if (reply_field(reply, 1, ',') != "P") return;
   if (cash_reply_decimals())
-    DeviceAmount = field_number(reply, 2, ',');
+    DeviceAmount = FieldNumber(reply, 2, ',');
   else
-    DeviceAmount = field_integer(reply, 2, ',') / 100.0;
+    DeviceAmount = FieldInteger(reply, 2, ',') / 100.0;
 }
 
 void ParseTaxGroups(const std::string& reply) {
@@ -272,7 +272,7 @@ void ParseDiagnostic(const std::string& reply, int32_t mode) {
     return;
   }
   if (reply.empty()) return;
-  const ReplyFormat* f = current_format();
+  const ReplyFormat* f = CurrentFormat();
   const int field = f ? f->diagnostic_serial_field : 5;
   const std::string serial = reply_field(reply, field, ',');
   data::FDSerial = serial.substr(0, std::min<std::size_t>(serial.size(), data::kMaxFDSerialLength));
@@ -283,11 +283,11 @@ void ParseNapData(const std::string& reply, const std::string& kind) {
   if (kind == "1") {
     DeviceDateReply = reply_field(reply, 1, ',');
     if (reply_field(reply, 2, ',') == "1") {
-      FiscalReceiptCounter = field_integer(reply, 3, ',');
-      DocNumber = field_integer(reply, 5, ',');
+      FiscalReceiptCounter = FieldInteger(reply, 3, ',');
+      DocNumber = FieldInteger(reply, 5, ',');
     }
   } else if (kind == "4") {
-    DeviceAmount = field_number(reply, 5, ',');
+    DeviceAmount = FieldNumber(reply, 5, ',');
   }
 }
 
@@ -355,10 +355,10 @@ void setnetworkstate(const std::string& settings, std::string& reply) {
 
 void dailyreport(char kind, uint8_t printFlag, std::string& text) {
   run(&DeviceRoutines::ComDailyReport, kind, printFlag, text);
-  const ReplyFormat* f = current_format();
+  const ReplyFormat* f = CurrentFormat();
   switch (f ? f->daily_total : DailyTotal::kStotinki) {
-    case DailyTotal::kDecimal: DeviceSums[0] = field_number(text, 2, ';'); break;
-    case DailyTotal::kStotinki: DeviceSums[0] = field_number(text, 2, ',') * 0.01; break;
+    case DailyTotal::kDecimal: DeviceSums[0] = FieldNumber(text, 2, ';'); break;
+    case DailyTotal::kStotinki: DeviceSums[0] = FieldNumber(text, 2, ',') * 0.01; break;
     case DailyTotal::kNone: break;
   }
   LogFPCommand("dailyreport");
@@ -404,7 +404,7 @@ void getdate(std::string& dateTime) {
 void cancelfiscalcheck(std::string& reply) {
   const uint32_t requests = RequestsWritten;
   run(&DeviceRoutines::ComCancelFiscalCheck, reply);
-  keep_receipt_view(requests, view_receipt_closed);
+  KeepReceiptView(requests, view_receipt_closed);
   LogFPCommand("cancelfiscalcheck");
 }
 
@@ -429,11 +429,11 @@ void currentcach(double& amount, std::string& reply) {
   const bool tremol = CurrentFamily().tremol;
   const char sep = tremol ? ';' : ',';
   const std::string text = reply;
-  amount = field_number(text, 2, sep);
+  amount = FieldNumber(text, 2, sep);
   if (tremol) {
     DeviceSums[0] = amount;
     reply = reply_field(text, 2, sep);
-    DeviceSums[2] = field_number(text, 9, sep);
+    DeviceSums[2] = FieldNumber(text, 9, sep);
   }
   LogFPCommand("currentcach");
 }
@@ -495,7 +495,7 @@ void openstornocheck(uint8_t op, const std::string& password, uint8_t till, uint
   const uint32_t requests = RequestsWritten;
   run(&DeviceRoutines::ComOpenStornoCheck, op, password, till, invoice, invoiceNumber, unp, reversedNumber,
       reversedUnp, reversedDateTime, fiscalMemory, reason, receiptNo, stornoNo);
-  keep_receipt_view(requests, view_receipt_opened);
+  KeepReceiptView(requests, view_receipt_opened);
   LogFPCommand("openstornocheck");
 }
 
@@ -503,14 +503,14 @@ void openfiscalcheck(uint8_t op, const std::string& password, uint8_t till, uint
                      const std::string& unp, int32_t& receiptNo, int32_t& fiscalNo) {
   const uint32_t requests = RequestsWritten;
   run(&DeviceRoutines::ComOpenFiscalCheck, op, password, till, invoice, unp, receiptNo, fiscalNo);
-  keep_receipt_view(requests, view_receipt_opened);
+  KeepReceiptView(requests, view_receipt_opened);
   LogFPCommand("openfiscalcheck");
 }
 
 void closefiscalcheck(int32_t& receiptNo, int32_t& second) {
   const uint32_t requests = RequestsWritten;
   run(&DeviceRoutines::ComCloseFiscalCheck, receiptNo, second);
-  keep_receipt_view(requests, view_receipt_closed);
+  KeepReceiptView(requests, view_receipt_closed);
   LogFPCommand("closefiscalcheck");
 }
 
@@ -520,8 +520,7 @@ void sell(const std::string& item, const std::string& text2, const std::string& 
   run(&DeviceRoutines::ComSell, item, text2, taxGroup, price, quantity, prefix, discount, department);
   // TREMOL is sent the price without its sign.
   const bool unsigned_price = CurrentFamily().tremol;
-  keep_receipt_view(requests,
-                    [&](ReceiptFigures& v) { view_sale_line(v, price, quantity, discount, unsigned_price); });
+  KeepReceiptView(requests, [&](ReceiptFigures& v) { view_sale_line(v, price, quantity, discount, unsigned_price); });
   LogFPCommand("sell");
 }
 
@@ -532,7 +531,7 @@ void maketotal(const std::string& t1, const std::string& t2, const std::string& 
   run(&DeviceRoutines::ComMakeTotal, t1, t2, letter, amount, status, remaining);
   // TREMOL's device total is a subtotal: nothing is paid by it.
   const bool subtotal = target() == Target::kDevice && CurrentFamily().tremol;
-  keep_receipt_view(requests, [&](ReceiptFigures& v) {
+  KeepReceiptView(requests, [&](ReceiptFigures& v) {
     if (!subtotal) view_total(v, amount, pays_rest);
   });
   LogFPCommand("maketotal");
@@ -543,7 +542,7 @@ void makepayment(const std::string& t1, const std::string& t2, const std::string
   const uint32_t requests = RequestsWritten;
   // A device-only operation: the emulator's view follows its own figures.
   if (run(&DeviceRoutines::ComMakePayment, t1, t2, letter, amount, status))
-    keep_receipt_view(requests, [&](ReceiptFigures& v) { view_payment(v, amount); });
+    KeepReceiptView(requests, [&](ReceiptFigures& v) { view_payment(v, amount); });
   LogFPCommand("makepayment");
 }
 
@@ -630,7 +629,7 @@ void FPReadCashAmount(std::string& text) {
   std::string sums;
   FPReadTaxSums(sums);
   text = "няма сведения"_cp;
-  if (const ReplyFormat* f = current_format()) {
+  if (const ReplyFormat* f = CurrentFormat()) {
     std::string reply;
     switch (f->cash_figure) {
       case CashFigure::kCurrentCash: currentcach(DeviceAmount, reply); break;

@@ -54,7 +54,7 @@ std::string discount_text(const Family& family, const std::string& discountSpec)
 // error 26) when nobody installed InvoiceClientHook.
 bool tremol_client(InvoiceClientData& c) {
   if (!InvoiceClientHook) {
-    report_missing_hook("InvoiceClientHook");
+    ReportMissingHook("InvoiceClientHook");
     return false;
   }
   c = InvoiceClientHook();

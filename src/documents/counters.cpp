@@ -317,7 +317,7 @@ bool SaveDocumentCounters() {
   device::DocumentJournalRow = row;
 
   data::TableDefRec def;
-  if (data::definition_for_table(counters::kFile, def) && !def.OnVDisk)
+  if (data::DefinitionForTable(counters::kFile, def) && !def.OnVDisk)
     data::VDiskFlushTable(t, counters::kFile, false);
   data::VDiskPopCurrent();
   return written && !data::ErrorPending();

@@ -89,12 +89,12 @@ class WorkTable {
   WorkTable(const WorkTable&) = delete;
   WorkTable& operator=(const WorkTable&) = delete;
 
-  bool open() const { return open_; }
-  VTableObj& table() const { return *data::CurrentVTable; }
+  bool IsOpen() const { return open_; }
+  VTableObj& Table() const { return *data::CurrentVTable; }
   // A new row: the buffer blanked for the cells of the next record.
-  void begin_row() const { table().FillBuffer(' '); }
-  void put(int32_t col, const std::string& text) const { table().PutCell(col, text); }
-  void end_row() const { table().WriteRecord(table().LastRecord + 1); }
+  void BeginRow() const { Table().FillBuffer(' '); }
+  void Put(int32_t col, const std::string& text) const { Table().PutCell(col, text); }
+  void EndRow() const { Table().WriteRecord(Table().LastRecord + 1); }
 
  private:
   bool open_;
@@ -102,16 +102,16 @@ class WorkTable {
 
 // The columns the item registers 3, 4 and 5 share, for basket row.
 void PutItemColumns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
-  t.put(line::kUnp, CurrentDocument.UNP);
-  t.put(line::kSaleNumber, DocumentNumberText);
-  t.put(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
-  t.put(line::kName, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
-  t.put(line::kQuantity, FloatToStrTrimmed(a.Quantity));
-  t.put(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
-  t.put(line::kDiscount, a.DiscountSpec);
-  t.put(line::kVatRate, a.VatRateText);
-  t.put(line::kVat, FloatToFixedStr(a.Vat));
-  t.put(line::kValue, FloatToFixedStr(a.Gross));
+  t.Put(line::kUnp, CurrentDocument.UNP);
+  t.Put(line::kSaleNumber, DocumentNumberText);
+  t.Put(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
+  t.Put(line::kName, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
+  t.Put(line::kQuantity, FloatToStrTrimmed(a.Quantity));
+  t.Put(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
+  t.Put(line::kDiscount, a.DiscountSpec);
+  t.Put(line::kVatRate, a.VatRateText);
+  t.Put(line::kVat, FloatToFixedStr(a.Vat));
+  t.Put(line::kValue, FloatToFixedStr(a.Gross));
 }
 
 // One row per basket line in the item register kind (3, 4 or 5), with the
@@ -121,30 +121,30 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
   UpdateDocumentNumberText();
   const std::string docNumberText = data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode);
   WorkTable t(kind);
-  if (!t.open()) return sums;
+  if (!t.IsOpen()) return sums;
   for (int32_t row = from; row <= to && !data::ErrorPending(); ++row) {
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
-    t.begin_row();
+    t.BeginRow();
     PutItemColumns(t, basket, row, a);
     if (kind == items::kKind) {
-      t.put(items::kPartNumber, docNumberText);
+      t.Put(items::kPartNumber, docNumberText);
     } else {
       // The reversed and the annulled lines keep their dates in the same columns.
       static_assert(storno::kSaleDate == annulled::kSaleDate && storno::kSaleTime == annulled::kSaleTime &&
                     storno::kStornoDate == annulled::kAnnulDate && storno::kStornoTime == annulled::kAnnulTime);
-      t.put(storno::kSaleDate, CurrentDocument.DocDate);
-      t.put(storno::kSaleTime, CurrentDocument.DocTime);
-      t.put(storno::kStornoDate, CurrentDocument.CloseDate);
-      t.put(storno::kStornoTime, CurrentDocument.CloseTime);
+      t.Put(storno::kSaleDate, CurrentDocument.DocDate);
+      t.Put(storno::kSaleTime, CurrentDocument.DocTime);
+      t.Put(storno::kStornoDate, CurrentDocument.CloseDate);
+      t.Put(storno::kStornoTime, CurrentDocument.CloseTime);
       if (kind == storno::kKind) {
-        t.put(storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial);
-        t.put(storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+        t.Put(storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial);
+        t.Put(storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
       } else {
-        t.put(annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+        t.Put(annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
       }
     }
-    t.end_row();
+    t.EndRow();
   }
   return sums;
 }
@@ -152,32 +152,32 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
 void WriteSalesHeader(const RowSums& sums) {
   UpdateDocumentNumberText();
   WorkTable t(sales::kKind);
-  if (!t.open()) return;
+  if (!t.IsOpen()) return;
   const Now now;
   const bool credit = PaidOnCredit();
   // A receipt ("Р.") is no invoice: its number stays out of the sales register.
   const std::string prefix = data::UpperCaseStr(CurrentDocument.InvoiceNumberText.substr(0, 2));
   const bool receipt = prefix == "Р."_cp;
-  t.begin_row();
-  t.put(sales::kUnp, CurrentDocument.UNP);
-  t.put(sales::kSaleNumber, DocumentNumberText);
-  t.put(sales::kSite, data::CutStr(data::SiteCode + " " + data::SiteName, 80));
-  t.put(sales::kOpenDate, now.date);
-  t.put(sales::kOpenTime, now.time);
-  t.put(sales::kWorkplace, data::WorkplaceCode);
-  t.put(sales::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
-  t.put(sales::kNet, FloatToStrTrimmed(sums.net));
-  t.put(sales::kDiscount, FloatToStrTrimmed(sums.discount));
-  t.put(sales::kVat, FloatToStrTrimmed(sums.vat));
-  t.put(sales::kDue, FloatToStrTrimmed(sums.gross));
-  t.put(sales::kInvoiceNumber, receipt ? std::string() : CurrentDocument.InvoiceNumberText);
-  t.put(sales::kInvoiceDate, receipt ? std::string() : CurrentDocument.InvoiceDateText);
-  t.put(sales::kCloseDate, credit ? std::string() : now.date);
-  t.put(sales::kCloseTime, credit ? std::string() : now.time);
-  t.put(sales::kClientCode, CurrentDocument.ClientCode);
-  t.put(sales::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
-  t.put(sales::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
-  t.end_row();
+  t.BeginRow();
+  t.Put(sales::kUnp, CurrentDocument.UNP);
+  t.Put(sales::kSaleNumber, DocumentNumberText);
+  t.Put(sales::kSite, data::CutStr(data::SiteCode + " " + data::SiteName, 80));
+  t.Put(sales::kOpenDate, now.date);
+  t.Put(sales::kOpenTime, now.time);
+  t.Put(sales::kWorkplace, data::WorkplaceCode);
+  t.Put(sales::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
+  t.Put(sales::kNet, FloatToStrTrimmed(sums.net));
+  t.Put(sales::kDiscount, FloatToStrTrimmed(sums.discount));
+  t.Put(sales::kVat, FloatToStrTrimmed(sums.vat));
+  t.Put(sales::kDue, FloatToStrTrimmed(sums.gross));
+  t.Put(sales::kInvoiceNumber, receipt ? std::string() : CurrentDocument.InvoiceNumberText);
+  t.Put(sales::kInvoiceDate, receipt ? std::string() : CurrentDocument.InvoiceDateText);
+  t.Put(sales::kCloseDate, credit ? std::string() : now.date);
+  t.Put(sales::kCloseTime, credit ? std::string() : now.time);
+  t.Put(sales::kClientCode, CurrentDocument.ClientCode);
+  t.Put(sales::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
+  t.Put(sales::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
+  t.EndRow();
 }
 
 void WritePayments(double grossSum, const std::string& rateText) {
@@ -198,43 +198,43 @@ void WritePayments(double grossSum, const std::string& rateText) {
     paid.push_back({name.empty() ? '\0' : data::PaymentKindCode(name), grossSum});
   }
   WorkTable t(payments::kKind);
-  if (!t.open()) return;
+  if (!t.IsOpen()) return;
   const Now now;
   for (const Payment& p : paid) {
     double net = 0, vat = 0;
     data::SplitVat(net, vat, rateText, p.amount);
     const bool credit = p.letter == data::kCreditPaymentCode;
-    t.begin_row();
-    t.put(payments::kUnp, CurrentDocument.UNP);
-    t.put(payments::kSaleNumber, DocumentNumberText);
-    t.put(payments::kOpenDate, now.date);
-    t.put(payments::kCloseDate, credit ? std::string() : now.date);
-    t.put(payments::kDue, FloatToStrTrimmed(net + vat));
-    t.put(payments::kPaidDate, credit ? std::string() : now.date);
-    t.put(payments::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
-    t.put(payments::kPaidNet, FloatToStrTrimmed(net));
-    t.put(payments::kVat, FloatToStrTrimmed(vat));
-    t.put(payments::kPaymentKind, LetterText(p.letter));
-    t.put(payments::kDeviceSerial, credit ? std::string() : data::FDSerial);
-    t.end_row();
+    t.BeginRow();
+    t.Put(payments::kUnp, CurrentDocument.UNP);
+    t.Put(payments::kSaleNumber, DocumentNumberText);
+    t.Put(payments::kOpenDate, now.date);
+    t.Put(payments::kCloseDate, credit ? std::string() : now.date);
+    t.Put(payments::kDue, FloatToStrTrimmed(net + vat));
+    t.Put(payments::kPaidDate, credit ? std::string() : now.date);
+    t.Put(payments::kOperator, IntToStrZeroPad(CurrentDocument.DeviceOperatorCode, 4));
+    t.Put(payments::kPaidNet, FloatToStrTrimmed(net));
+    t.Put(payments::kVat, FloatToStrTrimmed(vat));
+    t.Put(payments::kPaymentKind, LetterText(p.letter));
+    t.Put(payments::kDeviceSerial, credit ? std::string() : data::FDSerial);
+    t.EndRow();
   }
 }
 
 void WriteServiceSum(const mainwindow::TSGrid& basket) {
   WorkTable t(service::kKind);
-  if (!t.open()) return;
+  if (!t.IsOpen()) return;
   const Now now;
-  t.begin_row();
-  t.put(service::kDeviceSerial, data::FDSerial);
-  t.put(service::kDocumentNumber, IntToStrZeroPad(CurrentDocument.DocNumber, 7));
-  t.put(service::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
-  t.put(service::kAmount, data::TrimStr(basket.Cell(mainwindow::kBasketValue, 1)));
-  t.put(service::kClientCode, CurrentDocument.ClientCode);
-  t.put(service::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
-  t.put(service::kDate, now.date);
-  t.put(service::kTime, now.time);
-  t.put(service::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
-  t.end_row();
+  t.BeginRow();
+  t.Put(service::kDeviceSerial, data::FDSerial);
+  t.Put(service::kDocumentNumber, IntToStrZeroPad(CurrentDocument.DocNumber, 7));
+  t.Put(service::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
+  t.Put(service::kAmount, data::TrimStr(basket.Cell(mainwindow::kBasketValue, 1)));
+  t.Put(service::kClientCode, CurrentDocument.ClientCode);
+  t.Put(service::kClientRef, data::ClientRefKey(CurrentDocument.ClientRef));
+  t.Put(service::kDate, now.date);
+  t.Put(service::kTime, now.time);
+  t.Put(service::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode));
+  t.EndRow();
 }
 
 // The columns from the sale number to the payment kind of the rows of the
@@ -263,34 +263,34 @@ void WriteInvoices() {
   const bool reversal = !CurrentDocument.DocType.empty() && CurrentDocument.DocType[0] == '6';
 
   WorkTable t(invoices::kKind);
-  if (!t.open()) return;
+  if (!t.IsOpen()) return;
   for (std::size_t i = 0; i < n && !data::ErrorPending(); ++i) {
-    t.begin_row();
-    t.put(invoices::kInvoiceNumber, CurrentDocument.OrigInvoiceText.empty() ? CurrentDocument.InvoiceNumberText
+    t.BeginRow();
+    t.Put(invoices::kInvoiceNumber, CurrentDocument.OrigInvoiceText.empty() ? CurrentDocument.InvoiceNumberText
                                                      : CurrentDocument.OrigInvoiceText);
-    t.put(invoices::kInvoiceDate, CurrentDocument.InvoiceDateText);
+    t.Put(invoices::kInvoiceDate, CurrentDocument.InvoiceDateText);
     if (over_receipts) {
       for (int32_t c = 0; c < 4; ++c)
-        t.put(invoices::kSaleNumber + c, i < sample_rows.size() ? sample_rows[i][static_cast<std::size_t>(c)] : std::string("*"));
+        t.Put(invoices::kSaleNumber + c, i < sample_rows.size() ? sample_rows[i][static_cast<std::size_t>(c)] : std::string("*"));
     } else {
-      t.put(invoices::kSaleNumber, DocumentNumberText);
-      t.put(invoices::kUnp, CurrentDocument.UNP);
+      t.Put(invoices::kSaleNumber, DocumentNumberText);
+      t.Put(invoices::kUnp, CurrentDocument.UNP);
       if (!parts.empty()) {
         char letter = 0;
         double amount = 0;
         { std::string name; mainwindow::ParsePaymentPart(i < parts.size() ? parts[i] : std::string(), letter, amount, name); }
-        t.put(invoices::kAmount, data::FloatToDecimalsStr(amount, 2));
-        t.put(invoices::kPaymentKind, LetterText(letter));
+        t.Put(invoices::kAmount, data::FloatToDecimalsStr(amount, 2));
+        t.Put(invoices::kPaymentKind, LetterText(letter));
       } else {
-        t.put(invoices::kAmount, data::FloatToDecimalsStr(reversal ? -CurrentDocument.Total : CurrentDocument.Total, 2));
-        t.put(invoices::kPaymentKind, LetterText(CurrentClient.PaymentCode));
+        t.Put(invoices::kAmount, data::FloatToDecimalsStr(reversal ? -CurrentDocument.Total : CurrentDocument.Total, 2));
+        t.Put(invoices::kPaymentKind, LetterText(CurrentClient.PaymentCode));
       }
     }
-    t.put(invoices::kClientCode, CurrentDocument.ClientCode);
-    t.put(invoices::kClientName, CurrentClient.Name);
-    t.put(invoices::kSourceKey, StornoSourceKey);
-    t.put(invoices::kDocumentKind, DocumentKindShortName());
-    t.end_row();
+    t.Put(invoices::kClientCode, CurrentDocument.ClientCode);
+    t.Put(invoices::kClientName, CurrentClient.Name);
+    t.Put(invoices::kSourceKey, StornoSourceKey);
+    t.Put(invoices::kDocumentKind, DocumentKindShortName());
+    t.EndRow();
   }
 }
 

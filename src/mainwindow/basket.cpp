@@ -92,7 +92,7 @@ bool DocTypeIs(const char* type) { return CurrentDocument.DocType == type; }
 void RecordAnnulled(int32_t line) {
   TSGrid* grid = BasketGrid();
   if (!grid) return;
-  if (!Documents.WriteAnnulledToRegistersHook) return data::report_missing_hook("WriteAnnulledToRegistersHook");
+  if (!Documents.WriteAnnulledToRegistersHook) return data::ReportMissingHook("WriteAnnulledToRegistersHook");
   Documents.WriteAnnulledToRegistersHook(*grid, line);
 }
 
@@ -340,7 +340,7 @@ bool CheckDeviceForSale(int32_t kind) {
 void SaveBasketToRegisters() {
   TSGrid* grid = BasketGrid();
   if (!grid) return;
-  if (!Documents.SaveDocumentToRegistersHook) return data::report_missing_hook("SaveDocumentToRegistersHook");
+  if (!Documents.SaveDocumentToRegistersHook) return data::ReportMissingHook("SaveDocumentToRegistersHook");
   Documents.SaveDocumentToRegistersHook(*grid);
 }
 

@@ -194,11 +194,11 @@ bool StartSaleScreen(int32_t role) {
     if (!form.FGrid) form.ShowGridForMode();
     if (!CheckDeviceNumbers()) return false;
 
-    if (!Documents.LoadCountersAndLockWorkplaceHook) data::report_missing_hook("LoadCountersAndLockWorkplaceHook");
+    if (!Documents.LoadCountersAndLockWorkplaceHook) data::ReportMissingHook("LoadCountersAndLockWorkplaceHook");
     const CountersLoad counters = Documents.LoadCountersAndLockWorkplaceHook();
     if (data::TerminateFlag) return false;  // the workplace holds another operator's sale
     if (counters.SerialMissing) ShowTempMessage("Внимание"_cp, counters.Message, true, 10);
-    if (!Documents.BuildUNPHook) data::report_missing_hook("BuildUNPHook");
+    if (!Documents.BuildUNPHook) data::ReportMissingHook("BuildUNPHook");
     doc.UNP = data::CutStr(Documents.BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
 
     if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();

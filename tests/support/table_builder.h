@@ -43,10 +43,10 @@ inline void make_vtable(const std::string& name, const std::string& widths, cons
 }
 
 // The titles a table of the program has in its record 1: its definition's
-// (definition_for_table), or, for a table without one, the titles given.
+// (DefinitionForTable), or, for a table without one, the titles given.
 inline std::string titles_of(const std::string& name, const std::string& otherwise) {
   TableDefRec def;
-  return definition_for_table(name, def) ? def.Titles : otherwise;
+  return DefinitionForTable(name, def) ? def.Titles : otherwise;
 }
 
 // The same on disk: the table name created from the widths text as the
