@@ -7,8 +7,9 @@ set -euo pipefail
 # target it names exists), so it is listed here; apt is run without recommends.
 # libfontconfig-dev: the window loads fontconfig's configuration itself, ahead
 # of the first text, so it builds against fontconfig's headers.
+# xdg-utils: the manual is opened with xdg-open.
 packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev fluid libgtest-dev libgmock-dev libsodium-dev
-          libfontconfig-dev fonts-dejavu-core)
+          libfontconfig-dev fonts-dejavu-core xdg-utils)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
   # CI only: the window check, benchmarks, fuzzing and the fresh-root run.
   packages+=(xvfb xauth xdotool libbenchmark-dev libsqlite3-dev clang-14 libclang-rt-14-dev debootstrap)

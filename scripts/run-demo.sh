@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orvel and starts it on the demo data directory
-# demo-data/ inside the checkout, with the receipt emulator as the device. The
-# first run seeds demo-data/ with a demo cashier and stock items (the cashier's
-# key: ORVEL_DEMO_CASHIER_KEY, else 1111); later runs use what is there.
+# Installs what is missing, builds Orvel, its seeding program and orvel_inspect,
+# and starts Orvel on the demo data directory demo-data/ inside the checkout,
+# with the receipt emulator as the device. The first run seeds demo-data/ with a
+# demo cashier and stock items (the cashier's key: ORVEL_DEMO_CASHIER_KEY, else
+# 1111); later runs use what is there.
 # With --build-only it installs and builds, and starts nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,8 +14,9 @@ case "${1:-}" in
   *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
 esac
 "$here/scripts/install-deps.sh"
-ORVEL_TARGET=orvel "$here/scripts/build.sh" "$here/build"
-ORVEL_TARGET=orvel_seed_demo "$here/scripts/build.sh" "$here/build"
+for target in orvel orvel_seed_demo orvel_inspect; do
+  ORVEL_TARGET=$target "$here/scripts/build.sh" "$here/build"
+done
 [ "$build_only" = 1 ] && exit 0
 mkdir -p "$here/demo-data"
 if [ ! -d "$here/demo-data/REGS" ]; then

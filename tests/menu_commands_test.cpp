@@ -303,6 +303,19 @@ TEST_F(BrowserMenuTest, TheManualIsTheHtmlFileElseThePdfElseTheOnlineOne) {
                                                        "open " + here + "/MANUAL84.HTML"}));
 }
 
+// With nothing to open it (the opener fails), the manual is not left shut
+// without a word: the message names what could not be opened.
+TEST_F(BrowserMenuTest, AManualNothingCanOpenIsSaidSo) {
+  platform::set_shell_open_handler([](const std::string&) { return false; });
+  const std::string said = "Няма програма, която да отвори ръководството:"_cp + "\r\n";
+  headless::expect_message(said + mainwindow::OnlineManualAddress());
+  item_of(bar(), "HELP")->Click();
+  platform::write_file_atomic("MANUAL84.PDF", "%PDF");
+  headless::expect_message(said + platform::current_dir_system() + "/MANUAL84.PDF");
+  headless::press_key(*form().CodeEdit, ui::VK_F1, ui::ssShift);
+  platform::set_shell_open_handler({});
+}
+
 // The browser's grid: a right click on a cell moves the cursor there and
 // shows the cell menu; a click outside the cells shows nothing.
 TEST_F(BrowserMenuTest, ARightClickOnACellShowsTheCellMenu) {

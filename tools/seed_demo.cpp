@@ -1,7 +1,8 @@
 // The demo data set: in a data directory without a data set, creates a new one
 // as the program's start does, then adds one cashier and a shelf of stock items
 // through the program's own table code. The receipt emulator stays the device,
-// as in every new data set. The data is made up and not for real use.
+// as in every new data set, but the workplace has no device numbers yet. The
+// data is made up and not for real use.
 //
 //   orvel_seed_demo DATA_DIR
 //
@@ -23,6 +24,7 @@
 #include "data/disk_table.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -75,6 +77,21 @@ bool add_cashier(const std::string& key) {
          // Operator 1 of the fiscal device sells for the cashier.
          append_vdisk_row("OPERATORI.TLK",
                           {{1, kCashierCode}, {2, name}, {3, "1"}, {4, "0000"}, {5, "1"}, {6, date}, {9, "1"}});
+}
+
+// A new data set's workplace stands registered with the emulator's device
+// numbers ("00000000"). The demo leaves them empty instead: pointed at a real
+// device, the log-in then asks to take that device's numbers, where numbers
+// of another device would stop it.
+bool clear_device_numbers() {
+  if (!data::VDiskOpenTable(data::workplaces::kFile)) return false;
+  data::VTableObj& places = *data::CurrentVTable;
+  for (int32_t r = 3; r <= places.LastRecord; ++r) {
+    places.SetCell(r, data::workplaces::kDeviceSerial, "");
+    places.SetCell(r, data::workplaces::kMemorySerial, "");
+  }
+  data::VDiskPopCurrent();
+  return !data::ErrorPending();
 }
 
 struct DemoItem {
@@ -167,7 +184,8 @@ int seed(const char* dir) {
   data::InitErrorTexts();
   data::VDiskInit();
   if (!create_data_set()) return fail("the data set could not be created");
-  if (!add_cashier(key) || !add_stock_items()) return fail("the demo rows could not be written");
+  if (!add_cashier(key) || !add_stock_items() || !clear_device_numbers())
+    return fail("the demo rows could not be written");
   data::SaveVDiskOnExit();
   if (data::ErrorPending()) return fail("the data set could not be saved");
   std::printf("orvel_seed_demo: demo data set in %s: cashier %s (role 1), %zu stock items\n", dir,

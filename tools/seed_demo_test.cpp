@@ -91,8 +91,11 @@ TEST_F(SeedDemoTest, ACashierWhoseKeyLogsInAndSortedStockWithValidBarcodes) {
   EXPECT_EQ(role, "1");
   data::CheckActive(6, "ROLI.TLK", role, status);
   EXPECT_EQ(status, 1);
-  // The receipt emulator is the device.
+  // The receipt emulator is the device, and the workplace has no device
+  // numbers yet, so a real device is offered for registration at the log-in.
   EXPECT_EQ(data::EmulatorMode, 1);
+  EXPECT_EQ(data::WorkplaceFDSerial, "");
+  EXPECT_EQ(data::WorkplaceFiscalMemoryNumber, "");
 
   // The stock: the service items first, then the demo items.
   ASSERT_TRUE(data::PushTable("STOKI.TLK"));

@@ -196,7 +196,10 @@ void OpenManual() {
       break;
     }
   }
-  platform::shell_open(target);
+  // Without a program for it (no xdg-open, or none for the file's kind) the
+  // manual would otherwise stay shut without a word.
+  if (!platform::shell_open(target))
+    ui::ShowMessage("Няма програма, която да отвори ръководството:"_cp + "\r\n" + platform::utf8_to_cp1251(target));
 }
 
 void ShowAboutBox() {

@@ -74,7 +74,9 @@ std::string MenuTableOfWord(const std::string& word);
 const std::string& OnlineManualAddress();
 // Opens the manual: "MANUAL84.HTML" of the current directory when it exists,
 // else "MANUAL84.PDF", else the online manual, with the desktop's program for
-// it (platform::shell_open, the path given whole).
+// it (platform::shell_open, the path given whole). When nothing could open it,
+// the message "Няма програма, която да отвори ръководството:" CR LF + the path
+// or address.
 void OpenManual();
 // The version message: the program, its author (the build's ORVEL_AUTHOR),
 // ProgramVersion and the program file's version, four lines.

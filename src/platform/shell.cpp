@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace orvel::platform {
 
 namespace {
+
+// How long the opener is watched for a failure status, and how often.
+constexpr int kOpenerVerdictMs = 1000;
+constexpr int kOpenerPollMs = 10;
 
 std::function<bool(const std::string&)>& open_handler() {
   static std::function<bool(const std::string&)> handler;
@@ -24,9 +29,12 @@ bool shell_open(const std::string& target) {
   if (target.empty() || target.find('\0') != std::string::npos) return false;
   if (open_handler()) return open_handler()(target);
 
-  // The opener runs as a grandchild that nobody waits for (the child in
-  // between ends at once), so no zombie is left behind. A pipe closed on exec
-  // tells whether the exec itself worked.
+  // The opener runs as a grandchild of its own session. The child in between
+  // watches it for a moment: xdg-open that finds no program for the target
+  // ends at once with a failure status, while one that started a viewer in
+  // the foreground is still running, and is then left to itself (the child
+  // ends, so no zombie is left behind). A pipe closed on exec carries a
+  // failed exec or a failure status back.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
   const pid_t child = ::fork();
@@ -48,6 +56,20 @@ bool shell_open(const std::string& target) {
     if (opener < 0) {
       const int error = errno;
       [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+    }
+    for (int waited = 0; opener > 0 && waited < kOpenerVerdictMs; waited += kOpenerPollMs) {
+      int status = 0;
+      const pid_t done = ::waitpid(opener, &status, WNOHANG);
+      if (done == opener) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+          const int failed = -1;
+          [[maybe_unused]] const ssize_t n = ::write(report[1], &failed, sizeof failed);
+        }
+        break;
+      }
+      if (done < 0 && errno != EINTR) break;
+      const timespec pause{0, kOpenerPollMs * 1000000L};
+      ::nanosleep(&pause, nullptr);
     }
     ::_exit(0);
   }

@@ -67,6 +67,15 @@ TEST_F(ShellOpenTest, NoOpenerOrNoTargetIsAFailure) {
   EXPECT_FALSE(shell_open("/tmp/manual.html"));
 }
 
+// xdg-open without a program for the target ends at once with status 3.
+TEST_F(ShellOpenTest, AnOpenerThatEndsWithAFailureStatusIsAFailure) {
+  {
+    std::ofstream script(dir_ / "xdg-open", std::ios::trunc);
+    script << "#!/bin/sh\nexit 3\n";
+  }
+  EXPECT_FALSE(shell_open("/tmp/manual.html"));
+}
+
 TEST(ShellOpenHandler, ATestHandlerTakesTheTargetInstead) {
   std::string seen;
   set_shell_open_handler([&](const std::string& t) {
