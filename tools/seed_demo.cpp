@@ -36,6 +36,9 @@
 namespace orvel {
 namespace {
 
+namespace keys = data::cash_operators;
+namespace operators = data::operators;
+
 const char* const kDefaultCashierKey = "1111";
 const char* const kCashierCode = "1";
 
@@ -68,15 +71,20 @@ bool create_data_set() { return data::CreateDataSet(false); }
 
 bool add_cashier(const std::string& key) {
   const std::string name = "Демо касиер"_cp, date = today();
-  return append_vdisk_row("KASI_OPERATORI.TLK", {{1, kCashierCode},
-                                                 {2, name},
-                                                 {3, data::HashEntryKey(key)},
-                                                 {4, "1"},
-                                                 {5, date},
-                                                 {7, "1"}}) &&
+  return append_vdisk_row(keys::kFile, {{keys::kCode, kCashierCode},
+                                         {keys::kName, name},
+                                         {keys::kKeyHash, data::HashEntryKey(key)},
+                                         {keys::kActive, "1"},
+                                         {keys::kActivated, date},
+                                         {keys::kRole, "1"}}) &&
          // Operator 1 of the fiscal device sells for the cashier.
-         append_vdisk_row("OPERATORI.TLK",
-                          {{1, kCashierCode}, {2, name}, {3, "1"}, {4, "0000"}, {5, "1"}, {6, date}, {9, "1"}});
+         append_vdisk_row(operators::kFile, {{operators::kCode, kCashierCode},
+                                             {operators::kName, name},
+                                             {operators::kDeviceCode, "1"},
+                                             {operators::kDevicePassword, "0000"},
+                                             {operators::kActive, "1"},
+                                             {operators::kActivated, date},
+                                             {operators::kRole, "1"}});
 }
 
 // A new data set's workplace stands registered with the emulator's device
@@ -147,20 +155,20 @@ std::string demo_barcode(const std::string& code) {
 // The items after the last code of the stock table (the service items of a new
 // data set), each with the next six-digit code, so the codes stay sorted.
 bool add_stock_items() {
-  if (!data::PushTable("STOKI.TLK")) return false;
+  if (!data::PushTable(data::stock::kFile)) return false;
   data::BaseFObj& stock = *data::CurrentTable();
   std::string last;
-  if (stock.LastRecord >= 1) stock.GetCell(stock.LastRecord, 1, last);
+  if (stock.LastRecord >= 1) stock.GetCell(stock.LastRecord, data::stock::kCode, last);
   int32_t next = data::StrToIntOrZero(last) + 1;
   const std::string date = today();
   for (const DemoItem& item : kItems) {
     const std::string code = data::IntToStrZeroPad(next++, 6);
-    append_row(stock, {{1, code},
-                       {2, stock_name(item)},
-                       {3, data::PadField(item.price, 8, 1, " ")},
-                       {4, demo_barcode(code)},
-                       {5, "1"},
-                       {6, date}});
+    append_row(stock, {{data::stock::kCode, code},
+                       {data::stock::kName, stock_name(item)},
+                       {data::stock::kPrice, data::PadField(item.price, 8, 1, " ")},
+                       {data::stock::kBarcode, demo_barcode(code)},
+                       {data::stock::kActive, "1"},
+                       {data::stock::kDate1, date}});
   }
   data::PopTable();
   return !data::ErrorPending();

@@ -15,6 +15,7 @@
 #include "data/disk_table.h"
 #include "data/entry_key.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -66,7 +67,7 @@ void load_data_set() {
 std::string operator_of_key(const std::string& key) {
   int32_t row = 0;
   std::string code;
-  data::VDiskLookup(data::HashEntryKey(key), "KASI_OPERATORI.TLK", 3, 1, row, code);
+  data::VDiskLookup(data::HashEntryKey(key), data::cash_operators::kFile, data::cash_operators::kKeyHash, data::cash_operators::kCode, row, code);
   return code;
 }
 
@@ -79,17 +80,17 @@ TEST_F(SeedDemoTest, ACashierWhoseKeyLogsInAndSortedStockWithValidBarcodes) {
   EXPECT_EQ(operator_of_key("1111"), "");
   int32_t row = 0;
   std::string code;
-  ASSERT_TRUE(data::VDiskLookup("1", "KASI_OPERATORI.TLK", 1, 4, row, code));
+  ASSERT_TRUE(data::VDiskLookup("1", data::cash_operators::kFile, data::cash_operators::kCode, data::cash_operators::kActive, row, code));
   EXPECT_EQ(code, "1");
   data::LoadSettings();
   EXPECT_FALSE(data::TerminateFlag);
   int32_t status = 0;
-  data::CheckActive(4, "OPERATORI.TLK", "1", status, row);
+  data::CheckActive(4, data::operators::kFile, "1", status, row);
   EXPECT_EQ(status, 1);
   std::string role;
-  data::VDiskGetCell("OPERATORI.TLK", row, 9, role);
+  data::VDiskGetCell(data::operators::kFile, row, data::operators::kRole, role);
   EXPECT_EQ(role, "1");
-  data::CheckActive(6, "ROLI.TLK", role, status);
+  data::CheckActive(6, data::roles::kFile, role, status);
   EXPECT_EQ(status, 1);
   // The receipt emulator is the device, and the workplace has no device
   // numbers yet, so a real device is offered for registration at the log-in.
@@ -98,18 +99,18 @@ TEST_F(SeedDemoTest, ACashierWhoseKeyLogsInAndSortedStockWithValidBarcodes) {
   EXPECT_EQ(data::WorkplaceFiscalMemoryNumber, "");
 
   // The stock: the service items first, then the demo items.
-  ASSERT_TRUE(data::PushTable("STOKI.TLK"));
+  ASSERT_TRUE(data::PushTable(data::stock::kFile));
   data::BaseFObj& stock = *data::CurrentTable();
   ASSERT_GE(stock.LastRecord, 2 + 3 + 20);
   std::string previous, name;
   std::set<std::string> barcodes;
   for (int32_t r = 3; r <= stock.LastRecord; ++r) {
     std::string cell, barcode, active, price;
-    stock.GetCell(r, 1, cell);
-    stock.GetCell(r, 2, name);
-    stock.GetCell(r, 3, price);
-    stock.GetCell(r, 4, barcode);
-    stock.GetCell(r, 5, active);
+    stock.GetCell(r, data::stock::kCode, cell);
+    stock.GetCell(r, data::stock::kName, name);
+    stock.GetCell(r, data::stock::kPrice, price);
+    stock.GetCell(r, data::stock::kBarcode, barcode);
+    stock.GetCell(r, data::stock::kActive, active);
     const std::string what = platform::cp1251_to_utf8(cell + " " + name);
     EXPECT_EQ(cell.size(), 6u) << what;
     EXPECT_LT(previous, cell) << what;
@@ -128,7 +129,7 @@ TEST_F(SeedDemoTest, ACashierWhoseKeyLogsInAndSortedStockWithValidBarcodes) {
     data::LineFieldText(name, unit);
     data::LineFieldText2(name, letter);
     int32_t unit_row = 0;
-    EXPECT_TRUE(data::VDiskLookup(unit, "NOM_MERKI.TLK", 1, 2, unit_row, whole) && unit_row > 0) << what;
+    EXPECT_TRUE(data::VDiskLookup(unit, data::units::kFile, data::units::kCode, data::units::kWhole, unit_row, whole) && unit_row > 0) << what;
     EXPECT_TRUE(letter >= "А"_cp && letter <= "З"_cp) << what;
   }
   data::PopTable();
@@ -144,11 +145,11 @@ TEST_F(SeedDemoTest, TheDefaultKeyAndWhatIsNeverSeeded) {
   // A second run leaves the data set as it is.
   std::string state, stock;
   ASSERT_TRUE(platform::read_whole_file("DStack.set", state));
-  ASSERT_TRUE(platform::read_whole_file("STOKI.TLK", stock));
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, stock));
   EXPECT_EQ(run_seed(dir_, "5555"), 3);
   std::string state_after, stock_after;
   ASSERT_TRUE(platform::read_whole_file("DStack.set", state_after));
-  ASSERT_TRUE(platform::read_whole_file("STOKI.TLK", stock_after));
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, stock_after));
   EXPECT_EQ(state_after, state);
   EXPECT_EQ(stock_after, stock);
 
@@ -156,7 +157,7 @@ TEST_F(SeedDemoTest, TheDefaultKeyAndWhatIsNeverSeeded) {
   // log-in would give to a profile: nothing is made.
   const std::string leftover = dir_ + "/leftover", clash = dir_ + "/clash";
   ASSERT_TRUE(std::filesystem::create_directory(leftover));
-  ASSERT_TRUE(std::filesystem::copy_file(dir_ + "/STOKI.TLK", leftover + "/STOKI.TLK"));
+  ASSERT_TRUE(std::filesystem::copy_file(dir_ + "/" + data::stock::kFile, leftover + "/" + data::stock::kFile));
   EXPECT_EQ(run_seed(leftover, nullptr), 3);
   EXPECT_FALSE(std::filesystem::exists(leftover + "/REGS"));
   ASSERT_TRUE(std::filesystem::create_directory(clash));
