@@ -145,6 +145,69 @@ TEST_F(FinishDocumentTest, ATapeNotPrintedLeavesTheSaleOnTheScreen) {
   EXPECT_EQ(CurrentDocument.LineCount, 0);
 }
 
+// Esc on the tape of each kind of document: the document takes no number, so
+// the next one is expected under the same number and takes the counters the
+// refused one would have had; only the confirmed one is registered.
+TEST_F(FinishDocumentTest, EscOnTheTapeTakesNoNumber) {
+  struct Counters {
+    int32_t last_doc = 0;
+    std::string unp;
+    int32_t receipts = 0;
+    int32_t fiscal = 0;
+    bool operator==(const Counters&) const = default;
+  };
+  const auto counters = [] {
+    return Counters{device::DocNumber, device::UNPNumberText, device::ReceiptCounter, device::FiscalReceiptCounter};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> start;  // the document on the screen
+    std::function<void(TSaveSellDlg&)> choose;
+    data::RegisterKind kind;  // the register the confirmed document reaches
+    int32_t numbered;         // what the confirmed document adds to the last document number
+  };
+  const std::vector<Case> cases = {
+      {"fiscal receipt", [] { enter("4"); }, [](TSaveSellDlg& f) { headless::click(*f.FiscBtn); },
+       data::sales_register::kKind, 1},
+      {"cash in",
+       [] {
+         expect_add_p("50");
+         type("n");
+       },
+       [](TSaveSellDlg& f) { headless::click(*f.ServMonBtn); }, data::service_register::kKind, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    const size_t registered = month_rows(c.kind).size();
+    const Counters before = counters();
+    std::string expected;
+    const auto answer = [&c, &expected](bool print) {
+      headless::expect_form("TSaveSellDlg", [&c, &expected, print](ui::Form& form) {
+        auto& f = dynamic_cast<TSaveSellDlg&>(form);
+        if (expected.empty()) expected = f.HeadLabel->Caption;
+        EXPECT_EQ(f.HeadLabel->Caption, expected);
+        c.choose(f);
+        headless::expect_form("TtilkwReportFrm", [print](ui::Form& viewer) {
+          if (print) headless::click(*dynamic_cast<TtilkwReportFrm&>(viewer).PrintBtn);
+          else headless::press_key(viewer, ui::VK_ESCAPE);
+        });
+      });
+      finish();
+    };
+    answer(false);
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(month_rows(c.kind).size(), registered);
+    expect_no_document_state();
+    answer(true);
+    EXPECT_EQ(device::DocNumber, before.last_doc + c.numbered);
+    EXPECT_EQ(device::ReceiptCounter, before.receipts + 1);
+    EXPECT_EQ(month_rows(c.kind).size(), registered + 1);
+    EXPECT_EQ(CurrentDocument.LineCount, 0);
+    expect_no_document_state();
+  }
+}
+
 // An invoice printed by the device: its number and date go to the sale and to
 // the invoices register.
 TEST_F(FinishDocumentTest, AnInvoiceOfTheDeviceIsRegisteredWithItsNumber) {

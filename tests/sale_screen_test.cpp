@@ -479,6 +479,69 @@ TEST_F(SaleScreenTest, TheStockListFindsByCodeAndByNameAndChoosesTheItem) {
   EXPECT_EQ(lines().size(), 1u);
 }
 
+// The title and the rule above the stock cannot be chosen: every way of
+// moving onto them lands on the first stock item, and Enter while one of them
+// is selected puts no code into the line.
+TEST_F(SaleScreenTest, TheStockListsTitleAndRuleCannotBeChosen) {
+  ui::ListBox& list = *Form1->StockBox;
+  const auto code_of_selection = [&list] {
+    std::string record;
+    data::CurrentTable()->GetRowText(list.ItemIndex + 1, record);
+    return record.substr(0, 6);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    int item;  // the selection after the move
+  };
+  const std::vector<Case> cases = {
+      {"Down from nothing", [] { press(ui::VK_DOWN); }, 2},
+      {"Down, Down", [] { press(ui::VK_DOWN), press(ui::VK_DOWN); }, 3},
+      {"Down, Up", [] { press(ui::VK_DOWN), press(ui::VK_UP); }, 2},
+      {"Home", [] { press(ui::VK_DOWN), press(ui::VK_DOWN), press(ui::VK_HOME); }, 2},
+      {"keypad 7", [] { press(ui::VK_END), type("7"); }, 2},
+      {"keypad 8 from the first item", [] { press(ui::VK_DOWN), type("8"); }, 2},
+      {"a click on the title", [&list] { list.click_at(10, 1); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type("/");
+    ASSERT_TRUE(list.Visible);
+    ASSERT_EQ(list.ItemIndex, -1);
+    c.move();
+    EXPECT_EQ(list.ItemIndex, c.item);
+    EXPECT_EQ(code_of_selection().find('='), std::string::npos);
+    press(ui::VK_RETURN);
+    EXPECT_FALSE(list.Visible);
+    EXPECT_EQ(Form1->CodeEdit->Text().find('='), std::string::npos);
+    reset();
+  }
+  for (const int header : {0, 1}) {
+    SCOPED_TRACE(header);
+    type("/");
+    list.ItemIndex = header;
+    press(ui::VK_RETURN);
+    EXPECT_TRUE(Form1->CodeEdit->Text().empty());
+    EXPECT_TRUE(lines().empty());
+  }
+}
+
+// The stock rows on the list's own colour, the selected one grey against it.
+TEST_F(SaleScreenTest, TheStockListsSelectionStandsOutOfItsColour) {
+  ui::ListBox& list = *Form1->StockBox;
+  type("/");
+  press(ui::VK_DOWN);
+  ASSERT_EQ(list.ItemIndex, 2);
+  headless::paint(list);
+  std::vector<ui::TColor> rows;  // each row's fill, from the top
+  for (const headless::DrawOp& op : headless::drawn(list))
+    if (op.kind == headless::DrawOp::Kind::kFillRect && op.rect.Bottom - op.rect.Top == list.ItemHeight)
+      rows.push_back(op.brush.Color);
+  ASSERT_GT(rows.size(), 3u);
+  EXPECT_EQ(list.Color, 0xE0FFF8u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i], i == 2 ? 0xBBBBBBu : list.Color) << i;
+}
+
 TEST_F(SaleScreenTest, EscEmptiesTheLineAndAltSlashTypesASlash) {
   type("12");
   press(ui::VK_ESCAPE);

@@ -4,10 +4,12 @@
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
+#include "device/emulator.h"
 #include "device/operations.h"
 #include "device/receipt_commands.h"
 #include "device/status_dialog.h"
@@ -117,6 +119,60 @@ void SettleUnfinished() {
     RefuseDocument("Има недовършен фискален бон - аварийно"_cp);
 }
 
+// The first row of the counters table that belongs to a device.
+constexpr int32_t kFirstDeviceCounterRow = 3;
+
+// Set by ExecuteDocumentKind when the emulated tape was shown and closed
+// without "Печат": the document exists nowhere.
+bool EmulatorTapeRefused = false;
+
+// What the emulator counts as it prints a document: its document and УНП
+// sequences, its receipt counters, the УНП formed for the document and the
+// receipt counter it writes into the device's row of the counters table.
+struct EmulatorCounters {
+  int32_t LastDocNumber = 0;
+  std::string UnpSequence;
+  std::string FormedUnpSequence;
+  int32_t Receipts = 0;
+  int32_t FiscalReceipts = 0;
+  int32_t StornoReceipts = 0;
+  int32_t DocumentNumber = 0;
+  std::string DocumentUnp;
+  std::string JournalCell;
+};
+
+EmulatorCounters TakeEmulatorCounters() {
+  EmulatorCounters c;
+  c.LastDocNumber = device::DocNumber;
+  c.UnpSequence = device::UNPNumberText;
+  c.FormedUnpSequence = NewUNPSequence;
+  c.Receipts = device::ReceiptCounter;
+  c.FiscalReceipts = device::FiscalReceiptCounter;
+  c.StornoReceipts = device::StornoReceiptCounter;
+  c.DocumentNumber = CurrentDocument.DocNumber;
+  c.DocumentUnp = CurrentDocument.UNP;
+  if (device::DocumentJournalRow >= kFirstDeviceCounterRow)
+    data::VDiskGetCell(data::document_counters::kFile, device::DocumentJournalRow,
+                       data::document_counters::kDocumentCounter, c.JournalCell);
+  return c;
+}
+
+// A tape that was not confirmed takes no number: the next document gets the
+// numbers this one would have had.
+void RestoreEmulatorCounters(const EmulatorCounters& c) {
+  device::DocNumber = c.LastDocNumber;
+  device::UNPNumberText = c.UnpSequence;
+  NewUNPSequence = c.FormedUnpSequence;
+  device::ReceiptCounter = c.Receipts;
+  device::FiscalReceiptCounter = c.FiscalReceipts;
+  device::StornoReceiptCounter = c.StornoReceipts;
+  CurrentDocument.DocNumber = c.DocumentNumber;
+  CurrentDocument.UNP = c.DocumentUnp;
+  if (device::DocumentJournalRow >= kFirstDeviceCounterRow)
+    data::VDiskSetCell(data::document_counters::kFile, device::DocumentJournalRow,
+                       data::document_counters::kDocumentCounter, c.JournalCell);
+}
+
 }  // namespace
 
 bool DocumentStatePending() { return PendingCommit.Pending || platform::file_exists(kPrinterStateFile); }
@@ -127,6 +183,7 @@ bool ExecuteDocumentKind(int32_t action, bool annul) {
   device::DeviceOperatorPassword = doc.DevicePassword;
   mainwindow::TSGrid* basket = Form1 ? Form1->FGrid : nullptr;
   bool ok = false;
+  EmulatorTapeRefused = false;
   switch (action) {
     case kActionFiscalReceipt:
     case kActionDeviceInvoice:
@@ -149,6 +206,7 @@ bool ExecuteDocumentKind(int32_t action, bool annul) {
     bool printed = false;
     ShowReportForm(kReportEmulatorTape, printed);
     ok = printed;
+    EmulatorTapeRefused = !printed;
   }
   if (action == kActionServiceReceipt) return false;
   return ok;
@@ -249,10 +307,12 @@ void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
   data::DocumentRec& doc = CurrentDocument;
   platform::ui::TColor color = 0;
   SetBusy(true, color);
+  const EmulatorCounters counters = TakeEmulatorCounters();
   device::FPCountEmulatedDocument(action);
   const bool receipt = action == kActionFiscalReceipt || action == kActionDeviceInvoice;
   const bool annulled = annul && receipt;
   const bool ok = ExecuteDocumentKind(action, annulled);
+  if (EmulatorTapeRefused) RestoreEmulatorCounters(counters);
   if (ok) {
     if (doc.DocType != "6") doc.DocType = data::IntToStrS(action);
     mainwindow::MakeDocumentNumberText(false);

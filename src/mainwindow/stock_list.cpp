@@ -29,6 +29,8 @@ namespace {
 
 // Data records start after the titles and the rule.
 constexpr int32_t kFirstDataRecord = 3;
+// Item i shows record i + 1: the first item that is a stock record.
+constexpr int32_t kFirstStockItem = kFirstDataRecord - 1;
 
 bool IsStockTable(const data::BaseFObj* table) {
   return table && data::ExtractFileNameStr(data::UpperCaseStr(table->TableName)) == data::stock::kFile;
@@ -160,7 +162,8 @@ void ShowStockFrom(int32_t index) {
 int32_t FindStockListIndex(int32_t fromRecord, const std::string& text, int32_t column) {
   StockTableScope scope;
   if (!scope.Ok()) return 0;
-  int32_t row = std::max(fromRecord, 0) + 1;
+  // The title and the rule are never found.
+  int32_t row = std::max(fromRecord + 1, kFirstStockItem + 1);
   return data::CurrentTable()->FindNext(data::UpperCaseStr(text), row, column, false) ? row : 0;
 }
 
@@ -211,6 +214,18 @@ void DocumentListSearch() {
 
 namespace {
 
+// A selected row of a list: grey against the list's light colour.
+constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
+
+// The selection off the title and the rule: on the first stock item when the
+// list has one.
+void KeepSelectionOnStock(platform::ui::ListBox& list) {
+  if (list.ItemIndex < 0 || list.ItemIndex >= kFirstStockItem) return;
+  list.ItemIndex = list.Items.Count() > kFirstStockItem ? kFirstStockItem : -1;
+  list.scroll_into_view();
+  list.Invalidate();
+}
+
 // The number keys that move through a list as on a keypad: 7 the first item,
 // 8 the previous, 9 a page back, 1 the last, 2 the next, 3 a page on. True
 // (and the key consumed) for one of them.
@@ -220,7 +235,7 @@ bool MoveInList(platform::ui::ListBox& list, char& key) {
   const int current = list.ItemIndex;
   int index = 0;
   switch (key) {
-    case '7': index = 0; break;
+    case '7': index = kFirstStockItem; break;
     case '8': index = current - 1; break;
     case '9': index = current - page; break;
     case '1': index = count - 1; break;
@@ -229,8 +244,8 @@ bool MoveInList(platform::ui::ListBox& list, char& key) {
     default: return false;
   }
   key = 0;
-  if (count > 0) {
-    list.ItemIndex = std::clamp(index, 0, count - 1);
+  if (count > kFirstStockItem) {
+    list.ItemIndex = std::clamp(index, kFirstStockItem, count - 1);
     list.scroll_into_view();
   }
   return true;
@@ -269,7 +284,10 @@ void TForm1::StockBoxKeyPress(char& key) {
   ShowStateHelp();
 }
 
-void TForm1::StockBoxClick() { ShowStateHelp(); }
+void TForm1::StockBoxClick() {
+  KeepSelectionOnStock(*StockBox);
+  ShowStateHelp();
+}
 
 void TForm1::StockBoxDblClick() { ConfirmStockLine(); }
 
@@ -286,7 +304,7 @@ void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
     }
   }
   canvas.Brush.Style = ui::TBrushStyle::bsSolid;
-  canvas.Brush.Color = (state & ui::odSelected) ? 0xBBBBBB : 0xD0D0D0;
+  canvas.Brush.Color = (state & ui::odSelected) ? kSelectedRowColor : StockBox->Color;
   canvas.FillRect(rect);
   canvas.Font = StockBox->Font;
   canvas.Font.Color = !active.empty() && active[0] == '0' ? ui::clMaroon : ui::clBlack;
@@ -296,7 +314,7 @@ void TForm1::StockBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawSt
 
 void TForm1::ConfirmStockLine() {
   std::string code;
-  if (StockBox->ItemIndex >= 0) {
+  if (StockBox->ItemIndex >= kFirstStockItem) {
     StockTableScope scope;
     if (scope.Ok()) {
       data::BaseFObj& table = *data::CurrentTable();
@@ -326,11 +344,11 @@ void TForm1::DBoxClick() { ShowStateHelp(); }
 
 namespace {
 
-// The list colours: nothing against the row, reversed, covered, selected.
+// The list colours: nothing against the row, reversed, covered (selected as
+// in the stock list).
 constexpr ui::TColor kListRowColor = 0xFFE8E0;
 constexpr ui::TColor kReversedRowColor = 0x80E8E0;
 constexpr ui::TColor kCoveredRowColor = 0xCFC0FF;
-constexpr ui::TColor kSelectedRowColor = 0xBBBBBB;
 
 // 1 while the receipts are listed (their table the current one), 2 the
 // invoices, 0 neither.
