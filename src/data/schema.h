@@ -187,6 +187,8 @@ inline constexpr int32_t kDocumentCounter = 3;
 inline constexpr int32_t kDeviceSerial = 4;
 inline constexpr int32_t kStarted = 5;
 inline constexpr int32_t kChanged = 6;
+// The rows of the devices start here (the title and the rule before them).
+inline constexpr int32_t kFirstDeviceRow = 3;
 }  // namespace document_counters
 
 namespace stock_groups {

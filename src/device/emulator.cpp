@@ -32,8 +32,6 @@ int32_t SaleLineMode = 0;
 
 namespace {
 
-// Data rows of the counters table start at record 3 (title and rule before).
-constexpr int32_t kFirstCounterRow = 3;
 
 // x with two decimals, never "-0.00".
 std::string fixed2(double x) { return fixed_text(x, 2); }
@@ -73,7 +71,7 @@ void start_document() {
 }
 
 void store_receipt_counter() {
-  if (DocumentJournalRow < kFirstCounterRow) return;
+  if (DocumentJournalRow < data::document_counters::kFirstDeviceRow) return;
   data::VDiskSetCell(data::document_counters::kFile, DocumentJournalRow, data::document_counters::kDocumentCounter,
                      IntToStrZeroPad(ReceiptCounter, 7));
 }

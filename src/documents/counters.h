@@ -25,12 +25,13 @@
 #include <cstdint>
 #include <string>
 
+#include "data/schema.h"
 #include "mainwindow/hooks.h"
 
 namespace orvel::documents {
 
 // Data rows of the counters table start here.
-inline constexpr int32_t kFirstCountersRow = 3;
+inline constexpr int32_t kFirstCountersRow = data::document_counters::kFirstDeviceRow;
 
 // The sequence of the УНП most recently formed by NextDocumentUNP.
 extern std::string NewUNPSequence;

@@ -119,9 +119,6 @@ void SettleUnfinished() {
     RefuseDocument("Има недовършен фискален бон - аварийно"_cp);
 }
 
-// The first row of the counters table that belongs to a device.
-constexpr int32_t kFirstDeviceCounterRow = 3;
-
 // Set by ExecuteDocumentKind when the emulated tape was shown and closed
 // without "Печат": the document exists nowhere.
 bool EmulatorTapeRefused = false;
@@ -151,7 +148,7 @@ EmulatorCounters TakeEmulatorCounters() {
   c.StornoReceipts = device::StornoReceiptCounter;
   c.DocumentNumber = CurrentDocument.DocNumber;
   c.DocumentUnp = CurrentDocument.UNP;
-  if (device::DocumentJournalRow >= kFirstDeviceCounterRow)
+  if (device::DocumentJournalRow >= data::document_counters::kFirstDeviceRow)
     data::VDiskGetCell(data::document_counters::kFile, device::DocumentJournalRow,
                        data::document_counters::kDocumentCounter, c.JournalCell);
   return c;
@@ -168,7 +165,7 @@ void RestoreEmulatorCounters(const EmulatorCounters& c) {
   device::StornoReceiptCounter = c.StornoReceipts;
   CurrentDocument.DocNumber = c.DocumentNumber;
   CurrentDocument.UNP = c.DocumentUnp;
-  if (device::DocumentJournalRow >= kFirstDeviceCounterRow)
+  if (device::DocumentJournalRow >= data::document_counters::kFirstDeviceRow)
     data::VDiskSetCell(data::document_counters::kFile, device::DocumentJournalRow,
                        data::document_counters::kDocumentCounter, c.JournalCell);
 }
