@@ -275,8 +275,11 @@ FileSystem* g_file_system = nullptr;
 }  // namespace
 
 FileSystem& posix_file_system() {
-  static PosixFileSystem fs;
-  return fs;
+  // Never destroyed: tables are still flushed and files asked about while
+  // static objects are torn down at exit, and a destroyed file system would
+  // hand those calls to the interface's defaults, which ask it again.
+  static PosixFileSystem* const fs = new PosixFileSystem;
+  return *fs;
 }
 
 bool FileSystem::stat(const std::string& path, FileStatus& status) { return posix_file_system().stat(path, status); }
