@@ -315,7 +315,7 @@ TEST_F(FinishDocumentTest, AnAnnulledSaleGoesToTheAnnulledLines) {
   enter("12");
   const std::string unp = CurrentDocument.UNP;
   expect_tape(true);
-  headless::click(*Form1->AnulBtn);
+  Form1->AnulBtn->Click();  // the bar has it off with the emulator: its action
   headless::verify_script_done();
   const auto annulled = month_rows(data::annulled_register::kKind);
   ASSERT_EQ(annulled.size(), 2u);

@@ -96,44 +96,55 @@ TEST_F(SaleScreenTest, TheHelpMemoTakesAThirdOfTheBasketAndIsRemembered) {
             "1" + data::IntToStrS(mainwindow::GridFontSize));
 }
 
-TEST_F(SaleScreenTest, TheButtonBarFollowsTheBasketAndTheLists) {
+TEST_F(SaleScreenTest, TheButtonBarFollowsTheBasketTheListsAndTheDevice) {
   struct State {
     bool bon, storno, fact, anul, pri, srvm, disc, dgrup, clie, umnu, font_bar;
   };
-  auto state = [] {
+  // The bar as it is laid out with the device mode given (0 the device, 1 the
+  // emulator, 2 none); the session itself stays on the emulator.
+  auto state = [](int32_t mode) {
+    data::EmulatorMode = mode;
+    Form1->UpdateSaleButtons();
+    data::EmulatorMode = 1;
     const auto& f = *Form1;
     return State{f.BonBtn->Enabled,  f.StornoBtn->Enabled, f.FactBtn->Enabled, f.AnulBtn->Enabled,
                  f.PriBtn->Enabled,  f.SrvMBtn->Enabled,   f.DiscBtn->Enabled, f.DGrupBtn->Enabled,
                  f.ClieBtn->Enabled, f.UmnuBtn->Enabled,   f.ScrollBar1->Visible};
   };
-  auto expect = [&](const State& want, const char* what) {
-    const State got = state();
-    EXPECT_EQ(got.bon, want.bon) << what;
-    EXPECT_EQ(got.storno, want.storno) << what;
-    EXPECT_EQ(got.fact, want.fact) << what;
-    EXPECT_EQ(got.anul, want.anul) << what;
-    EXPECT_EQ(got.pri, want.pri) << what;
-    EXPECT_EQ(got.srvm, want.srvm) << what;
-    EXPECT_EQ(got.disc, want.disc) << what;
-    EXPECT_EQ(got.dgrup, want.dgrup) << what;
-    EXPECT_EQ(got.clie, want.clie) << what;
-    EXPECT_EQ(got.umnu, want.umnu) << what;
-    EXPECT_EQ(got.font_bar, want.font_bar) << what;
+  auto expect = [&](int32_t mode, const State& want, const char* what) {
+    const State got = state(mode);
+    SCOPED_TRACE(::testing::Message() << what << ", device mode " << mode);
+    EXPECT_EQ(got.bon, want.bon);
+    EXPECT_EQ(got.storno, want.storno);
+    EXPECT_EQ(got.fact, want.fact);
+    EXPECT_EQ(got.anul, want.anul);
+    EXPECT_EQ(got.pri, want.pri);
+    EXPECT_EQ(got.srvm, want.srvm);
+    EXPECT_EQ(got.disc, want.disc);
+    EXPECT_EQ(got.dgrup, want.dgrup);
+    EXPECT_EQ(got.clie, want.clie);
+    EXPECT_EQ(got.umnu, want.umnu);
+    EXPECT_EQ(got.font_bar, want.font_bar);
   };
-  expect({false, true, true, false, true, true, false, false, true, true, false}, "empty basket");
+  // In emulator mode "Бон", "Анулиране", "Сторно", "Отстъпка", "Д.група" and
+  // "Сл.Суми" are off whatever the basket holds.
+  expect(0, {false, true, true, false, true, true, false, false, true, true, false}, "empty basket");
+  expect(1, {false, false, true, false, true, false, false, false, true, true, false}, "empty basket");
   EXPECT_FALSE(Form1->SumPanel->Visible);
   enter("4");
-  expect({true, false, false, true, true, false, true, true, true, true, true}, "a line");
+  expect(0, {true, false, false, true, true, false, true, true, true, true, true}, "a line");
+  expect(1, {false, false, false, false, true, false, false, false, true, true, true}, "a line");
   EXPECT_EQ(Form1->SumPanel->Caption, "   1.35");
   type("/");
-  expect({true, false, false, false, false, false, true, true, false, false, true}, "the stock list");
+  expect(0, {true, false, false, false, false, false, true, true, false, false, true}, "the stock list");
+  expect(1, {false, false, false, false, false, false, false, false, false, false, true}, "the stock list");
   // The buttons keep to the bar left of the font bar.
   EXPECT_LE(Form1->FactBtn->Right(), Form1->ScrollBar1->Left);
   // No fiscal device at all: nothing can be sold.
   press(ui::VK_ESCAPE);
+  expect(2, {false, false, false, false, true, false, false, false, true, true, true}, "no device");
   data::EmulatorMode = 2;
   Form1->UpdateSaleButtons();
-  expect({false, false, false, false, true, false, false, false, true, true, true}, "no device");
   headless::expect_message("Не е позволено продаване"_cp);
   enter("12");
   EXPECT_EQ(lines().size(), 1u);

@@ -580,7 +580,7 @@ TEST_F(SaleScreenTest, CommandsOfLaterPartsBeepAndChangeNothing) {
   std::vector<bool> finished;
   mainwindow::Documents.FinishDocumentHook = [&](bool annul) { finished.push_back(annul); };
   press(ui::VK_RETURN);
-  headless::click(*Form1->AnulBtn);
+  Form1->AnulBtn->Click();  // the bar has it off with the emulator: its action
   EXPECT_EQ(finished, (std::vector<bool>{false, true}));
 }
 

@@ -72,9 +72,10 @@ class StornoTest : public SaleScreenTest {
     return data::TrimStr(cell);
   }
 
-  // "Сторно", then the item of the sale chosen with Enter.
+  // "Сторно", then the item of the sale chosen with Enter. With the emulator the
+  // bar has the button off, so its action is run directly.
   static void choose_from_list(const std::string& sale) {
-    headless::click(*Form1->StornoBtn);
+    Form1->StornoBtn->Click();
     ASSERT_TRUE(Form1->DBox->Visible);
     ASSERT_EQ(mainwindow::InputState, 6);
     const int item = item_of_sale(sale);
@@ -123,7 +124,7 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);  // the storno is no sale
 
   // Listed again, the receipt is marked reversed and refused.
-  headless::click(*Form1->StornoBtn);
+  Form1->StornoBtn->Click();
   ASSERT_TRUE(Form1->DBox->Visible);
   const int item = item_of_sale(sale);
   ASSERT_GE(item, 0);
@@ -150,7 +151,7 @@ TEST_F(StornoTest, ANewDocumentForgetsTheReversedDocument) {
 TEST_F(StornoTest, TheListsOtherRowsAndEscLoadNothing) {
   const std::string sale = sell({"4"});
   // Esc closes the list; its table is closed, the stock table still reads.
-  headless::click(*Form1->StornoBtn);
+  Form1->StornoBtn->Click();
   ASSERT_TRUE(Form1->DBox->Visible);
   type("\x1b");
   EXPECT_FALSE(Form1->DBox->Visible);
@@ -169,7 +170,7 @@ TEST_F(StornoTest, TheListsOtherRowsAndEscLoadNothing) {
                                          {"the period line", 1, true},
                                          {"the column headings", 2, true}}) {
     SCOPED_TRACE(c.what);
-    headless::click(*Form1->StornoBtn);
+    Form1->StornoBtn->Click();
     ASSERT_TRUE(Form1->DBox->Visible);
     Form1->DBox->ItemIndex = c.item;
     if (c.refused) headless::expect_message("Тази линия не е валидна"_cp);

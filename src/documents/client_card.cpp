@@ -401,7 +401,7 @@ void TClientDlg::TakeListRow(int index) {
 
 void TClientDlg::cBoxKeyDown(uint16_t& key, ui::TShiftState) {
   const int count = cBox->Items.Count();
-  const int page = std::max(1, cBox->Height / std::max(1, cBox->ItemHeight));
+  const int page = cBox->visible_rows();
   auto select = [&](int index) {
     if (count == 0) return;
     cBox->ItemIndex = std::clamp(index, 0, count - 1);

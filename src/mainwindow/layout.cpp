@@ -13,6 +13,7 @@
 #include "data/lookups.h"
 #include "data/registers.h"
 #include "data/schema.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_file.h"
 #include "data/table_stack.h"
@@ -339,7 +340,9 @@ void TForm1::UpdateSaleButtons() {
   UmnuBtn->Enabled = !lists;
   SrvMBtn->Enabled = !lists && lines == 0;
 
-  if (NoFiscalDevice()) {
+  // The emulator prints nothing and no device is worse: the buttons that start or
+  // change a fiscal document are off (the keys still reach the emulator).
+  if (data::EmulatorMode != 0) {
     for (ui::Button* b : {BonBtn, AnulBtn, StornoBtn, DiscBtn, DGrupBtn, SrvMBtn}) b->Enabled = false;
   }
   if (lines == 0) SumPanel->Hide();

@@ -139,7 +139,7 @@ void ShowStockList(const std::string& searchText) {
   }
   StockSearchText = data::CutStr(searchText);
   if (list.Items.Count() == 0) LoadStockList(list, true);
-  list.Height = std::max(list.ItemHeight, form.SumPanel->Bottom() - list.Top);
+  list.Height = std::max(list.row_height(), form.SumPanel->Bottom() - list.Top);
   list.ItemIndex = -1;
   list.TopIndex = 0;
   list.Show();
@@ -231,7 +231,7 @@ void KeepSelectionOnStock(platform::ui::ListBox& list) {
 // (and the key consumed) for one of them.
 bool MoveInList(platform::ui::ListBox& list, char& key) {
   const int count = list.Items.Count();
-  const int page = std::max(1, list.Height / std::max(1, list.ItemHeight));
+  const int page = list.visible_rows();
   const int current = list.ItemIndex;
   int index = 0;
   switch (key) {

@@ -97,6 +97,9 @@ TRepSDlg::TRepSDlg() {
   LE_Date2->OnChange = [this](ui::Component* sender) { LE_Date1Change(sender); };
   TodayBtn->OnClick = [this](ui::Component* sender) { TodayBtnClick(sender); };
   MonthBtn->OnClick = [this](ui::Component* sender) { TodayBtnClick(sender); };
+  // The dialog opens on the first date, not on the first button ("Отказ"): Enter
+  // then goes to the default button and accepts the dates shown.
+  OnShow = [this](ui::Component*) { LE_Date1->SetFocus(); };
 }
 
 void TRepSDlg::LE_Date1Change(ui::Component* sender) {

@@ -113,6 +113,38 @@ TEST(PeriodDialog, TodayAndThisMonthAreTheLocalDate) {
   platform::set_fixed_clock(nullptr);
 }
 
+TEST(PeriodDialog, OpensOnTheFirstDateAndEnterAccepts) {
+  struct Case {
+    const char* what;
+    std::string given1, given2;
+    const char* typed;  // typed into the focused edit before Enter
+    bool ok;
+    std::string date1, date2;  // what the caller holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the dates given", "01.03.2024", "31.03.2024", "", true, "01.03.2024", "31.03.2024"},
+      {"a date typed over", "", "15.03.2024", "1.3.2024", true, "01.03.2024", "15.03.2024"},
+      {"no dates: Enter does not close", "", "", "", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool still_open = false;
+    headless::expect_form("TRepSDlg", [&](ui::Form& form) {
+      TRepSDlg& d = dlg(form);
+      EXPECT_TRUE(d.LE_Date1->Focused());
+      headless::type_text(form, c.typed);
+      headless::press_key(form, ui::VK_RETURN);
+      still_open = d.ModalResult == ui::mrNone;
+      if (still_open) headless::press_key(form, ui::VK_ESCAPE);
+    });
+    std::string d1 = c.given1, d2 = c.given2;
+    EXPECT_EQ(PeriodDialog(d1, d2), c.ok);
+    EXPECT_EQ(still_open, !c.ok);
+    EXPECT_EQ(d1, c.date1);
+    EXPECT_EQ(d2, c.date2);
+  }
+}
+
 TEST(PeriodDialog, TheStateHelpIsRefreshedBeforeAndAfter) {
   int runs = 0;
   DialogHook = [&runs] { ++runs; };

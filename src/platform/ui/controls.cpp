@@ -151,7 +151,15 @@ ListBox::ListBox(Control* parent) : Control(parent), Canvas(&canvas()) {
   Height = 97;
 }
 
-int ListBox::visible_rows() const { return std::max(1, Height / std::max(1, ItemHeight)); }
+int ListBox::row_height() const {
+  const TFont kept = Canvas->Font;
+  Canvas->Font = Font;
+  const int line = Canvas->TextHeight("Ay");
+  Canvas->Font = kept;
+  return std::max({1, ItemHeight, line});
+}
+
+int ListBox::visible_rows() const { return std::max(1, Height / row_height()); }
 
 void ListBox::scroll_into_view() {
   if (ItemIndex < 0) return;
@@ -185,7 +193,7 @@ bool ListBox::navigate(uint16_t key) {
 
 void ListBox::click_at(int /*x*/, int y) {
   if (y < 0) return;
-  int index = TopIndex + y / std::max(1, ItemHeight);
+  int index = TopIndex + y / row_height();
   if (index < Items.Count()) select(index);
 }
 
@@ -194,10 +202,12 @@ void ListBox::paint(TCanvas& canvas) {
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.FillRect({0, 0, Width, Height});
   const bool focused = Focused();
-  for (int row = 0; row < visible_rows() + 1; ++row) {
+  const int height = row_height();
+  const int rows = visible_rows();
+  for (int row = 0; row < rows + 1; ++row) {
     int index = TopIndex + row;
     if (index < 0 || index >= Items.Count()) break;
-    TRect rect{0, row * ItemHeight, Width, (row + 1) * ItemHeight};
+    TRect rect{0, row * height, Width, (row + 1) * height};
     TOwnerDrawState state = 0;
     if (index == ItemIndex) state |= odSelected | (focused ? odFocused : 0);
     canvas.Font = Font;

@@ -135,7 +135,8 @@ constexpr TOwnerDrawState odFocused = 2;
 using TDrawItemEvent = std::function<void(Component* control, int index, const TRect& rect,
                                           TOwnerDrawState state)>;
 
-// A list of Items, one row of ItemHeight pixels each, from TopIndex down. An
+// A list of Items, one row each, from TopIndex down: a row is ItemHeight pixels,
+// or the line height of the list's font where that is taller. An
 // owner-drawn list paints each visible row through OnDrawItem on Canvas (Brush and
 // Font are set to the row's colours first); a standard one writes the item's text.
 // The user's arrow keys, Page Up/Down, Home, End and clicks move ItemIndex and fire
@@ -152,6 +153,9 @@ class ListBox : public Control {
   TDrawItemEvent OnDrawItem;
   TCanvas* const Canvas;
 
+  // The height of each row: ItemHeight, raised to the font's line height so
+  // that a row never cuts its text.
+  int row_height() const;
   // Rows that fit in the height (at least 1).
   int visible_rows() const;
   // For the backends: the list's own answer to a navigation key left non-zero by

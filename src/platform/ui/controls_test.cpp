@@ -206,6 +206,45 @@ TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
                        {7, 0}, {8, odSelected | odFocused}, {9, 0}}));
 }
 
+TEST(ListBoxTest, RowsAreAsTallAsTheirFont) {
+  // A font's line height grows with its size, a little more than the pixel size.
+  hl::set_line_height([](const TFont& font) { return (font.Size * 96 / 72) * 6 / 5; });
+  struct Case {
+    int size;
+    int row;  // the row height with ItemHeight 18
+  };
+  for (const Case& c : std::vector<Case>{{8, 18}, {12, 19}, {16, 25}, {24, 38}, {36, 57}}) {
+    SCOPED_TRACE(c.size);
+    Form form;
+    auto* list = new ListBox(&form);
+    list->ItemHeight = 18;
+    list->Font.Size = c.size;
+    list->Height = 300;
+    for (int i = 0; i < 40; ++i) list->Items.Add("line " + std::to_string(i));
+    form.Show();
+    const int line = list->Canvas->TextHeight("Ay");
+    EXPECT_EQ(list->row_height(), c.row);
+    EXPECT_GE(list->row_height(), line);
+    EXPECT_EQ(list->visible_rows(), 300 / c.row);
+
+    // Each line is written one row below the last, its whole height inside its row.
+    hl::paint(*list);
+    std::vector<int> tops;
+    for (const hl::DrawOp& op : hl::drawn(*list))
+      if (op.kind == hl::DrawOp::Kind::kTextOut) {
+        EXPECT_GE(c.row, op.rect.Height());
+        tops.push_back(op.rect.Top);
+      }
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops[1] - tops[0], c.row);
+
+    // A click finds the row by the same height.
+    list->click_at(4, 2 * c.row + c.row / 2);
+    EXPECT_EQ(list->ItemIndex, 2);
+  }
+  hl::set_line_height(nullptr);
+}
+
 TEST(StringsTest, TextSplitsAtAnyLineEnd) {
   TStrings s;
   s.SetText("a\r\nb\nc\rd");

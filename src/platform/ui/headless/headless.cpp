@@ -53,6 +53,7 @@ struct State {
   int screen_height = 768;
   std::optional<UnscriptedAnswers> unscripted;
   std::string clipboard;
+  std::function<int(const TFont&)> line_height;
 };
 
 State& state() {
@@ -141,7 +142,9 @@ class RecordingCanvas : public TCanvas {
     add(DrawOp::Kind::kTextOut, {x, y, x + TextWidth(text), y + TextHeight(text)}, std::string(text));
   }
   int TextWidth(std::string_view text) override { return kCharWidth * static_cast<int>(text.size()); }
-  int TextHeight(std::string_view) override { return kLineHeight; }
+  int TextHeight(std::string_view) override {
+    return state().line_height ? state().line_height(Font) : kLineHeight;
+  }
 
  private:
   void add(DrawOp::Kind kind, TRect rect, std::string text = {}) {
@@ -467,6 +470,8 @@ void set_screen_size(int width, int height) {
   state().screen_width = width;
   state().screen_height = height;
 }
+
+void set_line_height(std::function<int(const TFont&)> height) { state().line_height = std::move(height); }
 
 void post(std::function<void()> message) { state().queue.push_back(std::move(message)); }
 

@@ -117,6 +117,10 @@ const std::string& clipboard_text();
 // The primary screen's size (1024 x 768 until set).
 void set_screen_size(int width, int height);
 
+// The line height the canvas gives for a font, as a real font's grows with its
+// size; until set (and after install) 16 pixels for every font.
+void set_line_height(std::function<int(const TFont&)> height);
+
 // A message for the application: runs at its next ProcessMessages / loop turn.
 void post(std::function<void()> message);
 
