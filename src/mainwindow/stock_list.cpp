@@ -226,16 +226,16 @@ void KeepSelectionOnStock(platform::ui::ListBox& list) {
   list.Invalidate();
 }
 
-// The number keys that move through a list as on a keypad: 7 the first item,
-// 8 the previous, 9 a page back, 1 the last, 2 the next, 3 a page on. True
-// (and the key consumed) for one of them.
-bool MoveInList(platform::ui::ListBox& list, char& key) {
+// The number keys that move through a list as on a keypad: 7 the first item
+// that may be chosen (first), 8 the previous, 9 a page back, 1 the last, 2 the
+// next, 3 a page on. True (and the key consumed) for one of them.
+bool MoveInList(platform::ui::ListBox& list, char& key, int first) {
   const int count = list.Items.Count();
   const int page = list.visible_rows();
   const int current = list.ItemIndex;
   int index = 0;
   switch (key) {
-    case '7': index = kFirstStockItem; break;
+    case '7': index = first; break;
     case '8': index = current - 1; break;
     case '9': index = current - page; break;
     case '1': index = count - 1; break;
@@ -244,8 +244,8 @@ bool MoveInList(platform::ui::ListBox& list, char& key) {
     default: return false;
   }
   key = 0;
-  if (count > kFirstStockItem) {
-    list.ItemIndex = std::clamp(index, kFirstStockItem, count - 1);
+  if (count > first) {
+    list.ItemIndex = std::clamp(index, first, count - 1);
     list.scroll_into_view();
   }
   return true;
@@ -255,7 +255,7 @@ bool MoveInList(platform::ui::ListBox& list, char& key) {
 
 void TForm1::StockBoxKeyPress(char& key) {
   platform::ui::ListBox& list = *StockBox;
-  if (MoveInList(list, key)) {
+  if (MoveInList(list, key, kFirstStockItem)) {
     ShowStateHelp();
     return;
   }
@@ -404,8 +404,9 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
 }
 
 void TForm1::DBoxKeyPress(char& key) {
+  // The document lists move from their first row, as they always have.
   platform::ui::ListBox& list = *DBox;
-  if (MoveInList(list, key)) {
+  if (MoveInList(list, key, 0)) {
     ShowStateHelp();
     return;
   }
