@@ -14,6 +14,7 @@ std::vector<int32_t> ViewAmountColumns(int32_t view) {
     case data::storno_register::kKind:
     case data::annulled_register::kKind: return {lines::kUnitPrice, lines::kVat, lines::kValue};
     case data::service_register::kKind: return {data::service_register::kAmount};
+    case data::cash_register::kKind: return {data::cash_register::kCash};
     case data::orders_register::kKind: return {data::orders_register::kPrice};
     case data::invoice_register::kKind: return {data::invoice_register::kAmount};
     default: return {};

@@ -22,6 +22,7 @@ TEST(ViewAmounts, AmountCellsOfARegisterViewShowTwoDecimals) {
            Case{data::annulled_register::kKind, lines::kValue, "  12.5 ", "12.50"},
            Case{data::annulled_register::kKind, lines::kVat, "-0.3333", "-0.33"},
            Case{data::service_register::kKind, data::service_register::kAmount, "7", "7.00"},
+           Case{data::cash_register::kKind, data::cash_register::kCash, "1234.5", "1234.50"},
            Case{data::orders_register::kKind, data::orders_register::kPrice, "1.005", "1.01"},
            Case{data::invoice_register::kKind, data::invoice_register::kAmount, "100.499", "100.50"},
            // Not an amount column, or no number: as stored.
