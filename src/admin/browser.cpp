@@ -8,6 +8,7 @@
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
 #include "admin/secret_columns.h"
+#include "admin/view_amounts.h"
 #include "data/browser_state.h"
 #include "data/dates.h"
 #include "data/definitions.h"
@@ -104,11 +105,14 @@ void ResetEmptyView() {
   view.ViewKind = 0;
 }
 
-// The browser's row hook: the shown table's record, and the secret cells of
+// The browser's row hook: the shown table's record with a register view's
+// amounts in two decimals, and the secret cells of
 // a data record (the operators' device passwords as well as the entry keys)
 // never painted.
 void LoadBrowserRow(TSGrid& grid, int32_t screenRow) {
   mainwindow::LoadGridRowHook(grid, screenRow);
+  for (int32_t c : ViewAmountColumns(BrowserViewId))
+    if (c < grid.ColumnCount) grid.SetCell(c, screenRow, ViewCellText(BrowserViewId, c, grid.Cell(c, screenRow)));
   if (static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1 <= 2) return;
   for (int32_t c : SecretColumns(data::BrowserTableName))
     if (c < grid.ColumnCount && grid.Cell(c, screenRow).find_first_not_of('*') != std::string::npos)
