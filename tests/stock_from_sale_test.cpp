@@ -158,5 +158,38 @@ TEST_F(StockFromSaleTest, ANewItemCanBeSoldAtOnceAndJoinsTheShownStockList) {
   EXPECT_EQ(data::LastErrorCode, 0);
 }
 
+// The new item's form is filled by keyboard alone: Tab visits the fields in
+// screen order before the buttons, and Space on a field keeps what was typed.
+TEST_F(StockFromSaleTest, TheNewItemFormIsFilledByKeyboard) {
+  std::vector<std::string> order;
+  bool kept_open = true;
+  expect_editor([&](TEditLForm& f) {
+    const std::vector<std::pair<ui::Control*, std::string>> names = {
+        {f.Edit1, "name"},   {f.Combo1, "group"}, {f.Combo2, "unit"},     {f.Edit2, "price"},
+        {f.Edit3, "barcode"}, {f.OkBtn, "ok"},    {f.CancelBtn, "cancel"}};
+    auto name_of = [&](ui::Control* c) {
+      for (const auto& [control, name] : names)
+        if (control == c) return name;
+      return std::string(c ? "other" : "none");
+    };
+    headless::type_text(*f.Edit1, "КАФЕ"_cp);
+    for (int i = 0; i < 6; ++i) {
+      ui::Control* at = f.ActiveControl();
+      order.push_back(name_of(at));
+      if (at == f.Edit2) headless::type_text(*at, "4.20");
+      if (at != f.OkBtn && at != f.CancelBtn) headless::type_text(*at, " ");
+      kept_open = kept_open && f.ModalResult == ui::mrNone;
+      headless::press_key(*at, ui::VK_TAB);
+    }
+    order.push_back(name_of(f.ActiveControl()));
+    headless::click(*f.CancelBtn);
+  });
+  press(ui::VK_F9);
+  headless::verify_script_done();
+  EXPECT_EQ(order, (std::vector<std::string>{"name", "group", "unit", "price", "barcode", "ok", "cancel"}));
+  EXPECT_TRUE(kept_open);
+  EXPECT_TRUE(stock_row("999997").empty());
+}
+
 }  // namespace
 }  // namespace orvel::testing

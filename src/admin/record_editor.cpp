@@ -272,17 +272,13 @@ TEditLForm::TEditLForm() {
   };
   Edit1 = make_edit();
   HeadLabel = make_label(kBoldFont);
-  OkBtn = new ui::Button(this);
-  OkBtn->ModalResult = ui::mrOk;
-  // Return stores what was typed, as in the program's other dialogs.
-  OkBtn->Default = true;
-  CancelBtn = new ui::Button(this);
-  CancelBtn->ModalResult = ui::mrCancel;
-  CancelBtn->Cancel = true;
   Label1 = make_label(kBoldFont);
   HintLabel1 = make_label(kPlainFont);
   Combo1 = new ui::ComboBox(this);
   Combo1->Font = kBoldFont;
+  // The stock item's unit of measure sits right under its group.
+  Combo2 = new ui::ComboBox(this);
+  Combo2->Font = kBoldFont;
   Label2 = make_label(kBoldFont);
   Edit2 = make_edit();
   Edit3 = make_edit();
@@ -290,8 +286,6 @@ TEditLForm::TEditLForm() {
   CheckBox1 = new ui::CheckBox(this);
   CheckBox1->Font = kBoldFont;
   CheckBox1->SetCheckedQuietly(true);
-  Combo2 = new ui::ComboBox(this);
-  Combo2->Font = kBoldFont;
   Label4 = make_label(kBoldFont);
   Edit4 = make_edit();
   Label5 = make_label(kBoldFont);
@@ -314,6 +308,15 @@ TEditLForm::TEditLForm() {
   ValidShape4 = make_shape();
   HelpBtn = new ui::Button(this);
   HelpBtn->Font = kBoldFont;
+  // Tab visits the controls in the order they are made: the fields top to
+  // bottom first, the buttons under them last.
+  OkBtn = new ui::Button(this);
+  OkBtn->ModalResult = ui::mrOk;
+  // Return stores what was typed, as in the program's other dialogs.
+  OkBtn->Default = true;
+  CancelBtn = new ui::Button(this);
+  CancelBtn->ModalResult = ui::mrCancel;
+  CancelBtn->Cancel = true;
   for (ui::Button* b : {OkBtn, CancelBtn}) b->Font = kBoldFont;
   labels_ = {nullptr, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11};
   edits_ = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};

@@ -82,7 +82,10 @@ void TSGrid::SetClientSize(int32_t width, int32_t height) {
   text_font_size_ = FontPointsForGridSize();
   if (Canvas) {
     ApplyFont();
-    CharWidth = Canvas->TextWidth(kSampleText) / static_cast<int32_t>(kSampleText.size());
+    // Rounded up: a column a fraction of a pixel per character too narrow
+    // cuts the last letter of a title that fills its width.
+    const int32_t sample_chars = static_cast<int32_t>(kSampleText.size());
+    CharWidth = (Canvas->TextWidth(kSampleText) + sample_chars - 1) / sample_chars;
     FontHeight = Canvas->TextHeight(kSampleText);
     RowHeight = (PaddingY + HLineWidth) * 2 + FontHeight;
   }
