@@ -241,6 +241,11 @@ class FltkBackend : public Backend {
     WidgetPeer* p = peer_of(form);
     if (!p) {
       if (!form.Visible) return;
+      if (form.WindowState == TWindowState::wsMaximized) {
+        int x, y, w, h;
+        Fl::screen_work_area(x, y, w, h, 0);
+        form.SetBounds(x, y, w, h);
+      }
       auto peer = std::make_unique<WidgetPeer>();
       Fl_Group::current(nullptr);
       auto* window = new FormWindow(form, std::max(1, form.Width), std::max(1, form.Height));
