@@ -389,6 +389,24 @@ TEST_F(CopyExportTest, TheAccountingSetIsTheWholePeriodWithoutFilters) {
   EXPECT_EQ(admin::CsvExportDir, "acc");
 }
 
+TEST_F(CopyExportTest, TheWholeSetExportOffersAFolderThatIsThere) {
+  start_as(data::InitialAdminKey());
+  admin::CsvExportDir = admin::kDefaultCsvExportDir;
+  ASSERT_FALSE(platform::dir_exists(admin::kDefaultCsvExportDir));
+  // The question's two lines, each whole on its own label; "Да" takes the offer.
+  headless::expect_form("TAddPFrm", [](ui::Form& f) {
+    auto& d = dynamic_cast<mainwindow::TAddPFrm&>(f);
+    EXPECT_EQ(d.Label1->Caption, "Пътека за Износ (CSV-текстове)"_cp);
+    EXPECT_EQ(d.Label2->Caption, "в коя директория:"_cp);
+    EXPECT_TRUE(d.Label2->Visible);
+    EXPECT_LT(d.Label2->Top, d.Edit1->Top);
+    EXPECT_EQ(d.Edit1->Text(), admin::kDefaultCsvExportDir);
+    headless::click(*d.OkBtn);
+  });
+  run("EXPORTALLTABLES1");
+  EXPECT_TRUE(platform::file_exists(csv_of(admin::kDefaultCsvExportDir, data::stock::kFile)));
+}
+
 // Every copy and export path, by role: no output holds an entry key, a key
 // hash or a device password.
 class SecretWalkTest : public CopyExportTest, public ::testing::WithParamInterface<int> {};

@@ -53,8 +53,11 @@ const std::string kReadOnly = "Тази таблица е само за чете
 const std::string kReservedTarget =
     "Там са таблиците на програмата, копиране на това място не е позволено"_cp;
 const std::string kWriteFailed = "грешка при запис във файл "_cp;
-const std::string kTextFilter = "Text files (*.TXT)|*.TXT;|CSV files (*.CSV)|*.CSV| All Files(*.*)|*.*";
-const std::string kTableFilter = "Tilk files (*.TLK)|*.TLK;|All Files(*.*)|*.*";
+const std::string kTextFilter =
+    "Текстови файлове (*.TXT)|*.TXT;|CSV файлове (*.CSV)|*.CSV|Всички файлове (*.*)|*.*"_cp;
+const std::string kTableFilter = "Таблици (*.TLK)|*.TLK;|Всички файлове (*.*)|*.*"_cp;
+const std::string kTextFileTitle = "Запис на таблицата като текст"_cp;
+const std::string kTableCopyTitle = "Копие на таблицата"_cp;
 const std::string kDirectoryTable = "TEMPDIR.TLK";
 constexpr int64_t kTextLimit = 149'000'000;
 constexpr std::size_t kWriteChunk = 1 << 18;
@@ -248,9 +251,11 @@ struct ChosenFile {
 };
 
 // The save dialog of the main form; nothing when cancelled.
-std::optional<ChosenFile> AskFileName(const std::string& filter, const std::string& proposal) {
+std::optional<ChosenFile> AskFileName(const std::string& title, const std::string& filter,
+                                      const std::string& proposal) {
   if (!mainwindow::Form1 || !mainwindow::Form1->SaveDialog1) return std::nullopt;
   platform::ui::SaveDialog& dialog = *mainwindow::Form1->SaveDialog1;
+  dialog.Title = title;
   dialog.Filter = filter;
   dialog.DefaultExt.clear();
   dialog.FileName = proposal;
@@ -487,7 +492,7 @@ std::optional<std::string> BuildTableText(const std::string& table, const data::
 void CopyTextToClipboard(const std::string& text) { platform::ui::CopyToClipboard(text); }
 
 void SaveTextAs(const std::string& text) {
-  if (const std::optional<ChosenFile> file = AskFileName(kTextFilter, "")) {
+  if (const std::optional<ChosenFile> file = AskFileName(kTextFileTitle, kTextFilter, "")) {
     // The text filter and the CSV filter give a name their extension; any
     // other keeps the name as typed.
     const std::string name =
@@ -507,7 +512,7 @@ void SaveTableCopyAs(const std::string& table) {
   }
   const bool in_memory = data::TableOnVDisk(table);
   const std::string start = platform::from_system_path(platform::to_system_path(platform::current_dir())) + "/";
-  const std::optional<ChosenFile> file = AskFileName(kTableFilter, start);
+  const std::optional<ChosenFile> file = AskFileName(kTableCopyTitle, kTableFilter, start);
   if (file) {
     const std::string target = WithDefaultExt(file->name, "TLK");
     if (data::FullPathUpper(data::DataFileName(table)) == data::FullPathUpper(target)) {
@@ -550,6 +555,9 @@ void ListFolderIntoTable(const std::string& name, int32_t which) {
 
 void ExportAllTables(int32_t which) {
   const std::string kept_table = data::BrowserTableName;
+  // The folder offered is made when it does not exist yet, so that taking the
+  // offer works (a failure is ignored: the check below then says so).
+  if (!CsvExportDir.empty() && !data::DirExistsStr(CsvExportDir)) platform::make_dir(CsvExportDir);
   const std::optional<std::string> folder = AskFolder(
       "Износ на всички"_cp, "Пътека за Износ (CSV-текстове)"_cp + "\r\n" + "в коя директория:"_cp, CsvExportDir);
   if (!folder) return;

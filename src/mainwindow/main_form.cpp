@@ -46,7 +46,10 @@ TForm1::~TForm1() {
 void TForm1::CreateComponents() {
   Name = "Form1";
   Caption = kProgramTitle;
+  // Laid out for 1024 x 768; the window opens maximised and the layout
+  // follows its size.
   SetBounds(0, 0, 1024, 738);
+  WindowState = ui::TWindowState::wsMaximized;
   Color = ui::clBtnFace;
 
   CreateHeading();

@@ -161,6 +161,29 @@ void LabelInComboPlace(TAddPFrm& form, const std::string& label) {
   form.Label2->Visible = false;
 }
 
+// A text question's label of two lines (CR LF between them) shows its second
+// line on the second label, just below the first, in the room above the
+// field; the form widens (never past the screen) for the longer line.
+void TextLabelInComboPlace(TAddPFrm& form, const std::string& label) {
+  LabelInComboPlace(form, label);
+  const std::size_t brk = label.find("\r\n");
+  if (brk == std::string::npos) return;
+  form.Label1->Caption = label.substr(0, brk);
+  std::string rest = label.substr(brk + 2);
+  for (std::size_t at; (at = rest.find("\r\n")) != std::string::npos;) rest.replace(at, 2, " ");
+  form.Label2->Caption = rest;
+  form.Label2->Top = form.Label1->Top + form.Label1->Height + ScaleSize(2);
+  form.Label2->Visible = true;
+  form.Canvas->Font = form.Label1->Font;
+  const int widest_line =
+      std::max(form.Canvas->TextWidth(form.Label1->Caption), form.Canvas->TextWidth(form.Label2->Caption));
+  const int needed = form.Label1->Left + widest_line + ScaleSize(20);
+  const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
+  if (needed > form.Width) form.Width = std::min(needed, widest);
+  for (ui::Label* l : {form.Label1, form.Label2})
+    l->Width = std::max(l->Width, form.Width - l->Left - ScaleSize(10));
+}
+
 // Shows the form with the field's state checked first: OK is enabled from the
 // start exactly when the text it starts with would enable it.
 int ShowQuestion(TAddPFrm& form) {
@@ -192,7 +215,7 @@ bool EnterTextDialog(const std::string& caption, const std::string& label, std::
   if (original && !proposal.empty()) proposal.pop_back();
   form->DialogMode = any_text ? kModeText : kModeWholeNumber;
   form->Edit1->SetTextQuietly(proposal);
-  LabelInComboPlace(*form, label);
+  TextLabelInComboPlace(*form, label);
   if (original) {
     form->CBOriginal->Caption = "Оригинал"_cp;
     form->CBOriginal->Top = form->Edit1->Top;

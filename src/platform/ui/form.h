@@ -13,6 +13,7 @@ class MainMenu;
 
 enum class TFormBorderStyle : uint8_t { bsSizeable, bsDialog, bsSingle, bsNone };
 enum class TPosition : uint8_t { poDesigned, poScreenCenter };
+enum class TWindowState : uint8_t { wsNormal, wsMaximized };
 
 // Left and Top are the window's place on the screen; Width and Height its size
 // (the menu bar included); the client area is below the menu bar. A form starts
@@ -27,6 +28,9 @@ class Form : public Control {
   bool KeyPreview = false;
   TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
   TPosition Position = TPosition::poDesigned;
+  // A maximised form takes the screen's work area when its window is first
+  // made; its designed bounds are the size it was laid out for.
+  TWindowState WindowState = TWindowState::wsNormal;
   // Set while the form is shown modally: any value but mrNone ends ShowModal.
   int ModalResult = mrNone;
   // The form's canvas (drawing under its controls, in OnPaint).

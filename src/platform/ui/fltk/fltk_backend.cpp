@@ -1,6 +1,7 @@
 #include "platform/ui/fltk/fltk_backend.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 
@@ -155,8 +156,32 @@ class FltkBackend : public Backend {
     return run_message_box(kind, caption, text, screen_width(), screen_height(), [this] { sync(); });
   }
 
+  // The file chooser's own texts, in Bulgarian (UTF-8, as FLTK draws them).
+  // FLTK's own chooser is used, not the desktop's, whose texts follow the
+  // system's language.
+  static void name_file_chooser_parts() {
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    Fl_File_Chooser::add_favorites_label = "Добави към любими";
+    Fl_File_Chooser::all_files_label = "Всички файлове (*)";
+    Fl_File_Chooser::custom_filter_label = "Друг филтър";
+    Fl_File_Chooser::existing_file_label = "Файлът вече съществува. Да бъде ли заменен?";
+    Fl_File_Chooser::favorites_label = "Любими";
+    Fl_File_Chooser::filename_label = "Име на файла:";
+    Fl_File_Chooser::filesystems_label = "Файлови системи";
+    Fl_File_Chooser::manage_favorites_label = "Подреди любимите";
+    Fl_File_Chooser::new_directory_label = "Име на новата папка:";
+    Fl_File_Chooser::new_directory_tooltip = "Нова папка";
+    Fl_File_Chooser::preview_label = "Преглед";
+    Fl_File_Chooser::save_label = "Запис";
+    Fl_File_Chooser::show_label = "Покажи:";
+    Fl_File_Chooser::hidden_label = "Скрити файлове";
+    fl_ok = "Да";
+    fl_cancel = "Отказ";
+  }
+
   bool execute_save_dialog(SaveDialog& dialog) override {
     sync();
+    name_file_chooser_parts();
     Fl_Native_File_Chooser chooser;
     chooser.type(dialog.OpenExisting ? Fl_Native_File_Chooser::BROWSE_FILE : Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
     std::string title = cp1251_to_utf8(dialog.Title);
@@ -241,6 +266,11 @@ class FltkBackend : public Backend {
     WidgetPeer* p = peer_of(form);
     if (!p) {
       if (!form.Visible) return;
+      if (form.WindowState == TWindowState::wsMaximized) {
+        int x, y, w, h;
+        Fl::screen_work_area(x, y, w, h, 0);
+        form.SetBounds(x, y, w, h);
+      }
       auto peer = std::make_unique<WidgetPeer>();
       Fl_Group::current(nullptr);
       auto* window = new FormWindow(form, std::max(1, form.Width), std::max(1, form.Height));
