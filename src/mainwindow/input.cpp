@@ -605,7 +605,11 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
       if (sale_screen && doc.LineCount > 0) EditLineDiscount();
       break;
     case ui::VK_F5:
-      if (sale_screen && CodeEdit->Focused()) ChooseClient();
+      if (sale_screen && CodeEdit->Focused()) {
+        ChooseClient();
+        // Whatever the card left focused, the next code goes to the input line.
+        if (CodeEdit->CanFocus()) CodeEdit->SetFocus();
+      }
       break;
     case ui::VK_F8:
       if (sale_screen && CodeEdit->Focused()) {
