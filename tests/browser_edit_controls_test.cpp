@@ -455,6 +455,17 @@ TEST_F(EditControlsTest, AChangedCellIsStampedLoggedAndReloaded) {
   EXPECT_EQ(logged_events().size(), events);
 }
 
+TEST_F(EditControlsTest, EnterOnACellEditsItAsTheChangeButtonDoes) {
+  log_in(data::InitialAdminKey());
+  data::DevicePasswordsAllowed = 1;
+  show(data::operators::kFile, 5, data::operators::kDevicePassword);
+  ASSERT_TRUE(form().ModiBtn->Visible && form().ModiBtn->Enabled);
+  install_editor(EditorWrites::kFile, "4321");
+  headless::press_key(form(), ui::VK_RETURN);
+  EXPECT_EQ(last_call_.kind, GridViewState.ViewKind);
+  EXPECT_EQ(cell(data::operators::kFile, 5, data::operators::kDevicePassword), "4321");
+}
+
 // A new record: the editor runs in record mode in the kind's input state; the
 // cursor goes to the new last record and "34" is logged.
 TEST_F(EditControlsTest, AnAddedRecordTakesTheCursor) {

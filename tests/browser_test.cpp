@@ -389,6 +389,12 @@ TEST_F(BrowserScrollTest, TheHorizontalBarMovesTheFirstColumnAndTheCursorFollows
   EXPECT_EQ(GridViewState.CurrentRow, 3);
   EXPECT_EQ(GridViewState.CurrentColumn, 2);
   EXPECT_EQ(status(0), " 3 / 2 ");
+
+  // A click on the same line's fourth column moves the column alone.
+  headless::mouse_down(*form().ShowPBox, ui::TMouseButton::mbLeft, 0, grid.ColumnEdges[3] + 4, y);
+  EXPECT_EQ(GridViewState.CurrentRow, 3);
+  EXPECT_EQ(GridViewState.CurrentColumn, 4);
+  EXPECT_EQ(status(0), " 3 / 4 ");
 }
 
 TEST_F(BrowserScrollTest, TheCellMenuPopsUpOnlyOverACell) {

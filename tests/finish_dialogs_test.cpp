@@ -42,6 +42,20 @@ TEST_F(FinishDialogsTest, F5ChoosesTheDocumentsClientOnTheClientCard) {
   EXPECT_EQ(mainwindow::InputState, 3);
 }
 
+TEST_F(FinishDialogsTest, AfterTheClientCardOnAnEmptyBasketTheNextCodeGoesToTheInputLine) {
+  ASSERT_EQ(CurrentDocument.LineCount, 0);
+  headless::expect_form("TClientDlg", [](ui::Form& form) {
+    // The window may hand the keyboard to a button of the sale screen meanwhile.
+    Form1->ClieBtn->SetFocus();
+    headless::press_key(form, ui::VK_ESCAPE);
+  });
+  press(ui::VK_F5);
+  headless::verify_script_done();
+  EXPECT_TRUE(Form1->CodeEdit->Focused());
+  enter("000004");
+  EXPECT_EQ(CurrentDocument.LineCount, 1);
+}
+
 TEST_F(FinishDialogsTest, TheSaveDialogRefusesABasketWithALineOfNegativeValue) {
   enter("000004");
   enter("000005");

@@ -274,8 +274,12 @@ void TForm1::CodeEditKeyPress(char& key) {
   } else if (doc.ScreenMode == 1) {
     RunSaleKey(key, text, alt);
   } else {
-    // The browser: only the log-out is a key of its own.
-    if (key == '.' && empty) {
+    // The browser: Enter on the empty line edits the current cell as the
+    // "Промени" button does; '.' logs out.
+    if (key == '\r' && empty && ModiBtn->Visible && ModiBtn->Enabled) {
+      key = 0;
+      ModiBtn->Click();
+    } else if (key == '.' && empty) {
       key = 0;
       LogOut();
     }
@@ -605,7 +609,11 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
       if (sale_screen && doc.LineCount > 0) EditLineDiscount();
       break;
     case ui::VK_F5:
-      if (sale_screen && CodeEdit->Focused()) ChooseClient();
+      if (sale_screen && CodeEdit->Focused()) {
+        ChooseClient();
+        // Whatever the card left focused, the next code goes to the input line.
+        if (CodeEdit->CanFocus()) CodeEdit->SetFocus();
+      }
       break;
     case ui::VK_F8:
       if (sale_screen && CodeEdit->Focused()) {

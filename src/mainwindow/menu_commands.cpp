@@ -219,7 +219,9 @@ void TForm1::ShowPBoxMouseDown(ui::TMouseButton button, ui::TShiftState, int x, 
   bool scrolled = false;
   int32_t row = 0, column = 0;
   FGrid->HitTest(x, y, scrolled, row, column);
-  if (row > 0 && row != FGrid->CurrentScreenRow) RefreshGridView(row, column);
+  // The cursor goes to the clicked cell: its line, its column, or both.
+  if (row > 0 && (row != FGrid->CurrentScreenRow || (column > 0 && column != GridViewState.CurrentColumn)))
+    RefreshGridView(row, column);
   if (button != ui::TMouseButton::mbRight || row < 1 || column < 1) return;
   // The cell menu at the clicked point, raised a little so the cell stays seen.
   int sx = x, sy = y;

@@ -28,6 +28,8 @@ TBusyForm::TBusyForm() {
   Caption = "BUZY... WAIT PLEASE";
   // Its buttons answer while the commit waits for the registers.
   LiveDuringWait = true;
+  // Seen above the main window, with the keyboard, while the registers wait.
+  StayOnTop = true;
   BorderStyle = ui::TFormBorderStyle::bsDialog;
   Position = ui::TPosition::poScreenCenter;
   SetBounds(0, 0, data::ScaleSize(450), data::ScaleSize(150));

@@ -60,6 +60,7 @@ TEST_F(BusyFormTest, ARoundShowsTheHolderAndTheFileAndOffersTheBreakOnlyToAnAdmi
   EXPECT_EQ(RegistersLockWaitRound(wait), RegistersLockChoice::kWait);
   ASSERT_NE(BusyForm, nullptr);
   EXPECT_TRUE(BusyForm->Visible);
+  EXPECT_TRUE(BusyForm->StayOnTop);
   EXPECT_EQ(BusyForm->Caption, "BUZY... WAIT PLEASE");
   EXPECT_EQ(BusyForm->HolderLabel->Caption, "Регистрите са заети от kasa2, процес 4711, от 05.03.2024 14:07:09"_cp);
   EXPECT_EQ(BusyForm->FileLabel->Caption, "Файл: /home/kasa/DATA/REGS/BUSY_REGISTERS.MARK"_cp);

@@ -39,6 +39,9 @@ class Form : public Control {
   // operation (TApplication's waits): a window that answers for the wait
   // itself, such as a progress window's stop button.
   bool LiveDuringWait = false;
+  // The window opens above the program's other windows and takes the keyboard
+  // as it appears: a box that must be seen and answered before anything else.
+  bool StayOnTop = false;
 
   TNotifyEvent OnShow;    // before the form first appears (Show, ShowModal)
   // Once as the form is first shown (before it appears), then whenever the user or

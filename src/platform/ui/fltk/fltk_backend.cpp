@@ -330,6 +330,7 @@ class FltkBackend : public Backend {
         window.size_range(window.w(), window.h(), window.w(), window.h());
       window.show();
       set_wm_name(window);
+      if (form.StayOnTop) bring_window_to_front(window);
     } else if (!form.Visible && window.shown()) {
       window.hide();
     }

@@ -25,13 +25,14 @@ namespace {
 
 constexpr int kBoxFontSize = 14;
 
-// Puts a message box that was just shown above every other window and gives it
-// the keyboard, so that a box of a program started while another one's window
-// is in front (a second copy's refusal) is seen and answered: the window
+}  // namespace
+
+// A box of a program started while another one's window is in front (a second
+// copy's refusal) is seen and answered this way: the window
 // manager is asked to keep it above the others and to activate it (as a pager
 // asks, which its focus-stealing prevention lets pass), and, once the window
 // can be seen, the keyboard is set to it where no window manager does it.
-void bring_box_to_front(Fl_Window& window) {
+void bring_window_to_front(Fl_Window& window) {
   if (!window.shown()) return;
   const Window xid = fl_xid(&window);
   const Window root = RootWindow(fl_display, fl_screen);
@@ -61,6 +62,8 @@ void bring_box_to_front(Fl_Window& window) {
   }
   XFlush(fl_display);
 }
+
+namespace {
 
 // The text's lines (UTF-8) as the box's layout broke them, one below the other.
 class TextBox : public Fl_Widget {
@@ -169,7 +172,7 @@ int run_message_box(MessageBoxKind kind, const std::string& caption, const std::
   window.position((screen_width - W) / 2, (screen_height - H) / 2);
   window.show();
   set_wm_name(window);
-  bring_box_to_front(window);
+  bring_window_to_front(window);
   window.buttons.front()->take_focus();
   while (window.shown()) {
     sync();
