@@ -36,7 +36,7 @@ void InstallAdminPort() {
       // documents, which the program does not make yet: their menu words do
       // nothing until it does (a credit note loaded now could not be
       // finished).
-      .StartCreditNoteHook = [](const std::string&) {},
+      .StartCreditNoteHook = StartCreditNote,
       .OpenInvoiceFromReceiptHook = [] {},
       .DocumentStatusHook = GetDocumentStatus,
       .StartStornoFromListHook = StartStornoFromList,

@@ -82,6 +82,7 @@ void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRe
 // loading takes are read on the way.
 struct ChosenRow {
   std::string sale, date, mark, source_invoice, document_number, client_code, client_name;
+  std::string unp;  // the source sale's УНП: it, not the sale number, names the sale
 };
 
 std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
@@ -91,6 +92,7 @@ std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   c.mark = TrimmedCell(list, row, receipts_report::kStatusMark);
   c.document_number = TrimmedCell(list, row, receipts_report::kInvoiceNumber);
   c.source_invoice = LeadingNumber(c.document_number) != 0 ? c.document_number : std::string();
+  c.unp = ReceiptListUnp(list, row);
   if (!c.source_invoice.empty()) {
     int32_t found = 0;
     std::string credited;
@@ -113,6 +115,7 @@ std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   c.date = TrimmedCell(list, row, invoices::kInvoiceDate);
   c.document_number = TrimmedCell(list, row, invoices::kInvoiceNumber);
   c.client_code = TrimmedCell(list, row, invoices::kClientCode);
+  c.unp = TrimmedCell(list, row, invoices::kUnp);
   if (!c.client_code.empty()) {
     int32_t found = 0;
     data::LookupCellDisk(c.client_code, data::clients::kFile, data::clients::kCode, data::clients::kName, found,
@@ -231,12 +234,17 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   const std::string sales =
       period.empty() ? std::string() : data::RegisterFileName(period, data::sales_register::kKind);
   int32_t sale_row = 0;
-  std::string unp;
-  if (!sales.empty() && data::TableExists(sales) && !c.sale.empty())
-    data::LookupCellDisk(c.sale, sales, data::sales_register::kSaleNumber, data::sales_register::kUnp, sale_row, unp);
-  unp = data::TrimStr(unp);
+  const std::string& unp = c.unp;
+  if (!sales.empty() && data::TableExists(sales) && !unp.empty()) {
+    std::string found;
+    data::LookupCellDisk(unp, sales, data::sales_register::kUnp, data::sales_register::kUnp, sale_row, found);
+  }
   if (c.date.size() != 10 || c.date[2] != '.' || (reason.empty() && sale_row < kFirstDataRow))
     reason = "Тази линия не е валидна"_cp;
+  // Another device's receipt is reversed naming that device's fiscal memory.
+  std::string memory;
+  if (reason.empty() && !documents::SourceFiscalMemory(unp, memory))
+    reason = documents::UnknownSourceDeviceText(documents::UnpDeviceSerial(unp));
   if (!reason.empty()) {
     platform::ui::ShowMessage("Този документ - "_cp + c.sale + " не може да бъде върнат/сторниран "_cp + reason);
     return;
