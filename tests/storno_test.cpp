@@ -146,6 +146,22 @@ class StornoTest : public SaleScreenTest {
     Form1->DBox->ItemIndex = item;
     press(ui::VK_RETURN);
   }
+
+  // "Сторно" again: the receipt is listed as reversed ("-" and its number) and
+  // refused with that mark.
+  static void expect_refused_as_reversed(const std::string& sale) {
+    Form1->StornoBtn->Click();
+    ASSERT_TRUE(Form1->DBox->Visible);
+    const int item = item_of_sale(sale);
+    ASSERT_GE(item, 0);
+    const std::string mark = list_cell(item, 3);
+    EXPECT_EQ(mark.substr(0, 1), "-") << mark;
+    Form1->DBox->ItemIndex = item;
+    headless::expect_message("Този документ - "_cp + sale + " не може да бъде върнат/сторниран Вече е сторниран "_cp +
+                             mark);
+    press(ui::VK_RETURN);
+    headless::verify_script_done();
+  }
 };
 
 TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
@@ -187,17 +203,7 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);  // the storno is no sale
 
   // Listed again, the receipt is marked reversed and refused.
-  Form1->StornoBtn->Click();
-  ASSERT_TRUE(Form1->DBox->Visible);
-  const int item = item_of_sale(sale);
-  ASSERT_GE(item, 0);
-  const std::string mark = list_cell(item, 3);
-  EXPECT_EQ(mark.substr(0, 1), "-") << mark;
-  Form1->DBox->ItemIndex = item;
-  headless::expect_message("Този документ - "_cp + sale + " не може да бъде върнат/сторниран Вече е сторниран "_cp +
-                           mark);
-  press(ui::VK_RETURN);
-  headless::verify_script_done();
+  expect_refused_as_reversed(sale);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
   EXPECT_EQ(CurrentDocument.DocType, "0");
 }
@@ -334,6 +340,70 @@ TEST_F(StornoTest, DrawingTheListWritesNothing) {
   for (int i = 0; i < Form1->DBox->Items.Count(); ++i) Form1->DBoxDrawItem(i, ui::TRect{0, 0, 600, 17}, 0);
   EXPECT_EQ(disk_table_rows(mainwindow::kReceiptListTable), before);
   type("\x1b");
+}
+
+// An invoice the device printed is reversed by the device's own storno: the
+// receipt chosen from the receipts' list, the storno printed as the storno of
+// a device invoice and committed once to the storno items and the invoices
+// register under the number the device gave it, naming the reversed invoice.
+TEST_F(StornoTest, ADeviceInvoiceIsReversedByTheDevicesOwnStorno) {
+  enter("4");
+  data::CurrentClient.Name = "ФИРМА ООД"_cp;
+  data::CurrentClient.Bulstat = "121212121";
+  CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+  CurrentDocument.ClientCode = "58";
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    ASSERT_TRUE(f.InvoBtn->Enabled);
+    expect_tape();
+    headless::click(*f.InvoBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  namespace sr = data::sales_register;
+  const auto sales = month_rows(sr::kKind);
+  ASSERT_EQ(sales.size(), 1u);
+  const std::string sale = sales[0][sr::kSaleNumber - 1], invoice = sales[0][sr::kInvoiceNumber - 1];
+  ASSERT_EQ(invoice.size(), 10u);
+
+  choose_from_list(sale);
+  headless::verify_script_done();
+  EXPECT_EQ(CurrentDocument.DocType, "6");
+  EXPECT_EQ(CurrentDocument.OrigInvoiceText, invoice);
+  EXPECT_EQ(documents::StornoSourceKey, invoice);
+
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    EXPECT_EQ(documents::CurrentDocumentKind, documents::kKindCreditDeviceInvoice);
+    expect_add_p(std::nullopt);  // the storno's reason
+    expect_tape();
+    headless::click(*f.FiscBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+
+  namespace st = data::storno_register;
+  const auto storno = month_rows(st::kKind);
+  ASSERT_EQ(storno.size(), 1u);
+  EXPECT_EQ(storno[0][st::kCode - 1], "000004");
+  namespace inv = data::invoice_register;
+  const auto invoices = month_rows(inv::kKind);
+  ASSERT_EQ(invoices.size(), 2u);
+  const std::vector<std::string>& note = invoices[1];
+  // The emulator numbers every invoice 0: the number's form is what shows.
+  EXPECT_EQ(note[inv::kInvoiceNumber - 1].size(), 10u);
+  const std::vector<std::pair<int32_t, std::string>> cells = {{inv::kUnp, storno[0][st::kUnp - 1]},
+                                                              {inv::kAmount, "-1.35"},
+                                                              {inv::kPaymentKind, "P"},
+                                                              {inv::kSourceKey, invoice},
+                                                              {inv::kDocumentKind, "15 кр.изв. ФУ брой"_cp}};
+  for (const auto& [col, value] : cells) EXPECT_EQ(note[col - 1], value) << col;
+  EXPECT_EQ(month_rows(sr::kKind).size(), 1u);
+
+  // Reversed now: the receipt is refused.
+  expect_refused_as_reversed(sale);
+  EXPECT_NE(CurrentDocument.DocType, "6");
 }
 
 // A receipt's invoice reversed by its credit note: the invoice loaded from

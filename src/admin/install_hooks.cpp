@@ -32,10 +32,6 @@ void InstallAdminPort() {
       .ShowTableStatusHook = ShowTableStatus,
       .SortCurrentBrowserTableHook = SortCurrentBrowserTable,
       .AskReportDeviceSerialHook = AskReportDeviceSerial,
-      // The credit note and the invoice over earlier receipts are made as A4
-      // documents, which the program does not make yet: their menu words do
-      // nothing until it does (a credit note loaded now could not be
-      // finished).
       .StartCreditNoteHook = StartCreditNote,
       .OpenInvoiceFromReceiptHook = [] {},
       .DocumentStatusHook = GetDocumentStatus,

@@ -6,6 +6,7 @@
 #include "admin/storno_lists.h"
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/dates.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
@@ -210,6 +211,10 @@ void StartStornoFromReceipt() {
 
 void StartCreditNote(const std::string& date) {
   if (!Form1 || Form1->DBox->Visible || Form1->StockBox->Visible) return;
+  if (!date.empty() && !data::IsValidDateStr(date)) {
+    platform::ui::ShowMessage("Невалидна дата - "_cp + date);
+    return;
+  }
   ReportPeriodRec period;
   std::string filter, table;
   PrepareCreditNoteSource(period, filter, table, date);
@@ -239,7 +244,10 @@ void StartStornoFromList(int32_t row, int32_t mode) {
     std::string found;
     data::LookupCellDisk(unp, sales, data::sales_register::kUnp, data::sales_register::kUnp, sale_row, found);
   }
-  if (c.date.size() != 10 || c.date[2] != '.' || (reason.empty() && sale_row < kFirstDataRow))
+  // The row's date names the sale's month and becomes the credit note's
+  // reference date: a row without a real date is no document.
+  if (c.date.size() != 10 || c.date[2] != '.' || !data::IsValidDateStr(c.date) ||
+      (reason.empty() && sale_row < kFirstDataRow))
     reason = "Тази линия не е валидна"_cp;
   // Another device's receipt is reversed naming that device's fiscal memory.
   std::string memory;
@@ -282,6 +290,9 @@ void StartStornoFromList(int32_t row, int32_t mode) {
     data::LookupCellDisk(c.document_number, invoices_report, data::invoice_register::kInvoiceNumber,
                          data::invoice_register::kInvoiceDate, found, documents::StornoSourceDate);
     documents::StornoSourceDate = data::TrimStr(documents::StornoSourceDate);
+    // The date goes onto the credit note's page and into its reference: a
+    // damaged cell is not taken.
+    if (!data::IsValidDateStr(documents::StornoSourceDate)) documents::StornoSourceDate.clear();
   }
   documents::StornoSourceUNP = doc.UNP;
   documents::StornoSourceNumber = c.sale;
