@@ -105,7 +105,7 @@ std::vector<std::string> DefaultParameterLines() {
 std::vector<std::string> DefaultAdditionLines() {
   return {"<!-- Таблица допълнения -->"_cp,
           R"(<table class="t1" width="97%">)",
-          R"(<tr><td class="t1k1w"><b>Доставка към обект:</b><td class="t1k2"><td class="t1k3"><td class="t1k4" colspan="2"><b>Поръчка и изходна разписка:</b></tr>)"_cp,
+          R"(<tr><td colspan="2"><b>Доставка към обект:</b><td class="t1k3"><td class="t1k4" colspan="2"><b>Поръчка и изходна разписка:</b></tr>)"_cp,
           R"(<tr><td class="t1k1w">Обект:<br>Адрес:<br>Срок:<br>Кола/водач</td>)"_cp,
           R"(<td class="t1k2">@ОБЕКТ_НА_ДОСТАВКАТА<br>)"_cp,
           "@АДРЕС_НА_ДОСТАВКАТА<br>"_cp,
