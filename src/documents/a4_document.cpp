@@ -74,7 +74,9 @@ A4Input A4InputFromCurrentSale() {
     for (int32_t r = 1; r <= t.LastRecord && !data::ErrorPending(); ++r) {
       std::string sale;
       t.GetCell(r, data::invoice_register::kSaleNumber, sale);
-      input.ReceiptSales.push_back(data::TrimStr(sale));
+      // The table's empty title record and blank rows name no receipt.
+      sale = data::TrimStr(sale);
+      if (!sale.empty()) input.ReceiptSales.push_back(sale);
     }
     data::VDiskPopCurrent();
   }
