@@ -30,6 +30,9 @@ if [ -z "$browser" ]; then
 fi
 
 rm -rf "$out"
+mkdir -p "$out"
+# Absolute, for the file:// addresses the browser is given.
+out=$(cd "$out" && pwd)
 "$build/a4_sample_pages" "$out" >/dev/null
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT

@@ -186,6 +186,8 @@ TEST_F(A4Test, TheAdditionIsAPlainFileOfInvoicedata) {
       {"ДОПЪЛНЕНИЕ: ..\\INVOICEDATA\\INVOICEADDITION.TXT"_cp, false},
       {"ДОПЪЛНЕНИЕ: ./INVOICEADDITION.TXT"_cp, false},
       {"ДОПЪЛНЕНИЕ: NOSUCH.TXT"_cp, false},
+      {"ДОПЪЛНЕНИЕ: invsample.txt"_cp, false},  // the page's own files are no addition
+      {"ДОПЪЛНЕНИЕ: InvioceParameters.TXT"_cp, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> parameters = base;

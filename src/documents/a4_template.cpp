@@ -71,7 +71,13 @@ std::string A4FileName(const std::string& name) { return std::string(kInvoiceDat
 
 bool IsPlainA4FileName(const std::string& name) {
   if (name.empty() || name.find("..") != std::string::npos) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/' || c == ':' || c == '\0'; });
+  if (!std::none_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/' || c == ':' || c == '\0'; }))
+    return false;
+  // Nor one of the files the page is made of or made into.
+  const std::string upper = data::UpperCaseStr(name);
+  for (const char* own : {kParametersFile, kTemplateFile, kFilledAdditionFile, kInvoiceHtmlFile})
+    if (upper == data::UpperCaseStr(own)) return false;
+  return true;
 }
 
 std::vector<std::string> DefaultParameterLines() {

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     p.input.ReceiptSales = {"0000038", "0000040"};
     p.input.Document.CloseDate = "11.03.2024";
     p.input.Goods = {Goods()[0], Goods()[2]};
+    p.input.Goods[1].Position = "2";
     pages.push_back(p);
   }
   {
