@@ -3,6 +3,9 @@
 # ORVEL_SANITIZE=1 builds into build-asan/ with address and undefined-behaviour
 # sanitizers instead. Under CI (ORVEL_CI_TOOLS=1) the tests that need extended
 # attributes fail where the file system has none, instead of being skipped.
+# After the tests the sample A4 pages are rendered with headless Chromium and
+# their texts checked (scripts/render-a4.sh; skipped without chromium but
+# under CI).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
@@ -19,3 +22,4 @@ else
   "$here/scripts/build.sh" "$dir" -DORVEL_TESTS=ON
 fi
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" </dev/null
+"$here/scripts/render-a4.sh" "$dir"

@@ -212,6 +212,50 @@ std::string DateMinusDays(const std::string& date) {
   return dmy(day, month, year);
 }
 
+namespace {
+
+// Days from 1.1.1970 of a calendar date, and back (the proleptic Gregorian
+// calendar).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2);
+}
+
+}  // namespace
+
+bool DatePlusDays(const std::string& date, int32_t days, std::string& result) {
+  if (!IsValidDateStr(date)) return false;
+  int32_t day = 0, month = 0, year = 0;
+  ParseDateDMY(date, day, month, year);
+  int64_t y = 0, m = 0, d = 0;
+  CivilFromDays(DaysFromCivil(year, month, day) + days, y, m, d);
+  if (y < 1 || y > 9999) return false;
+  result = dmy(d, m, y);
+  return true;
+}
+
+std::string EarlierDate(const std::string& a, const std::string& b) {
+  return DateToSortable(a) <= DateToSortable(b) ? a : b;
+}
+
+bool DateBefore(const std::string& a, const std::string& b) { return DateToSortable(a) < DateToSortable(b); }
+
 // ---- Period record ----
 
 namespace {

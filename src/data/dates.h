@@ -42,6 +42,14 @@ int MonthLength(int year, int month);
 int32_t MonthsBetweenDates(const std::string& d1, const std::string& d2, int32_t& day2);
 std::string DateMinusMonths(const std::string& date, int n);
 std::string DateMinusDays(const std::string& date);
+// result := the calendar date days after date (days may be negative), as
+// dd.mm.yyyy. False, result untouched, when date is not a valid date.
+bool DatePlusDays(const std::string& date, int32_t days, std::string& result);
+// The earlier of two dates (a when it is not later than b), compared as
+// year.month.day.
+std::string EarlierDate(const std::string& a, const std::string& b);
+// a is strictly earlier than b, by the same comparison.
+bool DateBefore(const std::string& a, const std::string& b);
 
 void SetPeriodStrings(const std::string& from_date, const std::string& to_date, PeriodRec& period);
 bool PeriodIsWholeMonth(PeriodRec& period, int32_t& months);

@@ -265,5 +265,38 @@ TEST(Periods, WholeMonths) {
   EXPECT_EQ(months, 3);
 }
 
+TEST(DateArithmetic, DatePlusDaysAndTheOrderOfDates) {
+  struct Case { const char* date; int32_t days; const char* want; } cases[] = {
+      {"28.02.2023", 3, "03.03.2023"},   // the last day of February rolls into March
+      {"28.02.2024", 3, "02.03.2024"},   // over the 29th of a leap year
+      {"29.02.2024", 1, "01.03.2024"},
+      {"31.12.2024", 1, "01.01.2025"},
+      {"5.3.2024", 0, "05.03.2024"},
+      {"01.03.2024", -1, "29.02.2024"},
+      {"01.01.2100", 59, "01.03.2100"},  // 2100 is not a leap year
+  };
+  for (const auto& c : cases) {
+    std::string got = "untouched";
+    EXPECT_TRUE(DatePlusDays(c.date, c.days, got)) << c.date;
+    EXPECT_EQ(got, c.want) << c.date << " + " << c.days;
+  }
+  for (const char* bad : {"30.02.2024", "x", "", "05.13.2024", "00.01.2024"}) {
+    std::string got = "untouched";
+    EXPECT_FALSE(DatePlusDays(bad, 3, got)) << bad;
+    EXPECT_EQ(got, "untouched") << bad;
+  }
+
+  struct Order { const char* a, *b; bool before; const char* earlier; } orders[] = {
+      {"05.03.2024", "06.03.2024", true, "05.03.2024"},
+      {"31.12.2023", "01.01.2024", true, "31.12.2023"},   // the year counts first, not the text
+      {"5.3.2024", "05.03.2024", false, "5.3.2024"},       // the same day: a
+      {"01.04.2024", "30.03.2024", false, "30.03.2024"},
+  };
+  for (const auto& o : orders) {
+    EXPECT_EQ(DateBefore(o.a, o.b), o.before) << o.a << " " << o.b;
+    EXPECT_EQ(EarlierDate(o.a, o.b), o.earlier) << o.a << " " << o.b;
+  }
+}
+
 }  // namespace
 }  // namespace orvel::data

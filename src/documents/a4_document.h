@@ -86,4 +86,92 @@ std::string ProduceA4Document(const A4Input& input);
 // Deletes INVOICE.HTML (an A4 document withdrawn).
 void RemoveA4Page();
 
+// ---- The parts of a page (what ProduceA4Document is made of) ----
+
+// The seller's data from the parameter file, the client's part of the page
+// and the delivery and order data for the addition (texts cut to the widths
+// given).
+struct A4SellerRec {
+  std::string Name, VATNumber, Eik, City;  // 30 each
+  std::string Address, MOL, Issuer;        // 80 each
+  std::string BankName, BankCode, Account;  // 30 each
+  std::string SourceStore, Order, DispatchNote, Waybill;  // 30 each
+  std::string VatBasis;                     // 255: ДДС_ОСНОВАНИЕ
+  std::string ClientName, ClientVATNumber, ClientEik, ClientCity;  // 30 each
+  std::string ClientAddress, ClientMOL, ClientRecipient;           // 80 each
+  std::string DeliveryAddress, DeliveryDate, Vehicle, DeliverySite;  // 30 each
+};
+extern A4SellerRec SellerData;
+
+// The texts of the page.
+struct A4DocumentRec {
+  std::string Name, Number, Date;       // 80, 30, 30
+  std::string SaleNumberText, UNPText;  // 255 each
+  std::string PaymentText;              // an HTML fragment: the payment kind and the combined payment's lines
+  std::string PaymentDays, PaymentDate, TaxEventDate;       // 30 each
+  std::string TaxBase, VatRate, VatSum, SumToPay;           // 30 each
+  std::string VatBasisText;                                 // 255
+  std::string AdditionFile;                                 // 80: ДОПЪЛНЕНИЕ
+  std::string CheckIdentifier;                              // 80
+  std::array<std::string, 5> Parameters;                    // 80 each
+};
+extern A4DocumentRec A4DocumentData;
+// The sale reference's and the УНП's captions, and the line breaks that keep
+// the payment's caption beside the combined payment's extra lines.
+extern std::string SaleNumberPrefix, UNPPrefix, PaymentLineBreaks;
+// The goods table of the page (HTML).
+extern std::string GoodsTableHtml;
+
+// The text with & < > " ' written as HTML entities.
+std::string HtmlEscape(const std::string& text);
+
+// Reads the parameter file into SellerData (cleared first) and into the
+// payment days, the VAT basis and the addition's name of A4DocumentData.
+// Nothing is read when the file is missing. "" or the message of a read error.
+std::string LoadFirmData();
+
+// One placeholder of a template and the HTML that replaces it.
+struct A4Placeholder {
+  std::string Name;  // "@ЗАГЛАВИЕ"
+  std::string Html;  // escaped text, or a fragment the program built
+};
+// The placeholders of the document template (mode 1) or of the addition
+// (mode 2) with their values from SellerData, A4DocumentData and the rest.
+std::vector<A4Placeholder> A4Placeholders(int mode);
+// One template line filled: read once left to right, each known placeholder
+// lying wholly within the first 255 characters is replaced and the reading
+// goes on after it in the template; the inserted text is never read again.
+std::string FillTemplateLine(const std::string& line, const std::vector<A4Placeholder>& placeholders);
+// Fills the template file input into output (both in INVOICEDATA or named
+// with their folder): each line trimmed and filled, written with CR LF; the
+// output is written whole or not at all. "" or the message of what failed.
+std::string ProcessTemplate(const std::string& input, const std::string& output, int mode);
+
+// The goods table for "@ДОКУМЕНТ_СЪДЪРЖАНИЕ": a row per goods row (one empty
+// row without goods) and the total (with a "-" for a storno, type "6").
+std::string BuildGoodsTable(const std::vector<A4GoodsRow>& goods, const data::DocumentRec& document);
+// The stamp: empty when StampFlag is 0; kind 1 the caption "ОРИГИНАЛ", kind 0
+// the style lines that put ORIGINAL.JPG behind the page.
+std::string StampText(int kind);
+// The filled addition (ADDITIONHTML.TXT, each line after a CR LF) when the
+// page has one; empty otherwise.
+std::string LoadAddition();
+// The combined payment's lines ("<br>" and name:amount each, ":-" for a
+// storno); PaymentLineBreaks gets a "<br>" per line.
+std::string PaymentPartsText(const A4Input& input);
+// The sale numbers of the receipts an invoice is made over, joined by ", ".
+std::string InvoiceReceiptList(const A4Input& input);
+// Fills A4DocumentData from the input and the values the callers set, then
+// writes the addition and INVOICE.HTML. "" or the refusal's message.
+std::string BuildDocumentData(const A4Input& input);
+
+// "*RS*" and the check identifier of the page: the UTC time stamp (14 digits),
+// the seller's ЕИК, the УНП's 7-digit sequence and the amount to pay in
+// stotinki (7 digits), scrambled when all of it is digits, plain otherwise.
+std::string BuildCheckIdentifier(const std::string& unp, const std::string& sumToPay);
+// The digits permuted by their position, and back; a text holding anything
+// but the ten digits comes back as it is.
+std::string ScrambleDigits(const std::string& text);
+std::string UnscrambleDigits(const std::string& text);
+
 }  // namespace orvel::documents
