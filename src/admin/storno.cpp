@@ -103,8 +103,9 @@ std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
       reason = "Тази продажба е вече сторнирана - "_cp + data::TrimStr(credited);
   }
   if (c.mark.size() > 1 && c.mark[1] == '.') reason = "По него вече е издаден документ - "_cp + c.mark;
-  int64_t n = 0;
-  if (data::ReadWholeNumber(c.mark, n) && n < 0) reason = "Вече е сторниран "_cp + c.mark;
+  // "-" and the number of the storno that reversed it; a storno only saved
+  // (a credit note paid by bank) has an "S" number.
+  if (c.mark.size() > 1 && c.mark[0] == '-') reason = "Вече е сторниран "_cp + c.mark;
   return reason;
 }
 
@@ -144,8 +145,10 @@ std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
 
 // The client of the credit note by its code.
 void TakeClient(const std::string& code) {
-  data::CurrentClient.ClientRef = "1" + code;
-  data::FindClient(data::CurrentClient.ClientRef, data::CurrentClient);
+  // The key is a copy: the lookup empties the record it fills first.
+  const std::string key = "1" + code;
+  data::FindClient(key, data::CurrentClient);
+  data::CurrentClient.ClientRef = key;
   CurrentDocument.ClientCode = data::CurrentClient.Code;
   CurrentDocument.ClientRef = "1" + data::CurrentClient.Code;
 }
@@ -272,6 +275,19 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   data::SaveVDiskOnExit();
   mainwindow::StartOperatorSession(doc.OperatorCode, -1);
+  // A storno takes the date its source was printed on; a sale only saved
+  // (paid by bank) was never printed and has its opening date instead, which
+  // the credit note's page needs as the tax event's date.
+  if (data::TrimStr(doc.DocDate).empty()) {
+    data::BaseFObj source;
+    if (source.Open(sales)) {
+      std::string date, time;
+      source.GetCell(sale_row, data::sales_register::kOpenDate, date);
+      source.GetCell(sale_row, data::sales_register::kOpenTime, time);
+      doc.DocDate = data::CutStr(data::TrimStr(date), data::kDocText30);
+      doc.DocTime = data::CutStr(data::TrimStr(time), data::kDocText30);
+    }
+  }
 
   doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
   if (!c.document_number.empty()) {
@@ -280,7 +296,12 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   if (data::TerminateFlag) return;
   const char payment_code = data::CurrentClient.PaymentCode;
-  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) TakeClient(c.client_code);
+  // The credit note is the invoice's client's: the recovery finds the client
+  // by the reference the sale kept, which for a client chosen by another key
+  // (the Bulstat, the VAT number) is no name, and loses it.
+  if (mode == 2 && !c.client_code.empty() &&
+      (c.client_name.empty() || data::TrimStr(data::CurrentClient.Code) != c.client_code))
+    TakeClient(c.client_code);
 
   documents::StornoSourceKey = c.document_number;
   documents::StornoSourceDate.clear();
