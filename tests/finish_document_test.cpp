@@ -277,10 +277,7 @@ TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
 // A document only saved (an A4 invoice on credit): registered as a sale under
 // a new УНП and the program's "S" number, with no receipt.
 TEST_F(FinishDocumentTest, ASavedOnlyDocumentIsRegisteredWithoutAReceipt) {
-  documents::ProduceA4DocumentHook = [](bool, bool, std::string& date) {
-    date = "19.12.2026";
-    return true;
-  };
+  documents::ProduceA4PageHook = [](const documents::A4Input&) { return std::string(); };
   enter("4");
   data::CurrentClient.Name = "ФИРМА ООД"_cp;
   CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;

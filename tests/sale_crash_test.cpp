@@ -159,10 +159,7 @@ class Cashier : public CrashChild {
       data::LogDeviceCommands = 0;
       data::DeviceTimeout = 300;
       device::OrderFileRunHook = [] { return false; };
-      documents::ProduceA4DocumentHook = [](bool, bool, std::string& date) {
-        date = "19.12.2026";
-        return true;
-      };
+      documents::ProduceA4PageHook = [](const documents::A4Input&) { return std::string(); };
       form().Show();
       bool done = true;
       platform::ui::Application.OnIdle(done);

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "data/dates.h"
+#include "data/data_dirs.h"
 #include "data/definitions.h"
+#include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/numbering_word.h"
@@ -107,20 +109,49 @@ std::string SerialAndCounters(const std::string& serial) {
          " R" + data::IntToStrZeroPad(ReceiptNumber, 7);
 }
 
-// The invoice number text of the document sets the A4 counters: "ф." + n (an
-// invoice) and "к." + n (a credit note, numbered with the invoices) the
-// invoice counter, "р." + n (a receipt) and "с." + n (a storno receipt,
-// numbered with the receipts) the receipt counter, so that no A4 number is
-// given twice.
-void TakeA4Number() {
-  const std::string& text = CurrentDocument.InvoiceNumberText;
-  if (text.size() < 3 || text[1] != '.') return;
-  const std::string digits = text.substr(2);
-  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return;
-  const int64_t n = LeadingNumber(digits);
+// The counter an A4 number text belongs to, and its number: 'F' for "ф." + n
+// (an invoice) and "к." + n (a credit note, numbered with the invoices), 'R'
+// for "р." + n (a receipt) and "с." + n (a storno receipt, numbered with the
+// receipts); 0 for any other text.
+char A4CounterOf(const std::string& text, int64_t& n) {
+  if (text.size() < 3 || text[1] != '.') return 0;
+  const std::string digits = data::TrimStr(text.substr(2));
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return 0;
+  n = LeadingNumber(digits);
   const char kind = data::UpCaseCp1251(text[0]);
-  if (kind == "Ф"_cp[0] || kind == "К"_cp[0]) InvoiceNumber = n;
-  else if (kind == "Р"_cp[0] || kind == "С"_cp[0]) ReceiptNumber = AsInt32(n);
+  if (kind == "Ф"_cp[0] || kind == "К"_cp[0]) return 'F';
+  if (kind == "Р"_cp[0] || kind == "С"_cp[0]) return 'R';
+  return 0;
+}
+
+// The document's A4 number raises its counter to it, so that no A4 number is
+// given twice; a number below the counter (taken from a reference) leaves the
+// counter where it is.
+void TakeA4Number() {
+  int64_t n = 0;
+  switch (A4CounterOf(CurrentDocument.InvoiceNumberText, n)) {
+    case 'F':
+      if (n > InvoiceNumber) InvoiceNumber = n;
+      break;
+    case 'R':
+      if (n > ReceiptNumber) ReceiptNumber = AsInt32(n);
+      break;
+    default: break;
+  }
+}
+
+// The period files of register 601 in REGS ("RF_YYMM.TLK"), in the program's
+// form.
+std::vector<std::string> InvoiceRegisterFiles() {
+  std::vector<std::string> names;
+  for (const platform::DirEntry& e : platform::list_directory(data::RegsDirName)) {
+    const std::string upper = data::UpperCaseStr(e.name);
+    if (e.is_dir || upper.size() != 11 || !upper.starts_with("RF_") || !upper.ends_with(".TLK")) continue;
+    const std::string period = upper.substr(3, 4);
+    const std::string name = data::RegisterFileName(period, data::invoice_register::kKind);
+    if (!name.empty() && data::DataFilePresent(name)) names.push_back(name);
+  }
+  return names;
 }
 
 // Whether PrinterState.txt names the operator of the three-digit number: an
@@ -321,6 +352,38 @@ bool SaveDocumentCounters() {
     data::VDiskFlushTable(t, counters::kFile, false);
   data::VDiskPopCurrent();
   return written && !data::ErrorPending();
+}
+
+bool A4NumberRegistered(bool receipt, int64_t n) {
+  const char counter = receipt ? 'R' : 'F';
+  for (const std::string& name : InvoiceRegisterFiles()) {
+    data::BaseFObj t;
+    if (!t.Open(name)) return false;
+    for (int32_t row = data::kHeaderRecords; row <= t.LastRecord && !data::ErrorPending(); ++row) {
+      std::string text;
+      t.GetCell(row, data::invoice_register::kInvoiceNumber, text);
+      int64_t m = 0;
+      if (A4CounterOf(data::TrimStr(text), m) == counter && m == n) return true;
+    }
+  }
+  return false;
+}
+
+A4NumberChoice ChooseA4Number(bool receipt, const std::string& reference) {
+  const int64_t counter = receipt ? ReceiptNumber : InvoiceNumber;
+  A4NumberChoice choice;
+  choice.Number = counter + 1;
+  const std::string number = data::NthWord(data::CopyStr(reference, 3, 20), 1);
+  int64_t n = 0;
+  if (!data::ReadWholeNumber(number, n) || n <= 0 || (receipt && n > INT32_MAX)) return choice;
+  if (n <= counter && A4NumberRegistered(receipt, n)) {
+    choice.Number = 0;
+    choice.Refusal = (receipt ? "Разписка № "_cp : "Фактура № "_cp) + data::IntToShortStr(n) +
+                     " вече е издадена"_cp;
+    return choice;
+  }
+  choice.Number = n;
+  return choice;
 }
 
 mainwindow::CountersLoad LoadCountersForSession() {

@@ -133,13 +133,33 @@ bool FindOpenWorkingSet(std::string& description, std::string& number);
 // empty) or else UNPNumberText (the document's UNP then := BuildUNP of it),
 // column 3 DocNumber, column 4 the serial and the S, F and R counters, column 6
 // today. An invoice number text "ф.<n>" (an invoice) or "к.<n>" (a credit
-// note) first sets InvoiceNumber := n, and "р.<n>" (a receipt) or "с.<n>" (a
-// storno receipt) ReceiptNumber := n (either case; other prefixes change
-// nothing).
+// note) first raises InvoiceNumber to n, and "р.<n>" (a receipt) or "с.<n>" (a
+// storno receipt) ReceiptNumber (either case; other prefixes change nothing):
+// a counter is never lowered, so a document numbered from a reference below
+// it leaves it as it is.
 // DocumentJournalRow := the row. The store keeps the table; the caller saves
 // it. Without a serial nothing is written (false); true when the row was
 // written.
 bool SaveDocumentCounters();
+
+// The number an A4 document takes: the receipt counter's (ReceiptNumber) for
+// a receipt, else the invoice counter's (InvoiceNumber). A reference whose
+// characters 3 to 22, up to the first blank, read as a whole number above 0
+// (an order's "ф.125 01.03.2024" gives 125) gives that number; any other
+// reference, or none, the counter + 1. The counter itself is not changed. A
+// number at or below the counter that register 601 already holds (of any
+// period in REGS, for the same counter: "ф." and "к." the invoices', "р." and
+// "с." the receipts') is refused: Refusal says so and Number is 0.
+struct A4NumberChoice {
+  int64_t Number = 0;
+  std::string Refusal;
+};
+A4NumberChoice ChooseA4Number(bool receipt, const std::string& reference);
+
+// Whether a row of register 601 in one of the period files in REGS carries an
+// A4 number text of the counter (receipt: "р." or "с.", else "ф." or "к.",
+// either case) with the number n.
+bool A4NumberRegistered(bool receipt, int64_t n);
 
 // The numbering dialog (F10 and F11 on the sale screen). mode 1 shows, mode 2
 // edits after the numbering access word was typed (a wrong word or a cancel

@@ -5,6 +5,10 @@
 #include <functional>
 
 #include "data/dates.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/register_files.h"
+#include "data/registers.h"
 #include "data/entry_key.h"
 #include "data/numbering_word.h"
 #include "data/schema.h"
@@ -212,9 +216,11 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
     int32_t receipt;
   } cases[] = {
       {"ф.0012345679"_cp, 12345679, 234567}, {"Ф.0012345680"_cp, 12345680, 234567},
-      {"р.0000042"_cp, 12345680, 42},        {"к.0012345681"_cp, 12345681, 42},  // a credit note
-      {"С.0000043"_cp, 12345681, 43},        // an A4 storno receipt
-      {"ф."_cp, 12345681, 43},               {"0012345678", 12345681, 43},       {"x.0000044", 12345681, 43},
+      {"р.0234568"_cp, 12345680, 234568},    {"к.0012345681"_cp, 12345681, 234568},  // a credit note
+      {"С.0234569"_cp, 12345681, 234569},    // an A4 storno receipt
+      {"ф."_cp, 12345681, 234569},           {"0012345678", 12345681, 234569},   {"x.0234570", 12345681, 234569},
+      // A number below the counter (taken from a reference) leaves it.
+      {"ф.0000000005"_cp, 12345681, 234569}, {"р.0000042"_cp, 12345681, 234569},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::cp1251_to_utf8(c.text));
@@ -224,7 +230,7 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
     EXPECT_EQ(InvoiceNumber, c.invoice);
     EXPECT_EQ(ReceiptNumber, c.receipt);
   }
-  EXPECT_EQ(vcell(counters::kFile, 4, counters::kDeviceSerial), "DT123456 S0000088 F0012345681 R0000043");
+  EXPECT_EQ(vcell(counters::kFile, 4, counters::kDeviceSerial), "DT123456 S0000088 F0012345681 R0234569");
 
   // A saved-only document keeps its own sequence and its УНП.
   CurrentDocument.UseDeviceUNP = 1;
@@ -233,6 +239,68 @@ TEST_F(CountersTest, ASaveWritesTheRowBackInItsFormAndMakesOneForANewDevice) {
   ASSERT_TRUE(SaveDocumentCounters());
   EXPECT_EQ(vcell(counters::kFile, 4, counters::kUnpCounter), "0000125");
   EXPECT_EQ(CurrentDocument.UNP, "DT123456-0007-0000125");
+}
+
+// A number taken from a reference is used for its document and never lowers
+// a counter; one at or below the counter that register 601 already holds is
+// refused.
+TEST_F(CountersTest, AnA4NumberFromAReferenceNeverLowersItsCounter) {
+  data::CreateDefinitionRegistries();
+  // Register 601 of two months: invoice 5 in one, invoice 500 and receipt 7
+  // in the other.
+  auto register_row = [](const std::string& period, const std::string& number) {
+    const std::string name = data::RegisterFileName(period, data::invoice_register::kKind);
+    ASSERT_TRUE(data::EnsureRegisterFile(data::invoice_register::kKind, name));
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open(name));
+    std::string record(static_cast<std::size_t>(t.record_length()), ' ');
+    t.PutCellTo(record, data::invoice_register::kInvoiceNumber, number);
+    ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, record));
+  };
+  ASSERT_NO_FATAL_FAILURE(register_row("2401", "ф.0000000005"_cp));
+  ASSERT_NO_FATAL_FAILURE(register_row("2403", "Ф.0000000500"_cp));
+  ASSERT_NO_FATAL_FAILURE(register_row("2403", "р.0000007"_cp));
+  ASSERT_NO_FATAL_FAILURE(set_counter_rows({{"01", "0000100", "0000050", "DT123456 S0000001 F0000000500 R0000500"}}));
+
+  struct Case {
+    const char* what;
+    bool receipt;
+    std::string reference;
+    int64_t number;  // 0: refused
+    int64_t counter_after;
+  };
+  const std::vector<Case> cases = {
+      {"below the counter, registered", false, "ф.5 01.03.2024"_cp, 0, 500},
+      {"at the counter, registered", false, "ф.500 01.03.2024"_cp, 0, 500},
+      {"above the counter", false, "ф.501 01.03.2024"_cp, 501, 501},
+      {"no number", false, "ф.абв 01.03.2024"_cp, 501, 501},
+      {"no reference", false, "", 501, 501},
+      {"a number that is none", false, "ф.-3"_cp, 501, 501},
+      {"below the counter, a gap", false, "ф.6"_cp, 6, 500},
+      {"receipt below the counter, only an invoice has it", true, "р.5 01.03.2024"_cp, 5, 500},
+      {"receipt below the counter, registered", true, "пр7"_cp, 0, 500},
+      {"receipt at the counter", true, "р.500"_cp, 500, 500},
+      {"receipt above the counter", true, "р.501"_cp, 501, 501},
+      {"receipt without a number", true, "оп"_cp, 501, 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InvoiceNumber = 500;
+    ReceiptNumber = 500;
+    const A4NumberChoice choice = ChooseA4Number(c.receipt, c.reference);
+    EXPECT_EQ(choice.Number, c.number);
+    EXPECT_EQ(choice.Refusal.empty(), c.number != 0);
+    EXPECT_EQ(InvoiceNumber, 500);
+    EXPECT_EQ(ReceiptNumber, 500);
+    if (c.number == 0) continue;
+    // The document committed with that number: the counter is the larger.
+    CurrentDocument.InvoiceNumberText =
+        c.receipt ? "р."_cp + data::IntToStrZeroPad(c.number, 7) : "ф."_cp + data::IntToStrZeroPad(c.number, 10);
+    ASSERT_TRUE(SaveDocumentCounters());
+    EXPECT_EQ(c.receipt ? int64_t{ReceiptNumber} : InvoiceNumber, c.counter_after);
+    EXPECT_EQ(c.receipt ? InvoiceNumber : int64_t{ReceiptNumber}, 500);
+  }
+  EXPECT_EQ(ChooseA4Number(false, "ф.5"_cp).Refusal, "Фактура № 5 вече е издадена"_cp);
 }
 
 TEST_F(CountersTest, TheNextUnpFollowsTheStoredSequence) {

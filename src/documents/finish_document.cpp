@@ -1,5 +1,7 @@
 #include "documents/finish_document.h"
 
+#include <algorithm>
+
 #include "data/client_record.h"
 #include "data/document_record.h"
 #include "data/errors.h"
@@ -288,7 +290,9 @@ int32_t SaveThroughDialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, 
   doc.ClientRef = CurrentClient.ClientRef;
   if (CurrentClient.PaymentCode == data::kCreditPaymentCode) {
     SuptoNumber = CommittedSuptoNumber + 1;
-    if (ReceiptDocumentFlag) ReceiptNumber = CommittedReceiptNumber + 1;
+    // The receipt counter never goes back (a number set while the basket had
+    // lines waits for this commit).
+    if (ReceiptDocumentFlag) ReceiptNumber = std::max(ReceiptNumber, CommittedReceiptNumber + 1);
   }
   form.UpdateDocumentLabels();
   doc.CloseTime = data::CutStr(DeviceTime, data::kDocText30);

@@ -5,6 +5,5 @@ namespace orvel::documents {
 std::function<bool(std::string& reason, std::string& comment)> StornoReasonHook;
 std::function<void(const std::string& word)> ReportRowCallback;
 std::function<void(int32_t code)> BuildReportHook;
-std::function<bool(bool receipt, bool original, std::string& referenceDate)> ProduceA4DocumentHook;
 
 }  // namespace orvel::documents

@@ -1,7 +1,6 @@
 // The documents layer's calls to the administration above it, each a
-// std::function that admin::InstallAdminHooks installs (the A4 documents,
-// which the program does not make yet, will install theirs). Each says what
-// an empty one means.
+// std::function that admin::InstallAdminHooks installs. Each says what an
+// empty one means.
 #pragma once
 
 #include <cstdint>
@@ -27,17 +26,5 @@ extern std::function<void(const std::string& word)> ReportRowCallback;
 // report table into ReportTableName and its text "REPORT_.TXT"), installed by
 // the reports. Empty, or for another code: nothing is built and nothing shown.
 extern std::function<void(int32_t code)> BuildReportHook;
-
-// ---- The save dialog (documents/save_dialog.h) ----
-
-// Makes the A4 document of the sale (an HTML invoice or receipt) and opens it:
-// the A4 files made ready, the document's data filled (its number from the
-// invoice or receipt counter + 1, DocumentNumberText as the sale number, the
-// stamp "Оригинал" when original, the order's parameters) and the document
-// built. referenceDate := the document's reference date (today's date,
-// CurrentDocument.CloseDate, when none was given). True when the document was
-// made. Installed by the A4 documents; while it is empty the A4 buttons of
-// the dialog beep and change nothing.
-extern std::function<bool(bool receipt, bool original, std::string& referenceDate)> ProduceA4DocumentHook;
 
 }  // namespace orvel::documents

@@ -1,6 +1,7 @@
 #include "documents/install_hooks.h"
 
 #include "device/hooks.h"
+#include "documents/a4_document.h"
 #include "documents/client_card.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
@@ -23,9 +24,8 @@ void InstallDocumentsPort() {
       .FinishDocumentHook = FinishDocument,
       .DocumentPendingHook = DocumentStatePending,
       .ClientDialogExecuteHook = ClientDialogExecute,
-      // The A4 documents, which the program does not make yet, leave no
-      // reference for the next document to forget.
-      .ClearA4DocumentRefHook = [] {},
+      // A new document starts without the A4 values of the one before.
+      .ClearA4DocumentRefHook = ClearA4Values,
       .ReadDeviceDateTimeHook = ReadDeviceDateTime,
       .NextDocumentUNPTextHook = NextDocumentUNPText,
       .ClearAllWorkRegistersHook = ClearAllWorkRegisters,

@@ -9,6 +9,7 @@
 #include "data/document_record.h"
 #include "data/lookups.h"
 #include "data/strings.h"
+#include "documents/a4_document.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/save_dialog_rules.h"
@@ -29,6 +30,9 @@ uint8_t ReceiptDocumentFlag = 0;
 uint8_t A4DocumentDone = 0;
 uint8_t SaveDialogCancelled = 0;
 
+std::function<std::string(const A4Input& input)> ProduceA4PageHook;
+std::function<void()> RemoveA4PageHook;
+
 const std::string kNegativeLineRefusal = "Ред с отрицателна стойност, фискален бон не е разрешен"_cp;
 
 namespace {
@@ -40,6 +44,8 @@ using data::CurrentDocument;
 constexpr double kRefusalSeconds = 2;
 constexpr double kAdvanceRefusalSeconds = 5;
 constexpr double kCombinedRefusalSeconds = 3;
+// How long the refusal of an A4 document stays on the screen.
+constexpr double kA4RefusalSeconds = 5;
 // A non-cash payment must equal the total within this much; a cash payment may
 // fall short of it by no more.
 constexpr double kExactPayment = 0.001;
@@ -153,63 +159,84 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   if (focus) focus->SetFocus();
 }
 
+void TSaveSellDlg::WithdrawA4Document() {
+  const bool page_made = A4DocumentDone != 0;
+  ClearA4NumberTexts();
+  if (!page_made) return;
+  if (RemoveA4PageHook)
+    RemoveA4PageHook();
+  else
+    RemoveA4Page();
+}
+
 void TSaveSellDlg::MakeA4Document(bool receipt) {
   data::DocumentRec& doc = CurrentDocument;
-  if (receipt) ReceiptDocumentFlag = 1;
-  // A second press withdraws the number given.
+  // A second press withdraws the document made: its number and its page.
   if (!doc.InvoiceNumberText.empty()) {
-    ClearA4NumberTexts();
-    if (!receipt) ReceiptDocumentFlag = 0;
+    WithdrawA4Document();
+    ReceiptDocumentFlag = flag_before_a4_;
     RefreshSaveDialogButtons();
     return;
   }
-  if (!ProduceA4DocumentHook) {
-    mainwindow::Beep();
-    return;
-  }
 
+  flag_before_a4_ = ReceiptDocumentFlag;
+  const std::string kind_before = CurrentDocumentKind;
+  if (receipt) ReceiptDocumentFlag = 1;
+  // A press that makes no document leaves the document as it was; a refusal
+  // says why.
+  auto refused = [&](const std::string& message) {
+    ReceiptDocumentFlag = flag_before_a4_;
+    CurrentDocumentKind = kind_before;
+    mainwindow::ShowTempMessage(kRefusalHead, message, true, kA4RefusalSeconds);
+  };
   // The document made is a receipt for the receipt button and for a credit
   // note against an A4 receipt.
   const bool as_receipt = ReceiptDocumentFlag != 0;
+  // An order's reference ("ф.125 01.03.2024") gives the document its number.
+  const A4NumberChoice number = ChooseA4Number(as_receipt, OrderHeader.ExternalRef);
+  if (!number.Refusal.empty()) return refused(number.Refusal);
+  const std::string files = EnsureA4Files();
+  if (!files.empty()) return refused(files);
+
   std::string& recipient = CurrentClient.Recipient;
   recipient.erase(0, std::min(recipient.find_first_not_of('*'), recipient.size()));
   // "*" accepts any text; a final "*" offers the stamp "Оригинал" (invoices).
   std::string text = "*" + recipient + (as_receipt ? "" : "*");
   CurrentDocumentKind.clear();
   if (!mainwindow::EnterTextDialog(as_receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
-                                   "Име на получателя:"_cp, text))
+                                   "Име на получателя:"_cp, text)) {
+    // Without a recipient the document has no kind until the next choice.
+    ReceiptDocumentFlag = flag_before_a4_;
     return;
+  }
   recipient = data::UpperCaseStr(data::TrimStr(text));
-  const bool original = mainwindow::OriginalChecked != 0;
+  StampFlag = mainwindow::OriginalChecked != 0 ? 1 : 0;
   doc.CloseDate = data::CutStr(data::NthWord(data::TodayStr(), 1), data::kDocText30);
   if (CurrentClient.PaymentCode == data::kCreditPaymentCode)
     DocumentNumberText = "S" + data::IntToStrZeroPad(CommittedSuptoNumber + 1, 7);
-  // An order's reference ("ф.125 01.03.2024") gives the document its number.
-  if (!OrderHeader.ExternalRef.empty()) {
-    const std::string number = data::NthWord(data::CopyStr(OrderHeader.ExternalRef, 3, 20), 1);
-    int64_t n = 0;
-    int code = 0;
-    data::StrToInt64Trim(number, n, code);
-    if (code == 0 && !number.empty()) {
-      if (ReceiptDocumentFlag)
-        ReceiptNumber = static_cast<int32_t>(n - 1);
-      else
-        InvoiceNumber = n - 1;
-    }
-  }
 
-  std::string reference_date;
-  if (!ProduceA4DocumentHook(ReceiptDocumentFlag != 0, original, reference_date)) return;
+  InvoiceDocNumber = as_receipt ? InvoiceNumber + 1 : number.Number;
+  DocReceiptNumber = as_receipt ? static_cast<int32_t>(number.Number) : ReceiptNumber + 1;
+  if (InvoiceRefText.empty()) InvoiceRefText = doc.CloseDate;
+  DocSaleNumberText = data::CutStr(DocumentNumberText, data::kDocText30);
+  RecreatedDocumentFlag = 0;
+  LoadA4Parameters(OrderHeader.ParamText);
+  const A4Input input = A4InputFromCurrentSale();
+  const std::string page = ProduceA4PageHook ? ProduceA4PageHook(input) : ProduceA4Document(input);
+  if (!page.empty()) return refused(page);
+
   doc.OrigInvoiceText.clear();
-  doc.InvoiceNumberText = data::CutStr(NextA4NumberText(), data::kDocText30);
+  doc.InvoiceNumberText = data::CutStr(A4NumberText(number.Number), data::kDocText30);
   ChooseDefaultDocumentKind();
-  doc.InvoiceDateText = data::CutStr(DialogDocTypeIs('7') ? doc.CloseDate : reference_date, data::kDocText30);
+  doc.InvoiceDateText = data::CutStr(DialogDocTypeIs('7') ? doc.CloseDate : InvoiceRefText, data::kDocText30);
   A4DocumentDone = 1;
   RefreshSaveDialogButtons();
 }
 
 void TSaveSellDlg::CancelBtnClick() {
   SaveDialogCancelled = 1;
+  // The document is left without its A4 number: its page goes with it.
+  if (A4DocumentDone) WithdrawA4Document();
   CurrentDocument.OrigInvoiceText.clear();
   CurrentDocument.InvoiceNumberText.clear();
   CurrentDocument.InvoiceDateText.clear();
@@ -314,7 +341,8 @@ void TSaveSellDlg::PComboChange() {
   MixBtn->Enabled = code == kCombinedPaymentCode;
   PEdit->Enabled = !MixBtn->Enabled;
   PayLineLabel->Caption = doc.PaymentParts;
-  ClearA4NumberTexts();
+  // Another payment withdraws the A4 document made for the one before.
+  WithdrawA4Document();
   ReceiptDocumentFlag = 0;
   ChooseDefaultDocumentKind();
   BuildSaveDialogHeader();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/a4_document.h"
 #include "documents/hooks.h"
 #include "platform/ui/ui.h"
 
@@ -58,6 +59,13 @@ extern const std::string kNegativeLineRefusal;
 // Whether every basket line (rows 1 .. CurrentDocument.LineCount) may be sent
 // to the fiscal device as a sale: no line's value (column 5) is negative.
 bool DocumentLinesSellable(const mainwindow::TSGrid& basket);
+
+// The dialog's A4 page: made by ProduceA4PageHook from the document ("" or
+// the refusal's message) and withdrawn by RemoveA4PageHook. Empty, they are
+// ProduceA4Document and RemoveA4Page (a4_document.h); a test may put its own
+// page in their place.
+extern std::function<std::string(const A4Input& input)> ProduceA4PageHook;
+extern std::function<void()> RemoveA4PageHook;
 
 class TSaveSellDlg : public ui::Form {
  public:
@@ -121,12 +129,24 @@ class TSaveSellDlg : public ui::Form {
  private:
   void ApplyDialogFontSizes();
   void FillPaymentKinds();
+  // The A4 step of SuptoInvBtn and SuptoRazpBtn: the document made (its
+  // number, the recipient, the values of its page, the page itself), or,
+  // when it has a number, that number withdrawn. A press that makes nothing
+  // (a refused number, files that cannot be made ready, a cancelled recipient,
+  // a refused page) leaves ReceiptDocumentFlag as it found it, and shows why
+  // it was refused; the dialog stays open.
   void MakeA4Document(bool receipt);
+  // The A4 number texts emptied (A4DocumentDone := 0), and the page deleted
+  // when one was made in this dialog.
+  void WithdrawA4Document();
   // The refusal of a close: the self-closing message, the dialog stays.
   void refuse(const std::string& message, bool& canClose);
   // A4 buttons enabled at the first refresh only; afterwards their enabled
   // state carries over from the refresh before.
   bool first_refresh_ = true;
+  // ReceiptDocumentFlag before the A4 document was made: a withdrawn document
+  // gives it back.
+  uint8_t flag_before_a4_ = ReceiptDocumentFlag;
 };
 
 // The dialog over the document in hand (CurrentDocument, CurrentClient):

@@ -7,6 +7,7 @@
 #include "data/document_record.h"
 #include "data/lookups.h"
 #include "data/strings.h"
+#include "documents/a4_document.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/save_dialog.h"
@@ -267,11 +268,30 @@ double PaymentAmountForCode(char code) {
   return CurrentDocument.Total;
 }
 
-std::string NextA4NumberText() {
+std::string A4NumberText(int64_t n) {
   const bool credit_note = DialogDocTypeIs('6');
-  if (ReceiptDocumentFlag)
-    return (credit_note ? "с."_cp : "р."_cp) + data::IntToStrZeroPad(ReceiptNumber + 1, 7);
-  return (credit_note ? "к."_cp : "ф."_cp) + data::IntToStrZeroPad(InvoiceNumber + 1, 10);
+  if (ReceiptDocumentFlag) return (credit_note ? "с."_cp : "р."_cp) + data::IntToStrZeroPad(n, 7);
+  return (credit_note ? "к."_cp : "ф."_cp) + data::IntToStrZeroPad(n, 10);
+}
+
+std::string NextA4NumberText() {
+  return A4NumberText(ReceiptDocumentFlag ? int64_t{ReceiptNumber} + 1 : InvoiceNumber + 1);
+}
+
+void LoadA4Parameters(const std::string& paramText) {
+  for (std::string& p : A4Parameters) p.clear();
+  std::size_t start = 0;
+  while (start <= paramText.size()) {
+    std::size_t end = paramText.find('|', start);
+    if (end == std::string::npos) end = paramText.size();
+    const std::string piece = paramText.substr(start, end - start);
+    start = end + 1;
+    const std::size_t eq = piece.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = data::UpperCaseStr(data::TrimStr(piece.substr(0, eq)));
+    if (key.size() == 2 && key[0] == 'P' && key[1] >= '1' && key[1] <= '5')
+      A4Parameters[static_cast<std::size_t>(key[1] - '1')] = data::CutStr(piece.substr(eq + 1), 80);
+  }
 }
 
 bool CheckAdvanceDeduction(char chosenCode, std::string& message) {

@@ -5,6 +5,7 @@
 // the dialog's own state in save_dialog.h). Texts are Windows-1251.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orvel::documents {
@@ -40,6 +41,15 @@ double PaymentAmountForCode(char code);
 // (ReceiptDocumentFlag) "р." + (ReceiptNumber + 1) as 7 digits ("с." for type
 // "6").
 std::string NextA4NumberText();
+// The number text of the A4 document with the number n, with the prefixes
+// and digits of NextA4NumberText.
+std::string A4NumberText(int64_t n);
+
+// The order's parameter text into the five A4 parameters (A4Parameters,
+// a4_document.h): all five emptied, then each piece between "|" split at its
+// first "=" into a key and a value; a key that, trimmed and upper-cased, is
+// "P1" .. "P5" sets that parameter to the value, cut to 80 characters.
+void LoadA4Parameters(const std::string& paramText);
 
 // Whether no amount is paid from an advance: the whole Total when the chosen
 // kind's code is "V", else the parts of kind "V" in PaymentParts. More than

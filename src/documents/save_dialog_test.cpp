@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -9,6 +10,13 @@
 #include <vector>
 
 #include "data/client_record.h"
+#include "data/dates.h"
+#include "data/definitions.h"
+#include "data/disk_table.h"
+#include "data/register_files.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "documents/a4_document.h"
 #include "data/vdisk.h"
 #include "documents/counters.h"
 #include "documents/document_state.h"
@@ -72,7 +80,9 @@ class SaveDialogTest : public testing::DocumentsTest {
     ServiceSumRequested = 0;
     InvoiceNumber = 0;
     ReceiptNumber = 0;
-    ProduceA4DocumentHook = nullptr;
+    ProduceA4PageHook = nullptr;
+    RemoveA4PageHook = nullptr;
+    ClearA4Values();
   }
 
   static void named_client(const std::string& name = "ФИРМА ООД"_cp) {
@@ -521,11 +531,12 @@ TEST_F(SaveDialogTest, MakesTheA4DocumentAndWithdrawsItsNumber) {
   };
   std::vector<Made> made;
   auto install_a4 = [&made] {
-    ProduceA4DocumentHook = [&made](bool receipt, bool original, std::string& referenceDate) {
-      made.push_back({receipt, original, DocumentNumberText});
-      referenceDate = "05.03.2024";
-      return true;
+    ProduceA4PageHook = [&made](const A4Input& input) {
+      made.push_back({input.Receipt, StampFlag != 0, DocSaleNumberText});
+      return std::string();
     };
+    // The document's date as an order gives it.
+    InvoiceRefText = "05.03.2024";
   };
   auto expect_recipient = [](const std::string& caption, const std::string& shown, bool original_offered,
                              const std::string& typed) {
@@ -611,16 +622,179 @@ TEST_F(SaveDialogTest, MakesTheA4DocumentAndWithdrawsItsNumber) {
              }});
   EXPECT_EQ(ActionCode, kActionSaveOnly);
 
-  // Without the A4 documents the buttons only beep.
-  new_case();
+}
+
+// Answers the recipient question of the A4 step: typed, with "Оригинал" as
+// given (when offered), or cancelled.
+void answer_recipient(const std::string& caption, const std::string& typed, bool original = false,
+                      bool cancel = false) {
+  headless::expect_form(caption, [=](ui::Form& form) {
+    auto& r = dynamic_cast<mainwindow::TAddPFrm&>(form);
+    r.Edit1->user_changed_text(typed);
+    if (r.CBOriginal->Visible) r.CBOriginal->SetChecked(original);
+    headless::click(cancel ? *r.CancelBtn : *r.OkBtn);
+  });
+}
+
+// The page is made from the document and the values the dialog gives it: the
+// number from its counter, the other counter's next number, the sale number,
+// the stamp, the date and the order's parameters.
+TEST_F(SaveDialogTest, TheA4StepGivesThePageItsValues) {
+  struct Case {
+    const char* what;
+    bool receipt;
+    bool original;
+    std::string number_text;
+    int64_t invoice_number;
+    int32_t receipt_number;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      {"invoice, original", false, true, "ф.0000000042"_cp, 42, 7, kKindInvoiceCash},
+      {"invoice, copy", false, false, "ф.0000000042"_cp, 42, 7, kKindInvoiceCash},
+      {"receipt", true, false, "р.0000007"_cp, 42, 7, kKindReceiptCash},
+  };
+  const std::string today = data::NthWord(data::TodayStr(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_case();
+    named_client();
+    ClearA4Values();
+    InvoiceNumber = 41;
+    ReceiptNumber = 6;
+    DocumentNumberText = "0000041";
+    RecreatedDocumentFlag = 1;
+    OrderHeader.ParamText = "p1=Склад 2| P3 =x=y|Q=1|P5="_cp + std::string(90, '9') + "|P2";
+    std::vector<A4Input> pages;
+    ProduceA4PageHook = [&pages](const A4Input& input) {
+      pages.push_back(input);
+      return std::string();
+    };
+    run_dialog("0", {[&](TSaveSellDlg& f) {
+                 answer_recipient(c.receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
+                                  " петър петров "_cp, c.original);
+                 headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
+                 headless::click(*f.FiscBtn);
+               }});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Receipt, c.receipt);
+    EXPECT_EQ(pages[0].Client.Recipient, "ПЕТЪР ПЕТРОВ"_cp);
+    EXPECT_EQ(pages[0].Document.CloseDate, today);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.number_text);
+    EXPECT_EQ(CurrentDocument.InvoiceDateText, today);
+    EXPECT_EQ(CurrentDocumentKind, c.kind);
+    EXPECT_EQ(InvoiceDocNumber, c.invoice_number);
+    EXPECT_EQ(DocReceiptNumber, c.receipt_number);
+    EXPECT_EQ(DocSaleNumberText, "0000041");
+    EXPECT_EQ(RecreatedDocumentFlag, 0);
+    EXPECT_EQ(StampFlag, c.original ? 1 : 0);
+    EXPECT_EQ(InvoiceRefText, today);
+    EXPECT_EQ(A4Parameters, (std::array<std::string, 5>{"Склад 2"_cp, "", "x=y", "", std::string(80, '9')}));
+    // The counters move only when the document is committed.
+    EXPECT_EQ(InvoiceNumber, 41);
+    EXPECT_EQ(ReceiptNumber, 6);
+  }
+}
+
+// An A4 button that cannot make its document leaves the document and the
+// dialog as they were (no number, no receipt flag, the kind kept) and says
+// why; the dialog goes on to another choice.
+TEST_F(SaveDialogTest, AnA4ButtonThatCannotActChangesNothing) {
+  data::CreateDefinitionRegistries();
+  const std::string register601 = data::CurrentRegisterFileName(data::invoice_register::kKind);
+  ASSERT_TRUE(data::EnsureRegisterFile(data::invoice_register::kKind, register601));
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open(register601));
+    std::string record(static_cast<std::size_t>(t.record_length()), ' ');
+    t.PutCellTo(record, data::invoice_register::kInvoiceNumber, "ф.0000000005"_cp);
+    ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, record));
+  }
+  const std::string kRefusedPage = "Файлът INVOICE.HTML не може да бъде записан"_cp;
+  struct Case {
+    const char* what;
+    bool receipt_button;
+    std::function<void()> setup;
+    std::function<void()> answers;  // the dialogs the press opens
+    std::string message;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      {"the page refused", false, [&] { ProduceA4PageHook = [&](const A4Input&) { return kRefusedPage; }; },
+       [] { answer_recipient("Получател по фактурата"_cp, "x"); }, kRefusedPage, kKindInvoiceCash},
+      {"the receipt's page refused", true,
+       [&] { ProduceA4PageHook = [&](const A4Input&) { return kRefusedPage; }; },
+       [] { answer_recipient("Получател по разписката"_cp, "x"); }, kRefusedPage, kKindInvoiceCash},
+      {"the receipt's recipient cancelled", true, [] {},
+       [] { answer_recipient("Получател по разписката"_cp, "x", false, true); }, "", ""},
+      {"the order's number already given", false, [] { OrderHeader.ExternalRef = "ф.5 01.03.2024"_cp; }, [] {},
+       "Фактура № 5 вече е издадена"_cp, kKindInvoiceCash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_case();
+    named_client();
+    InvoiceNumber = 41;
+    int32_t pages = 0;
+    ProduceA4PageHook = [&pages](const A4Input&) {
+      ++pages;
+      return std::string();
+    };
+    c.setup();
+    const int32_t action = run_dialog("0", {[&](TSaveSellDlg& f) {
+                                        c.answers();
+                                        headless::click(c.receipt_button ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
+                                        EXPECT_TRUE(f.Visible);
+                                        EXPECT_EQ(take_message(), c.message);
+                                        EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
+                                        EXPECT_EQ(A4DocumentDone, 0);
+                                        EXPECT_EQ(ReceiptDocumentFlag, 0);
+                                        EXPECT_EQ(CurrentDocumentKind, c.kind);
+                                        headless::click(*f.FiscBtn);
+                                      }});
+    EXPECT_EQ(action, kActionFiscalReceipt);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(InvoiceNumber, 41);
+  }
+}
+
+// A withdrawn A4 document takes its page with it: the button pressed again,
+// another payment kind, the dialog left with its cancel button. The receipt
+// flag goes back to what it was, so the next A4 invoice is an invoice.
+TEST_F(SaveDialogTest, AWithdrawnA4DocumentDeletesItsPage) {
   named_client();
-  const int32_t beeps = mainwindow::BeepCount;
-  run_dialog("0", {[](TSaveSellDlg& f) {
-               headless::click(*f.SuptoInvBtn);
+  std::vector<bool> pages;  // receipt or not, per page made
+  int32_t removed = 0;
+  ProduceA4PageHook = [&pages](const A4Input& input) {
+    pages.push_back(input.Receipt);
+    return std::string();
+  };
+  RemoveA4PageHook = [&removed] { ++removed; };
+  run_dialog("0", {[&](TSaveSellDlg& f) {
+               answer_recipient("Получател по разписката"_cp, "x");
+               headless::click(*f.SuptoRazpBtn);
+               ASSERT_EQ(CurrentDocument.InvoiceNumberText, "р.0000001"_cp);
+               ASSERT_EQ(ReceiptDocumentFlag, 1);
+               headless::click(*f.SuptoRazpBtn);
+               EXPECT_EQ(removed, 1);
                EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
-               headless::press_key(f, ui::VK_ESCAPE);
+               EXPECT_EQ(ReceiptDocumentFlag, 0);
+
+               answer_recipient("Получател по фактурата"_cp, "x");
+               headless::click(*f.SuptoInvBtn);
+               EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+               choose_payment(f, "КАРТА"_cp);
+               EXPECT_EQ(removed, 2);
+               EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
+
+               answer_recipient("Получател по фактурата"_cp, "x");
+               headless::click(*f.SuptoInvBtn);
+               headless::click(*f.CancelBtn);
              }});
-  EXPECT_EQ(mainwindow::BeepCount, beeps + 1);
+  EXPECT_EQ(pages, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(removed, 3);
+  EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
+  EXPECT_EQ(ActionCode, kActionNone);
 }
 
 TEST_F(SaveDialogTest, TheOtherButtonsAnswerTheirActions) {

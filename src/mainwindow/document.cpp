@@ -149,6 +149,7 @@ void ResetDocument() {
   doc.StornoDocNumber = 0;
   doc.UseDeviceUNP = 0;
   if (Documents.ClearStornoSourceHook) Documents.ClearStornoSourceHook();
+  if (Documents.ClearA4DocumentRefHook) Documents.ClearA4DocumentRefHook();
 
   if (Form1) {
     Form1->GridBox->Hide();

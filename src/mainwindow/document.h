@@ -73,7 +73,8 @@ void StartNewDocument();
 // register tables; InputState := 2; LineCount, Total, DiscountTotal,
 // ServiceKind, PartNumber, GroupCode, StornoDocNumber, UseDeviceUNP := 0;
 // PaymentKindName, PaymentParts, OrigInvoiceText, InvoiceNumberText,
-// InvoiceDateText := empty; DocType := "0"; forgets the reversed A4 document;
+// InvoiceDateText := empty; DocType := "0"; forgets the reversed A4 document
+// and the A4 values (Documents.ClearA4DocumentRefHook);
 // hides the basket (GridBox, GridScrollBar, SumPanel of Form1) and clears its
 // grid; zeroes the current client and takes its empty reference into
 // ClientRef; ClientCode := empty; ResetDocType; MakeDocumentNumberText(false);

@@ -238,7 +238,7 @@ TEST_F(DocumentsPortTest, AResetKeepsTheOperatorAndNumbersAndClearsTheSale) {
   data::CurrentClient.PaymentCode = 'N';
 
   ResetDocument();
-  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"work", "storno", "a4"}));
   EXPECT_EQ(data::CurrentClient.Name, "");
   EXPECT_EQ(data::CurrentClient.PaymentCode, 0);
   EXPECT_EQ(InputState, 2);
