@@ -11,6 +11,7 @@
 #include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "data/vdisk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/font_sizes.h"
@@ -91,9 +92,9 @@ std::string ClientOfReceipt(const std::string& unp, const std::string& date) {
 std::string ClientDescription(const std::string& code) {
   if (code.empty()) return "без клиент"_cp;
   std::string name;
-  if (data::TableExists(data::clients::kFile)) {
+  if (data::TableExists(data::clients::kFile) || data::VDiskContains(data::clients::kFile)) {
     int32_t row = 0;
-    data::LookupCellDisk(code, data::clients::kFile, data::clients::kCode, data::clients::kName, row, name);
+    data::LookupCellAny(code, data::clients::kFile, data::clients::kCode, data::clients::kName, row, name);
   }
   name = data::TrimStr(name);
   return name.empty() ? code : code + " " + name;
