@@ -53,8 +53,6 @@ constexpr int32_t kReceiptRunRange = 180;
 // The client of the receipts being loaded: the last one found for this
 // document.
 data::ClientRec LoadedClient;
-// Rows the command has written into the invoice sample.
-int32_t SampleRows = 0;
 
 const std::string& InvoiceSample() {
   static const std::string name = data::RegisterSampleFile(invoices::kKind);
@@ -110,6 +108,17 @@ double DiscountAmount(const std::string& spec, double value, bool& ok) {
 // table in hand.
 void WriteSampleRow(data::VTableObj& sample, int32_t row) { sample.WriteRecord(row); }
 
+// Where the next receipt's row goes: the blank record 1 of a new sample, else
+// after its last row.
+int32_t NextSampleRow(data::VTableObj& sample) {
+  if (sample.LastRecord <= 1) {
+    std::string sale;
+    sample.GetCell(1, invoices::kSaleNumber, sale);
+    if (data::TrimStr(sale).empty()) return 1;
+  }
+  return sample.LastRecord + 1;
+}
+
 std::string PaymentName(char code) {
   std::string name;
   data::PaymentKindName(code, name);
@@ -164,15 +173,14 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
       data::VDiskCreateTableFromWidthStr(InvoiceSample(), data::RegisterWidths(invoices::kKind));
     if (data::VDiskOpenTable(InvoiceSample())) {
       data::VTableObj& sample = *data::CurrentVTable;
+      const int32_t row = NextSampleRow(sample);
       sample.FillBuffer(' ');
       sample.PutCell(invoices::kInvoiceNumber, doc.InvoiceNumberText);
       sample.PutCell(invoices::kInvoiceDate, doc.InvoiceDateText);
       sample.PutCell(invoices::kSaleNumber, sale);
       sample.PutCell(invoices::kUnp, unp);
       sample.PutCell(invoices::kAmount, data::FloatToDecimalsStr(total, 2));
-      // The first row takes the blank record 1 the new table has.
-      WriteSampleRow(sample, SampleRows == 0 ? 1 : sample.LastRecord + 1);
-      ++SampleRows;
+      WriteSampleRow(sample, row);
       data::VDiskPopCurrent();
       sample_row = true;
     }
@@ -185,7 +193,8 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
     int32_t row = 0;
     std::string code;
     data::LookupCellDisk(unp, sales_file, sales_reg::kUnp, sales_reg::kClientCode, row, code);
-    data::FindClient("1" + data::TrimStr(code), LoadedClient);
+    code = data::TrimStr(code);
+    if (!code.empty() && data::TableExists(data::clients::kFile)) data::FindClient("1" + code, LoadedClient);
     data::PresetClient(LoadedClient);
     doc.ClientRef = data::CutStr("N" + LoadedClient.Name, data::kDocText255 + 1);
     CurrentClient = LoadedClient;
@@ -220,7 +229,6 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
         } else {
           if (!ReceiptPaymentList.empty() && ReceiptPaymentList.back().Code != code) CurrentClient.PaymentCode = 'X';
           WriteSampleRow(sample, sample.LastRecord + 1);
-          ++SampleRows;
         }
         ReceiptPaymentList.push_back({code, amount, amount_text});
         ++n;
@@ -276,7 +284,6 @@ void OpenInvoiceFromReceipt() {
 
   if (SelectResultFlag == 1 && platform::file_exists(kSelectResultFile)) {
     while (data::VDiskContains(InvoiceSample())) data::VDiskCloseTable(InvoiceSample());
-    SampleRows = 0;
     std::string text;
     platform::read_whole_file(kSelectResultFile, text);
     int32_t payment_rows = 0;

@@ -42,7 +42,8 @@ class ReceiptSelectDialogTest : public testing::ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     platform::make_dir(data::ReportsDirName);
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(data::clients::kFile, "7,25", "код,име"_cp,
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(data::clients::kFile, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10",
+        "код,клиент,д.номер,булстат,ЕГН,град,адрес,МОЛ,получател,телефон,ВИД,баркод,а.,д1,д2,д3"_cp,
                                                        {{"21", "ФИРМА ЕООД"_cp}, {"22", "ДРУГА ООД"_cp}}));
   }
   void TearDown() override {
