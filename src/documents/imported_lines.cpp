@@ -20,6 +20,7 @@
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/operator_log.h"
 
 namespace orvel::documents {
 
@@ -50,6 +51,7 @@ void LogStockEvent(int32_t row, const char* event) {
   const std::string kept_name = data::BrowserTableName;
   GridViewState.CurrentRow = row;
   data::BrowserTableName = stock::kFile;
+  mainwindow::EnsureActionLogTable();
   data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, event, stock::kFile);
   GridViewState = kept;
   data::BrowserTableName = kept_name;
