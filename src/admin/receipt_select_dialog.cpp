@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "admin/report_schema.h"
+#include "admin/storno_lists.h"
 #include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
@@ -38,43 +39,6 @@ std::string Cell(const data::BaseFObj& table, const std::string& record, int32_t
   std::string text;
   table.ExtractCell(record, col, text);
   return data::TrimStr(text);
-}
-
-// The last blank-separated word of a text.
-std::string LastWord(const std::string& text) {
-  const std::string t = data::TrimStr(text);
-  const std::size_t blank = t.find_last_of(' ');
-  return blank == std::string::npos ? t : t.substr(blank + 1);
-}
-
-// The УНП of a receipt-list row: the row of the receipt's month's sales
-// register whose sale number, opening date and workplace are the list row's
-// (the list's payment column ends with the workplace), and whose УНП carries
-// the list row's operator part (the four characters after the payment
-// letters). Sale numbers repeat across the devices that share the registers,
-// so the number alone does not name a receipt. Kept in this one place until
-// the receipt list answers it itself.
-std::string ReceiptListRowUnp(const data::BaseFObj& list, const std::string& record) {
-  const std::string sale = Cell(list, record, receipts::kSaleNumber);
-  const std::string date = Cell(list, record, receipts::kDate);
-  std::string payment;
-  list.ExtractCell(record, receipts::kPayment, payment);
-  if (sale.empty() || date.size() != 10 || date[2] != '.') return {};
-  const std::string operator_part = data::TrimStr(data::CopyStr(payment, 5, 4));
-  const std::string workplace = LastWord(payment.size() > 8 ? payment.substr(8) : std::string());
-  const std::string file = data::RegisterFileName(date.substr(8, 2) + date.substr(3, 2), sales::kKind);
-  if (!data::TableExists(file)) return {};
-  data::BaseFObj register_table;
-  if (!register_table.Open(file)) return {};
-  for (int32_t row = 0; register_table.FindNext(sale, row, sales::kSaleNumber, true); ++row) {
-    const std::string& r = register_table.Buffer;
-    register_table.ReadRecord(row);
-    const std::string unp = Cell(register_table, r, sales::kUnp);
-    if (Cell(register_table, r, sales::kOpenDate) == date && Cell(register_table, r, sales::kWorkplace) == workplace &&
-        data::CopyStr(unp, 10, 4) == operator_part)
-      return unp;
-  }
-  return {};
 }
 
 // The client code of the receipt of the УНП (its sales register row).
@@ -217,31 +181,38 @@ void TSSDlgForm::FillReceiptList() {
       }
     }
   }
+  // A row's УНП and client are looked up when the row is first shown or
+  // chosen: one lookup reads the whole sales copy.
   row_unp_.resize(static_cast<std::size_t>(std::max(0, list->LastRecord + 1)));
   row_client_.resize(row_unp_.size());
-  std::string record;
-  for (int32_t r = 1; r <= list->LastRecord; ++r) {
-    LBox1->Items.Add("");
-    list->ReadRecordTo(r, record);
-    const std::string key = Cell(*list, record, receipts::kSaleNumber);
-    if (r < 3 || data::StrToIntOrZero(key) <= 0) continue;
-    const std::string unp = ReceiptListRowUnp(*list, record);
-    row_unp_[static_cast<std::size_t>(r)] = unp;
-    row_client_[static_cast<std::size_t>(r)] = ClientOfReceipt(unp, Cell(*list, record, receipts::kDate));
-  }
+  for (int32_t r = 1; r <= list->LastRecord; ++r) LBox1->Items.Add("");
   LBox1->ItemIndex = -1;
   LBox1->TopIndex = 0;
   LBox1->Invalidate();
 }
 
 std::string TSSDlgForm::RowUnp(int32_t row) const {
-  return row >= 0 && row < static_cast<int32_t>(row_unp_.size()) ? row_unp_[static_cast<std::size_t>(row)]
-                                                                  : std::string();
+  if (row < 3 || row >= static_cast<int32_t>(row_unp_.size())) return {};
+  std::optional<std::string>& unp = row_unp_[static_cast<std::size_t>(row)];
+  if (!unp) {
+    data::BaseFObj* list = data::CurrentTable();
+    unp = list ? ReceiptListUnp(*list, row) : std::string();
+  }
+  return *unp;
 }
 
 std::string TSSDlgForm::RowClient(int32_t row) const {
-  return row >= 0 && row < static_cast<int32_t>(row_client_.size()) ? row_client_[static_cast<std::size_t>(row)]
-                                                                     : std::string();
+  if (row < 3 || row >= static_cast<int32_t>(row_client_.size())) return {};
+  std::optional<std::string>& client = row_client_[static_cast<std::size_t>(row)];
+  if (!client) {
+    std::string date;
+    if (data::BaseFObj* list = data::CurrentTable()) {
+      std::string record;
+      if (list->ReadRecordTo(row, record)) date = Cell(*list, record, receipts::kDate);
+    }
+    client = ClientOfReceipt(RowUnp(row), date);
+  }
+  return *client;
 }
 
 std::string TSSDlgForm::RecordText(int32_t row) {

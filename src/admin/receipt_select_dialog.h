@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -102,8 +103,8 @@ class TSSDlgForm : public ui::Form {
   std::string ClientRefusal(int32_t row) const;
 
   bool first_layout_ = true;
-  std::vector<std::string> row_unp_;     // by record
-  std::vector<std::string> row_client_;  // by record
+  // By record; filled as the rows are looked at.
+  mutable std::vector<std::optional<std::string>> row_unp_, row_client_;
   std::unordered_set<std::string> invoiced_unps_;
   std::vector<Chosen> chosen_;           // parallel to LBox2's items
 };

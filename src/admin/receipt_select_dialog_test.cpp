@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/report_fixture_test.h"
@@ -33,8 +34,10 @@ std::string unp_of(const std::string& serial, const std::string& sale) {
 // One receipt of the list: its sale number, status mark, payment letters and
 // client code; with a sales register row unless unregistered.
 struct Receipt {
-  std::string sale, mark = "10:00:00", letters = "P", client;
-  bool registered = true;
+  Receipt(std::string s, std::string m = "10:00:00", std::string l = "P", std::string c = "", bool r = true)
+      : sale(std::move(s)), mark(std::move(m)), letters(std::move(l)), client(std::move(c)), registered(r) {}
+  std::string sale, mark, letters, client;
+  bool registered;
 };
 
 class ReceiptSelectDialogTest : public testing::ReportTest {
@@ -52,19 +55,24 @@ class ReceiptSelectDialogTest : public testing::ReportTest {
     ReportTest::TearDown();
   }
 
+  // The sale's row in its month's sales register and in the sales copy the
+  // list was built with.
   static void sales_row(const std::string& unp, const std::string& sale, const std::string& workplace,
                         const std::string& client) {
-    const std::string name = data::RegisterFileName("2403", data::sales_register::kKind);
-    ASSERT_TRUE(data::EnsureRegisterFile(data::sales_register::kKind, name));
-    data::BaseFObj t;
-    ASSERT_TRUE(t.Open(name));
-    std::string r(static_cast<std::size_t>(t.record_length()), ' ');
-    t.PutCellTo(r, data::sales_register::kUnp, unp);
-    t.PutCellTo(r, data::sales_register::kSaleNumber, sale);
-    t.PutCellTo(r, data::sales_register::kOpenDate, kDate);
-    t.PutCellTo(r, data::sales_register::kWorkplace, workplace);
-    t.PutCellTo(r, data::sales_register::kClientCode, client);
-    ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, r));
+    for (const std::string& name : {data::RegisterFileName("2403", data::sales_register::kKind),
+                                    data::ReportCopyName(data::sales_register::kKind)}) {
+      ASSERT_TRUE(data::EnsureRegisterFile(data::sales_register::kKind, name));
+      data::BaseFObj t;
+      ASSERT_TRUE(t.Open(name));
+      std::string r(static_cast<std::size_t>(t.record_length()), ' ');
+      t.PutCellTo(r, data::sales_register::kUnp, unp);
+      t.PutCellTo(r, data::sales_register::kSaleNumber, sale);
+      t.PutCellTo(r, data::sales_register::kOpenDate, kDate);
+      t.PutCellTo(r, data::sales_register::kOpenTime, "10:00:00");
+      t.PutCellTo(r, data::sales_register::kWorkplace, workplace);
+      t.PutCellTo(r, data::sales_register::kClientCode, client);
+      ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, r));
+    }
   }
 
   // The list table with the receipts (records 3 on) and its closing rule, the
@@ -244,7 +252,9 @@ TEST_F(ReceiptSelectDialogTest, TheSearchFindsANumberThenAnAmount) {
     headless::click(*dlg().FindBtn);
     headless::verify_script_done();
     EXPECT_EQ(dlg().LBox1->ItemIndex, c.item < 0 ? 0 : c.item) << c.text;
-    if (c.item >= 0) EXPECT_EQ(dlg().Label1->Caption, "Свободен"_cp) << c.text;
+    if (c.item >= 0) {
+      EXPECT_EQ(dlg().Label1->Caption, "Свободен"_cp) << c.text;
+    }
   }
 }
 
