@@ -5,6 +5,7 @@
 #include "admin/browser.h"
 #include "admin/browser_commands.h"
 #include "admin/copy_export.h"
+#include "admin/invoice_from_receipts.h"
 #include "admin/operator_reports.h"
 #include "admin/stock_from_sale.h"
 #include "admin/storno.h"
@@ -32,12 +33,11 @@ void InstallAdminPort() {
       .ShowTableStatusHook = ShowTableStatus,
       .SortCurrentBrowserTableHook = SortCurrentBrowserTable,
       .AskReportDeviceSerialHook = AskReportDeviceSerial,
-      // The credit note and the invoice over earlier receipts are made as A4
-      // documents, which the program does not make yet: their menu words do
-      // nothing until it does (a credit note loaded now could not be
-      // finished).
+      // The credit note is made as an A4 document, which the program does not
+      // make yet: its menu word does nothing until it does (a credit note
+      // loaded now could not be finished).
       .StartCreditNoteHook = [](const std::string&) {},
-      .OpenInvoiceFromReceiptHook = [] {},
+      .OpenInvoiceFromReceiptHook = OpenInvoiceFromReceipt,
       .DocumentStatusHook = GetDocumentStatus,
       .StartStornoFromListHook = StartStornoFromList,
   };

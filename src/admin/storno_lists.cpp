@@ -126,6 +126,69 @@ void LoadColumns(const std::string& name, std::initializer_list<ColumnRows*> col
   }
 }
 
+// The kept sales copy, by sale number: what tells apart the receipts of one
+// sale number made on different devices.
+class SalesCopyIndex {
+ public:
+  SalesCopyIndex() = default;
+  explicit SalesCopyIndex(const std::string& name) {
+    namespace sales = data::sales_register;
+    data::BaseFObj table;
+    if (!data::TableExists(name) || !table.Open(name)) return;
+    std::string record, cell;
+    for (int32_t r = 3; r <= table.LastRecord && !data::ErrorPending(); ++r) {
+      if (!table.ReadRecordTo(r, record)) break;
+      Sale sale;
+      auto take = [&](int32_t col) {
+        table.ExtractCell(record, col, cell);
+        return data::TrimStr(cell);
+      };
+      sale.unp = take(sales::kUnp);
+      if (sale.unp.empty()) continue;
+      sale.date = take(sales::kOpenDate);
+      sale.time = take(sales::kOpenTime);
+      // The receipts list's column 5 ends with the operator (inside the УНП)
+      // and the workplace.
+      sale.operator_workplace = data::TrimRightStr(data::CopyStr(sale.unp, 10, 4) + " " + take(sales::kWorkplace));
+      sales_[data::UpperCaseStr(take(sales::kSaleNumber))].push_back(std::move(sale));
+    }
+  }
+
+  // The УНП of the receipt-list record; empty when none or several match.
+  std::string UnpOf(const data::BaseFObj& list, const std::string& record) const {
+    std::string cell;
+    auto take = [&](int32_t col) {
+      list.ExtractCell(record, col, cell);
+      return data::TrimStr(cell);
+    };
+    const auto it = sales_.find(data::UpperCaseStr(take(receipts_report::kSaleNumber)));
+    if (it == sales_.end()) return {};
+    const std::string date = take(receipts_report::kDate);
+    const std::string time = take(receipts_report::kTime);
+    const std::string payment = take(receipts_report::kPayment);
+    const bool has_time = time.find(':') != std::string::npos;
+    std::string unp;
+    for (const Sale& sale : it->second) {
+      if (sale.date != date || (has_time && sale.time != time)) continue;
+      if (payment.size() < sale.operator_workplace.size() ||
+          payment.compare(payment.size() - sale.operator_workplace.size(), std::string::npos,
+                          sale.operator_workplace) != 0)
+        continue;
+      if (!unp.empty() && unp != sale.unp) return {};
+      unp = sale.unp;
+    }
+    return unp;
+  }
+
+ private:
+  struct Sale {
+    std::string unp, date, time, operator_workplace;
+  };
+  std::unordered_map<std::string, std::vector<Sale>> sales_;
+};
+
+std::string SalesCopyTable() { return data::ReportCopyName(data::sales_register::kKind); }
+
 // The invoices copy (F), the storno items (S) and the receipts copy (the
 // receipts' УНП by sale number) as the marking searches them.
 struct MarkingSources {
@@ -295,6 +358,12 @@ void MarkReceiptStatus(const std::string& tableName) {
   }
   if (!data::ErrorPending()) data::CopyTableFiles(work, tableName);
   data::DeleteTableFiles(work);
+}
+
+std::string ReceiptListUnp(data::BaseFObj& list, int32_t row) {
+  std::string record;
+  if (row < 3 || !list.ReadRecordTo(row, record)) return {};
+  return SalesCopyIndex(SalesCopyTable()).UnpOf(list, record);
 }
 
 int32_t GetDocumentStatus(int32_t mode, std::string& mark) {

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "admin/report_state.h"
+#include "data/disk_table.h"
 #include "mainwindow/stock_list.h"
 
 namespace orvel::admin {
@@ -59,6 +60,14 @@ void PrepareCreditNoteSource(ReportPeriodRec& savedPeriod, std::string& savedOpe
 // invoice made on the sale that no later row names in column 9; the storno
 // register's row of the sale gives "-" + its sale number over either.
 void MarkReceiptStatus(const std::string& tableName);
+
+// The УНП of the receipt of a receipt-list row (REPORT_TABLE_1.TLK, from
+// record 3 on). Sale numbers repeat across the devices that share the
+// registers, so the row is matched against the sales copy the list was built
+// with, REPORTS\R18_1.TLK (its column 1 is the УНП): by sale number, date,
+// operator and workplace (column 5's end), and by the time while column 3
+// still holds it. Empty when no sale, or sales of more than one УНП, match.
+std::string ReceiptListUnp(data::BaseFObj& list, int32_t row);
 
 // The status of the list row held in the current table's record buffer (the
 // open list table): mode 1 the receipt list (against REPORTS\ALLINVOICES.TLK),

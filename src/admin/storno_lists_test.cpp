@@ -77,7 +77,7 @@ class StornoListsTest : public testing::ReportTest {
   }
 
   static std::string number(int32_t n) { return data::IntToStrZeroPad(n, 7); }
-  static std::string unp(int32_t n) { return kSerial + "-0001-" + number(n); }
+  static std::string unp(int32_t n, const std::string& serial = kSerial) { return serial + "-0001-" + number(n); }
 
   static void append(data::RegisterKind kind, const std::string& date, const std::vector<std::string>& cells) {
     const std::string name = data::RegisterFileName(date.substr(8, 2) + date.substr(3, 2), kind);
@@ -89,11 +89,14 @@ class StornoListsTest : public testing::ReportTest {
     ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, record));
   }
   // A cash receipt of one item at 1.20, at 10:00:00.
-  static void sale(int32_t n, const std::string& date) {
-    append(1, date, {unp(n), number(n), "0001 ОБЕКТ"_cp, date, "10:00:00", "0001", "0001", "1", "0", "0.2", "1.2", "",
+  // Another device's receipt: its serial and its workplace.
+  static void sale(int32_t n, const std::string& date, const std::string& serial = kSerial,
+                   const std::string& workplace = "0001") {
+    const std::string u = unp(n, serial);
+    append(1, date, {u, number(n), "0001 ОБЕКТ"_cp, date, "10:00:00", workplace, "0001", "1", "0", "0.2", "1.2", "",
                      "", date, "10:00:00", "", "", ""});
-    append(2, date, {unp(n), number(n), date, date, "1.2", date, "0001", "1", "0.2", "P", kSerial});
-    append(3, date, {unp(n), number(n), "000001", "СТОКА"_cp, "1", "1.2", "", "20", "0.2", "1.2", ""});
+    append(2, date, {u, number(n), date, date, "1.2", date, "0001", "1", "0.2", "P", serial});
+    append(3, date, {u, number(n), "000001", "СТОКА"_cp, "1", "1.2", "", "20", "0.2", "1.2", ""});
   }
   // The receipt's item reversed on the day.
   static void storno(int32_t n, const std::string& saleDate, const std::string& date) {
@@ -278,6 +281,31 @@ TEST_F(StornoListsTest, TheStatusOfAListRow) {
     EXPECT_EQ(mark, c.mark) << what;
     data::PopTable();
   }
+}
+
+TEST_F(StornoListsTest, AListRowGivesTheUnpOfItsOwnDevicesReceipt) {
+  // Three devices whose sale numbers meet: the list rows of sale 1 are told
+  // apart by their workplaces.
+  sale(1, "20.03.2024", "DT000002", "0002");
+  sale(1, "20.03.2024", "DT000003", "12");
+  ASSERT_TRUE(build_receipt_list());
+  std::set<std::string> unps;
+  int32_t rows = 0;
+  data::BaseFObj list;
+  ASSERT_TRUE(list.Open(kReceiptListTable));
+  for (int32_t r = 3; r <= list.LastRecord; ++r) {
+    std::string sale;
+    list.GetCell(r, 1, sale);
+    if (data::TrimStr(sale) != number(1)) continue;
+    ++rows;
+    unps.insert(ReceiptListUnp(list, r));
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(unps, (std::set<std::string>{unp(1), unp(1, "DT000002"), unp(1, "DT000003")}));
+  // The titles, the rule and a row no sale matches give none.
+  EXPECT_EQ(ReceiptListUnp(list, 1), "");
+  EXPECT_EQ(ReceiptListUnp(list, 2), "");
+  EXPECT_EQ(ReceiptListUnp(list, list.LastRecord), "");
 }
 
 }  // namespace
