@@ -13,7 +13,7 @@
 #include "admin/operator_report_menu.h"
 #include "admin/operator_reports.h"
 #include "admin/recreate_invoice.h"
-#include "data/register_files.h"
+#include "data/registers.h"
 #include "data/schema.h"
 #include "documents/a4_document.h"
 #include "documents/document_state.h"
@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "support/sale_screen_fixture.h"
-#include "support/table_builder.h"
+#include "support/register_month.h"
 
 namespace orvel::testing {
 namespace {
@@ -66,11 +66,7 @@ class RecreateInvoiceProgramTest : public SaleScreenTest {
   }
 
   static void add_row(data::RegisterKind kind, const std::vector<std::string>& cells) {
-    const std::string file = data::RegisterFileName("2403", kind);
-    ASSERT_TRUE(data::EnsureRegisterFile(kind, file));
-    data::BaseFObj t;
-    ASSERT_TRUE(t.Open(file));
-    data::testing::append_rows(t, {cells});
+    ASSERT_TRUE(append_register_row(kind, "2403", cells));
   }
 
   // Everything of the open sale that the cashier or its save dialog works on.
@@ -84,11 +80,17 @@ class RecreateInvoiceProgramTest : public SaleScreenTest {
     const data::ClientRec& c = data::CurrentClient;
     os << c.Code << "|" << c.Name << "|" << static_cast<int>(c.PaymentCode) << "|" << c.ClientRef << "\n";
     for (const Line& l : lines()) os << l << "\n";
-    for (data::RegisterKind kind : {1, 2, 3})
-      for (const auto& row : work_rows(kind)) {
+    const auto put_rows = [&os](const std::vector<std::vector<std::string>>& rows) {
+      for (const auto& row : rows) {
         for (const std::string& cell : row) os << cell << "|";
         os << "\n";
       }
+    };
+    for (data::RegisterKind kind : {1, 2, 3}) put_rows(work_rows(kind));
+    // The invoice sample, from which an invoice's rows are made.
+    const std::string sample = data::RegisterSampleFile(601);
+    os << data::DataFilePresent(sample) << "\n";
+    put_rows(disk_table_rows(sample, 0));
     os << documents::InvoiceDocNumber << "|" << documents::DocReceiptNumber << "|" << documents::DocSaleNumberText
        << "|" << documents::InvoiceRefText << "|" << static_cast<int>(documents::RecreatedDocumentFlag) << "|"
        << static_cast<int>(documents::StampFlag) << "|" << static_cast<int>(documents::ReceiptDocumentFlag) << "|"

@@ -10,7 +10,6 @@
 
 #include "admin/report_fixture_test.h"
 #include "admin/storno_lists.h"
-#include "data/register_files.h"
 #include "data/registers.h"
 #include "data/settings.h"
 #include "documents/document_state.h"
@@ -19,6 +18,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
+#include "support/register_month.h"
 #include "support/table_builder.h"
 
 namespace orvel::documents {
@@ -129,11 +129,7 @@ class RecreateInvoiceTest : public testing::ReportTest {
   }
 
   static void add_row(data::RegisterKind kind, const std::string& date, const std::vector<std::string>& cells) {
-    const std::string file = data::RegisterFileName(date.substr(8, 2) + date.substr(3, 2), kind);
-    ASSERT_TRUE(data::EnsureRegisterFile(kind, file));
-    data::BaseFObj t;
-    ASSERT_TRUE(t.Open(file));
-    data::testing::append_rows(t, {cells});
+    ASSERT_TRUE(orvel::testing::append_register_row(kind, date.substr(8, 2) + date.substr(3, 2), cells));
   }
   // A receipt: its sold items (code, name, quantity, unit price without VAT,
   // discount, VAT rate, value) and its payments (letter, amount), which add
