@@ -5,6 +5,7 @@
 #include "admin/browser.h"
 #include "admin/browser_commands.h"
 #include "admin/copy_export.h"
+#include "admin/invoice_from_receipts.h"
 #include "admin/operator_reports.h"
 #include "admin/stock_from_sale.h"
 #include "admin/storno.h"
@@ -33,7 +34,7 @@ void InstallAdminPort() {
       .SortCurrentBrowserTableHook = SortCurrentBrowserTable,
       .AskReportDeviceSerialHook = AskReportDeviceSerial,
       .StartCreditNoteHook = StartCreditNote,
-      .OpenInvoiceFromReceiptHook = [] {},
+      .OpenInvoiceFromReceiptHook = OpenInvoiceFromReceipt,
       .DocumentStatusHook = GetDocumentStatus,
       .StartStornoFromListHook = StartStornoFromList,
   };

@@ -4,6 +4,7 @@
 
 #include "admin/goods_summary.h"
 #include "admin/operator_report_menu.h"
+#include "admin/recreate_invoice.h"
 #include "admin/register_rows.h"
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
@@ -37,19 +38,6 @@ int32_t GoodsSummaryKey(int32_t code) {
     default: return 0;
   }
 }
-
-// The register reports build for the viewer (view 0) whatever the browser
-// shows; the browser's view is put back afterwards.
-class ViewerBuild {
- public:
-  ViewerBuild() : saved_(mainwindow::BrowserViewId) { mainwindow::BrowserViewId = 0; }
-  ~ViewerBuild() { mainwindow::BrowserViewId = saved_; }
-  ViewerBuild(const ViewerBuild&) = delete;
-  ViewerBuild& operator=(const ViewerBuild&) = delete;
-
- private:
-  int32_t saved_;
-};
 
 // The goods summary of the period's sold positions by the key, with its text
 // in "REPORT_.TXT" (the summary table is mainwindow::TempTable2Path). The
@@ -93,9 +81,8 @@ void BuildViewerReport(int32_t code) {
 }
 
 void ShowRegisterReport(int32_t code) {
-  // The invoice report's button re-creates the chosen A4 invoice through
-  // documents::ReportRowCallback once the documents layer offers it; until
-  // then the button stays off (the viewer enables it only with a callback).
+  // The invoice report's button re-creates the chosen A4 document.
+  documents::ReportRowCallback = RecreateInvoiceFromRegister;
   if (code == 0) return;
   std::string positions;
   if (const int32_t key = GoodsSummaryKey(code); key != 0) positions = PrepareGoodsReport(key);
@@ -108,6 +95,7 @@ void ShowRegisterReport(int32_t code) {
 }
 
 void ShowRegisterReportMenu() {
+  documents::ReportRowCallback = RecreateInvoiceFromRegister;
   for (int32_t code = ShowMenuSellDlg(); code != 0; code = ShowMenuSellDlg()) ShowRegisterReport(code);
 }
 

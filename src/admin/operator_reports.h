@@ -6,7 +6,22 @@
 
 #include <cstdint>
 
+#include "mainwindow/grid.h"
+
 namespace orvel::admin {
+
+// While it lives, the register reports build for the viewer (view 0)
+// whatever the browser shows; the browser's view is put back afterwards.
+class ViewerBuild {
+ public:
+  ViewerBuild() : saved_(mainwindow::BrowserViewId) { mainwindow::BrowserViewId = 0; }
+  ~ViewerBuild() { mainwindow::BrowserViewId = saved_; }
+  ViewerBuild(const ViewerBuild&) = delete;
+  ViewerBuild& operator=(const ViewerBuild&) = delete;
+
+ private:
+  int32_t saved_;
+};
 
 // The report menu again and again, each chosen report shown, until the menu
 // is closed with "Изход" ("*" on an empty input line, the "Меню/*" button).

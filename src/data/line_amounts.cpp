@@ -112,6 +112,11 @@ LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::strin
   return a;
 }
 
+LineAmounts ComputeLineAmountsAtRate(const std::string& quantityText, const std::string& priceText,
+                                     const std::string& discountCell, double rate) {
+  return ComputeLine(quantityText, priceText, discountCell, rate, FloatToStrTrimmed(rate));
+}
+
 double SoldPriceOfUnitPrice(double unitPrice, double rate) {
   const double stored = RoundFloat(4, unitPrice);
   return data::VatIncluded == 1 ? RoundFloat(4, stored * ((100 + rate) / 100)) : stored;

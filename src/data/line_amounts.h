@@ -59,6 +59,11 @@ double ParseDiscountCell(const std::string& cell, double value);
 LineAmounts ComputeLineAmounts(const std::string& quantityText, const std::string& priceText,
                                const std::string& discountCell);
 
+// The same computation at the given VAT rate instead of the document's (a
+// line as a register row keeps it, with its own rate).
+LineAmounts ComputeLineAmountsAtRate(const std::string& quantityText, const std::string& priceText,
+                                     const std::string& discountCell, double rate);
+
 // The unit price as sold back from the one a register row keeps (UnitPrice,
 // column "ед.цена") at the row's VAT rate: round4(round4(unitPrice) x (100 +
 // rate) / 100) when prices include VAT (VatIncluded 1), else round4(unitPrice).

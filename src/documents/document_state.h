@@ -63,6 +63,8 @@ struct OrderHeaderRec {
   std::string HeaderText;
   std::string FooterText;
   std::string ParamText;
+  // The lines being loaded into the document (documents/imported_lines.h).
+  int32_t LineCount = 0;
 };
 extern OrderHeaderRec OrderHeader;
 // OrderHeader.OperatorKey.

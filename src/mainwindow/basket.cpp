@@ -832,24 +832,34 @@ void ChooseClient() {
   }
 }
 
-bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
-  TSGrid* grid = BasketGrid();
-  const DocumentRec& doc = CurrentDocument;
-  if (!grid || row.Index < 0 || row.Index >= std::min(doc.LineCount, kMaxBasketLines)) return false;
-  const int32_t r = ++row.Index;
-  row.Number = data::IntToStrS(row.Index);
-  row.Code = data::TrimStr(grid->Cell(kBasketCode, r));
-  const std::string name = grid->Cell(kBasketName, r);
+InvoiceGoodsRow MakeInvoiceGoodsRow(int32_t number, const std::string& code, const std::string& name,
+                                    const std::string& quantity, const std::string& price, const std::string& value,
+                                    const std::string& discount, bool storno) {
+  InvoiceGoodsRow row;
+  row.Index = number;
+  row.Number = data::IntToStrS(number);
+  row.Code = data::TrimStr(code);
   // The name ends before the department letter, which the unit follows.
   row.Name = data::TrimRightStr(data::CopyStr(name, 1, data::CodeFieldEnd - data::CodeFieldWidth - 5));
   data::LineFieldText2(name, row.Department);
   data::LineFieldText(name, row.Unit);
-  const std::string sign = DocTypeIs("6") ? "-" : "";
-  row.Quantity = sign + data::TrimStr(grid->Cell(kBasketQuantity, r));
-  row.UnitPrice = data::TrimStr(grid->Cell(kBasketPrice, r));
-  row.Value = sign + data::TrimStr(grid->Cell(kBasketValue, r));
-  const std::string discount = data::TrimStr(grid->Cell(kBasketDiscount, r));
-  row.Discount = discount.empty() ? std::string() : discount.substr(1) + (discount[0] == 'p' ? " %" : "");
+  const std::string sign = storno ? "-" : "";
+  row.Quantity = sign + data::TrimStr(quantity);
+  row.UnitPrice = data::TrimStr(price);
+  row.Value = sign + data::TrimStr(value);
+  const std::string cell = data::TrimStr(discount);
+  row.Discount = cell.empty() ? std::string() : cell.substr(1) + (cell[0] == 'p' ? " %" : "");
+  return row;
+}
+
+bool FillInvoiceGoodsRow(InvoiceGoodsRow& row) {
+  TSGrid* grid = BasketGrid();
+  const DocumentRec& doc = CurrentDocument;
+  if (!grid || row.Index < 0 || row.Index >= std::min(doc.LineCount, kMaxBasketLines)) return false;
+  const int32_t r = row.Index + 1;
+  row = MakeInvoiceGoodsRow(r, grid->Cell(kBasketCode, r), grid->Cell(kBasketName, r),
+                            grid->Cell(kBasketQuantity, r), grid->Cell(kBasketPrice, r), grid->Cell(kBasketValue, r),
+                            grid->Cell(kBasketDiscount, r), DocTypeIs("6"));
   return true;
 }
 

@@ -167,6 +167,15 @@ struct InvoiceGoodsRow {
 // While row.Index < LineCount: the basket line row.Index + 1 into row, and
 // row.Index + 1; false (row unchanged) after the last line.
 bool FillInvoiceGoodsRow(InvoiceGoodsRow& row);
+// The goods row of the line numbered number (its Index and Number) from the
+// line's cells as the basket holds them (code, the stock name with its
+// department letter and unit, quantity, unit price, value, discount "p" +
+// percent or "a" + amount): the name without the department and unit, which
+// get their own fields; the discount as "10 %" or the amount; quantity and
+// value with "-" in front for a storno document.
+InvoiceGoodsRow MakeInvoiceGoodsRow(int32_t number, const std::string& code, const std::string& name,
+                                    const std::string& quantity, const std::string& price, const std::string& value,
+                                    const std::string& discount, bool storno);
 
 // VatRateText := the rate text of the document's tax group in its shortest
 // decimal form when it reads as a number; VatRate := the value of VatRateText.

@@ -65,4 +65,17 @@ inline bool write_register_month(const RegisterMonth& m) {
   return !data::ErrorPending();
 }
 
+// Appends one row (cells of columns 1, 2, ... in order) to the month file of
+// period (YYMM) of the register kind, made from its sample when missing.
+// False when it could not be written.
+inline bool append_register_row(data::RegisterKind kind, const std::string& period,
+                                const std::vector<std::string>& cells) {
+  const std::string name = data::RegisterFileName(period, kind);
+  data::BaseFObj t;
+  if (!data::EnsureRegisterFile(kind, name) || !t.Open(name)) return false;
+  std::string record(static_cast<std::size_t>(t.record_length()), ' ');
+  for (std::size_t c = 0; c < cells.size(); ++c) t.PutCellTo(record, static_cast<int32_t>(c) + 1, cells[c]);
+  return t.WriteRecordFrom(t.LastRecord + 1, record) && !data::ErrorPending();
+}
+
 }  // namespace orvel::testing

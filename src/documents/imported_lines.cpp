@@ -1,0 +1,175 @@
+#include "documents/imported_lines.h"
+
+#include <algorithm>
+
+#include "data/browser_state.h"
+#include "data/client_record.h"
+#include "data/dates.h"
+#include "data/disk_table.h"
+#include "data/document_record.h"
+#include "data/errors.h"
+#include "data/event_log.h"
+#include "data/lookups.h"
+#include "data/schema.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "documents/counters.h"
+#include "documents/work_registers.h"
+#include "mainwindow/app_idle.h"
+#include "mainwindow/basket.h"
+#include "mainwindow/document.h"
+#include "mainwindow/grid.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/operator_log.h"
+
+namespace orvel::documents {
+
+namespace {
+
+using data::CurrentDocument;
+using mainwindow::GridViewState;
+namespace stock = data::stock;
+
+// Event codes of the stock table's changes.
+const char kEventStockChanged[] = "33";
+const char kEventStockCreated[] = "34";
+
+// A price as the stock table keeps it: 2 decimals, right-aligned in 8.
+std::string StockPriceText(double price) { return data::PadField(data::FloatToDecimalsStr(price, 2), 8, 1, " "); }
+
+// The stock row whose column equals value (trimmed, upper-cased), 0 when none
+// (the data rows begin at record 3) or for an empty value.
+int32_t FindStockRow(data::BaseFObj& table, const std::string& value, int32_t column) {
+  if (data::TrimStr(value).empty()) return 0;
+  int32_t row = 0;
+  return table.FindNext(value, row, column, true) ? row : 0;
+}
+
+// The change of stock row logged with the browser's row set to it.
+void LogStockEvent(int32_t row, const char* event) {
+  const mainwindow::GridViewRec kept = GridViewState;
+  const std::string kept_name = data::BrowserTableName;
+  GridViewState.CurrentRow = row;
+  data::BrowserTableName = stock::kFile;
+  mainwindow::EnsureActionLogTable();
+  data::WriteEventLog(CurrentDocument.OperatorCode, CurrentDocument.OperatorName, event, stock::kFile);
+  GridViewState = kept;
+  data::BrowserTableName = kept_name;
+}
+
+// The stock record of the line: found, updated or created as its flags say.
+void TakeStockRecord(ImportLineRec& line) {
+  const bool was_current = data::CurrentTableIs(stock::kFile);
+  if (!was_current && !data::PushTable(stock::kFile)) return;
+  data::BaseFObj& table = *data::CurrentTable();
+  int32_t row = FindStockRow(table, line.Barcode, stock::kBarcode);
+  if (row == 0) row = FindStockRow(table, line.Name, stock::kName);
+  const std::string today = data::NthWord(data::TodayStr(), 1);
+  const char* event = nullptr;
+  if (row == 0) {
+    // A new item after the last one, with the next code: the codes stay in
+    // the ascending order the code search relies on.
+    table.ReadRecord(table.LastRecord);
+    std::string last;
+    table.ExtractCell(table.Buffer, stock::kCode, last);
+    const int32_t digits = std::max(1, data::CodeFieldWidth - 1);
+    line.Code = data::IntToStrZeroPad(static_cast<int64_t>(data::StrToIntOrZero(last)) + 1, digits);
+    table.PutCell(stock::kCode, line.Code);
+    table.PutCell(stock::kName, line.Name);
+    table.PutCell(stock::kPrice, StockPriceText(line.Price));
+    table.PutCell(stock::kBarcode, line.Barcode);
+    table.PutCell(stock::kActive, "1");
+    table.PutCell(stock::kDate1, today);
+    row = table.LastRecord + 1;
+    table.WriteRecord(row);
+    event = kEventStockCreated;
+  } else if (line.Flags != 0) {
+    table.ReadRecord(row);
+    table.ExtractCell(table.Buffer, stock::kCode, line.Code);
+    line.Code = data::TrimStr(line.Code);
+    if (line.Flags & kImportStorePrice) table.PutCell(stock::kPrice, StockPriceText(line.Price));
+    if (line.Flags & kImportStoreBarcode) table.PutCell(stock::kBarcode, line.Barcode);
+    table.PutCell(stock::kActive, "1");
+    table.PutCell(stock::kDate2, today);
+    table.WriteRecord(row);
+    event = kEventStockChanged;
+  }
+  if (event && !data::ErrorPending()) LogStockEvent(row, event);
+  if (!was_current) data::PopTable();
+}
+
+}  // namespace
+
+void AddImportedLines(ImportLineBuffer& buffer, bool touchStock) {
+  const int32_t count = std::min<int32_t>(OrderHeader.LineCount, static_cast<int32_t>(buffer.size()));
+  if (touchStock)
+    for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i) TakeStockRecord(buffer[static_cast<std::size_t>(i - 1)]);
+  if (count >= 1) mainwindow::ParseDocNumberPair(buffer[0].DocKey);
+
+  mainwindow::TSGrid* grid = mainwindow::BasketGrid();
+  if (!grid) return;
+  data::DocumentRec& doc = CurrentDocument;
+  for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i) {
+    if (doc.LineCount >= mainwindow::kMaxBasketLines) break;
+    const ImportLineRec& line = buffer[static_cast<std::size_t>(i - 1)];
+    const int32_t row = ++doc.LineCount;
+    grid->RowCount = row;
+    GridViewState.CurrentRow = row;
+    grid->ScrollToRow(row - GridViewState.TopRow + 1);
+    grid->CurrentScreenRow = row - GridViewState.TopRow + 1;
+    grid->UpdateNumberColumnWidth();
+    grid->SetCell(0, row, data::IntToStrS(row));
+    grid->SetCell(mainwindow::kBasketCode, row, line.Code);
+    grid->SetCell(mainwindow::kBasketName, row, line.Name);
+    grid->SetCell(mainwindow::kBasketQuantity, row,
+                  data::CenterFloatStr(grid->Widths[mainwindow::kBasketQuantity], line.Quantity));
+    grid->SetCell(mainwindow::kBasketPrice, row, data::CenterFloatStr(grid->Widths[mainwindow::kBasketPrice], line.Price));
+    grid->SetCell(mainwindow::kBasketValue, row, data::CenterFloatStr(grid->Widths[mainwindow::kBasketValue], line.Value));
+    grid->SetCell(mainwindow::kBasketDiscount, row, line.Discount);
+    grid->SetCell(mainwindow::kBasketBarcode, row, line.Barcode);
+    doc.Total += line.Value;
+  }
+}
+
+void FinishLoadedDocument(bool touchStock) {
+  mainwindow::BrowseF11Flag = 1;
+  data::DocumentRec& doc = CurrentDocument;
+  mainwindow::TSGrid* grid = mainwindow::BasketGrid();
+  const std::string kind_name = data::CurrentClient.PaymentKindName;
+  // "-": the lines keep the prices they came with; the stock table's prices
+  // are read again only where the lines have just been stored there.
+  std::string total_text = touchStock ? std::string() : std::string("-");
+  if (grid) mainwindow::RecalcSaleDocument(*grid, total_text);
+  data::CurrentClient.PaymentKindName = kind_name;
+  doc.PaymentKindName = kind_name;
+  doc.PaymentParts.clear();
+
+  if (mainwindow::Form1) {
+    mainwindow::TForm1& form = *mainwindow::Form1;
+    form.UpdateDocumentLabels();
+    form.SumPanel->Visible = doc.LineCount > 0;
+    form.GridBox->Visible = doc.LineCount > 0;
+    if (grid) {
+      form.FitGridToBox(*form.GridBox);
+      grid->ReloadFlag = 1;
+    }
+    mainwindow::UpdateBasketScrollBar();
+  }
+  doc.InvoiceNumberText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 1), data::kDocText30);
+  doc.InvoiceDateText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 2), data::kDocText30);
+
+  // The working registers take the sum of the lines.
+  doc.Total = -1;
+  if (grid) SaveDocumentToRegisters(*grid);
+
+  if (mainwindow::Form1) {
+    mainwindow::TForm1& form = *mainwindow::Form1;
+    form.CodeEdit->SetText("");
+    form.Invalidate();
+    form.CodeEdit->SetFocus();
+  }
+}
+
+void NextUNPText(std::string& text) { text = NextDocumentUNPText(); }
+
+}  // namespace orvel::documents

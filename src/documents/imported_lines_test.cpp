@@ -1,0 +1,110 @@
+// The stock records of imported lines: an item found by its barcode or name
+// and updated as the line's flags ask, a new item with the next code, an
+// item left alone without flags, and the stock table not read at all when
+// the lines are taken as they are.
+#include "documents/imported_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_dirs.h"
+#include "data/dates.h"
+#include "data/definitions.h"
+#include "data/registers.h"
+#include "data/strings.h"
+#include "data/table_stack.h"
+#include "documents/documents_test_fixture.h"
+#include "data/browser_state.h"
+#include "data/errors.h"
+#include "data/hooks.h"
+#include "mainwindow/grid.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "support/table_builder.h"
+
+namespace orvel::documents {
+namespace {
+
+class ImportedLinesTest : public testing::DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    data::CreateDefinitionRegistries();
+    platform::make_dir(data::RegsDirName);
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+        data::stock::kFile, "7,43,10,28,2,12,12,12", data::testing::titles_of(data::stock::kFile, ""),
+        {{"000122", "ХЛЯБ"_cp, "    1.00", "3800000000011", "1", "01.01.2024", "", ""},
+         {"000123", "МЛЯКО"_cp, "    2.00", "", "0", "01.01.2024", "", ""}}));
+    OrderHeader = OrderHeaderRec{};
+    data::BrowserCurrentRowHook = [] { return mainwindow::GridViewState.CurrentRow; };
+  }
+  void TearDown() override {
+    data::BrowserCurrentRowHook = nullptr;
+    DocumentsTest::TearDown();
+  }
+
+  // The lines added; a fatal error fails the test with its message.
+  static void add(ImportLineBuffer& buffer, bool touchStock) {
+    try {
+      AddImportedLines(buffer, touchStock);
+    } catch (const platform::ProcessExit&) {
+      ADD_FAILURE() << "fatal error: " << platform::cp1251_to_utf8(data::LastErrorMessage);
+    }
+  }
+
+  static std::vector<std::string> events() {
+    std::vector<std::string> codes;
+    const std::string log = data::CurrentRegisterFileName(data::event_register::kKind);
+    if (!platform::file_exists(log)) return codes;
+    for (const auto& row : data::testing::disk_table_rows(log)) codes.push_back(row[data::event_register::kEvent - 1]);
+    return codes;
+  }
+};
+
+TEST_F(ImportedLinesTest, EveryLineGetsItsStockRecordAsItsFlagsSay) {
+  ImportLineBuffer buffer(3);
+  buffer[0] = {"", "ДРУГО ИМЕ"_cp, "3800000000011", 1, 1.5, 1.5, "", "", kImportStorePrice | kImportStoreBarcode};
+  buffer[1] = {"X1", "МЛЯКО"_cp, "", 1, 9, 9, "", "", 0};
+  buffer[2] = {"", "НОВА СТОКА"_cp, "4000000000001", 2, 5, 10, "", "", kImportStorePrice};
+  OrderHeader.LineCount = 3;
+  add(buffer, true);
+  const std::string today = data::NthWord(data::TodayStr(), 1);
+  EXPECT_EQ(data::testing::disk_table_rows(data::stock::kFile),
+            (data::testing::Rows{{"000122", "ХЛЯБ"_cp, "1.50", "3800000000011", "1", "01.01.2024", today, ""},
+                                 {"000123", "МЛЯКО"_cp, "2.00", "", "0", "01.01.2024", "", ""},
+                                 {"000124", "НОВА СТОКА"_cp, "5.00", "4000000000001", "1", today, "", ""}}));
+  EXPECT_EQ(buffer[0].Code, "000122");
+  EXPECT_EQ(buffer[1].Code, "X1");
+  EXPECT_EQ(buffer[2].Code, "000124");
+  // Each change logged with the stock row it changed.
+  EXPECT_EQ(events(), (std::vector<std::string>{"33", "34"}));
+  const auto log = data::testing::disk_table_rows(data::CurrentRegisterFileName(data::event_register::kKind));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0][data::event_register::kRow - 1], "3");
+  EXPECT_EQ(log[1][data::event_register::kRow - 1], "5");
+  // The price is right-aligned in its 8 characters.
+  data::BaseFObj t;
+  ASSERT_TRUE(t.Open(data::stock::kFile));
+  std::string price;
+  t.GetCell(5, data::stock::kPrice, price);
+  EXPECT_EQ(price, "    5.00");
+}
+
+TEST_F(ImportedLinesTest, LinesTakenAsTheyAreLeaveTheStockTableAlone) {
+  std::string before, after;
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, before));
+  ImportLineBuffer buffer(1);
+  buffer[0] = {"000777", "НОВА СТОКА"_cp, "", 1, 5, 5, "", "", kImportStorePrice | kImportStoreBarcode};
+  OrderHeader.LineCount = 1;
+  add(buffer, false);
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(buffer[0].Code, "000777");
+  EXPECT_TRUE(events().empty());
+}
+
+}  // namespace
+}  // namespace orvel::documents

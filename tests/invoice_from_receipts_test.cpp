@@ -1,0 +1,142 @@
+// The invoice over earlier receipts on the whole program with the receipt
+// emulator: two cash receipts sold and registered, "OPENINVBOX" lists them in
+// "Изберете бонове", both are chosen, and the document of type "7" holds
+// their lines at the prices they were sold at, the combined payment of the
+// two, one invoice row per receipt, and the stock table as it was.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "admin/install_hooks.h"
+#include "admin/receipt_select_dialog.h"
+#include "data/schema.h"
+#include "data/vdisk.h"
+#include "documents/report_viewer.h"
+#include "documents/save_dialog.h"
+#include "mainwindow/hooks.h"
+#include "support/finish_fixture.h"
+#include "support/sale_screen_fixture.h"
+
+namespace orvel::testing {
+namespace {
+
+using documents::TSaveSellDlg;
+using documents::TtilkwReportFrm;
+
+class InvoiceFromReceiptsTest : public SaleScreenTest {
+ protected:
+  void SetUp() override {
+    SaleScreenTest::SetUp();
+    reset();
+    admin::InstallAdminHooks();
+    CurrentDocument.DeviceOperatorCode = 1;
+    CurrentDocument.DevicePassword = "0000";
+  }
+
+  // A cash sale of the codes, finished and registered; its sale number.
+  static std::string sell(const std::vector<std::string>& codes) {
+    for (const std::string& code : codes) enter(code);
+    headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+      headless::click(*dynamic_cast<TSaveSellDlg&>(form).FiscBtn);
+      headless::expect_form("TtilkwReportFrm", [](ui::Form& report) {
+        headless::click(*dynamic_cast<TtilkwReportFrm&>(report).PrintBtn);
+      });
+    });
+    press(ui::VK_RETURN);
+    headless::verify_script_done();
+    const auto sales = month_rows(data::sales_register::kKind);
+    return sales.empty() ? "" : sales.back()[data::sales_register::kSaleNumber - 1];
+  }
+
+  // The receipts of the sale numbers chosen in the dialog, then "Да".
+  static void expect_choice(const std::vector<std::string>& sales) {
+    headless::expect_form("TSSDlgForm", [sales](ui::Form& form) {
+      auto& d = dynamic_cast<admin::TSSDlgForm&>(form);
+      EXPECT_EQ(d.Caption, "Изберете бонове"_cp);
+      for (const std::string& sale : sales) {
+        int item = -1;
+        for (int32_t r = 1; r <= data::CurrentTable()->LastRecord; ++r) {
+          std::string cell;
+          data::CurrentTable()->GetCell(r, 1, cell);
+          if (data::TrimStr(cell) == sale) item = r - 1;
+        }
+        ASSERT_GE(item, 0) << sale;
+        d.LBox1->ItemIndex = item;
+        d.LBox1->Click();
+        EXPECT_EQ(d.Label1->Caption, "Свободен"_cp);
+        headless::click(*d.MovBtn1);
+      }
+      headless::click(*d.OKBtn);
+    });
+  }
+
+  static std::vector<std::vector<std::string>> sample_rows() {
+    std::vector<std::vector<std::string>> rows;
+    const std::string name = data::RegisterSampleFile(data::invoice_register::kKind);
+    if (!data::VDiskContains(name) || !data::VDiskOpenTable(name)) return rows;
+    data::VTableObj& t = *data::CurrentVTable;
+    for (int32_t r = 1; r <= t.LastRecord; ++r) {
+      std::vector<std::string> row;
+      for (int32_t c = data::invoice_register::kSaleNumber; c <= data::invoice_register::kPaymentKind; ++c) {
+        std::string cell;
+        t.GetCell(r, c, cell);
+        row.push_back(data::TrimStr(cell));
+      }
+      rows.push_back(row);
+    }
+    data::VDiskPopCurrent();
+    return rows;
+  }
+};
+
+TEST_F(InvoiceFromReceiptsTest, TwoCashReceiptsBecomeOneDocumentOverBoth) {
+  const std::string first = sell({"4"});
+  const std::string second = sell({"2*12"});
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, second);
+  const auto sales = month_rows(data::sales_register::kKind);
+  ASSERT_EQ(sales.size(), 2u);
+  std::string stock_before, stock_after;
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, stock_before));
+
+  expect_choice({first, second});
+  mainwindow::Admin.OpenInvoiceFromReceiptHook();
+  headless::verify_script_done();
+  EXPECT_EQ(data::LastErrorCode, 0);
+
+  EXPECT_EQ(CurrentDocument.DocType, "7");
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}, {"000012", "2", "2.49", "4.98", ""}}));
+  EXPECT_NEAR(CurrentDocument.Total, 6.33, 1e-9);
+  EXPECT_EQ(CurrentDocument.PaymentParts, "БРОЙ:1.35 БРОЙ:4.98"_cp);
+  EXPECT_EQ(data::CurrentClient.PaymentCode, 'X');
+  EXPECT_EQ(sample_rows(), (std::vector<std::vector<std::string>>{{first, sales[0][0], "1.35", "P"},
+                                                                  {second, sales[1][0], "4.98", "P"}}));
+  // The lines are in the working registers; the stock table is untouched and
+  // no copy of it is left.
+  EXPECT_EQ(work_rows(data::items_register::kKind).size(), 2u);
+  ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, stock_after));
+  EXPECT_EQ(stock_after, stock_before);
+  EXPECT_FALSE(platform::file_exists("STOKI_TEMP.TLK"));
+  EXPECT_FALSE(platform::file_exists(mainwindow::kReceiptListTable));
+  EXPECT_TRUE(Form1->GridBox->Visible);
+}
+
+TEST_F(InvoiceFromReceiptsTest, ACancelledChoiceLeavesTheSaleScreenEmpty) {
+  sell({"4"});
+  headless::expect_form("TSSDlgForm", [](ui::Form& form) {
+    headless::click(*dynamic_cast<admin::TSSDlgForm&>(form).CancelBtn);
+  });
+  mainwindow::Admin.OpenInvoiceFromReceiptHook();
+  headless::verify_script_done();
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+  EXPECT_NE(CurrentDocument.DocType, "7");
+  EXPECT_FALSE(Form1->GridBox->Visible);
+  EXPECT_FALSE(Form1->SumPanel->Visible);
+  // Codes are entered again as on any empty sale screen.
+  enter("4");
+  EXPECT_EQ(CurrentDocument.LineCount, 1);
+}
+
+}  // namespace
+}  // namespace orvel::testing
