@@ -66,11 +66,26 @@ class Edit : public Control {
   // For the backends: the user changed the text to text (OnChange when it changed).
   void user_changed_text(std::string text) { SetText(std::move(text)); }
 
+  // The selected part of the text, which the next character typed replaces:
+  // its first character (from 0) and its length. Any change of the text ends it.
+  int SelStart() const { return sel_start_; }
+  int SelLength() const { return sel_length_; }
+  // Selects the whole text.
+  void SelectAll();
+  // For the backends: the user selected that part (clamped to the text).
+  void user_selected(int start, int length);
+  // For the backends: counts the selections the program made, so a backend
+  // shows each one once.
+  uint64_t selection_version() const { return selection_version_; }
+
   bool focusable() const override { return true; }
   bool wants_key(uint16_t key) const override;
 
  private:
   std::string text_;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
+  uint64_t selection_version_ = 0;
 };
 
 // A push button. Click sets the form's ModalResult to the button's (when not

@@ -177,6 +177,52 @@ TEST(KeyDispatch, MainMenuShortcutRunsItsItemAndTypesNothing) {
   EXPECT_EQ(form.log, (std::vector<std::string>{"down first 116"}));
 }
 
+TEST(KeyDispatch, AltWithATitlesLetterOpensThatTitlesMenu) {
+  EventForm form;
+  auto* menu = new MainMenu(&form);
+  form.Menu = menu;
+  std::string ran;
+  for (const char* title : {"Регистри", "Номенклатури", "Настройки", "По&мощ"}) {
+    MenuItem* t = menu->Items->Add(utf8_to_cp1251(title));
+    t->Add(utf8_to_cp1251(title) + " 1", [&ran, t](Component*) { ran = t->Caption; });
+  }
+  menu->Items->Add("Ред")->Visible = false;  // hidden: takes no letter
+  EXPECT_EQ(menu->title_label(0), "&Регистри"_cp);
+  EXPECT_EQ(menu->title_label(2), "Н&астройки"_cp);  // Н is the earlier title's
+  EXPECT_EQ(menu->title_label(3), "По&мощ"_cp);
+
+  struct Case {
+    uint16_t key;
+    char typed;  // what the layout types, 0 for the plain keyboard's letter
+    const char* opened;
+  };
+  const Case cases[] = {
+      {'R', 0, "Регистри"},                     // Latin layout, phonetic letter
+      {'N', 0, "Номенклатури"},                 // Latin layout
+      {'F', utf8_to_cp1251("а")[0], "Настройки"},       // Cyrillic layout: the letter typed
+      {'H', utf8_to_cp1251("Р")[0], "Регистри"},        // capital typed, folded
+      {'M', 0, "По&мощ"},                       // a letter marked by "&"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    ran.clear();
+    hl::expect_popup_choice(" 1");
+    hl::press_key(form, c.key, ssAlt, c.typed);
+    EXPECT_EQ(hl::pending_expectations(), 0u);
+    EXPECT_EQ(ran, utf8_to_cp1251(c.opened));
+    EXPECT_EQ(hl::shown_dialogs().back().caption, "menu bar");
+    EXPECT_EQ(hl::shown_dialogs().back().text, utf8_to_cp1251(c.opened));
+  }
+  // No title's letter, or Ctrl held too: no menu, the edit gets the key.
+  form.first->SetFocus();
+  const std::size_t shown = hl::shown_dialogs().size();
+  form.log.clear();
+  hl::press_key(form, 'Q', ssAlt);
+  hl::press_key(form, 'R', ssAlt | ssCtrl);
+  EXPECT_EQ(hl::shown_dialogs().size(), shown);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"down first 81", "down first 82"}));
+}
+
 TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
   Form form;
   auto* list = new ListBox(&form);
