@@ -132,12 +132,7 @@ char event_char() {
     if (k >= 'a' && k <= 'z') return static_cast<char>(k - 'a' + 1);
     return 0;
   }
-  if (Fl::event_length() <= 0) return 0;
-  const char* text = Fl::event_text();
-  int len = 0;
-  unsigned cp = fl_utf8decode(text, text + Fl::event_length(), &len);
-  if (cp < 32 || cp == 127) return 0;
-  return static_cast<char>(unicode_to_cp1251(cp));
+  return event_layout_char();
 }
 
 char event_layout_char() {
