@@ -38,8 +38,11 @@
 #    "Номенклатури" -> "Оператори" from the menu bar, presses "Добави нов
 #    запис" and saves a cashier (role 1) by name; opens "Настройки" ->
 #    "Входни ключове" and saves the key 5555 for him; opens "Номенклатури" ->
-#    "Стоки" and saves a new item with its group and price; Alt+X. Each save
-#    must leave its "34" event naming the table in the event log. The program
+#    "Стоки" and fills a new item by the keyboard alone (the name, Tab, the
+#    group by the arrows, Tab, Tab, the price, Tab, Tab and Enter on
+#    "Запис"); Alt+X. Each save must leave its "34" event naming the table in
+#    the event log, and the item's group and unit must stand in the cashier's
+#    basket line. The program
 #    is started again, the new cashier logs in with 5555, sells the new item
 #    by its code on the receipt emulator, and registers 1 to 3 must hold that
 #    one document under his УНП; "." logs him out and the window is closed.
@@ -140,5 +143,5 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo3" >"$w
   exit 1
 fi
 
-run_session "new cashier's sale" "the administrator added operator 102, his key and stock item 000027 in the record editor, Alt+X; the cashier logged in with 5555 and sold the item into registers 1 to 3, log-out, close event 22" \
+run_session "new cashier's sale" "the administrator added operator 102, his key and stock item 000027 in the record editor (the item by Tab and the arrows alone), Alt+X; the cashier logged in with 5555 and sold the item into registers 1 to 3, log-out, close event 22" \
   new-cashier "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo3" "$work/new-cashier" "${ORVEL_WINDOW_SHOTS:-}"

@@ -157,6 +157,22 @@ void ComboBox::user_chose(int index) {
   if (OnChange) OnChange(this);
 }
 
+bool ComboBox::navigate(uint16_t key) {
+  const int last = Items.Count() - 1;
+  int index;
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT: index = std::max(0, ItemIndex - 1); break;
+    case VK_DOWN:
+    case VK_RIGHT: index = std::min(last, ItemIndex + 1); break;
+    case VK_HOME: index = 0; break;
+    case VK_END: index = last; break;
+    default: return false;
+  }
+  if (last >= 0) user_chose(index);
+  return true;
+}
+
 bool ComboBox::wants_key(uint16_t key) const { return is_arrow(key) || Control::wants_key(key); }
 
 // ListBox

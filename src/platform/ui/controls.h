@@ -138,6 +138,10 @@ class ComboBox : public Control {
   std::string Text() const;
   // For the backends: the user chose index (ItemIndex, then OnChange when it changed).
   void user_chose(int index);
+  // The keyboard of a closed drop-down list: Up and Left choose the item
+  // before the chosen one, Down and Right the one after it (the first when
+  // none is chosen), Home the first, End the last. False for other keys.
+  bool navigate(uint16_t key);
   bool focusable() const override { return true; }
   bool wants_key(uint16_t key) const override;
 };

@@ -252,6 +252,39 @@ TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
                        {7, 0}, {8, odSelected | odFocused}, {9, 0}}));
 }
 
+// A closed drop-down list is chosen from by the keyboard: the arrows step
+// through its items and stop at its ends, Home and End jump to them; each
+// change of the chosen item fires OnChange once, a step past an end none.
+// Tab still leaves it for the next control.
+TEST(ComboBoxTest, ArrowsHomeAndEndChooseWithinTheItems) {
+  struct Step {
+    uint16_t key;
+    int index;
+    int changes;  // OnChange calls so far
+  };
+  const Step steps[] = {{VK_DOWN, 0, 1},  {VK_RIGHT, 1, 2}, {VK_END, 2, 3}, {VK_DOWN, 2, 3},
+                        {VK_UP, 1, 4},    {VK_HOME, 0, 5},  {VK_LEFT, 0, 5}};
+  Form form;
+  auto* combo = new ComboBox(&form);
+  auto* next = new Edit(&form);
+  for (const char* item : {"A", "B", "C"}) combo->Items.Add(item);
+  int changes = 0;
+  combo->OnChange = [&](Component*) { ++changes; };
+  form.Show();
+  combo->SetFocus();
+  for (const Step& s : steps) {
+    hl::press_key(form, s.key);
+    EXPECT_EQ(combo->ItemIndex, s.index) << "key " << s.key;
+    EXPECT_EQ(changes, s.changes) << "key " << s.key;
+  }
+  hl::press_key(form, VK_TAB);
+  EXPECT_EQ(form.ActiveControl(), next);
+
+  auto* empty = new ComboBox(&form);
+  EXPECT_TRUE(empty->navigate(VK_DOWN));
+  EXPECT_EQ(empty->ItemIndex, -1);
+}
+
 TEST(ListBoxTest, RowsAreAsTallAsTheirFont) {
   // A font's line height grows with its size, a little more than the pixel size.
   hl::set_line_height([](const TFont& font) { return (font.Size * 96 / 72) * 6 / 5; });

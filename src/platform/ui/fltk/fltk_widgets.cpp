@@ -607,7 +607,14 @@ ChoiceWidget::ChoiceWidget(Control& c) : Fl_Choice(0, 0, 1, 1) {
   });
 }
 
-int ChoiceWidget::handle(int event) { return route_keys_then_widget<Fl_Choice>(*this, event); }
+// The arrows, Home and End choose in the model, as a closed drop-down list
+// does; the widget keeps the rest (Space opens its list).
+int ChoiceWidget::handle(int event) {
+  if (event != FL_KEYBOARD) return route_common_event<Fl_Choice>(*this, event);
+  KeyOutcome o = route_key_down(*this);
+  if (!o.handled && control && o.key && !static_cast<ComboBox*>(control)->navigate(o.key)) Fl_Choice::handle(event);
+  return 1;
+}
 
 namespace {
 

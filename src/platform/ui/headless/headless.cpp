@@ -361,6 +361,7 @@ void space_clicks(Control& control, char ch) {
 }
 
 void list_navigates(Control& control, uint16_t key) { static_cast<ListBox&>(control).navigate(key); }
+void combo_navigates(Control& control, uint16_t key) { static_cast<ComboBox&>(control).navigate(key); }
 
 void list_clicked(Control& control) {
   static_cast<ListBox&>(control).click_at(control.Width / 2, control.Height / 2);
@@ -375,7 +376,7 @@ constexpr KindAnswers kKindAnswers[] = {
     {ControlKind::kButton, space_clicks, ignores_key, clicks},
     {ControlKind::kSpeedButton, space_clicks, ignores_key, clicks},
     {ControlKind::kCheckBox, space_clicks, ignores_key, clicks},
-    {ControlKind::kComboBox, types_nothing, ignores_key, clicks},
+    {ControlKind::kComboBox, types_nothing, combo_navigates, clicks},
     {ControlKind::kListBox, types_nothing, list_navigates, list_clicked},
     {ControlKind::kMemo, types_nothing, ignores_key, clicks},
     {ControlKind::kScrollBar, types_nothing, ignores_key, clicks},
