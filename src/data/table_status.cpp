@@ -4,6 +4,7 @@
 #include "data/disk_table.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/table_writes.h"
 #include "data/register_day_index.h"
 #include "data/schema.h"
 #include "data/strings.h"
@@ -81,6 +82,7 @@ void ReplaceFromCopy(const std::string& data_name) {
       return;
     }
     DropRecordRunIndex(to);
+    NoteTableRewritten(to);
     if (!platform::write_file_atomic(to, bytes, platform::Durability::kDurable, TableFilePrivacy(data_name))) {
       FatalError(kErrWriteFile, to);
       return;
