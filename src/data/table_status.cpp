@@ -143,6 +143,9 @@ void ConvertScrambling(const std::string& name, bool on) {
   const std::string data_name = DataFileName(name);
   FMTObj layout;
   if (!LoadFormatObj(layout, data_name)) return;
+  // A table already stored as wanted is left as it is (the copy below would
+  // find it so and put nothing back).
+  if (((layout.Flags & kFlagScrambled) != 0) == on) return;
   const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
   // The owner file comes first and goes last, so a copy left by a run that
   // ended midway is known for one nobody works on.

@@ -373,8 +373,14 @@ std::string stored_records(const VTableObj& table) {
   return table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0)));
 }
 
-bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
-                     platform::Privacy privacy) {
+namespace {
+
+// Which format file a flush writes: the one the table's definition asks for
+// (none for an internal format), always, or none (it holds what it would get).
+enum class FormatWrite { kAsDefined, kAlways, kNone };
+
+bool flush_table(const VTableObj& table, const std::string& fileName, FormatWrite format,
+                 platform::Privacy privacy) {
   if (ErrorPending()) return false;
   const std::string data_name = DataFileName(fileName);
   TableDefRec def;
@@ -384,7 +390,7 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
 
   // Each file is replaced whole (as the state file is), so a crash leaves the
   // old or the new one, never a file cut short.
-  if (forceFormat || !(has_def && def.InternalFormat)) {
+  if (format == FormatWrite::kAlways || (format == FormatWrite::kAsDefined && !(has_def && def.InternalFormat))) {
     const std::string format_name = FormatFileName(data_name);
     if (!platform::write_file_atomic(format_name, format_text(table), platform::Durability::kDurable, privacy)) {
       FatalError(kErrWriteFile, format_name);
@@ -401,6 +407,13 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
   }
   platform::set_file_attributes(data_name, attr);
   return true;
+}
+
+}  // namespace
+
+bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
+                     platform::Privacy privacy) {
+  return flush_table(table, fileName, forceFormat ? FormatWrite::kAlways : FormatWrite::kAsDefined, privacy);
 }
 
 void VDiskFlushAll(const std::string& folder) {
@@ -425,7 +438,8 @@ void VDiskFlushAll(const std::string& folder) {
     // last written (or the copy was touched since).
     const std::string copy = base + "\\" + t.Name;
     if (ControlCopyIsCurrent(t, copy)) continue;
-    if (VDiskFlushTable(t, copy, true)) NoteControlCopyWritten(t, copy);
+    const FormatWrite format = ControlCopyFormatIsCurrent(t, copy) ? FormatWrite::kNone : FormatWrite::kAlways;
+    if (flush_table(t, copy, format, platform::Privacy::kShared)) NoteControlCopyWritten(t, copy);
   }
 }
 

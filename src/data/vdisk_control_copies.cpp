@@ -17,6 +17,9 @@ struct CopyState {
   // The copy's two files as they were left.
   FileStamp data_stamp, format_stamp;
   bool plain = false;
+  // The format file holds format (the conversion to plain storage has not
+  // rewritten it).
+  bool format_as_written = true;
 };
 
 std::unordered_map<std::string, CopyState>& copies() {
@@ -49,6 +52,11 @@ bool ControlCopyIsCurrent(const VTableObj& table, const std::string& copy) {
   return state && state->records == stored_records(table) && state->format == format_text(table);
 }
 
+bool ControlCopyFormatIsCurrent(const VTableObj& table, const std::string& copy) {
+  const CopyState* state = untouched(copy);
+  return state && state->format_as_written && state->format == format_text(table);
+}
+
 void NoteControlCopyWritten(const VTableObj& table, const std::string& copy) {
   CopyState state;
   if (!stamps_of(copy, state.data_stamp, state.format_stamp)) {
@@ -68,11 +76,13 @@ bool ControlCopyIsPlain(const std::string& copy) {
 void NoteControlCopyMadePlain(const std::string& copy) {
   const auto it = copies().find(platform::full_path(copy));
   if (it == copies().end()) return;
+  const FileStamp format_before = it->second.format_stamp;
   if (!stamps_of(copy, it->second.data_stamp, it->second.format_stamp)) {
     copies().erase(it);
     return;
   }
   it->second.plain = true;
+  if (!(it->second.format_stamp == format_before)) it->second.format_as_written = false;
 }
 
 void ForgetControlCopies() { copies().clear(); }

@@ -27,7 +27,10 @@ std::string stored_records(const VTableObj& table);
 // them: a copy is current when its table holds what was written into it and
 // its files are as they were left (no one wrote or removed them since).
 bool ControlCopyIsCurrent(const VTableObj& table, const std::string& copy);
-// The copy of table was written whole (still in the table's storage form).
+// Whether the copy's format file holds what the table's would be written as,
+// as it was left (only its records are to be written).
+bool ControlCopyFormatIsCurrent(const VTableObj& table, const std::string& copy);
+// The copy of table was written (still in the table's storage form).
 void NoteControlCopyWritten(const VTableObj& table, const std::string& copy);
 // Whether the copy has been turned into plain storage since it was written
 // (and no one has touched its files since).

@@ -782,10 +782,11 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
   ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
 
   {
-    // The disk fills in the middle of the data file (its format file comes first).
+    // The disk fills in the middle of the data file (its format file, the
+    // same as before, is not written again).
     platform::FaultInjectingFileSystem faults;
     platform::FileSystemOverride use(faults);
-    faults.cut_nth_write(2, static_cast<int64_t>(old_copy.size() / 2));
+    faults.cut_nth_write(1, static_cast<int64_t>(old_copy.size() / 2));
     expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
   }
 
