@@ -8,10 +8,16 @@
 #    (orvel_seed_demo, the cashier's key 1111), with the receipt emulator: the
 #    key typed on the password line and Enter; lines added by code, by
 #    quantity and code ("3*5") and by barcode, one more line added and removed
-#    again with "-"; the receipt through the save dialog and the tape viewer;
-#    its storno chosen from the list of the last days' receipts (Enter on the
-#    empty line) and printed with its reason into the storno items; "." on
-#    the empty line logs out; the window is asked to
+#    again with "-"; the receipt through the save dialog to the tape viewer,
+#    whose text lines must follow each other at no less than its font's line
+#    height, and its Esc, which must register nothing and leave the document
+#    number and УНП as they were; the receipt then printed under them through
+#    the save dialog and the tape viewer; its storno chosen from the list of
+#    the last days' receipts (Enter on the empty line) and printed with its
+#    reason into the storno items; the stock list ("/") on its own colour
+#    with a grey selection, five Downs and Enter selling the fifth stock item,
+#    and that sale annulled with nothing registered; "." on the empty line
+#    logs out; the window is asked to
 #    close as a window manager's close button does (x-close-window.c). What
 #    the program saved is read back after every step with orvel_inspect (the
 #    basket as the store's state file holds it, the month's event log), never
@@ -23,15 +29,20 @@
 #    built its REPORTS copy; the menu bar opened with F10 and "Регистри" ->
 #    "Продажби" chosen by the arrow keys and Enter must build the receipts
 #    view's copy again (it is removed first, so only the menu command can
-#    bring it back); Alt+X ends the program with status 0, the close event
+#    bring it back); F3 and Enter in the period dialog must build it again,
+#    and so must Alt+R and Alt+Р (Latin and Cyrillic) with Down, Down and
+#    Enter; Alt+X ends the program with status 0, the close event
 #    "22" last in the event log and the single-instance marker removed.
 # 4. An administrator sets up a new cashier from the window, and the cashier
 #    sells: on a fresh demo data directory the administrator (246) opens
 #    "Номенклатури" -> "Оператори" from the menu bar, presses "Добави нов
 #    запис" and saves a cashier (role 1) by name; opens "Настройки" ->
 #    "Входни ключове" and saves the key 5555 for him; opens "Номенклатури" ->
-#    "Стоки" and saves a new item with its group and price; Alt+X. Each save
-#    must leave its "34" event naming the table in the event log. The program
+#    "Стоки" and fills a new item by the keyboard alone (the name, Tab, the
+#    group by the arrows, Tab, Tab, the price, Tab, Tab and Enter on
+#    "Запис"); Alt+X. Each save must leave its "34" event naming the table in
+#    the event log, and the item's group and unit must stand in the cashier's
+#    basket line. The program
 #    is started again, the new cashier logs in with 5555, sells the new item
 #    by its code on the receipt emulator, and registers 1 to 3 must hold that
 #    one document under his УНП; "." logs him out and the window is closed.
@@ -112,7 +123,7 @@ run_session() {
   fi
 }
 
-run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the receipt through the save dialog and the tape viewer into registers 1 to 3, its storno from the receipt list through the reason into register 4, log-out, close event 22" \
+run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the tape viewer's rows as tall as its font, its Esc leaving the number and УНП, the receipt through the save dialog and the tape viewer into registers 1 to 3 under them, its storno from the receipt list through the reason into register 4, the stock list's colours and fifth item, log-out, close event 22" \
   cashier "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo" "$work/cashier"
 
 # ---- 3. An administrator's session on a fresh demo data set ----
@@ -122,7 +133,7 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo2" >"$w
   exit 1
 fi
 
-run_session "administrator's session" "log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, Alt+X, close event 22" \
+run_session "administrator's session" "log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, its period dialog accepted by Enter, Alt+R and Alt+Р to it again, Alt+X, close event 22" \
   admin "$bin" "$bin_dir/orvel_inspect" "$work/demo2" "$work/admin"
 
 # ---- 4. A cashier set up from the window by the administrator, then his sale ----
@@ -132,5 +143,5 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo3" >"$w
   exit 1
 fi
 
-run_session "new cashier's sale" "the administrator added operator 102, his key and stock item 000027 in the record editor, Alt+X; the cashier logged in with 5555 and sold the item into registers 1 to 3, log-out, close event 22" \
+run_session "new cashier's sale" "the administrator added operator 102, his key and stock item 000027 in the record editor (the item by Tab and the arrows alone), Alt+X; the cashier logged in with 5555 and sold the item into registers 1 to 3, log-out, close event 22" \
   new-cashier "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo3" "$work/new-cashier" "${ORVEL_WINDOW_SHOTS:-}"

@@ -18,6 +18,75 @@ ean13() {
   echo "$t$(((10 - sum % 10) % 10))"
 }
 
+# The tape viewer's rows are as tall as their font (Courier New 12 points:
+# the monospace face at 16 pixels): the text lines of its list follow each
+# other at no less than the face's line height, so no line is cut by the next.
+tape_rows_fit() {
+  local pitch height
+  sleep 1
+  window_box 'Бон - емулация'
+  screen_shot "$result.tape.png"
+  pitch=$(ink_rows "$result.tape.png" "$((box_w - 37))x$((box_h - 84))+$((box_x + 20))+$((box_y + 35))" | line_pitch)
+  height=$(font_line_height monospace 16)
+  [ -n "$height" ] || fail "ImageMagick gave no line height of the monospace face"
+  [ "$pitch" -ge $((height - 1)) ] ||
+    fail "the tape viewer's lines follow each other every $pitch pixels, less than the font's line height $height (screen: $result.tape.png)"
+}
+# The stock list on its own colour ($E0FFF8, RGB F8FFE0) with the selected
+# row grey ($BBBBBB) against it: both colours cover a good part of the window.
+stock_list_colours() {
+  local counts list selected
+  screen_shot "$result.stock.png"
+  window_box '^Orvel'
+  counts=$(convert "$result.stock.png" -crop "${box_w}x${box_h}+${box_x}+${box_y}" +repage -format %c histogram:info:- 2>/dev/null)
+  list=$(echo "$counts" | awk '/#F8FFE0/ { print $1 + 0 }')
+  selected=$(echo "$counts" | awk '/#BBBBBB/ { print $1 + 0 }')
+  [ "${list:-0}" -ge 50000 ] || fail "the stock list shows ${list:-0} pixels of its colour F8FFE0 (screen: $result.stock.png)"
+  [ "${selected:-0}" -ge 2000 ] || fail "the stock list's selection shows ${selected:-0} grey BBBBBB pixels (screen: $result.stock.png)"
+}
+
+# Esc in the tape viewer: nothing printed, nothing registered, and the
+# document keeps its number and УНП for the receipt that is printed next
+# (number and unp_before receive them).
+tape_escape_keeps_number() {
+  number=$(items document) unp_before=$(items unp)
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "Enter on the empty line opened no save dialog within 10 s"
+  pressed Return 'Печат и запис на документа'
+  wait_until 15 window_named 'Бон - емулация' || fail "the fiscal receipt showed no tape viewer within 15 s"
+  tape_rows_fit
+  pressed Escape 'Бон - емулация'
+  wait_until 10 eval '! window_named "Бон - емулация"' || fail "Esc left the tape viewer open"
+  sleep 1
+  [ "$(rows_of 1)" = 0 ] || fail "the receipt closed by Esc was registered: register 1 holds $(rows_of 1) rows"
+  line_count_is 3 || fail "the basket holds $(items line | wc -l) lines after Esc in the tape viewer, not 3"
+  [ "$(items document)" = "$number" ] || fail "Esc in the tape viewer moved the document number from $number to $(items document)"
+  [ "$(items unp)" = "$unp_before" ] || fail "Esc in the tape viewer moved the УНП from $unp_before to $(items unp)"
+}
+# The stock list: "/" on the empty line shows it on its own colour with the
+# selection standing out; the title and the rule are passed over, so five
+# Downs reach the fifth stock item (000005), and Enter sells it; "-", "Да"
+# to its question and the annulled receipt's tape take the sale away again,
+# with nothing registered.
+stock_list_chooses() {
+  typed / no-enter
+  sleep 1
+  x key Down Down || fail "xdotool could not move in the stock list"
+  sleep 0.5
+  stock_list_colours
+  x key Down Down Down Return || fail "xdotool could not choose in the stock list"
+  wait_until 10 line_count_is 1 || fail "\"/\", five Downs, Enter: the saved basket does not hold 1 line"
+  chosen=$(items line | awk -F ' [|] ' '{ print $2 }')
+  [ "$chosen" = 000005 ] || fail "\"/\", five Downs, Enter put \"$chosen\" into the basket, not the fifth stock item 000005"
+  typed - no-enter
+  wait_until 10 window_named 'Внимание! Анулиране!' || fail "\"-\" on the basket's only line asked no question within 10 s"
+  pressed Return 'Внимание! Анулиране!'
+  wait_until 15 window_named 'Бон - емулация' || fail "the annulled sale showed no tape viewer within 15 s"
+  pressed Return 'Бон - емулация'
+  wait_until 10 line_count_is 0 || fail "the annulled sale left the saved basket with $(items line | wc -l) lines"
+  [ "$(rows_of 1)" = 1 ] || fail "the annulled sale was registered: register 1 holds $(rows_of 1) rows"
+}
+
 start_program "$result.out"
 
 # The log-in.
@@ -51,8 +120,12 @@ $expected"
 items document | grep -qE '^[0-9]{7}$' || fail "the saved document number is \"$(items document)\""
 items unp | grep -qE '^[0-9A-Z]{8}-0001-[0-9]{7}$' || fail "the saved УНП is \"$(items unp)\""
 
-# The sale finished on the receipt emulator, into registers 1 to 3.
+tape_escape_keeps_number
+
+# The sale finished on the receipt emulator, into registers 1 to 3, under
+# the same number.
 sell_receipt 3 10.11
+[ "$unp" = "$unp_before" ] || fail "the receipt printed after Esc is under the УНП $unp, not $unp_before"
 expected_sold="$unp|000004|1
 $unp|000005|3
 $unp|000006|1"
@@ -88,6 +161,8 @@ $stornoed
 instead of
 $expected_sold"
 [ "$(rows_of 1)" = 1 ] || fail "the storno added a sales row: register 1 holds $(rows_of 1) rows"
+
+stock_list_chooses
 
 # An A4 invoice for a client. The client is made on the client card (F5):
 # "Създай нов", the name and the ЕИК, "Запис", "Да". The save dialog's

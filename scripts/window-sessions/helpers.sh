@@ -119,3 +119,41 @@ sell_receipt() {
   [ "$(echo "$sale" | awk -F ' [|] ' '{ print $12 }')" = "$2" ] || fail "register 1's row does not hold the total $2: $sale"
   sold=$(items row | awk -F ' [|] ' '$1 == 3 { print $2 "|" $4 "|" $6 }')
 }
+
+# screen_shot <file>: the whole screen as a PNG.
+screen_shot() {
+  xwd -root -silent -display "$DISPLAY" 2>/dev/null | convert xwd:- "png:$1" 2>/dev/null ||
+    fail "the screen could not be saved as $1 (xwd, convert)"
+}
+# window_box <window name>: sets box_x, box_y, box_w and box_h to the named
+# window's place and size on the screen.
+window_box() {
+  local HEIGHT WIDTH X Y SCREEN WINDOW w
+  w=$(x search --onlyvisible --name "$1" | head -n 1)
+  [ -n "$w" ] || fail "no window \"$1\" to measure"
+  eval "$(x getwindowgeometry --shell "$w")" || fail "no geometry of the window \"$1\""
+  box_x=$X box_y=$Y box_w=$WIDTH box_h=$HEIGHT
+}
+# ink_rows <png> <w>x<h>+<x>+<y>: the pixel rows (from the region's top) of
+# the region that hold ink: darker than its lightest row, the background.
+ink_rows() {
+  convert "$1" -crop "$2" +repage -colorspace gray -scale '1x!' -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,\([0-9]*\): *(\([0-9.]*\).*/\1 \2/p' |
+    awk '{ y[NR] = $1; v[NR] = $2; if ($2 > bg) bg = $2 } END { for (i = 1; i <= NR; i++) if (v[i] < bg - 4) print y[i] }'
+}
+# line_pitch: the commonest distance between the tops of the text lines whose
+# ink rows ink_rows gave on stdin; 0 for fewer than three lines.
+line_pitch() {
+  awk 'NR > 1 && $1 != last + 1 { tops[++n] = $1 } NR == 1 { tops[++n] = $1 } { last = $1 }
+       END { for (i = 2; i <= n; i++) count[tops[i] - tops[i - 1]]++
+             best = 0; for (d in count) if (count[d] > count[best] || (count[d] == count[best] && d + 0 < best + 0)) best = d
+             print (n < 3 ? 0 : best) }'
+}
+# font_line_height <fontconfig face> <pixels>: the line height (ascent and
+# descent) of the face at that pixel size, as ImageMagick lays a line out.
+font_line_height() {
+  local file
+  file=$(fc-match -f '%{file}' "$1" 2>/dev/null)
+  [ -n "$file" ] || fail "fontconfig finds no face for \"$1\""
+  convert -font "$file" -pointsize "$2" -density 72 label:'Йру' -format '%h' info: 2>/dev/null
+}

@@ -68,7 +68,18 @@ into_dialog() {  # into_dialog <text>: typed into the editor's focused field
   x windowfocus --sync "$dialog" || true
   x type --delay 40 -- "$1" || fail "xdotool could not type \"$1\" into the editor"
 }
-field_click() { x mousemove --window "$dialog" "$1" "$2" click 1 || fail "xdotool could not click the editor at $1,$2"; }
+# stock_record_by_tab: the open stock editor filled and saved by keys alone.
+stock_record_by_tab() {
+  local k
+  into_dialog "$item_name"
+  for k in Tab Down Down Tab Tab; do
+    x key "$k" || fail "xdotool could not press $k in the stock editor"
+    sleep 0.3
+  done
+  into_dialog "$price"
+  shot i15_stoki
+  x key Tab Tab Return || fail "xdotool could not press Tab, Tab, Enter in the stock editor"
+}
 gone() { ! window_named "$1"; }
 
 start_program "$result.out"
@@ -99,19 +110,12 @@ save_dialog
 wait_until 15 added KASI_OPERATORI || fail "the entry key was not saved (no event 34 for KASI_OPERATORI) within 15 s"
 wait_until 10 gone '^Нов запис$' || fail "the entry-key editor is still open after its record was saved"
 
-# The stock item: "Номенклатури" -> "Стоки"; name (focused), group "Б" from
-# its list, price.
+# The stock item: "Номенклатури" -> "Стоки", filled by the keyboard alone:
+# the name (focused), Tab and Down, Down to the group "Б", Tab past the unit
+# to the price, Tab past the barcode to "Запис" and Enter.
 open_editor '^Нов запис$' Right Down Down Down Down Down Down Down ||
   fail "\"Номенклатури\" -> \"Стоки\" and \"Добави нов запис\" opened no editor in 3 tries"
-into_dialog "$item_name"
-field_click 423 106
-sleep 1
-x key Down Down Return || fail "xdotool could not choose the group"
-sleep 0.5
-field_click 390 166
-into_dialog "$price"
-shot i15_stoki
-save_dialog
+stock_record_by_tab
 wait_until 15 added STOKI || fail "the stock item was not saved (no event 34 for STOKI) within 15 s"
 wait_until 10 gone '^Нов запис$' || fail "the stock editor is still open after its record was saved"
 
@@ -129,6 +133,9 @@ typed "$item"
 wait_until 10 line_count_is 1 || fail "code $item: the saved basket does not hold 1 line"
 found=$(items line | awk -F ' [|] ' '{ print $2 "|" $4 "|" $5 "|" $6 }')
 [ "$found" = "$item|1|$price|$price" ] || fail "the saved basket holds \"$found\", not \"$item|1|$price|$price\""
+# The group and the unit chosen by the keyboard stand after the name.
+named_as=$(items line | awk -F ' [|] ' '{ print $3 }')
+[[ $named_as =~ ^"$item_name"\ +Б\ БР$ ]] || fail "the saved basket line is named \"$named_as\", not \"$item_name\" with the group Б and the unit БР"
 [[ $(items unp) == *-0$cashier-* ]] || fail "the saved УНП \"$(items unp)\" is not of operator $cashier"
 at_tape_viewer() { shot i15_sale; }
 sell_receipt 1 "$price"

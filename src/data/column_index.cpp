@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "data/strings.h"
 #include "data/table_file.h"
+#include "data/table_writes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -45,9 +46,16 @@ struct ColumnIndex {
   int32_t offset = 0;
   int32_t width = 0;
   bool scrambled = false;
-  // The file it was built from, and whether that file had settled by then.
+  // The file as it stood when the index was last brought up to date, and the
+  // count of the table layer's changes then (TableWriteCount).
   FileStamp stamp;
-  bool settled = false;
+  uint64_t writes = 0;
+  // Built from a file changed by another process that had not settled: read
+  // once more when it has (a later change in the same tick of the file's
+  // clock would not show in its stamp).
+  bool recheck = false;
+  // A record did not hold what the index said: read the file anew.
+  bool stale = false;
   // The cell of every record (without trailing blanks), and the records of
   // each key in ascending order.
   std::vector<std::string> cells;
@@ -66,6 +74,7 @@ constexpr int64_t kReadChunk = 1 << 20;
 
 std::vector<std::unique_ptr<ColumnIndex>> indexes;
 uint64_t use_counter = 0;
+uint64_t build_count = 0;
 
 // Reads count bytes at offset; false unless all were read.
 bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_t count) {
@@ -79,52 +88,128 @@ bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_
   return true;
 }
 
-// (Re)builds ix from its file; false when the file cannot be read.
-bool build(ColumnIndex& ix, const std::string& name) {
-  ix.cells.clear();
-  ix.rows.clear();
-  FileStamp before;
-  if (!FileStampOf(name, before)) return false;
-  platform::RecordFile file;
-  if (!file.open_read_only(name)) return false;
-  const int64_t size = file.size();
-  const int64_t rl = ix.record_length;
-  if (size < 0 || rl <= 0) return false;
-  const int64_t count = size / rl;
-  if (count > std::numeric_limits<int32_t>::max()) return false;
+// The cell of a record as read from the file (stored form at file position
+// position), unscrambled, without trailing blanks.
+std::string plain_cell(const ColumnIndex& ix, std::string cell, int64_t position) {
+  if (ix.scrambled) {
+    // Stored byte at file position p is plain + K[p mod 256].
+    for (int32_t i = 0; i < ix.width; ++i) {
+      const uint8_t key = ScrambleKey[static_cast<std::size_t>((position + i) % 256)];
+      cell[static_cast<std::size_t>(i)] =
+          static_cast<char>(static_cast<uint8_t>(static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) - key));
+    }
+  }
+  return trim_right_blanks(std::move(cell));
+}
 
-  ix.cells.resize(static_cast<std::size_t>(count));
-  ix.rows.reserve(static_cast<std::size_t>(count));
+void file_row(ColumnIndex& ix, const std::string& key, int32_t record) {
+  std::vector<int32_t>& rows = ix.rows[key];
+  rows.insert(std::lower_bound(rows.begin(), rows.end(), record), record);
+}
+
+void unfile_row(ColumnIndex& ix, const std::string& key, int32_t record) {
+  const auto it = ix.rows.find(key);
+  if (it == ix.rows.end()) return;
+  std::vector<int32_t>& rows = it->second;
+  const auto r = std::lower_bound(rows.begin(), rows.end(), record);
+  if (r != rows.end() && *r == record) rows.erase(r);
+  if (rows.empty()) ix.rows.erase(it);
+}
+
+// Reads records first .. count - 1 of the file into ix.cells (sized to hold
+// them) and files them after the records already filed (all below first);
+// false when the file cannot be read.
+bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
+  const int64_t rl = ix.record_length;
   const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
   std::string chunk;
-  for (int64_t first = 0; first < count; first += per_chunk) {
+  for (; first < count; first += per_chunk) {
     const int64_t n = std::min(per_chunk, count - first);
     chunk.resize(static_cast<std::size_t>(n * rl));
     if (!read_fully(file, first * rl, chunk.data(), n * rl)) return false;
     for (int64_t k = 0; k < n; ++k) {
       const int64_t record = first + k;
-      std::string cell(chunk, static_cast<std::size_t>(k * rl + ix.offset), static_cast<std::size_t>(ix.width));
-      if (ix.scrambled) {
-        // Stored byte at file position p is plain + K[p mod 256].
-        const int64_t position = record * rl + ix.offset;
-        for (int32_t i = 0; i < ix.width; ++i) {
-          const uint8_t key = ScrambleKey[static_cast<std::size_t>((position + i) % 256)];
-          cell[static_cast<std::size_t>(i)] =
-              static_cast<char>(static_cast<uint8_t>(static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) - key));
-        }
-      }
-      cell = trim_right_blanks(std::move(cell));
+      std::string cell = plain_cell(
+          ix, std::string(chunk, static_cast<std::size_t>(k * rl + ix.offset), static_cast<std::size_t>(ix.width)),
+          record * rl + ix.offset);
       ix.rows[key_of(cell)].push_back(static_cast<int32_t>(record));
       ix.cells[static_cast<std::size_t>(record)] = std::move(cell);
     }
   }
+  return true;
+}
+
+// The record count of the open file, or -1.
+int64_t record_count(const ColumnIndex& ix, platform::RecordFile& file) {
+  const int64_t size = file.size();
+  if (size < 0 || ix.record_length <= 0) return -1;
+  const int64_t count = size / ix.record_length;
+  return count > std::numeric_limits<int32_t>::max() ? -1 : count;
+}
+
+// (Re)builds ix from its file; false when the file cannot be read.
+bool build(ColumnIndex& ix, const std::string& name) {
+  ++build_count;
+  ix.cells.clear();
+  ix.rows.clear();
+  ix.stale = false;
+  FileStamp before;
+  if (!FileStampOf(name, before)) return false;
+  ix.writes = TableWriteCount();
+  platform::RecordFile file;
+  if (!file.open_read_only(name)) return false;
+  const int64_t count = record_count(ix, file);
+  if (count < 0) return false;
+  ix.cells.resize(static_cast<std::size_t>(count));
+  ix.rows.reserve(static_cast<std::size_t>(count));
+  if (!read_records(ix, file, 0, count)) return false;
   file.close();
 
   FileStamp after;
   const bool unchanged = FileStampOf(name, after) && after == before;
   ix.stamp = after;
-  ix.settled = unchanged && FileStampSettled(after);
+  ix.recheck = !(unchanged && FileStampSettled(after));
   return true;
+}
+
+// Brings ix up to date from the records the table layer changed since it was
+// last brought up to date (rows, and every record from cut_from on): those
+// alone are read. False when the file cannot be read (the index is then to
+// be built anew).
+bool update(ColumnIndex& ix, const std::string& name, const std::vector<int32_t>& rows, int32_t cut_from,
+            uint64_t writes) {
+  platform::RecordFile file;
+  if (!file.open_read_only(name)) return false;
+  const int64_t count = record_count(ix, file);
+  if (count < 0) return false;
+  const int64_t old_count = static_cast<int64_t>(ix.cells.size());
+  // Records from keep on are dropped and read again: those cut off or beyond
+  // the old end.
+  const int64_t keep = std::min({old_count, count, static_cast<int64_t>(cut_from)});
+  for (int64_t r = old_count - 1; r >= keep; --r)
+    unfile_row(ix, key_of(ix.cells[static_cast<std::size_t>(r)]), static_cast<int32_t>(r));
+  ix.cells.resize(static_cast<std::size_t>(count));
+  if (!read_records(ix, file, keep, count)) return false;
+
+  const int64_t rl = ix.record_length;
+  std::string cell(static_cast<std::size_t>(ix.width), ' ');
+  for (int32_t r : rows) {
+    if (r < 0 || r >= keep) continue;
+    const int64_t position = r * rl + ix.offset;
+    if (!read_fully(file, position, cell.data(), ix.width)) return false;
+    std::string now = plain_cell(ix, cell, position);
+    std::string& was = ix.cells[static_cast<std::size_t>(r)];
+    if (now == was) continue;
+    const std::string old_key = key_of(was), new_key = key_of(now);
+    if (old_key != new_key) {
+      unfile_row(ix, old_key, r);
+      file_row(ix, new_key, r);
+    }
+    was = std::move(now);
+  }
+  file.close();
+  ix.writes = writes;
+  return FileStampOf(name, ix.stamp);
 }
 
 // The current index of the table's column, built or rebuilt as needed;
@@ -143,8 +228,23 @@ ColumnIndex* index_for(BaseFObj& table, int32_t col) {
   if (ix) {
     FileStamp now;
     if (!FileStampOf(name, now)) return nullptr;
-    if (!ix->settled || !(now == ix->stamp)) {
+    const uint64_t writes = TableWriteCount();
+    const bool moved = !(now == ix->stamp);
+    std::vector<int32_t> rows;
+    int32_t cut_from = std::numeric_limits<int32_t>::max();
+    // What the table layer changed is read from the records it wrote, as
+    // long as the file is the same one and every change of it since is known.
+    const bool known = !ix->stale && now.device == ix->stamp.device && now.inode == ix->stamp.inode &&
+                       (writes == ix->writes || TableWritesSince(path, ix->writes, rows, cut_from));
+    const bool noted = !rows.empty() || cut_from != std::numeric_limits<int32_t>::max();
+    if (!known || (moved && !noted)) {
+      // Changed by another process (or replaced): read whole.
       if (!build(*ix, name)) return nullptr;
+    } else if (noted) {
+      if (!update(*ix, name, rows, cut_from, writes) && !build(*ix, name)) return nullptr;
+    } else {
+      ix->writes = writes;
+      if (ix->recheck && FileStampSettled(now) && !build(*ix, name)) return nullptr;
     }
   } else {
     if (indexes.size() >= kMaxIndexes) {
@@ -229,11 +329,13 @@ int32_t IndexedFindRow(BaseFObj& table, int32_t col, const std::string& value, i
     std::string cell;
     table.ExtractCell(table.Buffer, col, cell);
     if (cell == ix->cells[static_cast<std::size_t>(row)]) return row;
-    ix->settled = false;
+    ix->stale = true;
   }
   return ScanFindRow(table, col, value, first, compare);
 }
 
 void DropColumnIndexes() { indexes.clear(); }
+
+uint64_t ColumnIndexBuildCount() { return build_count; }
 
 }  // namespace orvel::data

@@ -1,16 +1,19 @@
 // Keyed search in a column of a disk table without reading the table each
 // time: an in-memory index of one column (for example the stock table's codes
-// and barcodes), built from the table's data file on first use and rebuilt
-// whenever that file has changed since.
+// and barcodes), built from the table's data file on first use and kept up to
+// date with it.
 //
 // An index answers exactly as a scan of the records in order would: the first
-// matching record from a given one on, under the same comparison. It notices a
-// change of the file by its identity, size and modification time, whoever made
-// it (this process through the table layer, or another one). File systems
-// keep modification times only to some granularity, so a write landing in the
-// same tick as the build could leave the time unchanged: an index built while
-// the file's last change is less than kIndexSettleSeconds old is used only
-// once and built again at its next use.
+// matching record from a given one on, under the same comparison. What this
+// process's table layer writes into the file (data/table_writes.h) is brought
+// into the index at its next use by reading only the records written. A
+// change made otherwise (another process, a file replaced) shows in the
+// file's identity, size or modification time, and the index is then built
+// anew. File systems keep modification times only to some granularity, so a
+// change by another process landing in the same tick as such a build could
+// leave the time unchanged: an index built while the file's last change is
+// less than kIndexSettleSeconds old is built once more at its first use after
+// that.
 #pragma once
 
 #include <cstdint>
@@ -74,5 +77,9 @@ int32_t ScanFindRow(BaseFObj& table, int32_t col, const std::string& value, int3
 
 // Frees every index (they are built again on their next use).
 void DropColumnIndexes();
+
+// How many times an index was built by reading its file whole, since the
+// program started: what a change costs the lookups after it shows here.
+uint64_t ColumnIndexBuildCount();
 
 }  // namespace orvel::data

@@ -152,6 +152,74 @@ TEST_F(ColumnIndexTest, AChangeWithinTheClockTickOfTheBuildIsSeen) {
   EXPECT_EQ(IndexedFindRow(table(), 1, "000001", 4, KeyCompare::kExact), 4);
 }
 
+// The table layer's own changes are read into the indexes record by record:
+// the lookups after them agree with a scan, and no index is read whole again,
+// however soon after the change the lookups come.
+TEST_F(ColumnIndexTest, TheTableLayersChangesAreBroughtInWithoutReadingTheFileAgain) {
+  struct Step {
+    const char* what;
+    std::function<void(ColumnIndexTest&)> change;
+  } steps[] = {
+      {"a price changed", [](ColumnIndexTest& t) { t.table().SetCell(4, 3, "1.30"); }},
+      {"a barcode given to another item", [](ColumnIndexTest& t) { t.table().SetCell(3, 4, "ABC"); }},
+      {"a code moved to a key of its own", [](ColumnIndexTest& t) { t.table().SetCell(8, 1, "000099"); }},
+      {"an item appended", [](ColumnIndexTest& t) { t.append({"000006", "НОВ"_cp, "1", "none", "1"}); }},
+      {"the last items cut off", [](ColumnIndexTest& t) { t.table().TruncateAt(7); }},
+      {"cut and appended again", [](ColumnIndexTest& t) {
+         t.table().TruncateAt(5);
+         t.append({"000001", "нов"_cp, "1", "abc", "1"});
+         t.append({" 000004", "", "", "3800000000011", "1"});
+       }},
+      {"through another handle", [](ColumnIndexTest&) {
+         BaseFObj other;
+         ASSERT_TRUE(other.Open(stock::kFile));
+         other.SetCell(3, 1, "000004");
+       }},
+      {"several changes before a lookup", [](ColumnIndexTest& t) {
+         for (int i = 0; i < 20; ++i) t.table().SetCell(3 + i % 4, 2, i % 2 ? "мляко"_cp : "хляб"_cp);
+       }},
+  };
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());  // builds the indexes
+  const uint64_t builds = ColumnIndexBuildCount();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_NO_FATAL_FAILURE(step.change(*this));
+    ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+    EXPECT_EQ(ColumnIndexBuildCount(), builds);
+  }
+}
+
+// A change the table layer did not make (another process's write) is found
+// by the file's stamp and the index is read whole: once, and once more only
+// when the file has settled.
+TEST_F(ColumnIndexTest, AChangeFromOutsideTheTableLayerIsReadWhole) {
+  age_file();
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+  const uint64_t builds = ColumnIndexBuildCount();
+  {
+    // Record 3's code, as stored (scrambled), written past the table layer.
+    std::string record;
+    ASSERT_TRUE(table().ReadRecordTo(8, record));
+    platform::RecordFile raw;
+    ASSERT_TRUE(raw.open_existing(stock::kFile));
+    const int64_t length = table().record_length();
+    std::string stored(static_cast<std::size_t>(length), ' ');
+    ASSERT_EQ(raw.read_at(8 * length, stored.data(), length), length);
+    ASSERT_TRUE(raw.write_at(3 * length, stored.data(), length));
+    ASSERT_TRUE(raw.close());
+  }
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+  // Index of three columns, each read once for the change; not again while
+  // the file has not settled.
+  EXPECT_EQ(ColumnIndexBuildCount(), builds + 3);
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+  EXPECT_EQ(ColumnIndexBuildCount(), builds + 3);
+  age_file();
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+  ASSERT_NO_FATAL_FAILURE(expect_index_agrees());
+  EXPECT_LE(ColumnIndexBuildCount(), builds + 6);
+}
+
 TEST_F(ColumnIndexTest, AColumnOutsideTheTableIsFatal) {
   testing::expect_fatal(kErrColumnOutOfTable, "Column is out of table STOKI.TLK",
                         [this] { IndexedFindRow(table(), 9, "x", 0, KeyCompare::kExact); });

@@ -7,6 +7,7 @@
 
 #include "data/definitions.h"
 #include "data/errors.h"
+#include "data/table_writes.h"
 #include "data/hooks.h"
 #include "data/register_day_index.h"
 #include "data/strings.h"
@@ -226,6 +227,7 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   const int64_t before = DataFile.File.size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
   const int cause = errno;
+  NoteRecordsWritten(TableName, row, 1);
   if (!ok) cut_back(before);
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
@@ -238,6 +240,7 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (row <= LastRecord) DropRecordRunIndex(TableName);
   const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
   const int cause = errno;
+  NoteRecordsCut(TableName, row);
   if (ok) TailBytes = 0;
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
@@ -432,6 +435,7 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
   const int cause = ok ? 0 : errno;
+  NoteRecordsWritten(TableName, atRow, n);
   if (!ok) cut_back(before);
   const int32_t written = ok ? n : 0;
   refresh_last();
@@ -532,6 +536,7 @@ bool DeleteTableFiles(const std::string& name) {
   const std::string data_name = DataFileName(name);
   const std::string format_name = FormatFileName(name);
   DropRecordRunIndex(data_name);
+  NoteTableRewritten(data_name);
   if (platform::file_exists(data_name) && !DeleteFileForce(data_name)) return false;
   if (platform::file_exists(format_name)) return DeleteFileForce(format_name);
   return true;
@@ -552,6 +557,7 @@ bool CopyFileBlocks(const std::string& source, const std::string& target) {
   int32_t dst_attr = NormalAttributes;
   AssignFileKeepAttr(dst, target, dst_attr);
   DropRecordRunIndex(target);
+  NoteTableRewritten(target);
   if (!dst.File.create(target)) {
     CloseFileSetAttr(src, src_attr);
     FatalError(kErrWriteFile, target);

@@ -6,6 +6,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/table_writes.h"
 #include "data/register_day_index.h"
 #include "data/registers.h"
 #include "data/strings.h"
@@ -74,6 +75,7 @@ bool CreateTableWithTitles(const std::string& name, const std::string& widthsTex
   // deleted at log-out, so nothing waits for them to reach the disk.
   const std::string data_name = DataFileName(name);
   DropRecordRunIndex(data_name);
+  NoteTableRewritten(data_name);
   const platform::Durability durability =
       InFolder(data_name, ReportsDirName) ? platform::Durability::kCacheOnly : platform::Durability::kDurable;
   if (!platform::write_file_atomic(data_name, records, durability)) {
@@ -101,6 +103,7 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
   int32_t attr = NormalAttributes;
   AssignFileKeepAttr(f, data_name, attr);
   DropRecordRunIndex(data_name);
+  NoteTableRewritten(data_name);
   bool ok = f.File.create(data_name);
   if (ok) {
     const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);

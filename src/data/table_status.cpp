@@ -4,6 +4,7 @@
 #include "data/disk_table.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/table_writes.h"
 #include "data/register_day_index.h"
 #include "data/schema.h"
 #include "data/strings.h"
@@ -81,6 +82,7 @@ void ReplaceFromCopy(const std::string& data_name) {
       return;
     }
     DropRecordRunIndex(to);
+    NoteTableRewritten(to);
     if (!platform::write_file_atomic(to, bytes, platform::Durability::kDurable, TableFilePrivacy(data_name))) {
       FatalError(kErrWriteFile, to);
       return;
@@ -141,6 +143,9 @@ void ConvertScrambling(const std::string& name, bool on) {
   const std::string data_name = DataFileName(name);
   FMTObj layout;
   if (!LoadFormatObj(layout, data_name)) return;
+  // A table already stored as wanted is left as it is (the copy below would
+  // find it so and put nothing back).
+  if (((layout.Flags & kFlagScrambled) != 0) == on) return;
   const bool internal = (layout.Flags & kFlagInternalFormat) != 0;
   // The owner file comes first and goes last, so a copy left by a run that
   // ended midway is known for one nobody works on.

@@ -16,6 +16,7 @@
 #include "data/table_file.h"
 #include "data/settings.h"
 #include "data/vdisk.h"
+#include "data/vdisk_internal.h"
 #include "platform/files.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -375,6 +376,7 @@ TEST_F(TableStatusTest, TheKeysHashesAreNeverWrittenWhereOthersCanReadThem) {
     platform::FileSystemOverride use(watch);
     SaveVDiskOnExit();
     for (const std::string& file : saved) ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+    ForgetControlCopies();  // the wider files as a new process finds them
     ASSERT_TRUE(VDiskSetCell(cash_operators::kFile, 3, cash_operators::kName, "масло"_cp));
     SaveVDiskOnExit();
   }

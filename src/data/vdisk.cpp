@@ -13,6 +13,7 @@
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_status.h"
+#include "data/table_writes.h"
 #include "data/vdisk_internal.h"
 #include "platform/files.h"
 
@@ -105,6 +106,9 @@ void VDiskDone() {
   free_stack(VDiskOpenChain);
   free_stack(VDiskDirectory);
   CurrentVTable = nullptr;
+  // The tables whose copies were written are gone: the next directory's
+  // copies are all written at its first flush.
+  ForgetControlCopies();
 }
 
 int32_t VDiskTableCount() { return VDiskDirectory ? VDiskDirectory->Count() : 0; }
@@ -353,8 +357,30 @@ bool VDiskSetCell(const std::string& table, int32_t row, int32_t col, const std:
 
 // ---- Files ----
 
-bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
-                     platform::Privacy privacy) {
+std::string format_text(const VTableObj& table) {
+  std::string text;
+  for (int32_t c = 1; c <= table.column_count() && c <= kMaxColumns; ++c) {
+    text += IntToShortStr(table.Format.Columns[c].Width);
+    if (c == 1 && table.Format.Flags > 1) text += " ^" + IntToShortStr(table.Format.Flags & 65534);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string stored_records(const VTableObj& table) {
+  const int64_t bytes = std::min<int64_t>(
+      static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
+  return table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0)));
+}
+
+namespace {
+
+// Which format file a flush writes: the one the table's definition asks for
+// (none for an internal format), always, or none (it holds what it would get).
+enum class FormatWrite { kAsDefined, kAlways, kNone };
+
+bool flush_table(const VTableObj& table, const std::string& fileName, FormatWrite format,
+                 platform::Privacy privacy) {
   if (ErrorPending()) return false;
   const std::string data_name = DataFileName(fileName);
   TableDefRec def;
@@ -364,32 +390,30 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
 
   // Each file is replaced whole (as the state file is), so a crash leaves the
   // old or the new one, never a file cut short.
-  if (forceFormat || !(has_def && def.InternalFormat)) {
+  if (format == FormatWrite::kAlways || (format == FormatWrite::kAsDefined && !(has_def && def.InternalFormat))) {
     const std::string format_name = FormatFileName(data_name);
-    std::string text;
-    for (int32_t c = 1; c <= table.column_count() && c <= kMaxColumns; ++c) {
-      text += IntToShortStr(table.Format.Columns[c].Width);
-      if (c == 1 && table.Format.Flags > 1) text += " ^" + IntToShortStr(table.Format.Flags & 65534);
-      text += "\r\n";
-    }
-    if (!platform::write_file_atomic(format_name, text, platform::Durability::kDurable, privacy)) {
+    if (!platform::write_file_atomic(format_name, format_text(table), platform::Durability::kDurable, privacy)) {
       FatalError(kErrWriteFile, format_name);
       return false;
     }
     platform::set_file_attributes(format_name, attr);
   }
 
-  const int64_t bytes = std::min<int64_t>(
-      static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
   DropRecordRunIndex(data_name);
-  if (!platform::write_file_atomic(data_name,
-                                   table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0))),
-                                   platform::Durability::kDurable, privacy)) {
+  NoteTableRewritten(data_name);
+  if (!platform::write_file_atomic(data_name, stored_records(table), platform::Durability::kDurable, privacy)) {
     FatalError(kErrWriteFile, data_name);
     return false;
   }
   platform::set_file_attributes(data_name, attr);
   return true;
+}
+
+}  // namespace
+
+bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
+                     platform::Privacy privacy) {
+  return flush_table(table, fileName, forceFormat ? FormatWrite::kAlways : FormatWrite::kAsDefined, privacy);
 }
 
 void VDiskFlushAll(const std::string& folder) {
@@ -410,7 +434,12 @@ void VDiskFlushAll(const std::string& folder) {
       platform::make_dir(path);
       start = sep + 1;
     }
-    VDiskFlushTable(t, base + "\\" + t.Name, true);
+    // A copy is written again only when its table has changed since it was
+    // last written (or the copy was touched since).
+    const std::string copy = base + "\\" + t.Name;
+    if (ControlCopyIsCurrent(t, copy)) continue;
+    const FormatWrite format = ControlCopyFormatIsCurrent(t, copy) ? FormatWrite::kNone : FormatWrite::kAlways;
+    if (flush_table(t, copy, format, platform::Privacy::kShared)) NoteControlCopyWritten(t, copy);
   }
 }
 

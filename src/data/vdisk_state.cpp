@@ -232,9 +232,12 @@ void SaveVDiskOnExit() {
   }
   for (const std::string& name : names) {
     if (ErrorPending()) break;
-    // Only copies that were written (VDiskFlushAll skips a missing folder).
+    // Only copies that were written (VDiskFlushAll skips a missing folder),
+    // and of those only the ones written again since they were made plain.
     const std::string copy = WorkDirName + "\\" + name;
-    if (platform::file_exists(copy)) ScrambleTableOff(copy);
+    if (ControlCopyIsPlain(copy) || !platform::file_exists(copy)) continue;
+    ScrambleTableOff(copy);
+    if (!ErrorPending()) NoteControlCopyMadePlain(copy);
   }
 }
 

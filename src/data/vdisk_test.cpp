@@ -2,6 +2,7 @@
 #include "data/vdisk.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -781,10 +782,11 @@ TEST_F(VDiskTest, ControlCopiesCutByAFullDiskStayAsTheyWere) {
   ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
 
   {
-    // The disk fills in the middle of the data file (its format file comes first).
+    // The disk fills in the middle of the data file (its format file, the
+    // same as before, is not written again).
     platform::FaultInjectingFileSystem faults;
     platform::FileSystemOverride use(faults);
-    faults.cut_nth_write(2, static_cast<int64_t>(old_copy.size() / 2));
+    faults.cut_nth_write(1, static_cast<int64_t>(old_copy.size() / 2));
     expect_fatal(kErrWriteFile, "Write File error D\\X.TLK", [] { VDiskFlushAll("D"); });
   }
 
@@ -819,6 +821,52 @@ TEST_F(VDiskTest, ControlCopiesAreWrittenUnderDWithTheFoldersTheyNeed) {
   ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "две"_cp));
   SaveVDiskOnExit();
   EXPECT_EQ(copied_cell(), "едно"_cp);
+}
+
+// A save writes again only the copies of tables changed since their last
+// copy; a copy someone else removed or overwrote is written anew, whole.
+TEST_F(VDiskTest, ASaveWritesTheControlCopiesOfTheChangedTablesOnly) {
+  ControlRecordFlag = 1;
+  ASSERT_TRUE(platform::make_dir("D"));
+  make_vtable("X", "4,6", "a,b", {{"1", "едно"_cp}});
+  make_vtable("Y", "4,6", "a,b", {{"2", "две"_cp}});
+  SaveVDiskOnExit();
+  const std::string y_copy = read_file("D\\Y.TLK"), y_format = read_file("D\\Y.FMT");
+  auto inode_of = [](const std::string& name) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::file_status(name, status)) << name;
+    return status.inode;
+  };
+  const uint64_t x_inode = inode_of("D\\X.TLK"), y_inode = inode_of("D\\Y.TLK");
+
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "три"_cp));
+  SaveVDiskOnExit();
+  EXPECT_NE(inode_of("D\\X.TLK"), x_inode);
+  EXPECT_EQ(inode_of("D\\Y.TLK"), y_inode);
+  BaseFObj x;
+  ASSERT_TRUE(x.Open("D\\X.TLK"));
+  std::string text;
+  x.GetCell(3, 2, text);
+  EXPECT_EQ(text, "три"_cp);
+  x.Close();
+
+  const struct {
+    const char* what;
+    std::function<void()> touch;
+  } touches[] = {
+      {"the copy removed", [] { ASSERT_TRUE(platform::delete_file("D\\Y.TLK")); }},
+      {"the format removed", [] { ASSERT_TRUE(platform::delete_file("D\\Y.FMT")); }},
+      {"the copy overwritten", [] { write_file("D\\Y.TLK", std::string(12, 'z')); }},
+      {"the format overwritten", [] { write_file("D\\Y.FMT", "9\r\n"); }},
+  };
+  for (const auto& t : touches) {
+    SCOPED_TRACE(t.what);
+    t.touch();
+    SaveVDiskOnExit();
+    EXPECT_EQ(read_file("D\\Y.TLK"), y_copy);
+    EXPECT_EQ(read_file("D\\Y.FMT"), y_format);
+  }
+  ControlRecordFlag = 0;
 }
 
 }  // namespace

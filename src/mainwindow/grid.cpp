@@ -35,10 +35,11 @@ int32_t Clamped(int64_t v, int64_t lo, int64_t hi) {
 }
 
 // The canvas font size (points, 96 pixels to 72 points) nearest to the grid
-// font's pixel height Round(size x 1.1).
+// font's pixel height Round(size x 1.1), grown with the screen as the window's
+// layout is (the screen-size factor).
 int32_t FontPointsForGridSize() {
   const int32_t size = Clamped(GridFontSize, kGridFontSizeMin, kGridFontSizeMax);
-  const int32_t pixels = static_cast<int32_t>(std::lround(size * 1.1));
+  const int32_t pixels = static_cast<int32_t>(std::lround(size * 1.1 * data::SizeFactor));
   return (pixels * 3 + 2) / 4;
 }
 

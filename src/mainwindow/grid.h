@@ -55,7 +55,8 @@ extern data::CellBlockRec SelectionRange;
 void ResetSelectionRange();
 
 // The grid's font size, as the font-size bars set it (6 .. 50). The font's
-// height in pixels is Round(size x 1.1).
+// height in pixels is Round(size x 1.1) on a 1024 x 768 screen, scaled with
+// the screen (data::SizeFactor) on others.
 inline constexpr int32_t kGridFontSizeMin = 6;
 inline constexpr int32_t kGridFontSizeMax = 50;
 extern int32_t GridFontSize;  // 16 at start: the basket up to its line values fits a 1024-pixel window

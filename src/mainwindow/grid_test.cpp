@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/strings.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
@@ -163,21 +164,28 @@ TEST_F(GridTest, DrawsFromTheViewsLeftColumnAndStopsAtTheClientWidth) {
 }
 
 // Decision: the grid font size (6 .. 50) gives the font Round(size x 1.1) pixels
-// high, written in the nearest point size.
+// high on a 1024 x 768 screen, scaled with the screen on others, written in the
+// nearest point size.
 TEST_F(GridTest, FontSizeFollowsTheGridFontSize) {
   struct Case {
     int32_t size;
+    double screen;  // the screen-size factor
     int32_t points;
   };
-  for (Case c : {Case{20, 17}, Case{30, 25}, Case{6, 5}, Case{50, 41}, Case{80, 41}, Case{0, 5}}) {
+  const Case cases[] = {{20, 1, 17}, {30, 1, 25}, {6, 1, 5}, {50, 1, 41}, {80, 1, 41}, {0, 1, 5},
+                        // 1920 x 1080: 16 x 1.1 x 1.40625 = 24.75, 25 pixels
+                        {16, 1080 / 768.0, 19}, {16, 2, 26}};
+  for (const Case& c : cases) {
     GridFontSize = c.size;
+    data::SizeFactor = c.screen;
     init({4}, 200, 60);
     grid_.SetCell(1, 0, "x");
     const auto t = texts(paint());
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0]->font.Size, c.points) << "grid font size " << c.size;
+    EXPECT_EQ(t[0]->font.Size, c.points) << "grid font size " << c.size << " at " << c.screen;
   }
   GridFontSize = 20;
+  data::SizeFactor = 1;
 }
 
 // Decision: however tall the box, the visible rows never exceed the page's 180

@@ -500,6 +500,8 @@ void TForm1::CodeEditExit() {
   if (row == 0) {
     BusyFlag = 0;
     Beep();
+    // Shows what was not found, and lets the next typing replace it.
+    CodeEdit->SelectAll();
   } else {
     std::string stock_record = data::CurStockRow;
     std::string code_cell, name;

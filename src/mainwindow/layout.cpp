@@ -217,16 +217,20 @@ void TForm1::FormResize() {
   Invalidate();
 }
 
+// The window's fonts grow with the screen as its layout does: the sizes are
+// those of a 1024 x 768 screen, scaled by the screen-size factor.
 void TForm1::ApplyFontSizes() {
-  CodeEdit->Font.Size = SmallFontSize;
-  UserLabel->Font.Size = SmallFontSize;
-  SetPanel->Font.Size = SmallFontSize;
+  const int small = Scaled(SmallFontSize);
+  const int normal = Scaled(NormalFontSize);
+  CodeEdit->Font.Size = small;
+  UserLabel->Font.Size = small;
+  SetPanel->Font.Size = small;
   for (ui::Button* b : {BonBtn, ClieBtn, StornoBtn, PriBtn, SrvMBtn, UmnuBtn, DiscBtn, DGrupBtn, AnulBtn, FactBtn})
-    b->Font.Size = SmallFontSize;
-  DBox->Font.Size = NormalFontSize;
-  ClientLabel->Font.Size = NormalFontSize;
-  SumPanel->Font.Size = static_cast<int>(std::lround(NormalFontSize * 1.6));
-  HMemo->Font.Size = static_cast<int>(std::lround(NormalFontSize * 1.2));
+    b->Font.Size = small;
+  DBox->Font.Size = normal;
+  ClientLabel->Font.Size = normal;
+  SumPanel->Font.Size = static_cast<int>(std::lround(normal * 1.6));
+  HMemo->Font.Size = static_cast<int>(std::lround(normal * 1.2));
 }
 
 void TForm1::ApplyColors() {

@@ -24,6 +24,16 @@ namespace {
 
 using data::ScaleSize;
 
+// The width a title bar keeps for its icon and its buttons (unscaled pixels).
+constexpr int kTitleBarButtons = 100;
+
+// The form widened to the width needed to show a text whole, never past the
+// screen; a form already wide enough keeps its width.
+void WidenTo(ui::Form& form, int needed) {
+  const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
+  if (needed > form.Width) form.Width = std::max(form.Width, std::min(needed, widest));
+}
+
 // Whether the letter is one a single payment part may have: card "D", credit
 // "N", cash "P", from an advance "V", and the further cards "i" .. "s".
 bool PayableLetter(char letter) {
@@ -104,6 +114,11 @@ void TAddPFrm::SetupCommon(const std::string& caption) {
   OkBtn->Caption = "Да"_cp;
   CancelBtn->Caption = "Отказ"_cp;
   OkBtn->Enabled = true;
+  // The title bar shows the whole caption: the form widens (never past the
+  // screen) to the caption in the form's bold font and room for the bar's
+  // buttons.
+  Canvas->Font = Font;
+  WidenTo(*this, Canvas->TextWidth(caption) + ScaleSize(kTitleBarButtons));
 }
 
 void TAddPFrm::UpdateOkState() {
@@ -177,9 +192,7 @@ void TextLabelInComboPlace(TAddPFrm& form, const std::string& label) {
   form.Canvas->Font = form.Label1->Font;
   const int widest_line =
       std::max(form.Canvas->TextWidth(form.Label1->Caption), form.Canvas->TextWidth(form.Label2->Caption));
-  const int needed = form.Label1->Left + widest_line + ScaleSize(20);
-  const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
-  if (needed > form.Width) form.Width = std::min(needed, widest);
+  WidenTo(form, form.Label1->Left + widest_line + ScaleSize(20));
   for (ui::Label* l : {form.Label1, form.Label2})
     l->Width = std::max(l->Width, form.Width - l->Left - ScaleSize(10));
 }
@@ -283,9 +296,7 @@ bool ConfirmDialog(const std::string& caption, const std::string& text) {
   form->Edit1->Visible = false;
   // A longer question widens the form (never past the screen) so it shows whole.
   form->Canvas->Font = form->Label1->Font;
-  const int needed = form->Label1->Left + form->Canvas->TextWidth(text) + ScaleSize(20);
-  const int widest = ui::Application.ScreenWidth() - ScaleSize(40);
-  if (needed > form->Width) form->Width = std::max(form->Width, std::min(needed, widest));
+  WidenTo(*form, form->Label1->Left + form->Canvas->TextWidth(text) + ScaleSize(20));
   form->Label1->Width = form->Width - form->Label1->Left - ScaleSize(10);
   return ShowQuestion(*form) == ui::mrOk;
 }

@@ -52,7 +52,8 @@ class TAddPFrm : public ui::Form {
   int32_t DialogMode = kModeText;
 
   // The set-up every mode begins with: the dialog font in bold on the form and
-  // its controls, the captions "Да" and "Отказ", OkBtn enabled.
+  // its controls, the captions "Да" and "Отказ", OkBtn enabled; the form as
+  // wide as its caption needs in the title bar.
   void SetupCommon(const std::string& caption);
   // Enables OkBtn as the mode's rule says for the text of Edit1.
   void UpdateOkState();

@@ -19,6 +19,7 @@ namespace {
 
 namespace headless = platform::ui::headless;
 using AddPFrmTest = testing::DialogTest;
+using namespace std::string_literals;
 
 TAddPFrm& add_p(ui::Form& form) { return dynamic_cast<TAddPFrm&>(form); }
 
@@ -128,6 +129,25 @@ TEST_F(AddPFrmTest, AmountDialogGivesTheNumberAndCancelKeepsTheAmount) {
       true);
   EXPECT_TRUE(EnterAmountDialog("c", "l", any));
   EXPECT_DOUBLE_EQ(any, -12.5);
+}
+
+// The title bar shows the whole caption: a long one widens the form, a short
+// one leaves it as it is.
+TEST_F(AddPFrmTest, TheFormIsAsWideAsItsCaptionNeeds) {
+  for (const std::string caption : {"c"s, "Това ще остане само стойнот с една бройка"_cp}) {
+    double amount = 1;
+    int width = 0, needed = 0;
+    answer(
+        [&](TAddPFrm& f) {
+          width = f.Width;
+          f.Canvas->Font = f.Font;
+          needed = f.Canvas->TextWidth(caption);
+        },
+        false);
+    EnterAmountDialog(caption, "l", amount);
+    EXPECT_GE(width, needed + 100) << caption.size();
+    EXPECT_EQ(width == 380, caption.size() == 1) << caption.size();
+  }
 }
 
 TEST_F(AddPFrmTest, TextDialogTakesItsMarksOffAndOffersTheOriginalStamp) {

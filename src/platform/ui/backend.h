@@ -49,10 +49,11 @@ class Backend {
   virtual bool execute_save_dialog(SaveDialog& dialog) = 0;
   // Shows the popup menu at the screen point and runs the chosen item.
   virtual void popup_menu(PopupMenu& menu, int x, int y) = 0;
-  // Opens the form's menu bar for the keyboard (F10): its first menu drops
-  // down, and the user's choice runs its item before the call returns.
-  // Nothing where there is no menu bar to open.
-  virtual void open_menu_bar(Form&) {}
+  // Opens the form's menu bar for the keyboard: the menu of the top-level item
+  // of that index drops down (the first one for -1, as F10 does), and the
+  // user's choice runs its item before the call returns. Nothing where there is
+  // no menu bar to open.
+  virtual void open_menu_bar(Form&, int /*title*/ = -1) {}
   // The system's default sound, the program's refusal of a key; silent by default.
   virtual void beep() {}
   // Puts a UTF-8 plain text on the system clipboard; nowhere by default.

@@ -90,10 +90,26 @@ void Edit::SetText(std::string text) {
   text = cut_to(std::move(text), MaxLength);
   if (text == text_) return;
   text_ = std::move(text);
+  sel_start_ = sel_length_ = 0;
   if (OnChange) OnChange(this);
 }
 
-void Edit::SetTextQuietly(std::string text) { text_ = cut_to(std::move(text), MaxLength); }
+void Edit::SetTextQuietly(std::string text) {
+  text_ = cut_to(std::move(text), MaxLength);
+  sel_start_ = sel_length_ = 0;
+}
+
+void Edit::SelectAll() {
+  sel_start_ = 0;
+  sel_length_ = static_cast<int>(text_.size());
+  ++selection_version_;
+}
+
+void Edit::user_selected(int start, int length) {
+  const int size = static_cast<int>(text_.size());
+  sel_start_ = std::clamp(start, 0, size);
+  sel_length_ = std::clamp(length, 0, size - sel_start_);
+}
 
 bool Edit::wants_key(uint16_t key) const { return is_arrow(key) || Control::wants_key(key); }
 
@@ -139,6 +155,22 @@ void ComboBox::user_chose(int index) {
   if (index < -1 || index >= Items.Count() || index == ItemIndex) return;
   ItemIndex = index;
   if (OnChange) OnChange(this);
+}
+
+bool ComboBox::navigate(uint16_t key) {
+  const int last = Items.Count() - 1;
+  int index;
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT: index = std::max(0, ItemIndex - 1); break;
+    case VK_DOWN:
+    case VK_RIGHT: index = std::min(last, ItemIndex + 1); break;
+    case VK_HOME: index = 0; break;
+    case VK_END: index = last; break;
+    default: return false;
+  }
+  if (last >= 0) user_chose(index);
+  return true;
 }
 
 bool ComboBox::wants_key(uint16_t key) const { return is_arrow(key) || Control::wants_key(key); }

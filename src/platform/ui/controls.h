@@ -66,11 +66,26 @@ class Edit : public Control {
   // For the backends: the user changed the text to text (OnChange when it changed).
   void user_changed_text(std::string text) { SetText(std::move(text)); }
 
+  // The selected part of the text, which the next character typed replaces:
+  // its first character (from 0) and its length. Any change of the text ends it.
+  int SelStart() const { return sel_start_; }
+  int SelLength() const { return sel_length_; }
+  // Selects the whole text.
+  void SelectAll();
+  // For the backends: the user selected that part (clamped to the text).
+  void user_selected(int start, int length);
+  // For the backends: counts the selections the program made, so a backend
+  // shows each one once.
+  uint64_t selection_version() const { return selection_version_; }
+
   bool focusable() const override { return true; }
   bool wants_key(uint16_t key) const override;
 
  private:
   std::string text_;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
+  uint64_t selection_version_ = 0;
 };
 
 // A push button. Click sets the form's ModalResult to the button's (when not
@@ -123,6 +138,10 @@ class ComboBox : public Control {
   std::string Text() const;
   // For the backends: the user chose index (ItemIndex, then OnChange when it changed).
   void user_chose(int index);
+  // The keyboard of a closed drop-down list: Up and Left choose the item
+  // before the chosen one, Down and Right the one after it (the first when
+  // none is chosen), Home the first, End the last. False for other keys.
+  bool navigate(uint16_t key);
   bool focusable() const override { return true; }
   bool wants_key(uint16_t key) const override;
 };

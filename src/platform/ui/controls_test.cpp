@@ -177,6 +177,52 @@ TEST(KeyDispatch, MainMenuShortcutRunsItsItemAndTypesNothing) {
   EXPECT_EQ(form.log, (std::vector<std::string>{"down first 116"}));
 }
 
+TEST(KeyDispatch, AltWithATitlesLetterOpensThatTitlesMenu) {
+  EventForm form;
+  auto* menu = new MainMenu(&form);
+  form.Menu = menu;
+  std::string ran;
+  for (const char* title : {"Регистри", "Номенклатури", "Настройки", "По&мощ"}) {
+    MenuItem* t = menu->Items->Add(utf8_to_cp1251(title));
+    t->Add(utf8_to_cp1251(title) + " 1", [&ran, t](Component*) { ran = t->Caption; });
+  }
+  menu->Items->Add("Ред")->Visible = false;  // hidden: takes no letter
+  EXPECT_EQ(menu->title_label(0), "&Регистри"_cp);
+  EXPECT_EQ(menu->title_label(2), "Н&астройки"_cp);  // Н is the earlier title's
+  EXPECT_EQ(menu->title_label(3), "По&мощ"_cp);
+
+  struct Case {
+    uint16_t key;
+    char typed;  // what the layout types, 0 for the plain keyboard's letter
+    const char* opened;
+  };
+  const Case cases[] = {
+      {'R', 0, "Регистри"},                     // Latin layout, phonetic letter
+      {'N', 0, "Номенклатури"},                 // Latin layout
+      {'F', utf8_to_cp1251("а")[0], "Настройки"},       // Cyrillic layout: the letter typed
+      {'H', utf8_to_cp1251("Р")[0], "Регистри"},        // capital typed, folded
+      {'M', 0, "По&мощ"},                       // a letter marked by "&"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    ran.clear();
+    hl::expect_popup_choice(" 1");
+    hl::press_key(form, c.key, ssAlt, c.typed);
+    EXPECT_EQ(hl::pending_expectations(), 0u);
+    EXPECT_EQ(ran, utf8_to_cp1251(c.opened));
+    EXPECT_EQ(hl::shown_dialogs().back().caption, "menu bar");
+    EXPECT_EQ(hl::shown_dialogs().back().text, utf8_to_cp1251(c.opened));
+  }
+  // No title's letter, or Ctrl held too: no menu, the edit gets the key.
+  form.first->SetFocus();
+  const std::size_t shown = hl::shown_dialogs().size();
+  form.log.clear();
+  hl::press_key(form, 'Q', ssAlt);
+  hl::press_key(form, 'R', ssAlt | ssCtrl);
+  EXPECT_EQ(hl::shown_dialogs().size(), shown);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"down first 81", "down first 82"}));
+}
+
 TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
   Form form;
   auto* list = new ListBox(&form);
@@ -204,6 +250,39 @@ TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
   hl::paint(*list);
   EXPECT_EQ(drawn, (std::vector<std::pair<int, TOwnerDrawState>>{
                        {7, 0}, {8, odSelected | odFocused}, {9, 0}}));
+}
+
+// A closed drop-down list is chosen from by the keyboard: the arrows step
+// through its items and stop at its ends, Home and End jump to them; each
+// change of the chosen item fires OnChange once, a step past an end none.
+// Tab still leaves it for the next control.
+TEST(ComboBoxTest, ArrowsHomeAndEndChooseWithinTheItems) {
+  struct Step {
+    uint16_t key;
+    int index;
+    int changes;  // OnChange calls so far
+  };
+  const Step steps[] = {{VK_DOWN, 0, 1},  {VK_RIGHT, 1, 2}, {VK_END, 2, 3}, {VK_DOWN, 2, 3},
+                        {VK_UP, 1, 4},    {VK_HOME, 0, 5},  {VK_LEFT, 0, 5}};
+  Form form;
+  auto* combo = new ComboBox(&form);
+  auto* next = new Edit(&form);
+  for (const char* item : {"A", "B", "C"}) combo->Items.Add(item);
+  int changes = 0;
+  combo->OnChange = [&](Component*) { ++changes; };
+  form.Show();
+  combo->SetFocus();
+  for (const Step& s : steps) {
+    hl::press_key(form, s.key);
+    EXPECT_EQ(combo->ItemIndex, s.index) << "key " << s.key;
+    EXPECT_EQ(changes, s.changes) << "key " << s.key;
+  }
+  hl::press_key(form, VK_TAB);
+  EXPECT_EQ(form.ActiveControl(), next);
+
+  auto* empty = new ComboBox(&form);
+  EXPECT_TRUE(empty->navigate(VK_DOWN));
+  EXPECT_EQ(empty->ItemIndex, -1);
 }
 
 TEST(ListBoxTest, RowsAreAsTallAsTheirFont) {

@@ -45,6 +45,16 @@ bool dialog_key(Form& form, Control& target, uint16_t key, TShiftState shift) {
   }
 }
 
+// The title of the main menu that Alt with the key opens; -1 when none.
+int menu_title_for_key(const MainMenu& menu, uint16_t key, TShiftState shift, char typed) {
+  if ((shift & (ssAlt | ssCtrl)) != ssAlt || !menu.has_visible_items()) return -1;
+  for (char letter : {typed, key >= 'A' && key <= 'Z' ? static_cast<char>(key) : '\0', phonetic_cyrillic(key)}) {
+    const int title = letter ? menu.title_for_letter(letter) : -1;
+    if (title >= 0) return title;
+  }
+  return -1;
+}
+
 }  // namespace
 
 Control& key_target(Control& control) {
@@ -53,7 +63,7 @@ Control& key_target(Control& control) {
   return control;
 }
 
-bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift) {
+bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift, char typed) {
   Form* form = target.ParentForm();
   if (!form) return false;
   if (form->Menu) {
@@ -62,14 +72,17 @@ bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift) {
       item->Click();
       return true;
     }
-    // F10 opens the menu bar, as the desktop's windows do.
-    if (key == VK_F10 && shift == 0 && form->Menu->has_visible_items()) {
+    // F10 opens the menu bar, as the desktop's windows do; Alt with a title's
+    // letter opens that title's menu.
+    const int title = menu_title_for_key(*form->Menu, key, shift, typed);
+    if (title >= 0 || (key == VK_F10 && shift == 0 && form->Menu->has_visible_items())) {
       key = 0;
       WaitSuspension asking;
-      backend().open_menu_bar(*form);
+      backend().open_menu_bar(*form, title);
       return true;
     }
   }
+  if (key == 0) return false;  // a letter that opened no menu
   if (dialog_key(*form, target, key, shift)) {
     key = 0;
     return true;

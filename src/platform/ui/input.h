@@ -15,8 +15,11 @@ class Control;
 Control& key_target(Control& control);
 
 // A key went down on the focused control (or on the form when none has the focus).
-// In this order:
-//  1. a shortcut of the form's main menu runs its item;
+// typed is the character the keyboard's layout gives the key (also under Alt),
+// 0 when unknown. In this order:
+//  1. a shortcut of the form's main menu runs its item; Alt with a title's
+//     letter opens that title's menu (the letter typed, the key's Latin letter,
+//     or the Cyrillic letter of that key on the phonetic layout);
 //  2. dialog keys the control does not handle itself: Tab and Shift+Tab move the
 //     focus; Return presses the focused button, else the form's Default button;
 //     Escape presses the Cancel button; arrows move between buttons;
@@ -24,7 +27,7 @@ Control& key_target(Control& control);
 // Returns true when step 1 or 2 took the key: then no character follows. A key the
 // handlers set to 0 gets no further treatment from the control, but its character
 // still follows (as on the Windows platform).
-bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift);
+bool deliver_key_down(Control& target, uint16_t& key, TShiftState shift, char typed = 0);
 // A character: the form's OnKeyPress (when KeyPreview), then the control's. A
 // character left non-zero is the control's to type.
 void deliver_key_press(Control& target, char& ch);

@@ -128,4 +128,13 @@ char char_for_key(uint16_t key, TShiftState shift) {
   return 0;
 }
 
+char phonetic_cyrillic(uint16_t key) {
+  // A..Z in order: А Б Ц Д Е Ф Г Х И Й К Л М Н О П Я Р С Т У Ж В Ь Ъ З.
+  static constexpr unsigned char kLetters[26] = {0xC0, 0xC1, 0xD6, 0xC4, 0xC5, 0xD4, 0xC3, 0xD5, 0xC8,
+                                                 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xDF, 0xD0,
+                                                 0xD1, 0xD2, 0xD3, 0xC6, 0xC2, 0xDC, 0xDA, 0xC7};
+  if (key < 'A' || key > 'Z') return 0;
+  return static_cast<char>(kLetters[key - 'A']);
+}
+
 }  // namespace orvel::platform::ui

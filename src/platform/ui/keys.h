@@ -85,4 +85,8 @@ uint16_t key_for_char(unsigned char ch, TShiftState* shift = nullptr);
 // Ctrl+letter (1..26); 0 when the key types nothing.
 char char_for_key(uint16_t key, TShiftState shift);
 
+// The Cyrillic capital (Windows-1251) that a letter key types on the Bulgarian
+// phonetic layout ('R' -> Р, 'N' -> Н, 'W' -> В, 'Q' -> Я); 0 for another key.
+char phonetic_cyrillic(uint16_t key);
+
 }  // namespace orvel::platform::ui

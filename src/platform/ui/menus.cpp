@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/backend.h"
+#include "platform/text.h"
 
 namespace orvel::platform::ui {
 
@@ -49,6 +50,68 @@ bool MainMenu::has_visible_items() const {
   for (int i = 0; i < Items->Count(); ++i)
     if (Items->Items(i)->Visible) return true;
   return false;
+}
+
+namespace {
+
+bool is_letter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0xC0;
+}
+
+char folded(char c) { return c ? upper_cp1251(std::string_view(&c, 1))[0] : 0; }
+
+}  // namespace
+
+char access_letter(std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+std::vector<char> MainMenu::title_letters() const {
+  std::vector<char> letters(static_cast<std::size_t>(Items->Count()), 0);
+  std::string taken;
+  auto free = [&](char c) { return is_letter(c) && taken.find(folded(c)) == std::string::npos; };
+  for (int i = 0; i < Items->Count(); ++i) {
+    const MenuItem& item = *Items->Items(i);
+    if (!item.Visible || item.IsLine()) continue;
+    char letter = access_letter(item.Caption);
+    if (!letter)
+      for (char c : item.Caption)
+        if (free(c)) {
+          letter = c;
+          break;
+        }
+    letters[static_cast<std::size_t>(i)] = letter;
+    if (letter) taken += folded(letter);
+  }
+  return letters;
+}
+
+std::string MainMenu::title_label(int index) const {
+  const MenuItem* item = Items->Items(index);
+  if (!item) return {};
+  if (access_letter(item->Caption)) return item->Caption;
+  const char letter = title_letters()[static_cast<std::size_t>(index)];
+  std::string label = item->Caption;
+  if (letter) label.insert(label.find(letter), 1, '&');
+  return label;
+}
+
+int MainMenu::title_for_letter(char letter) const {
+  if (!is_letter(letter)) return -1;
+  const std::vector<char> letters = title_letters();
+  for (int i = 0; i < Items->Count(); ++i) {
+    const MenuItem& item = *Items->Items(i);
+    if (item.Enabled && letters[static_cast<std::size_t>(i)] &&
+        folded(letters[static_cast<std::size_t>(i)]) == folded(letter))
+      return i;
+  }
+  return -1;
 }
 
 void PopupMenu::Popup(int x, int y) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/component.h"
 #include "platform/ui/keys.h"
@@ -48,11 +50,24 @@ class Menu : public Component {
   MenuItem* const Items;
 };
 
+// The access letter of a caption: the character after its "&" (a doubled "&&"
+// is a plain ampersand), 0 when it has none.
+char access_letter(std::string_view caption);
+
 class MainMenu : public Menu {
  public:
   using Menu::Menu;
   // Whether the menu bar has anything to show.
   bool has_visible_items() const;
+  // The access letter of each top-level item, by index: its "&" letter, else the
+  // first letter of its caption that no earlier visible title took (case folded,
+  // Windows-1251); 0 for a hidden title, a line, or one without a free letter.
+  std::vector<char> title_letters() const;
+  // The caption of a top-level item as the bar shows it: "&" before its letter.
+  std::string title_label(int index) const;
+  // The visible, enabled top-level item whose letter is the given one (case
+  // folded); -1 when none.
+  int title_for_letter(char letter) const;
 };
 
 class PopupMenu : public Menu {

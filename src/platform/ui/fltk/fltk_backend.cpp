@@ -219,14 +219,19 @@ class FltkBackend : public Backend {
     run_menu_item(*menu.Items, picked);
   }
 
-  void open_menu_bar(Form& form) override {
+  void open_menu_bar(Form& form, int title) override {
     sync();
     WidgetPeer* p = peer_of(form);
     auto* window = p ? static_cast<FormWindow*>(p->widget) : nullptr;
     Fl_Menu_Bar* bar = window ? window->menu_bar : nullptr;
     if (!bar || !bar->menu() || !bar->menu()->text) return;
-    // As a click on the bar's first title would, with the keys moving on from there.
-    const Fl_Menu_Item* picked = bar->menu()->pulldown(bar->x(), bar->y(), bar->w(), bar->h(), bar->menu(), bar, nullptr, 1);
+    // As a click on the title would (the first one for F10), with the keys
+    // moving on from there.
+    const Fl_Menu_Item* initial = bar->menu();
+    if (const MenuItem* wanted = form.Menu ? form.Menu->Items->Items(title) : nullptr)
+      for (const Fl_Menu_Item* m = bar->menu(); m && m->text; m = m->next())
+        if (m->user_data_ == wanted) initial = m;
+    const Fl_Menu_Item* picked = bar->menu()->pulldown(bar->x(), bar->y(), bar->w(), bar->h(), initial, bar, nullptr, 1);
     if (picked) bar->picked(picked);
   }
 
@@ -307,7 +312,7 @@ class FltkBackend : public Backend {
     }
     if (bar && menu_signature(*form.Menu->Items) != p->menu.signature) {
       p->old_menu = std::move(p->menu);
-      build_menu(*form.Menu->Items, p->menu);
+      build_menu(*form.Menu->Items, p->menu, form.Menu);
       window.menu_bar->menu(p->menu.items.data());
       window.menu_bar->redraw();
     }

@@ -115,6 +115,15 @@ void update_edit(Control& c, WidgetPeer& p) {
     input.value(u.c_str());
     input.position(input.size());
   }
+  if (p.selection_version != edit.selection_version()) {
+    // The model counts Windows-1251 characters; the widget UTF-8 bytes.
+    p.selection_version = edit.selection_version();
+    const std::string& t = edit.Text();
+    const auto start = static_cast<size_t>(edit.SelStart());
+    const int from = static_cast<int>(cp1251_to_utf8(t.substr(0, start)).size());
+    const int to = from + static_cast<int>(cp1251_to_utf8(t.substr(start, static_cast<size_t>(edit.SelLength()))).size());
+    input.position(to, from);
+  }
   int type = edit.PasswordChar ? FL_SECRET_INPUT : FL_NORMAL_INPUT;
   if (input.input_type() != type) {
     input.input_type(type);

@@ -29,6 +29,7 @@ class WidgetPeer : public Peer {
   Fl_Widget* widget = nullptr;
   std::string look;         // what the control last looked like (canvas-drawn kinds)
   uint64_t items_version = ~uint64_t{0};
+  uint64_t selection_version = 0;  // an edit's last selection shown
   BuiltMenu menu;           // a form's menu bar, and the one before it
   BuiltMenu old_menu;
 

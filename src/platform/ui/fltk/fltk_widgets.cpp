@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/fltk/fltk_widget_kinds.h"
 #include "platform/ui/fltk/font_config.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
@@ -131,6 +132,10 @@ char event_char() {
     if (k >= 'a' && k <= 'z') return static_cast<char>(k - 'a' + 1);
     return 0;
   }
+  return event_layout_char();
+}
+
+char event_layout_char() {
   if (Fl::event_length() <= 0) return 0;
   const char* text = Fl::event_text();
   int len = 0;
@@ -151,9 +156,18 @@ KeyOutcome route_key_down(Bound& bound) {
   uint16_t key = event_vk();
   char ch = event_char();
   TShiftState shift = event_shift();
+  const char typed = event_layout_char();
+  // Alt with a letter of a key whose place is unknown may still open a menu.
+  if (!key && (shift & ssAlt) && typed) {
+    uint16_t none = 0;
+    if (deliver_key_down(target, none, shift, typed) || !bound.control) {
+      out.handled = true;
+      return out;
+    }
+  }
   if (key) {
     out.key = key;
-    bool taken = deliver_key_down(target, out.key, shift);
+    bool taken = deliver_key_down(target, out.key, shift, typed);
     if (taken || !bound.control) {
       out.handled = true;
       return out;
@@ -360,6 +374,15 @@ int FormWindow::handle(int event) {
       if (Fl_Double_Window::handle(event)) return 1;
       route_mouse_down(*this, *this);
       return 1;
+    case FL_FOCUS: {
+      // The window got the keyboard back (a dialog over it closed): the
+      // form's own focused control takes it, not the first widget that will.
+      auto* form = static_cast<Form*>(control);
+      Control* active = form ? form->ActiveControl() : nullptr;
+      Fl_Widget* w = active && active->CanFocus() ? widget_of(active) : nullptr;
+      if (w && w != this && w->take_focus()) return 1;
+      return Fl_Double_Window::handle(event);
+    }
     case FL_MOUSEWHEEL: {
       if (Fl_Double_Window::handle(event)) return 1;
       auto* form = static_cast<Form*>(control);
@@ -584,7 +607,14 @@ ChoiceWidget::ChoiceWidget(Control& c) : Fl_Choice(0, 0, 1, 1) {
   });
 }
 
-int ChoiceWidget::handle(int event) { return route_keys_then_widget<Fl_Choice>(*this, event); }
+// The arrows, Home and End choose in the model, as a closed drop-down list
+// does; the widget keeps the rest (Space opens its list).
+int ChoiceWidget::handle(int event) {
+  if (event != FL_KEYBOARD) return route_common_event<Fl_Choice>(*this, event);
+  KeyOutcome o = route_key_down(*this);
+  if (!o.handled && control && o.key && !static_cast<ComboBox*>(control)->navigate(o.key)) Fl_Choice::handle(event);
+  return 1;
+}
 
 namespace {
 
@@ -722,7 +752,8 @@ int count_items(const MenuItem& item) {
   return n;
 }
 
-void add_items(const MenuItem& parent, BuiltMenu& out) {
+// titles, when given, are the labels of parent's own items by index.
+void add_items(const MenuItem& parent, BuiltMenu& out, const std::vector<std::string>* titles = nullptr) {
   // The line goes under the last item of this level, also when that item is a
   // submenu (whose items and end marker come after it in the array).
   constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -735,7 +766,7 @@ void add_items(const MenuItem& parent, BuiltMenu& out) {
       continue;
     }
     last = out.items.size();
-    out.texts.push_back(cp1251_to_utf8(item.Caption));
+    out.texts.push_back(cp1251_to_utf8(titles ? (*titles)[static_cast<std::size_t>(i)] : item.Caption));
     Fl_Menu_Item mi = {};
     mi.text = out.texts.back().c_str();
     mi.shortcut_ = fl_shortcut(item.ShortCut);
@@ -772,14 +803,17 @@ std::string menu_signature(const MenuItem& root) {
   return sig;
 }
 
-void build_menu(const MenuItem& root, BuiltMenu& out) {
+void build_menu(const MenuItem& root, BuiltMenu& out, const MainMenu* bar) {
   out.texts.clear();
   out.items.clear();
   int n = count_items(root) + 1;
   // The items point into the texts: no reallocation while they are added.
   out.texts.reserve(static_cast<size_t>(n));
   out.items.reserve(static_cast<size_t>(n));
-  add_items(root, out);
+  std::vector<std::string> titles;
+  if (bar)
+    for (int i = 0; i < root.Count(); ++i) titles.push_back(bar->title_label(i));
+  add_items(root, out, bar ? &titles : nullptr);
   out.items.push_back(Fl_Menu_Item{});
   out.signature = menu_signature(root);
 }

@@ -28,6 +28,7 @@ class Form;
 class ListBox;
 class Memo;
 class MenuItem;
+class MainMenu;
 }  // namespace orvel::platform::ui
 
 namespace orvel::platform::ui::fltk {
@@ -40,6 +41,9 @@ uint16_t event_vk();
 TShiftState event_shift();
 // The character the key event typed, as Windows-1251 (0 for none).
 char event_char();
+// The character the keyboard's layout gives the key, also under Alt (which
+// types nothing); 0 for a key without one.
+char event_layout_char();
 
 // Every widget of ours knows its control; the peer clears the link when the control
 // goes, and the widget checks it after each call into the program.
@@ -218,7 +222,9 @@ struct BuiltMenu {
 };
 // A text that changes whenever anything the menu shows changes.
 std::string menu_signature(const MenuItem& root);
-void build_menu(const MenuItem& root, BuiltMenu& out);
+// For a menu bar (bar given, root its items) the titles show their access
+// letters underlined.
+void build_menu(const MenuItem& root, BuiltMenu& out, const MainMenu* bar = nullptr);
 // Runs the item when it is still in the menu under root.
 void run_menu_item(const MenuItem& root, const Fl_Menu_Item* picked);
 

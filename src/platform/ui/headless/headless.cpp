@@ -285,19 +285,21 @@ class HeadlessBackend : public Backend {
     return true;
   }
 
-  void popup_menu(PopupMenu& menu, int, int) override { show_menu(*menu.Items, ""); }
+  void popup_menu(PopupMenu& menu, int, int) override { show_menu(*menu.Items, "", ""); }
 
   void set_clipboard_text(const std::string& text) override { state().clipboard = text; }
 
-  void open_menu_bar(Form& form) override {
-    if (form.Menu) show_menu(*form.Menu->Items, "menu bar");
+  void open_menu_bar(Form& form, int title) override {
+    if (!form.Menu) return;
+    MenuItem* opened = title >= 0 ? form.Menu->Items->Items(title) : nullptr;
+    show_menu(opened ? *opened : *form.Menu->Items, "menu bar", opened ? opened->Caption : "");
   }
 
  private:
   // A menu shown (a popup, or the menu bar opened by the keyboard): recorded,
   // and the item the script chooses is clicked.
-  static void show_menu(MenuItem& root, const std::string& caption) {
-    record_shown(ShownDialog::Kind::kPopupMenu, caption, "");
+  static void show_menu(MenuItem& root, const std::string& caption, const std::string& text) {
+    record_shown(ShownDialog::Kind::kPopupMenu, caption, text);
     auto& script = state().script;
     if (script.empty() || script.front().kind != ShownDialog::Kind::kPopupMenu) return;
     const Expectation e = take(
@@ -339,11 +341,14 @@ void edit_types(Control& control, char ch) {
   auto c = static_cast<unsigned char>(ch);
   if (edit.ReadOnly) return;
   std::string text = edit.Text();
+  // A selection goes first: Backspace deletes it, a character takes its place.
+  const bool selected = edit.SelLength() > 0;
+  if (selected && (c == '\b' || c >= 32)) text.erase(static_cast<size_t>(edit.SelStart()), static_cast<size_t>(edit.SelLength()));
   if (c == '\b') {
-    if (!text.empty()) text.pop_back();
+    if (!text.empty() && !selected) text.pop_back();
   } else if (c >= 32) {
     if (edit.MaxLength > 0 && static_cast<int>(text.size()) >= edit.MaxLength) return;
-    text += ch;
+    text.insert(selected ? static_cast<size_t>(edit.SelStart()) : text.size(), 1, ch);
   } else {
     return;
   }
@@ -356,6 +361,7 @@ void space_clicks(Control& control, char ch) {
 }
 
 void list_navigates(Control& control, uint16_t key) { static_cast<ListBox&>(control).navigate(key); }
+void combo_navigates(Control& control, uint16_t key) { static_cast<ComboBox&>(control).navigate(key); }
 
 void list_clicked(Control& control) {
   static_cast<ListBox&>(control).click_at(control.Width / 2, control.Height / 2);
@@ -370,7 +376,7 @@ constexpr KindAnswers kKindAnswers[] = {
     {ControlKind::kButton, space_clicks, ignores_key, clicks},
     {ControlKind::kSpeedButton, space_clicks, ignores_key, clicks},
     {ControlKind::kCheckBox, space_clicks, ignores_key, clicks},
-    {ControlKind::kComboBox, types_nothing, ignores_key, clicks},
+    {ControlKind::kComboBox, types_nothing, combo_navigates, clicks},
     {ControlKind::kListBox, types_nothing, list_navigates, list_clicked},
     {ControlKind::kMemo, types_nothing, ignores_key, clicks},
     {ControlKind::kScrollBar, types_nothing, ignores_key, clicks},
@@ -382,11 +388,11 @@ static_assert(lists_every_kind(kKindAnswers));
 
 const KindAnswers& answers_of(const Control& control) { return entry_of(kKindAnswers, control.kind()); }
 
-void key_stroke(Control& target, uint16_t key, TShiftState shift, char ch) {
+void key_stroke(Control& target, uint16_t key, TShiftState shift, char ch, char typed) {
   uint16_t k = key;
   bool taken = false;
   if (key) {
-    taken = deliver_key_down(target, k, shift);
+    taken = deliver_key_down(target, k, shift, typed);
     if (!taken && k != 0) answers_of(target).key(target, k);
   }
   if (!taken && ch != 0) {
@@ -475,10 +481,11 @@ void set_line_height(std::function<int(const TFont&)> height) { state().line_hei
 
 void post(std::function<void()> message) { state().queue.push_back(std::move(message)); }
 
-void press_key(Control& target, uint16_t key, TShiftState shift) {
+void press_key(Control& target, uint16_t key, TShiftState shift, char typed) {
   if (!Application.DeliversInput(target)) return;
   Control& t = key_target(target);
-  key_stroke(t, key, shift, char_for_key(key, shift));
+  if (!typed) typed = char_for_key(key, static_cast<TShiftState>(shift & ~ssAlt));
+  key_stroke(t, key, shift, char_for_key(key, shift), typed);
 }
 
 void type_text(Control& target, std::string_view text) {
@@ -487,7 +494,7 @@ void type_text(Control& target, std::string_view text) {
     Control& t = key_target(target);
     TShiftState shift = 0;
     uint16_t key = key_for_char(static_cast<unsigned char>(ch), &shift);
-    key_stroke(t, key, shift, ch);
+    key_stroke(t, key, shift, ch, ch);
   }
 }
 

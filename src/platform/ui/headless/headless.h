@@ -61,8 +61,9 @@ void expect_form(std::string form_key, std::function<void(Form&)> action);
 // nullopt, cancelled.
 void expect_save_dialog(std::optional<std::string> file_name, int filter_index = 1);
 
-// A popup menu, or a form's menu bar opened by the keyboard (F10; recorded as
-// a popup menu with the caption "menu bar"): its first enabled item (at any
+// A popup menu, or a form's menu bar opened by the keyboard (F10 or Alt with a
+// title's letter; recorded as a popup menu with the caption "menu bar" and, for
+// a title, the title's caption as its text, offering that title's items): its first enabled item (at any
 // depth) whose caption contains caption_part is chosen, and its OnClick runs
 // before the menu call returns, as in the real window. A menu shown while the
 // script's front expects something else is only recorded.
@@ -132,10 +133,13 @@ void post(std::function<void()> message);
 //
 // A key: down, its character (char_for_key) unless the key was taken as a shortcut
 // or dialog key, then up. The control's own answer follows as a widget's would: an
-// edit types printable characters (not beyond MaxLength, not when ReadOnly) and
-// deletes the last one on Backspace; a list box moves on navigation keys; a button
+// edit types printable characters (not beyond MaxLength, not when ReadOnly; in
+// place of the selection) and deletes the selection or the last one on
+// Backspace; a list box moves on navigation keys; a button
 // or check box clicks on Space.
-void press_key(Control& target, uint16_t key, TShiftState shift = 0);
+// typed is the character the keyboard's layout gives the key (a Cyrillic
+// layout's letter), by default the plain keyboard's.
+void press_key(Control& target, uint16_t key, TShiftState shift = 0, char typed = 0);
 // Types each character: for an ASCII character, its key goes down and up around it
 // (key_for_char); other characters arrive as characters alone.
 void type_text(Control& target, std::string_view text);
