@@ -360,47 +360,58 @@ TEST(FltkBackend, AWaitDropsTheMainWindowsInputAndHoldsItsClose) {
 // on its own, to the first widget that takes it (the input line), but the
 // list keeps the focus the program gave it and the input line's entry never
 // runs (it would close the list).
+// A list a command shows and focuses keeps the keyboard: against FLTK moving
+// the focus off the button that was pressed, and against the window getting
+// the keyboard back (a popup menu closing) before the list is on the screen.
 TEST(FltkBackend, TheFocusTheProgramGivesOutlastsTheToolkitsOwnMove) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display";
   ASSERT_TRUE(fltk::install());
 
-  Form form;
-  form.SetBounds(10, 10, 300, 240);
-  auto* edit = new Edit(&form);
-  edit->SetBounds(8, 8, 150, 24);
-  auto* button = new Button(&form);
-  button->SetBounds(8, 40, 80, 28);
-  auto* list = new ListBox(&form);
-  list->SetBounds(8, 80, 200, 120);
-  list->Items.Add("a");
-  list->Visible = false;
-  int entries = 0;
-  edit->OnEnter = [&](Component*) {
-    ++entries;
-    list->Hide();
-  };
-  button->OnClick = [&](Component*) {
-    list->Show();
-    list->SetFocus();
-    button->Enabled = false;
-  };
-  Application.MainForm = &form;
-  form.Show();
-  Application.ProcessMessages();
-  auto* window = static_cast<Fl_Window*>(widget_showing_form(form));
-  ASSERT_NE(window, nullptr);
-  auto* pushed = widget_as<Fl_Button>(*window, *button);
-  ASSERT_NE(pushed, nullptr);
-  Fl::focus(pushed);
-  entries = 0;
-  pushed->do_callback();
-  Application.ProcessMessages();
-  EXPECT_TRUE(list->Visible);
-  EXPECT_EQ(form.ActiveControl(), list);
-  EXPECT_EQ(entries, 0);
-  EXPECT_EQ(Fl::focus(), widget_as<Fl_Widget>(*window, *list));
-  Application.MainForm = nullptr;
+  for (const bool window_refocused : {false, true}) {
+    SCOPED_TRACE(window_refocused ? "the window focused before the model's pass" : "the command alone");
+    Form form;
+    form.SetBounds(10, 10, 300, 240);
+    auto* edit = new Edit(&form);
+    edit->SetBounds(8, 8, 150, 24);
+    auto* button = new Button(&form);
+    button->SetBounds(8, 40, 80, 28);
+    auto* list = new ListBox(&form);
+    list->SetBounds(8, 80, 200, 120);
+    list->Items.Add("a");
+    list->Visible = false;
+    int entries = 0;
+    edit->OnEnter = [&](Component*) {
+      ++entries;
+      list->Hide();
+    };
+    button->OnClick = [&](Component*) {
+      list->Show();
+      list->SetFocus();
+      button->Enabled = false;
+    };
+    Application.MainForm = &form;
+    form.Show();
+    Application.ProcessMessages();
+    auto* window = static_cast<Fl_Window*>(widget_showing_form(form));
+    ASSERT_NE(window, nullptr);
+    auto* pushed = widget_as<Fl_Button>(*window, *button);
+    ASSERT_NE(pushed, nullptr);
+    Fl::focus(pushed);
+    entries = 0;
+    pushed->do_callback();
+    if (window_refocused) {
+      Fl::focus(nullptr);
+      window->handle(FL_FOCUS);
+      EXPECT_EQ(form.ActiveControl(), list);
+    }
+    Application.ProcessMessages();
+    EXPECT_TRUE(list->Visible);
+    EXPECT_EQ(form.ActiveControl(), list);
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(Fl::focus(), widget_as<Fl_Widget>(*window, *list));
+    Application.MainForm = nullptr;
+  }
 }
 
 // A separator line shows under the item before it, also when that item is a
