@@ -3,15 +3,17 @@
 // line, recomputes the basket, rewrites the operator's working register tables
 // and saves the in-memory store (its state file written whole, flushed and
 // renamed). Reported against one save of that store (SaveVDiskOnExit) measured
-// in the same run. The bar: at most 2 x the save. The program ends with
-// status 1 when the addition misses it.
+// in the same run. The bar: with the disk's flushes left out on both sides
+// (their number is the same on both, and on a shared disk their time is
+// mostly other programs' traffic), at most 1.5 x the save, on CPU time (the
+// work left is bound by the processor). The pair with real flushes, as a
+// workplace sees it, is shown beside it. The program ends with status 1 when
+// the addition misses its bar over all its rounds.
 //
 // The whole program runs on the headless backend with a cashier logged in, on
 // a new data set made by the program in a temporary data directory with 1,000
 // generated stock items. The rounds of additions and of saves are interleaved
-// in a random order and each side counts with its best round, so that a
-// moment when the disk is slow to flush (both sides flush the store) weighs on
-// both alike.
+// in a random order and each side counts with its best round.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -31,6 +33,7 @@
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
 #include "support/data_generators.h"
+#include "support/no_sync_files.h"
 #include "support/sale_session.h"
 
 namespace {
@@ -68,14 +71,13 @@ void remove_last_line() {
   mainwindow::SaveBasketToRegisters();
 }
 
-void BM_SaveStore(benchmark::State& state) {
+void save_store(benchmark::State& state) {
   for (auto _ : state) data::SaveVDiskOnExit();
   if (data::ErrorPending()) state.SkipWithError("the save failed");
   state.counters["state_bytes"] = static_cast<double>(platform::file_size(data::kVDiskStateFile));
 }
-BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
 
-void BM_Add180thLine(benchmark::State& state) {
+void add_180th_line(benchmark::State& state) {
   for (auto _ : state) {
     enter_item(kFirstItem + mainwindow::kMaxBasketLines - 1);
     state.PauseTiming();
@@ -87,7 +89,21 @@ void BM_Add180thLine(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
+
+void without_flushes(benchmark::State& state, void (*run)(benchmark::State&)) {
+  testing::NoSyncFileSystem no_sync;
+  platform::FileSystemOverride fast(no_sync);
+  run(state);
+}
+
+void BM_SaveStore(benchmark::State& state) { without_flushes(state, save_store); }
+void BM_Add180thLine(benchmark::State& state) { without_flushes(state, add_180th_line); }
+void BM_FlushedSaveStore(benchmark::State& state) { save_store(state); }
+void BM_FlushedAdd180thLine(benchmark::State& state) { add_180th_line(state); }
+BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond)->Repetitions(kRounds);
+BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->Repetitions(kRounds);
+BENCHMARK(BM_FlushedSaveStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
+BENCHMARK(BM_FlushedAdd180thLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
 
 }  // namespace
 
@@ -103,7 +119,10 @@ int main(int argc, char** argv) {
         return true;
       },
       [](const bench::RatioReporter& reporter) {
-        return bench::check_ratio(reporter, "BM_Add180thLine", "BM_SaveStore", 2.0);
+        const bool met = bench::check_ratio(reporter, "BM_Add180thLine", "BM_SaveStore", 1.5, bench::Basis::kCpu);
+        bench::print_figure(reporter, "BM_FlushedSaveStore");
+        bench::print_figure(reporter, "BM_FlushedAdd180thLine");
+        return met;
       },
       true);
 }

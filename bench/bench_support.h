@@ -9,17 +9,20 @@
 #include <unistd.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/errors.h"
 #include "mainwindow/main_form.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -27,14 +30,41 @@
 
 namespace orvel::bench {
 
-// Shows the runs as the console reporter does and keeps each benchmark's time
-// per iteration (seconds; the manual time where a benchmark measures its own;
-// the least of its repetitions when it has several).
+// Which time of a benchmark a bar is decided on: the CPU time where the work
+// is bound by the processor (a busy machine stretches its wall time, not its
+// CPU time), the wall time where it waits for the disk, the X server or
+// another process.
+enum class Basis { kCpu, kWall };
+
+// The times per iteration (seconds) of one benchmark's repetitions, in the
+// order they ran.
+struct Timings {
+  std::vector<double> wall, cpu;
+
+  static double least(const std::vector<double>& v) {
+    return v.empty() ? -1.0 : *std::min_element(v.begin(), v.end());
+  }
+  double least_wall() const { return least(wall); }
+  double least_cpu() const { return least(cpu); }
+  const std::vector<double>& of(Basis basis) const { return basis == Basis::kCpu ? cpu : wall; }
+  double least_of(Basis basis) const { return least(of(basis)); }
+};
+
+// The counter a benchmark sets (per iteration, benchmark::Counter::kAvgIterations)
+// when it measures its own CPU time, in milliseconds: it replaces the
+// library's CPU time (which would include what the benchmark leaves out).
+inline constexpr char kCpuMsCounter[] = "cpu_ms";
+
+// Shows the runs as the console reporter does and keeps each benchmark's
+// times per iteration, wall and CPU, of every repetition (the wall time is the
+// manual time where a benchmark measures its own). seconds is the least wall
+// time of the repetitions, the one least disturbed by the rest of the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // In colour only on a terminal, as the library's own reporter.
   RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
 
+  std::map<std::string, Timings> timings;
   std::map<std::string, double> seconds;
   bool failed = false;
 
@@ -42,39 +72,209 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) failed = true;
       if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-      // Of several repetitions the fastest, the one least disturbed by the
-      // rest of the machine.
-      const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
-      const auto [it, added] = seconds.emplace(run.run_name.function_name, t);
-      if (!added && t < it->second) it->second = t;
+      const double n = static_cast<double>(run.iterations);
+      const double wall = run.real_accumulated_time / n;
+      double cpu = run.cpu_accumulated_time / n;
+      if (const auto c = run.counters.find(kCpuMsCounter); c != run.counters.end()) cpu = c->second.value / 1e3;
+      Timings& t = timings[run.run_name.function_name];
+      t.wall.push_back(wall);
+      t.cpu.push_back(cpu);
+      seconds[run.run_name.function_name] = t.least_wall();
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+  const Timings* find(const std::string& name) const {
+    const auto it = timings.find(name);
+    return it == timings.end() ? nullptr : &it->second;
+  }
 };
 
-// Prints how many times the baseline's time the benchmark took, against the
-// bar (at most bar times): true when the bar is met. A benchmark that did not
-// run (filtered out) is reported and counts as met; one that ran without its
-// baseline misses.
+// Decides a bar "name at most bar x baseline" on the basis given and prints
+// it with both sides' least wall and CPU times. The ratio is that of the least
+// times of the repetitions; and since the repetitions of the two sides run in
+// turns (initialize_interleaved), the k-th repetition of one is set against
+// the k-th of the other too: the bar is missed only when the least times miss
+// it and so does every such round, a miss that held over all the repetitions
+// and not a moment of load. A benchmark that did not run (filtered out) is
+// reported and counts as met; one that ran without its baseline misses. True
+// when the bar is met.
+// A base_scale other than 1 compares with that many times the baseline.
 inline bool check_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
-                        double bar) {
-  const auto it = reporter.seconds.find(name);
-  if (it == reporter.seconds.end()) {
+                        double bar, Basis basis, double base_scale = 1) {
+  const Timings* ours = reporter.find(name);
+  if (!ours) {
     std::printf("%s did not run: its bar is not checked\n", name.c_str());
     return true;
   }
-  const auto base = reporter.seconds.find(baseline);
-  if (base == reporter.seconds.end() || base->second <= 0) {
-    std::printf("%s: no baseline %s in this run (bar: at most %.1f x it): MISSED\n", name.c_str(),
-                baseline.c_str(), bar);
+  const Timings* base = reporter.find(baseline);
+  const char* on = basis == Basis::kCpu ? "cpu" : "wall";
+  if (!base || base->least_of(basis) <= 0) {
+    std::printf("%s: no baseline %s in this run (bar: at most %.2f x it on %s time): MISSED\n", name.c_str(),
+                baseline.c_str(), bar, on);
     return false;
   }
-  const double ratio = it->second / base->second;
-  const bool met = ratio <= bar;
-  std::printf("%s: %.3f ms = %.2f x %s (%.3f ms; bar: at most %.1f x): %s\n", name.c_str(), it->second * 1e3, ratio,
-              baseline.c_str(), base->second * 1e3, bar, met ? "met" : "MISSED");
+  const double ratio = ours->least_of(basis) / (base_scale * base->least_of(basis));
+  const std::vector<double>& a = ours->of(basis);
+  const std::vector<double>& b = base->of(basis);
+  const std::size_t rounds = std::min(a.size(), b.size());
+  double best_round = -1;
+  for (std::size_t k = 0; k < rounds; ++k)
+    if (b[k] > 0 && (best_round < 0 || a[k] / (base_scale * b[k]) < best_round))
+      best_round = a[k] / (base_scale * b[k]);
+  const bool met = ratio <= bar || (best_round >= 0 && best_round <= bar);
+  std::printf("%s: wall %.4g ms, cpu %.4g ms; %g x %s: wall %.4g ms, cpu %.4g ms; on %s time %.4g x (best of %zu "
+              "rounds %.4g x; bar: at most %g x): %s\n",
+              name.c_str(), ours->least_wall() * 1e3, ours->least_cpu() * 1e3, base_scale, baseline.c_str(),
+              base_scale * base->least_wall() * 1e3, base_scale * base->least_cpu() * 1e3, on, ratio, rounds, best_round,
+              bar, met ? "met" : "MISSED");
   return met;
 }
+
+// Prints a benchmark's least wall and CPU times, a figure shown beside the bars.
+inline void print_figure(const RatioReporter& reporter, const std::string& name) {
+  if (const Timings* t = reporter.find(name))
+    std::printf("%s: wall %.4g ms, cpu %.4g ms (least of %zu repetitions)\n", name.c_str(), t->least_wall() * 1e3,
+                t->least_cpu() * 1e3, t->wall.size());
+}
+
+// The floor a piece of work's files impose: the files it writes, each with
+// the most bytes it held, recorded while the work runs over the operating
+// system's file system (FileSystemOverride); then FileFloor::run writes that
+// many bytes under each name and reads them back, and removes again the
+// files the work left removed. What the work costs beyond that is its own.
+class FileFloor final : public platform::FileSystem {
+ public:
+  std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
+    return watched(path, mode, base_.open(path, mode));
+  }
+  std::unique_ptr<platform::File> open_private(const std::string& path, platform::OpenMode mode) override {
+    return watched(path, mode, base_.open_private(path, mode));
+  }
+  bool rename(const std::string& from, const std::string& to) override {
+    // A temporary file renamed over its name counts as that name's bytes.
+    // (-1: a name renamed away; its entry stays, a file still open may refer
+    // to it).
+    if (const auto it = sizes_.find(from); it != sizes_.end() && it->second >= 0) {
+      sizes_[to] = std::max(sizes_[to], it->second);
+      it->second = -1;
+    }
+    return base_.rename(from, to);
+  }
+  bool link(const std::string& from, const std::string& to) override { return base_.link(from, to); }
+  bool remove(const std::string& path) override { return base_.remove(path); }
+  bool sync_dir(const std::string& path) override { return base_.sync_dir(path); }
+
+  // The files recorded and their bytes.
+  std::size_t files() const {
+    return static_cast<std::size_t>(
+        std::count_if(sizes_.begin(), sizes_.end(), [](const auto& entry) { return entry.second >= 0; }));
+  }
+  int64_t bytes() const {
+    int64_t n = 0;
+    for (const auto& [path, size] : sizes_) n += std::max<int64_t>(size, 0);
+    return n;
+  }
+
+  // Keeps what the files the work left hold, to be written as they are (the
+  // others are written as blanks): after run, every file holds what the work
+  // left in it. Called once the work has run.
+  void keep_contents() {
+    for (const auto& [path, size] : sizes_) {
+      if (size < 0 || !platform::read_whole_file(path, contents_[path])) contents_.erase(path);
+    }
+  }
+
+  // Writes and reads back the recorded bytes under the recorded names; false
+  // when a file could not be written or read.
+  bool run() const {
+    platform::FileSystem& fs = platform::posix_file_system();
+    std::string blanks, back;
+    for (const auto& [path, recorded_size] : sizes_) {
+      if (recorded_size < 0) continue;
+      const auto kept = contents_.find(path);
+      if (kept == contents_.end()) blanks.assign(static_cast<std::size_t>(recorded_size), ' ');
+      const std::string& bytes = kept == contents_.end() ? blanks : kept->second;
+      const int64_t size = static_cast<int64_t>(bytes.size());
+      back.resize(bytes.size());
+      std::unique_ptr<platform::File> out = fs.open(path, platform::OpenMode::kCreate);
+      if (!out || !out->write_at(0, bytes.data(), size) || !out->close()) return false;
+      std::unique_ptr<platform::File> in = fs.open(path, platform::OpenMode::kRead);
+      if (!in || in->read_at(0, back.data(), size) != size || !in->close()) return false;
+      if (kept == contents_.end() && !fs.remove(path)) return false;
+    }
+    return true;
+  }
+
+ private:
+  class Watched final : public platform::File {
+   public:
+    Watched(std::unique_ptr<platform::File> file, int64_t& size, bool wrote)
+        : file_(std::move(file)), size_(size), wrote_(wrote) {}
+    ~Watched() override {
+      if (!closed_) note();
+    }
+    int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
+      return file_->read_at(offset, buffer, count);
+    }
+    bool write_at(int64_t offset, const void* data, int64_t count) override {
+      wrote_ = true;
+      return file_->write_at(offset, data, count);
+    }
+    bool append(const void* data, int64_t count) override {
+      wrote_ = true;
+      return file_->append(data, count);
+    }
+    int64_t size() override { return file_->size(); }
+    bool truncate(int64_t size) override {
+      wrote_ = true;
+      note();
+      return file_->truncate(size);
+    }
+    bool sync() override { return file_->sync(); }
+    bool close() override {
+      note();
+      closed_ = true;
+      return file_->close();
+    }
+    void take_metadata_of(const std::string& path) override { file_->take_metadata_of(path); }
+
+   private:
+    // A file opened to be written but only read is left out.
+    void note() {
+      if (!wrote_) return;
+      const int64_t n = std::max<int64_t>(file_->size(), 0);
+      if (n > size_) size_ = n;
+    }
+    std::unique_ptr<platform::File> file_;
+    int64_t& size_;
+    bool wrote_;
+    bool closed_ = false;
+  };
+
+  std::unique_ptr<platform::File> watched(const std::string& path, platform::OpenMode mode,
+                                          std::unique_ptr<platform::File> file) {
+    if (!file || mode == platform::OpenMode::kRead) return file;
+    // kCreate empties a file that is there: a write already.
+    return std::make_unique<Watched>(std::move(file), sizes_.emplace(path, -1).first->second,
+                                     mode != platform::OpenMode::kReadWrite);
+  }
+
+  platform::FileSystem& base_ = platform::posix_file_system();
+  // std::map: the references the open files hold stay valid.
+  std::map<std::string, int64_t> sizes_;
+  std::map<std::string, std::string> contents_;
+};
+
+// The CPU time this thread has used, in seconds.
+inline double thread_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The number of repetitions of each benchmark with a bar.
+inline constexpr int kRepetitions = 5;
 
 // benchmark::Initialize with the repetitions of the benchmarks run in a random
 // interleaved order (unless the command line says otherwise): the two sides of

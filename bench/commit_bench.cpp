@@ -5,8 +5,8 @@
 // month whose registers are still empty, and on a month that already holds
 // 120,000 item rows in register 3 (24,000 documents of 5 lines, with their
 // sales and payment rows). The bar: the commit on the busy month costs at most
-// 1.5 times the commit on the empty one, measured with the disk's flushes
-// left out (their number is the same on both months, and on a shared disk
+// 1.5 times the commit on the empty one, on CPU time, measured with the
+// disk's flushes left out (their number is the same on both months, and on a shared disk
 // their time is mostly other programs' traffic); the program ends with status
 // 1 when it misses it (the check for rows already appended must look only at
 // the register's end, never read it whole). The same pair with real flushes
@@ -164,15 +164,19 @@ void BM_CommitOnEmptyRegisters(benchmark::State& state) { with_flushes_left_out(
 void BM_CommitAfterAMonthOf120000ItemRows(benchmark::State& state) { with_flushes_left_out(state, busy_dir); }
 void BM_FlushedCommitOnEmptyRegisters(benchmark::State& state) { commit(state, empty_dir); }
 void BM_FlushedCommitAfterAMonthOf120000ItemRows(benchmark::State& state) { commit(state, busy_dir); }
-BENCHMARK(BM_CommitOnEmptyRegisters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_CommitAfterAMonthOf120000ItemRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FlushedCommitOnEmptyRegisters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FlushedCommitAfterAMonthOf120000ItemRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// Each commit benchmark: in milliseconds, for at least 0.3 s, in repetitions.
+void in_rounds(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(bench::kRepetitions);
+}
+BENCHMARK(BM_CommitOnEmptyRegisters)->Apply(in_rounds);
+BENCHMARK(BM_CommitAfterAMonthOf120000ItemRows)->Apply(in_rounds);
+BENCHMARK(BM_FlushedCommitOnEmptyRegisters)->Apply(in_rounds);
+BENCHMARK(BM_FlushedCommitAfterAMonthOf120000ItemRows)->Apply(in_rounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize_interleaved(&argc, argv);
   platform::ui::headless::install();
   // A fatal error ends the run with its message, not silently.
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
@@ -200,24 +204,15 @@ int main(int argc, char** argv) {
   }
   if (reporter.failed) status = 1;
 
-  struct Pair {
-    const char *base, *measured;
-    bool bar;
-  } pairs[] = {{"BM_CommitOnEmptyRegisters", "BM_CommitAfterAMonthOf120000ItemRows", true},
-               {"BM_FlushedCommitOnEmptyRegisters", "BM_FlushedCommitAfterAMonthOf120000ItemRows", false}};
-  const bool ran = status == 0;
-  for (const Pair& p : pairs) {
-    const auto empty = reporter.seconds.find(p.base);
-    const auto busy = reporter.seconds.find(p.measured);
-    if (!ran || empty == reporter.seconds.end() || busy == reporter.seconds.end()) continue;
-    const double ratio = busy->second / empty->second;
-    const bool ok = ratio <= kBar;
-    if (p.bar) {
-      std::printf("%s: %.2f x %s (bar: at most %.1f x): %s\n", p.measured, ratio, p.base, kBar, ok ? "met" : "MISSED");
-      if (!ok) status = 1;
-    } else {
-      std::printf("%s: %.2f x %s (no bar)\n", p.measured, ratio, p.base);
-    }
+  if (status == 0) {
+    // With the flushes left out the commit is bound by the processor: decided
+    // on CPU time. The pair with real flushes waits for the disk: its wall
+    // times are shown.
+    if (!bench::check_ratio(reporter, "BM_CommitAfterAMonthOf120000ItemRows", "BM_CommitOnEmptyRegisters", kBar,
+                            bench::Basis::kCpu))
+      status = 1;
+    bench::print_figure(reporter, "BM_FlushedCommitOnEmptyRegisters");
+    bench::print_figure(reporter, "BM_FlushedCommitAfterAMonthOf120000ItemRows");
   }
 
   data::VDiskDone();

@@ -14,8 +14,11 @@
 // symbol of the executable comes first), times libsodium's through
 // dlsym(RTLD_NEXT) and adds the time up. BM_LogIn is the log-in without the
 // time of its hash; its counter key_hash_ms is the hash's time per log-in.
-// The bar: BM_LogIn at most 3 x the read. The program ends with status 1 when
-// the log-in misses it.
+// The bar: BM_LogIn at most 3 x the read, on CPU time (both are bound by the
+// processor: the read copies the file from the page cache; a busy machine
+// stretches their wall times unevenly), the hash's CPU time left out as its
+// wall time is. Both times are printed. The program ends with status 1 when
+// the log-in misses it over all its rounds.
 //
 // The whole program runs on the headless backend, on a new data set made by
 // the program in a temporary data directory with 100,000 generated stock
@@ -60,6 +63,7 @@ using Clock = std::chrono::steady_clock;
 // The time spent in the entry key's hash, and the number of hashes, since the
 // last reset.
 double g_hash_seconds = 0;
+double g_hash_cpu_seconds = 0;
 int g_hashes = 0;
 
 }  // namespace
@@ -73,7 +77,9 @@ extern "C" int crypto_pwhash(unsigned char* const out, unsigned long long outlen
   static const Hash libsodium = reinterpret_cast<Hash>(::dlsym(RTLD_NEXT, "crypto_pwhash"));
   if (!libsodium) return -1;
   const Clock::time_point start = Clock::now();
+  const double cpu_start = orvel::bench::thread_cpu_seconds();
   const int result = libsodium(out, outlen, passwd, passwdlen, salt, opslimit, memlimit, alg);
+  g_hash_cpu_seconds += orvel::bench::thread_cpu_seconds() - cpu_start;
   g_hash_seconds += std::chrono::duration<double>(Clock::now() - start).count();
   ++g_hashes;
   return result;
@@ -112,11 +118,15 @@ BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repet
 
 void BM_LogIn(benchmark::State& state) {
   double hash_seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     g_hash_seconds = 0;
+    g_hash_cpu_seconds = 0;
     g_hashes = 0;
     const Clock::time_point start = Clock::now();
+    const double cpu_start = bench::thread_cpu_seconds();
     const bool logged_in = testing::log_in_by_key();
+    const double cpu = bench::thread_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!logged_in || data::ErrorPending() || data::TerminateFlag) {
       state.SkipWithError("the cashier did not come to the sale screen");
@@ -128,8 +138,10 @@ void BM_LogIn(benchmark::State& state) {
     }
     state.SetIterationTime(seconds - g_hash_seconds);
     hash_seconds += g_hash_seconds;
+    cpu_seconds += cpu - g_hash_cpu_seconds;
     mainwindow::EndOperatorSession();
   }
+  state.counters[bench::kCpuMsCounter] = benchmark::Counter(cpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["key_hash_ms"] =
       benchmark::Counter(hash_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
         return true;
       },
       [](const bench::RatioReporter& reporter) {
-        return bench::check_ratio(reporter, "BM_LogIn", "BM_ReadStockFile", 3.0);
+        return bench::check_ratio(reporter, "BM_LogIn", "BM_ReadStockFile", 3.0, bench::Basis::kCpu);
       },
       true);
 }

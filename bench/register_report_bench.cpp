@@ -1,33 +1,32 @@
 // The register reports on a busy month and on a year of such months, each
-// against one sequential read of the registers it covers, measured in the
-// same run:
-//   - the month's sums by payment kind (report 11, every register linked) and
-//     the month's sold positions (report 21) with the goods summary: at most
-//     3 x one read of the month's register files;
-//   - the year's report 11: at most 1.2 x the month's times the months;
+// against what its files alone cost and against one sequential read of the
+// registers it covers, measured in the same run:
+//   - the month's sums by payment kind (report 11, every register linked): at
+//     most 3 x one read of the month's register files on CPU time, and at
+//     most 0.5 x the SQLite queries below;
+//   - the month's sold positions (report 21) with the goods summary: at most
+//     1.3 x its floor on wall time and 2 x on CPU time, and at most 1 x the
+//     SQLite queries;
+//   - the year's report 11: at most 1.1 x the month's times the months, on
+//     CPU time;
 //   - the administrator's login view (the payment summary of today) on the
 //     30th of the busy month, its registers' day indexes made the day before
-//     (so the view first brings the 30th's rows into them): under 2 % of the
-//     month's report 11;
+//     (so the view first brings the 30th's rows into them): at most 1.5 x its
+//     floor and 1.5 x the same view on the 2nd (the registers holding two
+//     days), on wall and on CPU time; one read of the 30th's rows is shown
+//     beside it;
 //   - where SQLite is at hand, the month's payment summary and its sold items
 //     computed by SQLite from the same rows loaded into indexed tables
-//     beforehand (the queries' time only), shown beside them.
-// Each bar is printed as met or MISSED, on the wall-clock times, with the
-// CPU times beside them (a loaded machine stretches the wall-clock times of
-// the reports more than the read's). The program ends with status 1 when a
-// report fails, and also when a bar is missed if ORVEL_BENCH_ENFORCE is 1.
-// No bar is enforced otherwise yet. The month's report 11 meets its bar
-// (1.9 .. 2.9 x), but a busy machine has stretched it past 3 x before. The
-// year's mostly holds, but its time swings between runs on one machine (430 ..
-// 720 ms for the same build and data), so its ratio does too (0.99 .. 1.57).
-// Of the others, report 21 keeps its copies, writes the report table and its
-// text, and writes the sorted sold positions and reads them back for the
-// summary; and a day's view reads only the day's rows through the registers'
-// day indexes, but it brings those indexes up to date, and it makes and
-// keeps its REPORTS copies (seven tables, each created anew with its format
-// file), which alone cost more than the day's rows, so it stays well above
-// the day's share of the month (1/30). One read of the 30th's rows of those
-// registers alone is printed beside it: about 1.6 % of the month's report 11.
+//     beforehand (the queries' time only).
+// A floor (bench_support.h, FileFloor) is the files one run of the work
+// writes, the same bytes under the same names, written and read back: for
+// the view the REPORTS copies it keeps, the report tables and the day index
+// of register 3 rewritten whole; for report 21 some 40 MB.
+// Each bar is printed as met or MISSED with the wall and CPU times of both
+// sides, and decided as bench_support.h decides a bar (the least of several
+// repetitions, interleaved). The program ends with status 1 when a report
+// fails or a bar of report 11 is missed; the bars of report 11 against SQLite,
+// of report 21 and of the view are shown only, as not met on every run yet.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -41,11 +40,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "admin/goods_summary.h"
+#include "bench_support.h"
 #include "admin/register_extract.h"
 #include "admin/report_state.h"
 #include "admin/report_tables.h"
@@ -63,6 +64,7 @@
 #include "mainwindow/grid.h"
 #include "mainwindow/startup.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/headless/headless.h"
@@ -88,7 +90,7 @@ void make_payment_kinds() {
     t.FillBuffer(' ');
     t.PutCell(data::payment_kinds::kName, kind);
     t.PutCell(data::payment_kinds::kCode, code);
-    t.PutCell(data::payment_kinds::kActivated, "1");
+    t.PutCell(data::payment_kinds::kActive, "1");
     t.WriteRecord(t.LastRecord + 1);
   }
   data::VDiskPopCurrent();
@@ -162,7 +164,7 @@ std::vector<std::string> month_files(const std::string& period) {
 void BM_OneReadOfTheMonth(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_files(month_files("2411")));
 }
-BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 
 void BM_MonthSumsByPaymentKind(benchmark::State& state) {
   mainwindow::BrowserViewId = 0;
@@ -171,23 +173,30 @@ void BM_MonthSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// Report 21 of the month with its goods summary, its files removed after it;
+// false when there was no summary.
+bool sold_positions_with_goods_summary() {
+  mainwindow::BrowserViewId = 0;
+  set_period("01.11.2024", "30.11.2024");
+  admin::BuildCrossRegisterReport(21, 1);
+  std::string result;
+  const std::string items = data::ReportCopyName(data::items_register::kKind);
+  const bool summed = admin::SortBrowserTable(items, 1, true, data::items_register::kCode, false, -1, 0, result);
+  admin::DeleteReportFiles();
+  return summed;
+}
 
 void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
-  mainwindow::BrowserViewId = 0;
   for (auto _ : state) {
-    set_period("01.11.2024", "30.11.2024");
-    admin::BuildCrossRegisterReport(21, 1);
-    std::string result;
-    const std::string items = data::ReportCopyName(data::items_register::kKind);
-    if (!admin::SortBrowserTable(items, 1, true, data::items_register::kCode, false, -1, 0, result)) {
+    if (!sold_positions_with_goods_summary()) {
       state.SkipWithError("no goods summary");
       break;
     }
-    admin::DeleteReportFiles();
   }
 }
-BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 
 void BM_OneReadOfTheYear(benchmark::State& state) {
   std::vector<std::string> files;
@@ -200,7 +209,7 @@ void BM_OneReadOfTheYear(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(read_files(files));
 }
-BENCHMARK(BM_OneReadOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneReadOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRepetitions);
 
 void BM_YearSumsByPaymentKind(benchmark::State& state) {
   mainwindow::BrowserViewId = 0;
@@ -209,7 +218,7 @@ void BM_YearSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRepetitions);
 
 // The login view of the 30th as the administrator meets it: his previous view
 // was yesterday's, so the day indexes of the registers it reads cover their
@@ -221,14 +230,18 @@ BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(2
 // columns) before it reads the day.
 const std::vector<data::RegisterKind> kLoginKinds = {1, 2, 3, 101, 601};
 
-// The first record of the 30th in a register file of November: by its date
-// column, and for the sold items the first row of the 30th's first sale.
-int32_t first_row_of_30th(data::BaseFObj& t, data::RegisterKind kind, const std::string& first_unp) {
+// The date of day d of November 2024 as the registers hold it.
+std::string date_of(int32_t d) { return data::IntToStrZeroPad(d, 2) + ".11.2024"; }
+
+// The first record of a day in a register file of November: by its date
+// column, and for the sold items the first row of the day's first sale.
+int32_t first_row_of_day(data::BaseFObj& t, data::RegisterKind kind, const std::string& date,
+                         const std::string& first_unp) {
   const int32_t column = kind == 3 ? 1 : admin::RegisterDateColumn(kind);
   std::string cell;
   for (int32_t r = 3; r <= t.LastRecord; ++r) {
     t.GetCell(r, column, cell);
-    if (kind == 3 ? cell == first_unp : cell == "30.11.2024") return r;
+    if (kind == 3 ? cell == first_unp : cell == date) return r;
   }
   return t.LastRecord + 1;
 }
@@ -252,41 +265,85 @@ void set_day(int32_t d) {
   platform::set_fixed_clock(&day);
 }
 
-// The index files as the view of the 29th left them, by name.
-std::map<std::string, std::string> yesterdays_indexes() {
-  std::map<std::string, std::string> kept;
+// The records of the login view's registers, as stored, by kind.
+using StoredRows = std::map<data::RegisterKind, std::string>;
+
+// Cuts the records of day d and after off the month's files of the login
+// view's registers; what was cut.
+StoredRows cut_from_day(int32_t d) {
+  StoredRows cut;
   std::string first_unp;
   {
     data::BaseFObj sales;
-    if (!sales.Open(data::RegisterFileName("2411", data::sales_register::kKind))) return kept;
-    const int32_t r = first_row_of_30th(sales, data::sales_register::kKind, "");
+    if (!sales.Open(data::RegisterFileName("2411", data::sales_register::kKind))) return cut;
+    const int32_t r = first_row_of_day(sales, data::sales_register::kKind, date_of(d), "");
     if (r <= sales.LastRecord) sales.GetCell(r, data::sales_register::kUnp, first_unp);
   }
-  std::map<data::RegisterKind, std::string> cut;  // the 30th's records as stored
   for (data::RegisterKind kind : kLoginKinds) {
     data::BaseFObj t;
-    if (!t.Open(data::RegisterFileName("2411", kind))) return kept;
-    const int32_t from = first_row_of_30th(t, kind, first_unp);
+    if (!t.Open(data::RegisterFileName("2411", kind))) return {};
+    const int32_t from = first_row_of_day(t, kind, date_of(d), first_unp);
     const int64_t length = t.record_length();
     std::string& bytes = cut[kind];
     bytes.resize(static_cast<std::size_t>((t.LastRecord + 1 - from) * length));
     t.DataFile.File.read_at(from * length, bytes.data(), static_cast<int64_t>(bytes.size()));
     t.TruncateAt(from);
   }
-  set_day(29);
-  show_login_view();
-  for (data::RegisterKind kind : kLoginKinds) {
-    const std::string name = data::RegisterFileName("2411", kind);
+  return cut;
+}
+
+// Appends what cut_from_day cut, as stored, after the last record: the day
+// indexes stay as they are.
+void append_back(const StoredRows& cut) {
+  for (const auto& [kind, bytes] : cut) {
     data::BaseFObj t;
-    if (!t.Open(name)) return kept;
-    // Appended as stored, after the last record: the index stays.
-    t.DataFile.File.write_at((t.LastRecord + 1) * static_cast<int64_t>(t.record_length()), cut[kind].data(),
-                             static_cast<int64_t>(cut[kind].size()));
-    t.Close();
-    const std::string index = data::RecordRunIndexName(name);
-    platform::read_whole_file(index, kept[index]);
+    if (!t.Open(data::RegisterFileName("2411", kind))) return;
+    t.DataFile.File.write_at((t.LastRecord + 1) * static_cast<int64_t>(t.record_length()), bytes.data(),
+                             static_cast<int64_t>(bytes.size()));
+  }
+}
+
+// The day index files of the login view's registers that exist, by name.
+std::map<std::string, std::string> current_indexes() {
+  std::map<std::string, std::string> kept;
+  for (data::RegisterKind kind : kLoginKinds) {
+    const std::string index = data::RecordRunIndexName(data::RegisterFileName("2411", kind));
+    std::string bytes;
+    if (platform::read_whole_file(index, bytes)) kept[index] = std::move(bytes);
   }
   return kept;
+}
+
+// Puts the index files back as current_indexes found them.
+void put_indexes_back(const std::map<std::string, std::string>& kept) {
+  for (data::RegisterKind kind : kLoginKinds) {
+    const std::string index = data::RecordRunIndexName(data::RegisterFileName("2411", kind));
+    const auto it = kept.find(index);
+    if (it != kept.end()) {
+      platform::write_file_atomic(index, it->second);
+    } else if (platform::file_exists(index)) {
+      platform::delete_file(index);
+    }
+  }
+}
+
+// The index files as the view of day d - 1 left them when the registers held
+// the rows up to the end of day d - 1, by name; the registers are whole again
+// afterwards (with only the rows up to day last, when last is before the
+// 30th: the rest is in later).
+std::map<std::string, std::string> indexes_of_the_day_before(int32_t d, int32_t last, StoredRows& later) {
+  later = last < 30 ? cut_from_day(last + 1) : StoredRows{};
+  const StoredRows cut = cut_from_day(d);
+  set_day(d - 1);
+  show_login_view();
+  append_back(cut);
+  return current_indexes();
+}
+
+// The index files as the view of the 29th left them, by name.
+std::map<std::string, std::string> yesterdays_indexes() {
+  StoredRows none;
+  return indexes_of_the_day_before(30, 30, none);
 }
 
 // One read of the 30th's rows of the registers the login view reads, through
@@ -299,7 +356,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
     for (data::RegisterKind kind : kLoginKinds) {
       data::BaseFObj t;
       if (!t.Open(data::RegisterFileName("2411", kind))) continue;
-      const int32_t r = first_row_of_30th(t, kind, first_unp);
+      const int32_t r = first_row_of_day(t, kind, date_of(30), first_unp);
       if (kind == data::sales_register::kKind && r <= t.LastRecord) t.GetCell(r, data::sales_register::kUnp, first_unp);
       from.emplace_back(data::RegisterFileName("2411", kind), r);
     }
@@ -311,15 +368,24 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+const std::map<std::string, std::string>& kept_indexes() {
+  static const std::map<std::string, std::string> kept = yesterdays_indexes();
+  return kept;
+}
+
+// The 30th with yesterday's indexes put back, as the view finds them.
+void before_the_view_of_the_30th() {
+  for (const auto& [name, bytes] : kept_indexes()) platform::write_file_atomic(name, bytes);
+  set_day(30);
+}
 
 void BM_AdministratorLoginView(benchmark::State& state) {
-  static const std::map<std::string, std::string> kept = yesterdays_indexes();
-  if (kept.size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
-  set_day(30);
+  if (kept_indexes().size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
   for (auto _ : state) {
     state.PauseTiming();
-    for (const auto& [name, bytes] : kept) platform::write_file_atomic(name, bytes);
+    before_the_view_of_the_30th();
     state.ResumeTiming();
     show_login_view();
   }
@@ -327,7 +393,73 @@ void BM_AdministratorLoginView(benchmark::State& state) {
   platform::set_fixed_clock(nullptr);
   admin::DeleteReportFiles();
 }
-BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// The same view on the 2nd of the month, the registers holding the 1st and
+// the 2nd, their indexes made by the view of the 1st: what the view costs
+// before the month has filled. The registers and their indexes are put back
+// as they were afterwards.
+void BM_AdministratorLoginViewOnThe2nd(benchmark::State& state) {
+  const std::map<std::string, std::string> before = current_indexes();
+  StoredRows later;
+  const std::map<std::string, std::string> kept = indexes_of_the_day_before(2, 2, later);
+  // (A register without rows of the 1st gets no index from its view.)
+  if (kept.empty() || later.size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 1st");
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& [name, bytes] : kept) platform::write_file_atomic(name, bytes);
+    set_day(2);
+    state.ResumeTiming();
+    show_login_view();
+  }
+  append_back(later);
+  put_indexes_back(before);
+  mainwindow::BrowserViewId = 0;
+  platform::set_fixed_clock(nullptr);
+  admin::DeleteReportFiles();
+}
+BENCHMARK(BM_AdministratorLoginViewOnThe2nd)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// The floor of a piece of work: the files one run of it writes (recorded
+// once, on first use), written and read back under their names.
+void floor_of(benchmark::State& state, const bench::FileFloor& floor) {
+  for (auto _ : state) {
+    if (!floor.run()) {
+      state.SkipWithError("the floor's files could not be written");
+      break;
+    }
+  }
+  state.counters["files"] = static_cast<double>(floor.files());
+  state.counters["MB"] = static_cast<double>(floor.bytes()) / 1e6;
+}
+
+const bench::FileFloor& recorded(const std::function<void()>& work) {
+  auto* floor = new bench::FileFloor;  // kept to the end of the run
+  {
+    platform::FileSystemOverride watch(*floor);
+    work();
+  }
+  floor->keep_contents();
+  return *floor;
+}
+
+void BM_FloorOfTheLoginView(benchmark::State& state) {
+  static const bench::FileFloor& floor = []() -> const bench::FileFloor& {
+    before_the_view_of_the_30th();
+    const bench::FileFloor& of_the_view = recorded(show_login_view);
+    mainwindow::BrowserViewId = 0;
+    platform::set_fixed_clock(nullptr);
+    return of_the_view;
+  }();
+  floor_of(state, floor);
+}
+BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+void BM_FloorOfTheSoldPositions(benchmark::State& state) {
+  static const bench::FileFloor& floor = recorded([] { sold_positions_with_goods_summary(); });
+  floor_of(state, floor);
+}
+BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 
 #ifdef ORVEL_BENCH_SQLITE
 // The month's rows in SQLite tables with indexes on the УНП and the date.
@@ -415,30 +547,13 @@ void BM_SQLiteMonthSumsByPaymentKind(benchmark::State& state) {
         sqlite_rows("SELECT day, SUM(amount) FROM service WHERE day BETWEEN '2024.11.01' AND '2024.11.30'"));
   }
 }
-BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 #endif
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds, cpu_seconds;
-  bool failed = false;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) failed = true;
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        cpu_seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize_interleaved(&argc, argv);
   platform::ui::headless::install();
   if (const char* months = std::getenv("ORVEL_BENCH_MONTHS")) g_months = std::max(1, std::min(12, std::atoi(months)));
 
@@ -461,7 +576,7 @@ int main(int argc, char** argv) {
   load_sqlite();
 #endif
 
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   if (generated) benchmark::RunSpecifiedBenchmarks(&reporter);
 
 #ifdef ORVEL_BENCH_SQLITE
@@ -471,52 +586,39 @@ int main(int argc, char** argv) {
   platform::set_current_dir_system(old_dir);
   std::filesystem::remove_all(dir);
 
-  int status = reporter.failed || !generated ? 1 : 0;
-  const char* enforce_text = std::getenv("ORVEL_BENCH_ENFORCE");
-  const bool enforce = enforce_text && std::string(enforce_text) == "1";
-  auto time_in = [&](const std::map<std::string, double>& times, const char* name) {
-    const auto it = times.find(name);
-    return it == times.end() ? -1.0 : it->second;
-  };
-  auto time_of = [&](const char* name) { return time_in(reporter.seconds, name); };
-  auto cpu_of = [&](const char* name) { return time_in(reporter.cpu_seconds, name); };
-  // enforced: a miss ends with status 1 whatever ORVEL_BENCH_ENFORCE says.
-  auto bar = [&](const char* what, double ours, double base, double cpu_ours, double cpu_base, double limit,
-                 const char* unit, bool enforced) {
-    if (ours < 0 || base <= 0) return;
-    const double ratio = ours / base;
-    const bool ok = ratio <= limit;
-    std::printf("%-44s %8.3f %s (cpu %.3f; bar: at most %g %s): %s\n", what, ratio, unit,
-                cpu_base > 0 ? cpu_ours / cpu_base : -1.0, limit, unit, ok ? "met" : "MISSED");
-    if (!ok && (enforce || enforced)) status = 1;
-  };
+  using bench::Basis;
   const char* kRead = "BM_OneReadOfTheMonth";
   const char* kMonth = "BM_MonthSumsByPaymentKind";
   const char* kSold = "BM_MonthSoldPositionsWithGoodsSummary";
   const char* kYear = "BM_YearSumsByPaymentKind";
   const char* kLogin = "BM_AdministratorLoginView";
-  const double read = time_of(kRead), cpu_read = cpu_of(kRead);
-  const double month = time_of(kMonth), cpu_month = cpu_of(kMonth);
-  bar("month's report 11 / one read of the month", month, read, cpu_month, cpu_read, 3, "x", false);
-  bar("month's report 21 and goods summary / one read", time_of(kSold), read, cpu_of(kSold), cpu_read, 3, "x",
-      false);
-  bar("year's report 11 / months x month's report 11", time_of(kYear), month * g_months, cpu_of(kYear),
-      cpu_month * g_months, 1.2, "x", false);
-  bar("login view / month's report 11", time_of(kLogin) * 100, month, cpu_of(kLogin) * 100, cpu_month, 2, "%",
-      false);
-  if (const double day = time_of("BM_OneReadOfThe30th"); day > 0 && month > 0)
-    std::printf("%-44s %8.3f %% (cpu %.3f): what reading only the day's rows costs\n",
-                "one read of the 30th / month's report 11", day * 100 / month,
-                cpu_month > 0 ? cpu_of("BM_OneReadOfThe30th") * 100 / cpu_month : -1.0);
-  std::printf("side by side, ms (cpu): report 11 of the month %.1f (%.1f), report 21 %.1f (%.1f), one read %.1f (%.1f)",
-              month * 1e3, cpu_month * 1e3, time_of(kSold) * 1e3, cpu_of(kSold) * 1e3, read * 1e3, cpu_read * 1e3);
+  const char* kSQLite = "BM_SQLiteMonthSumsByPaymentKind";
+  const char* kLoginFloor = "BM_FloorOfTheLoginView";
+  const char* kLogin2nd = "BM_AdministratorLoginViewOnThe2nd";
+  const char* kSoldFloor = "BM_FloorOfTheSoldPositions";
+  bool met = generated && !reporter.failed;
+  // The reports' work is bound by the processor once the registers are in the
+  // page cache: their bars against one read are decided on CPU time; those
+  // against SQLite on wall time; those against the floors, which also wait
+  // for the file system, on both.
+  met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
+  met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
+  // Not met on every run yet, shown only: these decide nothing.
+  std::printf("-- not met on every run yet, shown only:\n");
+  bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
+  bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kCpu);
+  bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
+  bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
+  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
+  bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
 #ifdef ORVEL_BENCH_SQLITE
-  std::printf(", SQLite queries %.1f (%.1f)", time_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3,
-              cpu_of("BM_SQLiteMonthSumsByPaymentKind") * 1e3);
+  bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
+  bench::check_ratio(reporter, kSold, kSQLite, 1, Basis::kWall);
 #endif
-  std::printf("; login view %.1f (%.1f); year: report 11 %.1f (%.1f), one read %.1f (%.1f)\n", time_of(kLogin) * 1e3,
-              cpu_of(kLogin) * 1e3, time_of(kYear) * 1e3, cpu_of(kYear) * 1e3, time_of("BM_OneReadOfTheYear") * 1e3,
-              cpu_of("BM_OneReadOfTheYear") * 1e3);
+  std::printf("-- side by side (ours, the floor, one read, SQLite):\n");
+  for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kLogin, kLoginFloor, kLogin2nd,
+                             "BM_OneReadOfThe30th", kYear, "BM_OneReadOfTheYear"})
+    bench::print_figure(reporter, figure);
   benchmark::Shutdown();
-  return status;
+  return met ? 0 : 1;
 }

@@ -203,7 +203,10 @@ int main(int argc, char** argv) {
     std::printf("generated in %.1f s\n", generated);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.failed || !bench::check_ratio(reporter, "BM_ProgramStart", "BM_BareWindowStart", 2.0)) status = 1;
+    // The start waits for the X server: decided on wall time.
+    if (reporter.failed ||
+        !bench::check_ratio(reporter, "BM_ProgramStart", "BM_BareWindowStart", 2.0, bench::Basis::kWall))
+      status = 1;
   }
   std::filesystem::remove_all(g_data_dir);
   XCloseDisplay(display);

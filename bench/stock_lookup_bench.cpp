@@ -1,12 +1,17 @@
 // The stock lookups of the sale screen on a large stock table: a lookup by
 // code and by barcode through the column index, against one sequential scan
-// of the table measured in the same run. The bar: a lookup costs under 1 % of
-// the scan. The program ends with status 1 when a lookup misses it.
+// of the table measured in the same run; and the lookups just after a change
+// of an item through the table layer. The bars, on CPU time: a lookup, also
+// the second one after a change, costs at most 1 % of the scan; the first
+// lookup after a change at most 0.2 x one plain read of the file. The program
+// ends with status 1 when a lookup misses its bar.
 //
 // The generated STOKI.TLK holds 100,000 items, stored as the program stores
 // its stock table (scrambled, protected), in a temporary data directory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +71,7 @@ void BM_SequentialScan(benchmark::State& state) {
     benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
-BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 
 void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::string (*key)(int32_t)) {
   const std::vector<int32_t> items = probe_items();
@@ -84,27 +89,85 @@ void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::strin
 }
 
 void BM_LookupByCode(benchmark::State& state) { lookup(state, data::stock::kCode, KeyCompare::kExact, code_of); }
-BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
 
 void BM_LookupByBarcode(benchmark::State& state) {
   lookup(state, data::stock::kBarcode, KeyCompare::kTrimmedUpper, barcode_of);
 }
-BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
 
-// The first lookup after a change of the table: the index is built anew.
-void BM_FirstLookupAfterAChange(benchmark::State& state) {
+// One plain read of STOKI.TLK, whole, in blocks of 64 KiB.
+void BM_ReadStockFile(benchmark::State& state) {
+  std::vector<char> block(1 << 16);
   for (auto _ : state) {
-    data::DropColumnIndexes();
-    benchmark::DoNotOptimize(data::IndexedFindRow(stock(), data::stock::kBarcode, barcode_of(kItems), kFirstDataRow,
-                                                  KeyCompare::kTrimmedUpper));
+    const int fd = ::open(data::stock::kFile, O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("the stock file could not be read");
+      break;
+    }
+    int64_t at = 0;
+    for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) at += n;
+    ::close(fd);
+    benchmark::DoNotOptimize(at);
+    state.counters["bytes"] = static_cast<double>(at);
   }
 }
-BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// A cashier's change of an item from the sale screen: the last item's barcode
+// (written through the table layer as the stock editor writes it), in turns
+// to another barcode (k odd) and back (k even); the barcode looked up is the
+// one it now has.
+std::string change_last_item(int k) {
+  const std::string barcode = k % 2 ? "2000000000000" : barcode_of(kItems);
+  stock().SetCell(kItems + 2, data::stock::kBarcode, barcode);
+  return barcode;
+}
+
+// The first lookup after such a change.
+void BM_FirstLookupAfterAChange(benchmark::State& state) {
+  const uint64_t builds = data::ColumnIndexBuildCount();
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string barcode = change_last_item(++k);
+    state.ResumeTiming();
+    const int32_t row =
+        data::IndexedFindRow(stock(), data::stock::kBarcode, barcode, kFirstDataRow, KeyCompare::kTrimmedUpper);
+    if (row != kItems + 2) {
+      state.SkipWithError("the changed item was not found");
+      break;
+    }
+  }
+  // Indexes read whole for the changes: none, a change is brought in.
+  state.counters["index_builds"] = static_cast<double>(data::ColumnIndexBuildCount() - builds);
+  change_last_item(0);  // the item as the other benchmarks probe it
+}
+BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// The lookup after that first one, while the change is still fresh.
+void BM_LaterLookupAfterAChange(benchmark::State& state) {
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string barcode = change_last_item(++k);
+    data::IndexedFindRow(stock(), data::stock::kBarcode, barcode, kFirstDataRow, KeyCompare::kTrimmedUpper);
+    state.ResumeTiming();
+    const int32_t row = data::IndexedFindRow(stock(), data::stock::kCode, code_of(kItems - k % 100), kFirstDataRow,
+                                             KeyCompare::kExact);
+    if (row != kItems - k % 100 + 2) {
+      state.SkipWithError("lookup found the wrong record");
+      break;
+    }
+  }
+  change_last_item(0);
+}
+BENCHMARK(BM_LaterLookupAfterAChange)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize_interleaved(&argc, argv);
   platform::ui::headless::install();
 
   std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
@@ -124,19 +187,14 @@ int main(int argc, char** argv) {
   platform::set_current_dir_system(old_dir);
   std::filesystem::remove_all(dir);
 
-  int status = reporter.failed ? 1 : 0;
-  const auto scan = reporter.seconds.find("BM_SequentialScan");
-  if (scan != reporter.seconds.end()) {
-    for (const char* name : {"BM_LookupByCode", "BM_LookupByBarcode"}) {
-      const auto it = reporter.seconds.find(name);
-      if (it == reporter.seconds.end()) continue;
-      const double percent = 100.0 * it->second / scan->second;
-      const bool ok = percent < 1.0;
-      std::printf("%-20s %.4f %% of one sequential scan of %d items (bar: under 1 %%): %s\n", name, percent,
-                  kItems, ok ? "met" : "MISSED");
-      if (!ok) status = 1;
-    }
-  }
+  // A lookup and the scan are bound by the processor (the table is in the
+  // page cache): decided on CPU time.
+  bool met = !reporter.failed;
+  for (const char* name : {"BM_LookupByCode", "BM_LookupByBarcode"})
+    met &= bench::check_ratio(reporter, name, "BM_SequentialScan", 0.01, bench::Basis::kCpu);
+  met &= bench::check_ratio(reporter, "BM_LaterLookupAfterAChange", "BM_SequentialScan", 0.01, bench::Basis::kCpu);
+  met &= bench::check_ratio(reporter, "BM_FirstLookupAfterAChange", "BM_ReadStockFile", 0.2, bench::Basis::kCpu);
+  const int status = met ? 0 : 1;
   benchmark::Shutdown();
   return status;
 }

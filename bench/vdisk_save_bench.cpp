@@ -3,7 +3,14 @@
 // temporary file, flushed and renamed), with an operator's full working set
 // loaded: the master lists of a new data set plus the operator's seven working
 // register tables, whose three item registers hold a whole document of 180
-// lines each. Reported as the time per save; no bar is set.
+// lines each. Each save follows a change of one cell of one working table, as
+// a keystroke of the sale screen makes it. With the control copies on
+// ("контролен запис в d" = 1) the save also writes the copies under the
+// working folder of the tables changed since their last copy. The bar: a save
+// with the control copies on at most 1.5 x the same save with them off, on
+// the least wall time of the repetitions (both wait for the disk's flushes),
+// and missed only when every round misses it too. The program ends with
+// status 1 when it is missed.
 //
 // The data set is created by the data layer itself (InitializeDatabase) in a
 // temporary data directory.
@@ -24,6 +31,7 @@
 #include "data/strings.h"
 #include "data/table_status.h"
 #include "data/vdisk.h"
+#include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -102,8 +110,22 @@ void load_working_set() {
 
 int64_t state_file_bytes() { return platform::file_size(data::kVDiskStateFile); }
 
+// A cell of the sales register's working table, given another value before
+// each save: one table changed.
+void change_one_table(int k) {
+  data::DocumentRec document;
+  data::LoadOperator(document, kOperator);
+  data::VDiskSetCell(data::OperatorWorkFile(1, document), 3, 2, std::to_string(k % 1000));
+}
+
 void save(benchmark::State& state) {
-  for (auto _ : state) data::SaveVDiskOnExit();
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    change_one_table(++k);
+    state.ResumeTiming();
+    data::SaveVDiskOnExit();
+  }
   if (data::ErrorPending()) {
     state.SkipWithError("the save failed");
     return;
@@ -117,21 +139,23 @@ void BM_SaveVDiskOnExit(benchmark::State& state) {
   data::ControlRecordFlag = 0;
   save(state);
 }
-BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(bench::kRepetitions);
 
-// With the control copies on: every table is also written under the working
-// folder and turned into plain storage there.
+// With the control copies on.
 void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
   data::ControlRecordFlag = 1;
   save(state);
   data::ControlRecordFlag = 0;
 }
-BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(bench::kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize_interleaved(&argc, argv);
   platform::ui::headless::install();
   // A fatal error of the data layer ends the run with its message, not silently.
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
@@ -150,7 +174,11 @@ int main(int argc, char** argv) {
     if (data::ErrorPending()) throw platform::ProcessExit{data::LastErrorCode};
     std::printf("in-memory store: %d tables, state file %lld bytes\n", data::VDiskTableCount(),
                 static_cast<long long>(state_file_bytes()));
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.failed || !bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit",
+                                               1.5, bench::Basis::kWall))
+      status = 1;
     // What was saved last must load back whole.
     const int32_t saved = data::VDiskTableCount();
     data::VDiskInit();

@@ -80,6 +80,8 @@ bool BaseFObj::Open(const std::string& name) {
   auto fmt = std::make_unique<FMTObj>();
   if (!fmt->LoadFormat(name)) return false;
   TableName = CutStr(DataFileName(name));
+  // Resolved now: the file opened is the one the name means at this moment.
+  written_path_ = platform::full_path(TableName);
   if (!platform::file_exists(TableName)) {
     FatalError(kErrFileNotFound, TableName);
     return false;
@@ -227,7 +229,7 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   const int64_t before = DataFile.File.size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
   const int cause = errno;
-  NoteRecordsWritten(TableName, row, 1);
+  NoteRecordsWritten(written_path_, row, 1);
   if (!ok) cut_back(before);
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
@@ -240,7 +242,7 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (row <= LastRecord) DropRecordRunIndex(TableName);
   const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
   const int cause = errno;
-  NoteRecordsCut(TableName, row);
+  NoteRecordsCut(written_path_, row);
   if (ok) TailBytes = 0;
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
@@ -435,7 +437,7 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
   const int cause = ok ? 0 : errno;
-  NoteRecordsWritten(TableName, atRow, n);
+  NoteRecordsWritten(written_path_, atRow, n);
   if (!ok) cut_back(before);
   const int32_t written = ok ? n : 0;
   refresh_last();

@@ -211,6 +211,9 @@ class BaseFObj {
   bool cut_tail_before(int64_t endRow);
   void cut_back(int64_t size);
   void close_unchanged();
+  // The full path of the data file as opened, for the notes of the records
+  // written (data/table_writes.h).
+  std::string written_path_;
 };
 
 // ---- Whole files (tables not open) ----

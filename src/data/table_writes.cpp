@@ -41,9 +41,8 @@ std::unordered_map<std::string, FileChanges>& files() {
   return all;
 }
 
-FileChanges& changes_of(const std::string& name) {
+FileChanges& changes_of(const std::string& path) {
   auto& all = files();
-  const std::string path = platform::full_path(name);
   auto it = all.find(path);
   if (it != all.end()) return it->second;
   if (all.size() >= kMaxFiles) {
@@ -55,8 +54,8 @@ FileChanges& changes_of(const std::string& name) {
   return f;
 }
 
-void add(const std::string& name, int32_t first, int32_t count) {
-  FileChanges& f = changes_of(name);
+void add(const std::string& path, int32_t first, int32_t count) {
+  FileChanges& f = changes_of(path);
   f.changes.push_back({++last_number, first, count});
   if (f.changes.size() > kMaxChanges) {
     const std::size_t drop = f.changes.size() / 2;
@@ -67,14 +66,14 @@ void add(const std::string& name, int32_t first, int32_t count) {
 
 }  // namespace
 
-void NoteRecordsWritten(const std::string& name, int32_t first, int32_t count) {
-  if (count > 0) add(name, first, count);
+void NoteRecordsWritten(const std::string& path, int32_t first, int32_t count) {
+  if (count > 0) add(path, first, count);
 }
 
-void NoteRecordsCut(const std::string& name, int32_t row) { add(name, std::max(row, 0), -1); }
+void NoteRecordsCut(const std::string& path, int32_t row) { add(path, std::max(row, 0), -1); }
 
 void NoteTableRewritten(const std::string& name) {
-  FileChanges& f = changes_of(name);
+  FileChanges& f = changes_of(platform::full_path(name));
   f.known_from = ++last_number;
   f.changes.clear();
 }

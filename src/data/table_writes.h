@@ -14,12 +14,14 @@
 
 namespace orvel::data {
 
-// Records first .. first + count - 1 of the data file name were written
-// (overwritten or appended).
-void NoteRecordsWritten(const std::string& name, int32_t first, int32_t count);
+// Records first .. first + count - 1 of the data file of full path path (as
+// platform::full_path gives it: an open table resolves its name once) were
+// written (overwritten or appended).
+void NoteRecordsWritten(const std::string& path, int32_t first, int32_t count);
 
-// The data file name was cut before record row: row and all after it are gone.
-void NoteRecordsCut(const std::string& name, int32_t row);
+// The data file of full path path was cut before record row: row and all
+// after it are gone.
+void NoteRecordsCut(const std::string& path, int32_t row);
 
 // The data file name was written whole (created, copied over, replaced): no
 // copy made before can be brought up to date record by record.

@@ -367,10 +367,11 @@ std::string format_text(const VTableObj& table) {
   return text;
 }
 
-std::string stored_records(const VTableObj& table) {
+std::string_view stored_records(const VTableObj& table) {
   const int64_t bytes = std::min<int64_t>(
       static_cast<int64_t>(table.LastRecord + 1) * std::max(0, table.record_length()), table.File.Size);
-  return table.File.Data.substr(0, static_cast<std::size_t>(std::max<int64_t>(bytes, 0)));
+  return std::string_view(table.File.Data)
+      .substr(0, static_cast<std::size_t>(std::clamp<int64_t>(bytes, 0, static_cast<int64_t>(table.File.Data.size()))));
 }
 
 namespace {
@@ -401,7 +402,8 @@ bool flush_table(const VTableObj& table, const std::string& fileName, FormatWrit
 
   DropRecordRunIndex(data_name);
   NoteTableRewritten(data_name);
-  if (!platform::write_file_atomic(data_name, stored_records(table), platform::Durability::kDurable, privacy)) {
+  if (!platform::write_file_atomic(data_name, std::string(stored_records(table)), platform::Durability::kDurable,
+                                   privacy)) {
     FatalError(kErrWriteFile, data_name);
     return false;
   }

@@ -64,7 +64,7 @@ void NoteControlCopyWritten(const VTableObj& table, const std::string& copy) {
     return;
   }
   state.format = format_text(table);
-  state.records = stored_records(table);
+  state.records = std::string(stored_records(table));
   copies()[platform::full_path(copy)] = std::move(state);
 }
 

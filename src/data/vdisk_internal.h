@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/definitions.h"
 #include "data/vdisk.h"
@@ -21,7 +22,7 @@ std::string plain_record(const VTableObj& t, int32_t row);
 // What VDiskFlushTable writes: the format file's text and the data file's
 // bytes (the records as stored).
 std::string format_text(const VTableObj& table);
-std::string stored_records(const VTableObj& table);
+std::string_view stored_records(const VTableObj& table);  // a view of the table's bytes
 
 // The control copies ("D\X.TLK", VDiskFlushAll) as this process last left
 // them: a copy is current when its table holds what was written into it and
