@@ -16,7 +16,10 @@
 #    the last days' receipts (Enter on the empty line) and printed with its
 #    reason into the storno items; the stock list ("/") on its own colour
 #    with a grey selection, five Downs and Enter selling the fifth stock item,
-#    and that sale annulled with nothing registered; "." on the empty line
+#    and that sale annulled with nothing registered; a client made on the
+#    client card and an A4 invoice for it ("Фактура А4", INVOICE.HTML with its
+#    number), then its credit note from "Фак." through "Кредитно А4" into the
+#    storno items under the invoice's УНП; "." on the empty line
 #    logs out; the window is asked to
 #    close as a window manager's close button does (x-close-window.c). What
 #    the program saved is read back after every step with orvel_inspect (the
@@ -123,7 +126,7 @@ run_session() {
   fi
 }
 
-run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the tape viewer's rows as tall as its font, its Esc leaving the number and УНП, the receipt through the save dialog and the tape viewer into registers 1 to 3 under them, its storno from the receipt list through the reason into register 4, the stock list's colours and fifth item, log-out, close event 22" \
+run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the tape viewer's rows as tall as its font, its Esc leaving the number and УНП, the receipt through the save dialog and the tape viewer into registers 1 to 3 under them, its storno from the receipt list through the reason into register 4, the stock list's colours and fifth item, an A4 invoice for a new client and its A4 credit note into register 4, log-out, close event 22" \
   cashier "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo" "$work/cashier"
 
 # ---- 3. An administrator's session on a fresh demo data set ----

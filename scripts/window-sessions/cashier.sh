@@ -181,7 +181,7 @@ clicked() {  # clicked <window name> <x> <y>: a click at that place in the named
 gone() { ! window_named "$1"; }
 page=$demo/INVOICEDATA/INVOICE.HTML
 a4_invoice_session() {
-  local unp invoice digits
+  local invoice
   typed 4
   wait_until 10 line_count_is 1 || fail "code 4 for the invoice: the saved basket does not hold 1 line"
   x windowfocus --sync "$win" || true
@@ -216,6 +216,48 @@ a4_invoice_session() {
   grep -q "$digits" "$page" || fail "$page does not hold the invoice's number $digits"
 }
 a4_invoice_session
+
+# The credit note of that invoice: "Фак." (the last button of the row, found
+# on the screen as the right end of the buttons' ink) and its second item
+# list the invoices; the keypad keys 7 and 2 move past the headings and rule
+# to the invoice, Enter loads it, and the save dialog's "Кредитно А4" (where
+# "Фактура А4" was) makes the credit note's page before its storno receipt
+# goes through the reason and the tape viewer into register 4.
+credit_note_session() {
+  local shot=$result.buttons.png bbox right top height before
+  before=$(rows_of 4)
+  screen_shot "$shot"
+  bbox=$(convert "$shot" -crop 1000x56+0+62 +repage -colorspace gray -threshold 20% -format '%@' info: 2>/dev/null)
+  [[ "$bbox" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no buttons found on the screen (\"$bbox\")"
+  right=$((BASH_REMATCH[3] + BASH_REMATCH[1])) top=$((62 + BASH_REMATCH[4])) height=${BASH_REMATCH[2]}
+  x mousemove "$((right - 12))" "$((top + height / 2))" click 1 || fail "xdotool could not click \"Фак.\""
+  sleep 1
+  x key Down Down Return || fail "xdotool could not choose the credit note in the invoice menu"
+  sleep 1
+  for k in 7 2 2; do typed "$k" no-enter; done
+  typed ""
+  sleep 1
+  [ "$(items document)" != "" ] || fail "the invoice was not loaded as a credit note"
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "the credit note opened no save dialog within 10 s"
+  clicked 'Печат и запис на документа' 132 240             # "Кредитно А4"
+  wait_until 10 window_named 'Получател по фактурата' || fail "\"Кредитно А4\" asked no recipient within 10 s"
+  pressed Return 'Получател по фактурата'
+  wait_until 15 gone 'Получател по фактурата' || fail "the credit note's recipient question stayed open"
+  sleep 1
+  iconv -f CP1251 -t UTF-8 "$page" | grep -q 'КРЕДИТНО ИЗВЕСТИЕ' || fail "$page is not the credit note's page"
+  iconv -f CP1251 -t UTF-8 "$page" | grep -q "ф.$digits" || fail "the credit note's page does not name the invoice ф.$digits"
+  pressed Return 'Печат и запис на документа'
+  wait_until 10 window_named 'Причина за сторно' || fail "the credit note's storno receipt asked no reason within 10 s"
+  pressed Return 'Причина за сторно'
+  wait_until 15 window_named 'Бон - емулация' || fail "the credit note's storno receipt showed no tape viewer within 15 s"
+  pressed Return 'Бон - емулация'
+  credited() { [ "$(rows_of 4)" -gt "$before" ] && line_count_is 0; }
+  wait_until 15 credited || fail "the credit note was not committed within 15 s (register 4: $(rows_of 4) rows)"
+  [ "$(items row | awk -F ' [|] ' -v unp="$unp" '$1 == 4 && $2 == unp' | wc -l)" = 1 ] ||
+    fail "register 4 does not hold the invoice's one line once under its УНП $unp"
+}
+credit_note_session
 
 # "." on the empty line logs out.
 typed . no-enter
