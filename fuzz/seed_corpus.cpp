@@ -27,6 +27,10 @@
 //                         in the middle of a sale, service cash,
 //                         the stock list, the short commands, the function
 //                         keys, a long basket
+//   a4_template_fuzz      the A4 page's built-in parameter file, addition and
+//                         template with a client name and a first parameter;
+//                         and the same with the addition on and markup in a
+//                         parameter value, the name and the parameter
 // Usage: fuzz_seed_corpus FOLDER (run from the build folder of the tests:
 //   build/fuzz_seed_corpus fuzz/corpus). The files it writes replace those
 // of the same names.
@@ -55,6 +59,7 @@
 #include "device/operations.h"
 #include "device/receipt_commands.h"
 #include "device/tcp_unit.h"
+#include "documents/a4_files.h"
 #include "input_keys.h"
 #include "mainwindow/menu_definitions.h"
 #include "platform/files.h"
@@ -400,6 +405,30 @@ void key_sequences(Corpus& corpus) {
   for (const auto& [name, sequence] : sequences) corpus.add("input_line_fuzz", name, keys(sequence));
 }
 
+// The five parts the A4 target reads, separated by zero bytes: the parameter
+// file, the addition, the template, the client's name and the first parameter.
+void a4_pages(Corpus& corpus) {
+  auto text = [](const std::vector<std::string>& lines) {
+    std::string t;
+    for (const std::string& line : lines) t += line + "\r\n";
+    return t;
+  };
+  const std::string addition = text(documents::DefaultAdditionLines());
+  const std::string page = text(documents::DefaultTemplateLines());
+  std::vector<std::string> parameters = documents::DefaultParameterLines();
+  const auto seed = [&](const std::string& name, const std::vector<std::string>& params, const std::string& client,
+                        const std::string& first) {
+    corpus.add("a4_template_fuzz", name,
+               text(params) + '\0' + addition + '\0' + page + '\0' + client + '\0' + first);
+  };
+  seed("built_in_files", parameters, "Клиент ООД"_cp, "P1");
+  for (std::string& line : parameters) {
+    if (line.rfind("НДР:"_cp, 0) == 0) line = "НДР: <b>\"x\"</b>&'"_cp;
+    if (line.rfind("ДОПЪЛНЕНИЕ:"_cp, 0) == 0) line = "ДОПЪЛНЕНИЕ: INVOICEADDITION.TXT"_cp;
+  }
+  seed("addition_and_markup", parameters, "@ЧЕКИДЕНТ <i>&"_cp, "<script>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -419,6 +448,7 @@ int main(int argc, char** argv) {
   menus(corpus);
   device_replies(corpus);
   key_sequences(corpus);
+  a4_pages(corpus);
   platform::set_current_dir_system(old_dir);
   fs::remove_all(work);
   std::printf("%d seeds written under %s\n", corpus.written(), root.c_str());

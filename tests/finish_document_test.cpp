@@ -331,10 +331,6 @@ TEST_F(FinishDocumentTest, AnAnnulledSaleGoesToTheAnnulledLines) {
 // used, with their message in an interactive run and only as the result
 // otherwise.
 TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevice) {
-  // A payment kind of advance deduction, as a data set may hold one.
-  ASSERT_TRUE(data::VDiskOpenTable(data::payment_kinds::kFile));
-  data::testing::append_rows(*data::CurrentVTable, {{"АВАНС"_cp, "V", "5000", "1"}});
-  data::VDiskPopCurrent();
   struct Case {
     const char* what;
     std::function<void()> prepare;
@@ -349,12 +345,6 @@ TEST_F(FinishDocumentTest, DocumentsThatMayNotBeReceiptsAreRefusedBeforeTheDevic
          CurrentDocument.StornoDocNumber = 0;
        },
        documents::kStornoSourceRefusal},
-      {"an advance deduction",
-       [] {
-         data::PaymentKindName('V', CurrentDocument.PaymentKindName);
-         documents::UAPFlag = 1;
-       },
-       documents::kAdvanceDeductionRefusal},
   };
   for (const Case& c : cases) {
     for (const bool interactive : {true, false}) {

@@ -89,6 +89,59 @@ instead of
 $expected_sold"
 [ "$(rows_of 1)" = 1 ] || fail "the storno added a sales row: register 1 holds $(rows_of 1) rows"
 
+# An A4 invoice for a client. The client is made on the client card (F5):
+# "Създай нов", the name and the ЕИК, "Запис", "Да". The save dialog's
+# "Фактура А4" asks the recipient (Enter takes the proposal) and writes
+# INVOICEDATA\INVOICE.HTML, which must hold the invoice's number whether or
+# not the desktop has a program to open it (CI has no xdg-open); the fiscal
+# receipt commits the invoice with its number into register 1. The buttons
+# are clicked at their places in their forms, which have fixed sizes.
+clicked() {  # clicked <window name> <x> <y>: a click at that place in the named window
+  local w
+  w=$(x search --onlyvisible --name "$1" | head -n 1)
+  [ -n "$w" ] || fail "no window \"$1\" to click in"
+  x mousemove --window "$w" "$2" "$3" click 1 || fail "xdotool could not click in \"$1\""
+  sleep 0.5
+}
+gone() { ! window_named "$1"; }
+page=$demo/INVOICEDATA/INVOICE.HTML
+a4_invoice_session() {
+  local unp invoice digits
+  typed 4
+  wait_until 10 line_count_is 1 || fail "code 4 for the invoice: the saved basket does not hold 1 line"
+  x windowfocus --sync "$win" || true
+  x key F5 || fail "xdotool could not press F5"
+  wait_until 10 window_named 'Клиенти' || fail "F5 opened no client card within 10 s"
+  clicked 'Клиенти' 504 491                                # "Създай нов"
+  clicked 'Клиенти' 358 53                                 # the name
+  x type --delay 40 -- "FIRMA OOD" || fail "xdotool could not type the client's name"
+  clicked 'Клиенти' 293 173                                # the ЕИК
+  x type --delay 40 -- 121212121 || fail "xdotool could not type the client's ЕИК"
+  clicked 'Клиенти' 551 451                                # "Запис"
+  clicked 'Клиенти' 70 491                                 # "Да"
+  wait_until 10 gone 'Клиенти' || fail "the client card did not close with \"Да\""
+
+  unp=$(items unp)
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "the invoice's sale opened no save dialog within 10 s"
+  clicked 'Печат и запис на документа' 132 240             # "Фактура А4"
+  wait_until 10 window_named 'Получател по фактурата' || fail "\"Фактура А4\" asked no recipient within 10 s (is the client on the document?)"
+  pressed Return 'Получател по фактурата'
+  wait_until 15 gone 'Получател по фактурата' || fail "the recipient question stayed open"
+  sleep 1
+  pressed Return 'Печат и запис на документа'
+  wait_until 15 window_named 'Бон - емулация' || fail "the invoice's receipt showed no tape viewer within 15 s"
+  pressed Return 'Бон - емулация'
+  invoiced() { [ "$(rows_of 1)" -ge 2 ] && line_count_is 0; }
+  wait_until 15 invoiced || fail "the invoice was not committed within 15 s (register 1: $(rows_of 1) rows)"
+  invoice=$(items row | awk -F ' [|] ' -v unp="$unp" '$1 == 1 && $2 == unp { print $13 }')
+  echo "$invoice" | grep -qE '^ф\.[0-9]{10}$' || fail "register 1 holds the invoice number \"$invoice\" for $unp"
+  digits=${invoice#*.}
+  [ -f "$page" ] || fail "no $page after the A4 invoice"
+  grep -q "$digits" "$page" || fail "$page does not hold the invoice's number $digits"
+}
+a4_invoice_session
+
 # "." on the empty line logs out.
 typed . no-enter
 wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""

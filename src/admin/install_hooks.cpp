@@ -76,10 +76,7 @@ void InstallAdminPort() {
       .ShowTableStatusHook = ShowTableStatus,
       .SortCurrentBrowserTableHook = SortCurrentBrowserTable,
       .AskReportDeviceSerialHook = AskReportDeviceSerial,
-      // The credit note is made as an A4 document, which the program does not
-      // make yet: its menu word does nothing until it does (a credit note
-      // loaded now could not be finished).
-      .StartCreditNoteHook = [](const std::string&) {},
+      .StartCreditNoteHook = StartCreditNote,
       .OpenInvoiceFromReceiptHook = OpenInvoiceFromReceipt,
       .DocumentStatusHook = GetDocumentStatus,
       .StartStornoFromListHook = StartStornoFromList,

@@ -6,6 +6,7 @@
 #include "admin/storno_lists.h"
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/dates.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
@@ -82,6 +83,7 @@ void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRe
 // loading takes are read on the way.
 struct ChosenRow {
   std::string sale, date, mark, source_invoice, document_number, client_code, client_name;
+  std::string unp;  // the source sale's УНП: it, not the sale number, names the sale
 };
 
 std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
@@ -91,6 +93,7 @@ std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   c.mark = TrimmedCell(list, row, receipts_report::kStatusMark);
   c.document_number = TrimmedCell(list, row, receipts_report::kInvoiceNumber);
   c.source_invoice = LeadingNumber(c.document_number) != 0 ? c.document_number : std::string();
+  c.unp = ReceiptListUnp(list, row);
   if (!c.source_invoice.empty()) {
     int32_t found = 0;
     std::string credited;
@@ -100,8 +103,9 @@ std::string RefusalOfReceipt(data::BaseFObj& list, int32_t row, ChosenRow& c) {
       reason = "Тази продажба е вече сторнирана - "_cp + data::TrimStr(credited);
   }
   if (c.mark.size() > 1 && c.mark[1] == '.') reason = "По него вече е издаден документ - "_cp + c.mark;
-  int64_t n = 0;
-  if (data::ReadWholeNumber(c.mark, n) && n < 0) reason = "Вече е сторниран "_cp + c.mark;
+  // "-" and the number of the storno that reversed it; a storno only saved
+  // (a credit note paid by bank) has an "S" number.
+  if (c.mark.size() > 1 && c.mark[0] == '-') reason = "Вече е сторниран "_cp + c.mark;
   return reason;
 }
 
@@ -113,6 +117,7 @@ std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
   c.date = TrimmedCell(list, row, invoices::kInvoiceDate);
   c.document_number = TrimmedCell(list, row, invoices::kInvoiceNumber);
   c.client_code = TrimmedCell(list, row, invoices::kClientCode);
+  c.unp = TrimmedCell(list, row, invoices::kUnp);
   if (!c.client_code.empty()) {
     int32_t found = 0;
     data::LookupCellDisk(c.client_code, data::clients::kFile, data::clients::kCode, data::clients::kName, found,
@@ -140,8 +145,10 @@ std::string RefusalOfInvoice(data::BaseFObj& list, int32_t row, ChosenRow& c) {
 
 // The client of the credit note by its code.
 void TakeClient(const std::string& code) {
-  data::CurrentClient.ClientRef = "1" + code;
-  data::FindClient(data::CurrentClient.ClientRef, data::CurrentClient);
+  // The key is a copy: the lookup empties the record it fills first.
+  const std::string key = "1" + code;
+  data::FindClient(key, data::CurrentClient);
+  data::CurrentClient.ClientRef = key;
   CurrentDocument.ClientCode = data::CurrentClient.Code;
   CurrentDocument.ClientRef = "1" + data::CurrentClient.Code;
 }
@@ -207,6 +214,10 @@ void StartStornoFromReceipt() {
 
 void StartCreditNote(const std::string& date) {
   if (!Form1 || Form1->DBox->Visible || Form1->StockBox->Visible) return;
+  if (!date.empty() && !data::IsValidDateStr(date)) {
+    platform::ui::ShowMessage("Невалидна дата - "_cp + date);
+    return;
+  }
   ReportPeriodRec period;
   std::string filter, table;
   PrepareCreditNoteSource(period, filter, table, date);
@@ -231,12 +242,20 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   const std::string sales =
       period.empty() ? std::string() : data::RegisterFileName(period, data::sales_register::kKind);
   int32_t sale_row = 0;
-  std::string unp;
-  if (!sales.empty() && data::TableExists(sales) && !c.sale.empty())
-    data::LookupCellDisk(c.sale, sales, data::sales_register::kSaleNumber, data::sales_register::kUnp, sale_row, unp);
-  unp = data::TrimStr(unp);
-  if (c.date.size() != 10 || c.date[2] != '.' || (reason.empty() && sale_row < kFirstDataRow))
+  const std::string& unp = c.unp;
+  if (!sales.empty() && data::TableExists(sales) && !unp.empty()) {
+    std::string found;
+    data::LookupCellDisk(unp, sales, data::sales_register::kUnp, data::sales_register::kUnp, sale_row, found);
+  }
+  // The row's date names the sale's month and becomes the credit note's
+  // reference date: a row without a real date is no document.
+  if (c.date.size() != 10 || c.date[2] != '.' || !data::IsValidDateStr(c.date) ||
+      (reason.empty() && sale_row < kFirstDataRow))
     reason = "Тази линия не е валидна"_cp;
+  // Another device's receipt is reversed naming that device's fiscal memory.
+  std::string memory;
+  if (reason.empty() && !documents::SourceFiscalMemory(unp, memory))
+    reason = documents::UnknownSourceDeviceText(documents::UnpDeviceSerial(unp));
   if (!reason.empty()) {
     platform::ui::ShowMessage("Този документ - "_cp + c.sale + " не може да бъде върнат/сторниран "_cp + reason);
     return;
@@ -256,6 +275,19 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   data::SaveVDiskOnExit();
   mainwindow::StartOperatorSession(doc.OperatorCode, -1);
+  // A storno takes the date its source was printed on; a sale only saved
+  // (paid by bank) was never printed and has its opening date instead, which
+  // the credit note's page needs as the tax event's date.
+  if (data::TrimStr(doc.DocDate).empty()) {
+    data::BaseFObj source;
+    if (source.Open(sales)) {
+      std::string date, time;
+      source.GetCell(sale_row, data::sales_register::kOpenDate, date);
+      source.GetCell(sale_row, data::sales_register::kOpenTime, time);
+      doc.DocDate = data::CutStr(data::TrimStr(date), data::kDocText30);
+      doc.DocTime = data::CutStr(data::TrimStr(time), data::kDocText30);
+    }
+  }
 
   doc.OrigInvoiceText = data::CutStr(c.source_invoice, data::kDocText255);
   if (!c.document_number.empty()) {
@@ -264,7 +296,12 @@ void StartStornoFromList(int32_t row, int32_t mode) {
   }
   if (data::TerminateFlag) return;
   const char payment_code = data::CurrentClient.PaymentCode;
-  if (mode == 2 && !c.client_code.empty() && c.client_name.empty()) TakeClient(c.client_code);
+  // The credit note is the invoice's client's: the recovery finds the client
+  // by the reference the sale kept, which for a client chosen by another key
+  // (the Bulstat, the VAT number) is no name, and loses it.
+  if (mode == 2 && !c.client_code.empty() &&
+      (c.client_name.empty() || data::TrimStr(data::CurrentClient.Code) != c.client_code))
+    TakeClient(c.client_code);
 
   documents::StornoSourceKey = c.document_number;
   documents::StornoSourceDate.clear();
@@ -274,6 +311,9 @@ void StartStornoFromList(int32_t row, int32_t mode) {
     data::LookupCellDisk(c.document_number, invoices_report, data::invoice_register::kInvoiceNumber,
                          data::invoice_register::kInvoiceDate, found, documents::StornoSourceDate);
     documents::StornoSourceDate = data::TrimStr(documents::StornoSourceDate);
+    // The date goes onto the credit note's page and into its reference: a
+    // damaged cell is not taken.
+    if (!data::IsValidDateStr(documents::StornoSourceDate)) documents::StornoSourceDate.clear();
   }
   documents::StornoSourceUNP = doc.UNP;
   documents::StornoSourceNumber = c.sale;

@@ -20,7 +20,8 @@ void StartStornoFromReceipt();
 
 // The invoices of the twelve months to today, or of the date (CREDITNOTE with
 // an empty document, the automation): the list shown in DBox (InputState 33).
-// Nothing while DBox or the stock list is shown.
+// Nothing while DBox or the stock list is shown; a date that is no calendar
+// date is refused with a message.
 void StartCreditNote(const std::string& date);
 
 // The list row (records from 1; mode 1 the receipts, 2 the invoices) checked:

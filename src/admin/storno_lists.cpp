@@ -189,38 +189,34 @@ class SalesCopyIndex {
 
 std::string SalesCopyTable() { return data::ReportCopyName(data::sales_register::kKind); }
 
-// The invoices copy (F), the storno items (S) and the receipts copy (the
-// receipts' УНП by sale number) as the marking searches them.
+// The invoices copy (F) and the storno items (S) as the marking searches
+// them. A receipt is looked up by its УНП (sale numbers repeat across
+// devices); by its sale number only when its УНП is not known.
 struct MarkingSources {
   ColumnRows numbers{data::invoice_register::kInvoiceNumber}, sales{data::invoice_register::kSaleNumber},
-      credited{data::invoice_register::kSourceKey};
+      unps{data::invoice_register::kUnp}, credited{data::invoice_register::kSourceKey};
   ColumnRows storno_sales{data::storno_register::kSaleNumber}, storno_unps{data::storno_register::kUnp};
-  ColumnRows receipt_unps{data::sales_register::kUnp}, receipt_sales{data::sales_register::kSaleNumber};
 
-  MarkingSources(const std::string& invoices, const std::string& storno, const std::string& receipts) {
-    LoadColumns(invoices, {&numbers, &sales, &credited});
+  MarkingSources(const std::string& invoices, const std::string& storno) {
+    LoadColumns(invoices, {&numbers, &sales, &unps, &credited});
     LoadColumns(storno, {&storno_sales, &storno_unps});
-    LoadColumns(receipts, {&receipt_unps, &receipt_sales});
   }
 
-  // The storno row that reverses the receipt of this sale number, -1 for none.
-  // A storno's items carry its own number (the device's number of the storno
-  // receipt) and the УНП of the receipt it reverses: the receipt is found by
-  // its УНП. A row that carries the sale number itself counts too.
-  int32_t StornoRowOf(const std::string& key) const {
-    const int32_t by_number = storno_sales.FindFrom(key, 0);
-    if (by_number >= 0) return by_number;
-    const int32_t receipt = receipt_sales.FindFrom(key, 3);
-    const std::string unp = receipt >= 0 ? data::TrimStr(receipt_unps.Cell(receipt)) : std::string();
-    return unp.empty() ? -1 : storno_unps.FindFrom(unp, 3);
+  // The storno row that reverses the receipt, -1 for none: a storno's items
+  // carry its own number (the device's number of the storno receipt) and the
+  // УНП of the receipt it reverses.
+  int32_t StornoRowOf(const std::string& key, const std::string& unp) const {
+    return unp.empty() ? storno_sales.FindFrom(key, 0) : storno_unps.FindFrom(unp, 3);
   }
 
-  // The status mark of the receipt of this sale number; empty for none.
-  std::string MarkOf(const std::string& key) const {
+  // The status mark of the receipt of this sale number and УНП; empty for none.
+  std::string MarkOf(const std::string& key, const std::string& unp) const {
+    const ColumnRows& on_sale = unp.empty() ? sales : unps;
+    const std::string& sale = unp.empty() ? key : unp;
     std::string mark;
     // A device invoice on the sale that credits another.
     if (ReadsAsInteger(key)) {
-      const int32_t row = sales.FindFrom(key, 0);
+      const int32_t row = on_sale.FindFrom(sale, 0);
       if (row >= 0 && ReadsAsInteger(credited.Cell(row))) mark = credited.Cell(row);
     }
     // Else the invoice made on the sale that no row from it on names as the
@@ -228,7 +224,7 @@ struct MarkingSources {
     // credited it.
     if (mark.empty()) {
       for (int32_t p = 0;;) {
-        const int32_t row = sales.FindFrom(key, p);
+        const int32_t row = on_sale.FindFrom(sale, p);
         if (row < 0) break;
         mark = sales.Cell(row);
         const int32_t credit = credited.FindFrom(numbers.Cell(row), row);
@@ -238,21 +234,32 @@ struct MarkingSources {
       }
     }
     // A reversed receipt, over either.
-    const int32_t storno = StornoRowOf(key);
+    const int32_t storno = StornoRowOf(key, unp);
     if (storno >= 0) mark = "-" + data::TrimStr(storno_sales.Cell(storno));
     return mark;
   }
 };
 
+// The sales copy the receipt list was last marked with: the list's rows are
+// told apart by it as long as the list is shown.
+SalesCopyIndex& ListedSales() {
+  static SalesCopyIndex index;
+  return index;
+}
+
 // The answer of GetDocumentStatus for the key against the invoices table f,
 // which is the current table.
-int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, std::string& mark) {
+// In mode 1 the receipt is looked up by its УНП when it is known.
+int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, const std::string& unp,
+                       std::string& mark) {
   namespace invoices = data::invoice_register;
+  const int32_t sale_column = mode == 1 && !unp.empty() ? invoices::kUnp : invoices::kSaleNumber;
+  const std::string& sale = mode == 1 && !unp.empty() ? unp : key;
   int32_t status = 2;
   int32_t row = -1;
   if (mode == 1) {
     row = 0;
-    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, mark);
+    data::LookupCell(sale, sale_column, invoices::kInvoiceNumber, row, mark);
     if (row > 0 && ReadsAsInteger(mark)) {
       std::string credits;
       f.ExtractCell(f.Buffer, invoices::kSourceKey, credits);
@@ -285,7 +292,7 @@ int32_t DocumentStatus(int32_t mode, data::BaseFObj& f, const std::string& key, 
     });
     if (last > start) row = last;
     std::string number;
-    data::LookupCell(key, invoices::kSaleNumber, invoices::kInvoiceNumber, row, number);
+    data::LookupCell(sale, sale_column, invoices::kInvoiceNumber, row, number);
     if (row > 0 && !data::TrimStr(number).empty()) {
       status = 0;
       mark.clear();
@@ -334,6 +341,7 @@ void PrepareCreditNoteSource(ReportPeriodRec& savedPeriod, std::string& savedOpe
 void MarkReceiptStatus(const std::string& tableName) {
   const std::string invoices = InvoiceListTable();  // makes REPORTS when missing
   const std::string work = ReceiptWorkTable();
+  ListedSales() = SalesCopyIndex(SalesCopyTable());
   if (!data::TableExists(tableName) || !data::CopyTableFiles(tableName, work)) return;
   {
     const AllDocumentsFilters allDocuments;
@@ -341,7 +349,11 @@ void MarkReceiptStatus(const std::string& tableName) {
   }
   if (data::TableExists(invoices)) data::CopyTableFiles(invoices, AllInvoicesTable());
 
-  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable, data::ReportCopyName(data::sales_register::kKind));
+  const MarkingSources sources(AllInvoicesTable(), kStornoTempTable);
+  // The status the list's rows show is taken here too, before the list is
+  // shown: a receipt covered by a document carries that document's number,
+  // which the choice refuses.
+  const bool statuses = data::TableExists(AllInvoicesTable()) && data::PushTable(AllInvoicesTable());
   {
     data::BaseFObj receipts;
     std::string key;
@@ -350,12 +362,19 @@ void MarkReceiptStatus(const std::string& tableName) {
       if (!receipts.ReadRecord(r)) break;
       receipts.ExtractCell(receipts.Buffer, receipts_report::kSaleNumber, key);
       if (!NamesDocument(key)) continue;
-      const std::string mark = sources.MarkOf(key);
+      const std::string unp = ListedSales().UnpOf(receipts, receipts.Buffer);
+      std::string mark = sources.MarkOf(key, unp);
+      int64_t reversed = 0;
+      if (statuses && !(data::ReadWholeNumber(mark, reversed) && reversed < 0)) {
+        std::string covering;
+        if (DocumentStatus(1, *data::CurrentTable(), data::TrimStr(key), unp, covering) == 2) mark = covering;
+      }
       if (mark.empty()) continue;
       receipts.PutCell(receipts_report::kStatusMark, mark);
       if (!receipts.WriteRecord(r)) break;
     }
   }
+  if (statuses) data::PopTable();
   if (!data::ErrorPending()) data::CopyTableFiles(work, tableName);
   data::DeleteTableFiles(work);
 }
@@ -378,13 +397,14 @@ int32_t GetDocumentStatus(int32_t mode, std::string& mark) {
   if (mode == 2) {
     // The list is searched itself: its row is given back in its buffer.
     const std::string row = list->Buffer;
-    const int32_t answer = DocumentStatus(mode, *list, key, mark);
+    const int32_t answer = DocumentStatus(mode, *list, key, "", mark);
     list->Buffer = row;
     return answer;
   }
+  const std::string unp = ListedSales().UnpOf(*list, list->Buffer);
   const std::string invoices = AllInvoicesTable();
   if (!data::TableExists(invoices) || !data::PushTable(invoices)) return 0;
-  const int32_t answer = DocumentStatus(mode, *data::CurrentTable(), key, mark);
+  const int32_t answer = DocumentStatus(mode, *data::CurrentTable(), key, unp, mark);
   data::PopTable();
   return answer;
 }

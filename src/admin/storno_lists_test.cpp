@@ -46,7 +46,7 @@ class StornoListsTest : public testing::ReportTest {
     invoice("ф.0000000001"_cp, "19.03.2024", 2, "1.2", "");
     sale(3, "19.03.2024");  // invoiced, the invoice credited
     invoice("ф.0000000002"_cp, "19.03.2024", 3, "1.2", "");
-    invoice("к.0000000001"_cp, "20.03.2024", 10, "-1.2", "ф.0000000002"_cp);
+    invoice("к.0000000001"_cp, "20.03.2024", 3, "-1.2", "ф.0000000002"_cp);
     sale(4, "18.03.2024");  // a receipt-invoice of the device
     invoice("0000000123", "18.03.2024", 4, "1.2", "");
     sale(5, "18.03.2024");  // a device invoice crediting an older one
@@ -58,12 +58,12 @@ class StornoListsTest : public testing::ReportTest {
     storno(7, "19.03.2024", "20.03.2024");
     sale(11, "20.03.2024");  // invoiced, credited, invoiced again
     invoice("ф.0000000006"_cp, "20.03.2024", 11, "1.2", "");
-    invoice("к.0000000002"_cp, "20.03.2024", 12, "-1.2", "ф.0000000006"_cp);
+    invoice("к.0000000002"_cp, "20.03.2024", 11, "-1.2", "ф.0000000006"_cp);
     invoice("ф.0000000007"_cp, "20.03.2024", 11, "1.2", "");
     sale(13, "20.03.2024");  // two invoices, the first credited after the second
     invoice("ф.0000000008"_cp, "20.03.2024", 13, "1.2", "");
     invoice("ф.0000000009"_cp, "20.03.2024", 13, "1.2", "");
-    invoice("к.0000000003"_cp, "20.03.2024", 14, "-1.2", "ф.0000000008"_cp);
+    invoice("к.0000000003"_cp, "20.03.2024", 13, "-1.2", "ф.0000000008"_cp);
     sale(8, "16.03.2024");   // four days back
     sale(9, "19.02.2024");   // more than a month back
     invoice("ф.0000000004"_cp, "01.04.2023", 20, "2.4", "");  // within twelve months
@@ -152,9 +152,11 @@ class StornoListsTest : public testing::ReportTest {
 TEST_F(StornoListsTest, TheReceiptListMarksInvoicedAndReversedReceiptsOfTheLastDays) {
   ASSERT_TRUE(build_receipt_list());
   EXPECT_EQ(table_, kReceiptListTable);
+  // A receipt a document covers carries that document's number (the
+  // choice refuses it by it), written before the list is shown.
   const std::map<std::string, std::string> expected = {
-      {number(1), "10:00:00"},   {number(2), number(2)}, {number(3), "10:00:00"},
-      {number(4), number(4)},    {number(5), "0000000100"}, {number(6), "-" + number(6)},
+      {number(1), "10:00:00"},   {number(2), "ф.0000000001"_cp}, {number(3), "10:00:00"},
+      {number(4), number(4)},    {number(5), "0000000124"}, {number(6), "-" + number(6)},
       {number(7), "-" + number(7)},
       // The search for the next invoice of the sale goes on after the row
       // that credited the last one.
@@ -246,7 +248,7 @@ TEST_F(StornoListsTest, TheSavedPeriodAndFiltersComeBackAndEarlierFiltersHideNot
     // kind the reports before showed.
     if (receipts) {
       EXPECT_EQ(receipt_marks().size(), 9u);
-      EXPECT_EQ(receipt_marks()[number(2)], number(2));
+      EXPECT_EQ(receipt_marks()[number(2)], "ф.0000000001"_cp);
     } else {
       EXPECT_EQ(invoice_numbers().size(), 13u);
     }

@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "data/schema.h"
 #include "data/strings.h"
+#include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "device/device_flags.h"
 #include "device/families.h"
@@ -137,8 +138,11 @@ bool RefusedBeforeDevice(const mainwindow::TSGrid& basket, bool annul, bool stor
     return !RefuseDocument("Сборът трябва да е положителен /"_cp + amount2(doc.Total) +
                            "/, фискален бон не е разрешен"_cp);
   const char code = CurrentClient.PaymentCode;
-  std::string advance_message;
-  if (!CheckAdvanceDeduction(code, advance_message)) return !RefuseDocument(advance_message);
+  if (storno) {
+    std::string memory;
+    if (!SourceFiscalMemory(doc.UNP, memory))
+      return !RefuseDocument(UnknownSourceDeviceText(UnpDeviceSerial(doc.UNP)) + ", сторно бон не е разрешен"_cp);
+  }
   const double paid = CurrentClient.PaidAmount;
   // Cash may exceed the total (the device prints the change); a storno is
   // paid out in cash in full.
@@ -213,18 +217,43 @@ std::string DashedUnp(std::string unp) {
   return unp;
 }
 
-// The fiscal memory number of this workplace (its row of the workplaces' table).
-std::string WorkplaceFiscalMemory() {
-  std::string value;
+// The fiscal memory number of the workplaces' row whose key column holds
+// the value; false when no row (past the titles) does.
+bool WorkplaceMemoryBy(const std::string& value, int32_t keyColumn, std::string& memory) {
+  memory.clear();
   int32_t row = 0;
+  bool found = false;
   if (data::VDiskOpenTable(data::workplaces::kFile)) {
-    std::string found;
-    if (data::VDiskFindRowExact(data::WorkplaceCode, data::workplaces::kCode, data::workplaces::kCode, row, found) && row >= 3)
-      data::CurrentVTable->GetCell(row, data::workplaces::kMemorySerial, value);
+    std::string cell;
+    found = data::VDiskFindRowExact(value, keyColumn, keyColumn, row, cell) && row >= 3;
+    if (found) data::CurrentVTable->GetCell(row, data::workplaces::kMemorySerial, memory);
     data::VDiskPopCurrent();
   }
-  value = data::TrimStr(value);
-  return value.empty() ? device::FiscalMemoryNumber : value;
+  memory = data::TrimStr(memory);
+  return found;
+}
+
+// The name of the operator of this number (OPERATORI.TLK column 2); empty
+// when there is none.
+std::string OperatorNameOf(int32_t number) {
+  for (const std::string& key : {data::IntToStrS(number), data::IntToStrZeroPad(number, 4)}) {
+    int32_t row = 0;
+    std::string name;
+    data::LookupCellAny(key, data::operators::kFile, data::operators::kCode, data::operators::kName, row, name);
+    if (row > 0) return data::TrimStr(name);
+  }
+  return {};
+}
+
+// The operator who made the reversed receipt (the number inside its УНП,
+// characters 10 to 13) when that is not the operator logged in: the
+// storno's header names him. 0 otherwise.
+int32_t OtherOperatorOfSource() {
+  const data::DocumentRec& doc = CurrentDocument;
+  if (doc.UNP.size() < 13) return 0;
+  int64_t number = 0;
+  if (!data::ReadWholeNumber(doc.UNP.substr(9, 4), number) || number == doc.OperatorCode) return 0;
+  return static_cast<int32_t>(number);
 }
 
 // The client's lines after the payment.
@@ -337,6 +366,25 @@ bool SendSaleLines(const mainwindow::TSGrid& basket) {
 
 }  // namespace
 
+std::string UnpDeviceSerial(const std::string& unp) {
+  const std::string text = data::TrimStr(unp);
+  return text.substr(0, text.find('-'));
+}
+
+std::string UnknownSourceDeviceText(const std::string& serial) {
+  return "Фискалното устройство "_cp + serial + " на бона не е в работните места"_cp;
+}
+
+bool SourceFiscalMemory(const std::string& unp, std::string& memory) {
+  const std::string serial = UnpDeviceSerial(unp);
+  if (serial.empty() || serial == data::TrimStr(data::FDSerial)) {
+    WorkplaceMemoryBy(data::WorkplaceCode, data::workplaces::kCode, memory);
+    if (memory.empty()) memory = device::FiscalMemoryNumber;
+    return true;
+  }
+  return WorkplaceMemoryBy(serial, data::workplaces::kDeviceSerial, memory) && !memory.empty();
+}
+
 bool RefuseDocument(const std::string& text) {
   LastRefusalText = text;
   if (mainwindow::InteractiveMode) platform::ui::ShowMessage(text);
@@ -414,10 +462,20 @@ bool CheckReceiptLines(const mainwindow::TSGrid& basket, bool& sellable) {
   return true;
 }
 
+void AdvanceCodeToCredit(char& code, bool& flag) {
+  flag = code == kAdvancePaymentCode;
+  if (flag) code = data::kCreditPaymentCode;
+}
+
 bool PayFiscalReceipt(bool& credit, bool storno) {
   const data::DocumentRec& doc = CurrentDocument;
   const data::ClientRec& client = CurrentClient;
   char code = client.PaymentCode;
+  // A payment from an advance goes to the device as credit; the receipt
+  // names the advance deducted.
+  bool from_advance = false;
+  AdvanceCodeToCredit(code, from_advance);
+  double advance = from_advance ? doc.Total : 0;
   credit = code == data::kCreditPaymentCode;
   const bool device_kind = code == 'C' || code == 'D' || code == 'N' || (code >= 'i' && code <= 's');
   // A storno total pays out the rest in cash.
@@ -453,9 +511,12 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
       std::string name;
       mainwindow::ParsePaymentPart(parts[i], letter, part, name);
       if (letter == 0) letter = data::kCashPaymentCode;
+      bool advance_part = false;
+      AdvanceCodeToCredit(letter, advance_part);
       // The parts add up to what is to be paid.
       if (i + 1 == parts.size() && std::fabs(sum + part - parts_total) > 0.0001) part = parts_total - sum;
       sum += part;
+      if (advance_part) advance += part;
       if (letter == 'C' || letter == 'N') credit = true;
       const std::string letter_text(1, letter);
       char status = '\0';
@@ -481,6 +542,11 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   // The receipt counts as paid: the recovery finishes it from here on.
   WritePrinterState(2);
   DiscardWorkRegister5();
+  if (advance != 0) {
+    credit = true;
+    // A missing comment line is no fault of the payment.
+    PrintText("Приспаднат аванс "_cp + amount2(advance) + "лв."_cp);
+  }
   return true;
 }
 
@@ -550,7 +616,8 @@ bool OpenReceipt(bool storno, bool invoice, const std::string& storno_text, cons
     const std::string unp = DashedUnp(doc.UNP);
     const std::string source = data::IntToStrS(doc.StornoDocNumber);
     const std::string date_time = StornoDateTime();
-    const std::string memory = WorkplaceFiscalMemory();
+    std::string memory;
+    SourceFiscalMemory(doc.UNP, memory);
     opened = RunStep(ReceiptStep::kOpen, [&] {
       device::openstornocheck(op, doc.DevicePassword, till, invoice_flag, doc.OrigInvoiceText, unp, source, unp,
                               date_time, memory, storno_text, receipt_no, second_no);
@@ -581,6 +648,12 @@ bool PrintReceiptHeader() {
   std::vector<std::string> header;
   if (doc.PartNumber != 0 || doc.GroupCode != 0)
     header.push_back("мп."_cp + " " + data::DocNumberTextOf(doc.PartNumber, doc.GroupCode));
+  if (doc.StornoDocNumber > 0) {
+    if (const int32_t maker = OtherOperatorOfSource(); maker != 0) {
+      header.push_back(kDashLine);
+      header.push_back("създаден от: "_cp + OperatorNameOf(maker));
+    }
+  }
   if (mainwindow::PrintOperatorName) {
     header.push_back(kDashLine);
     header.push_back("оператор: "_cp + doc.OperatorName);
@@ -589,7 +662,8 @@ bool PrintReceiptHeader() {
   header.push_back(kDashLine);
   if (OrderHeader.EndingMode != 1) {
     header.push_back(doc.InvoiceNumberText + " " + doc.InvoiceDateText);
-    if (doc.DocType == "6" && !StornoSourceKey.empty()) header.push_back("към "_cp + StornoSourceKey);
+    if (doc.DocType == "6" && !StornoSourceKey.empty())
+      header.push_back("към "_cp + StornoSourceKey + " " + StornoSourceDate);
   }
   for (const std::string& line : header)
     if (!PrintText(line)) return false;

@@ -93,12 +93,33 @@ SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row);
 // sellable := no line has a negative value.
 bool CheckReceiptLines(const mainwindow::TSGrid& basket, bool& sellable);
 
+// The serial of the device that issued the document of this УНП: the text
+// before its first "-".
+std::string UnpDeviceSerial(const std::string& unp);
+
+// The fiscal memory number of the device that issued the receipt of this
+// УНП, as the storno receipt names it: for a receipt of this device (or an
+// УНП without a serial) this workplace's row (WorkplaceCode), or
+// device::FiscalMemoryNumber without one; for another device's receipt the
+// workplaces' row whose device serial is the УНП's serial. False when no
+// workplace has that device (or its row no fiscal memory number).
+bool SourceFiscalMemory(const std::string& unp, std::string& memory);
+// "Фискалното устройство <serial> на бона не е в работните места".
+std::string UnknownSourceDeviceText(const std::string& serial);
+
+// The payment from an advance ("V") goes to the device as credit ("N"):
+// flag := whether the code was "V".
+void AdvanceCodeToCredit(char& code, bool& flag);
+
 // The total-and-payment step inside the open receipt: the client's payment
 // (one kind, a combined payment of several parts) turned into the device's
 // total and payment commands (a storno receipt is always paid in cash), any
 // rest the device still reports unpaid paid in cash, then the state "02"
 // (receipt paid) and the operator's register-5 working table discarded.
-// credit := the payment is on credit ("N", or a combined part "C" or "N").
+// A payment from an advance ("V", also a combined part "V") is sent as credit
+// and the line "Приспаднат аванс <amount>лв." printed after it.
+// credit := the payment is on credit ("N" or "V", a combined part "C", "N" or
+// "V", or an advance deducted).
 // False when the device did not take the payment (or the state could not be
 // written); the receipt is then still open on the device.
 bool PayFiscalReceipt(bool& credit, bool storno);
@@ -112,8 +133,8 @@ bool PayFiscalReceipt(bool& credit, bool storno);
 //   - an advance or invoice payment without a client, a line of negative
 //     value (kNegativeLineRefusal), and, unless annul, a negative total, a
 //     cash payment below the total or any other kind of payment that differs
-//     from it by more than 0.001, and an advance deduction ("V",
-//     kAdvanceDeductionRefusal).
+//     from it by more than 0.001, and a storno of another device's receipt
+//     when no workplace has that device (UnknownSourceDeviceText).
 // True when the receipt was closed on the device (cancelled, for annul) and
 // the document is to be committed: CurrentDocument then holds the device's
 // document number and the УНП it printed, CloseDate and CloseTime.

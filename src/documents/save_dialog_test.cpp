@@ -797,6 +797,46 @@ TEST_F(SaveDialogTest, AWithdrawnA4DocumentDeletesItsPage) {
   EXPECT_EQ(ActionCode, kActionNone);
 }
 
+// A credit note's A4 button: "Кредитно А4" against an A4 invoice, "Сторно А4"
+// against an A4 receipt; the document made, the storno receipt is offered;
+// withdrawn, the button is the one it was.
+TEST_F(SaveDialogTest, TheCreditNotesA4ButtonFollowsTheReversedDocument) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string caption, recipient_caption, number_text;
+  };
+  const std::vector<Case> cases = {
+      {"against an A4 invoice", "Ф.0000000003"_cp, "Кредитно А4"_cp, "Получател по фактурата"_cp,
+       "к.0000000042"_cp},
+      {"against an A4 receipt", "Р.0000003"_cp, "Сторно А4"_cp, "Получател по разписката"_cp, "с.0000007"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_case();
+    named_client();
+    StornoSourceKey = c.source;
+    InvoiceNumber = 41;
+    ReceiptNumber = 6;
+    ProduceA4PageHook = [](const A4Input&) { return std::string(); };
+    RemoveA4PageHook = [] {};
+    run_dialog("6", {[&](TSaveSellDlg& f) {
+                 EXPECT_EQ(f.SuptoInvBtn->Caption, c.caption);
+                 EXPECT_EQ(offered(f), (std::set<std::string>{"SuptoInvBtn"}));
+                 answer_recipient(c.recipient_caption, "x");
+                 headless::click(*f.SuptoInvBtn);
+                 EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.number_text);
+                 EXPECT_EQ(CurrentDocumentKind, kKindCreditCash);
+                 EXPECT_EQ(f.SuptoInvBtn->Caption, c.number_text);
+                 EXPECT_EQ(offered(f), (std::set<std::string>{"FiscBtn", "SuptoInvBtn"}));
+                 headless::click(*f.SuptoInvBtn);
+                 EXPECT_EQ(f.SuptoInvBtn->Caption, c.caption);
+                 EXPECT_EQ(offered(f), (std::set<std::string>{"SuptoInvBtn"}));
+                 headless::press_key(f, ui::VK_ESCAPE);
+               }});
+  }
+}
+
 TEST_F(SaveDialogTest, TheOtherButtonsAnswerTheirActions) {
   struct Case {
     const char* what;

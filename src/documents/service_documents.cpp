@@ -141,7 +141,12 @@ bool CashInOut() {
 bool PrepareSavedOnlyDocument() {
   data::DocumentRec& doc = CurrentDocument;
   doc.UseDeviceUNP = 1;
-  if (doc.DocType != "7") {
+  if (doc.DocType == "6" && !data::TrimStr(doc.UNP).empty()) {
+    // A credit note only saved keeps the УНП of the sale it reverses, as the
+    // storno receipt does: its storno rows name that sale, which is then
+    // listed as reversed and cannot be reversed again. No sequence is taken.
+    NewUNPSequence.clear();
+  } else if (doc.DocType != "7") {
     std::string sequence, unp;
     NextDocumentUNP(sequence, '-', unp);
     doc.UNP = data::CutStr(unp, data::kDocText80);

@@ -377,14 +377,9 @@ void TForm1::DBoxDrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState 
     if (NegativeInteger(third)) {
       color = kReversedRowColor;
     } else if (InputState == 6) {
-      if (Admin.DocumentStatusHook && Admin.DocumentStatusHook(1, mark) == 2) {
-        color = kCoveredRowColor;
-        // The mark stays in the list: the choice checks it.
-        table->ReadRecord(row);
-        table->PutCell(3, mark);
-        table->WriteRecord(row);
-        table->ReadRecord(row);
-      }
+      // The marks were written when the list was made: drawing only reads.
+      if (Admin.DocumentStatusHook && Admin.DocumentStatusHook(1, mark) == 2) color = kCoveredRowColor;
+      table->ReadRecord(row);
     } else if (InputState == 33) {
       table->ExtractCell(table->Buffer, data::invoice_register::kInvoiceNumber, first);
       const bool credit_note = data::BeginsWithUpper(first, "к."_cp);
