@@ -27,6 +27,8 @@
 #include "device/operations.h"
 #include "documents/document_state.h"
 #include "documents/report_viewer.h"
+#include "documents/save_dialog.h"
+#include "platform/shell.h"
 #include "mainwindow/app_idle.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/main_form.h"
@@ -37,7 +39,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/keys.h"
+#include "support/finish_fixture.h"
 #include "support/program_fixture.h"
+#include "support/table_builder.h"
 #include "support/sale_screen_fixture.h"
 #include "support/sale_session.h"
 
@@ -394,6 +398,11 @@ TEST_F(CommandLineRunTest, AServiceSumIsFinishedAndItsResultWritten) {
       EXPECT_EQ(service_rows().size(), rows_before);
     }
     EXPECT_EQ(errors().size(), c.error_line ? 1u : 0u);
+    // The result and error files are their owner's alone.
+    for (const char* file : {mainwindow::kAutomationResultFile, mainwindow::kAutomationErrorFile}) {
+      struct stat st {};
+      if (::stat(file, &st) == 0) EXPECT_EQ(st.st_mode & 077, 0u) << file;
+    }
     expect_closed();
     EXPECT_EQ(files_holding("5Q7"), std::vector<std::string>{});
   }
@@ -465,6 +474,78 @@ TEST_F(CommandLineRunTest, CreditNoteRefusalsAndTheirResults) {
     EXPECT_EQ(errors().size(), c.error_line ? 1u : 0u);
     expect_closed();
   }
+}
+
+// CN against today's A4 invoice: the invoice is found in the list of its day
+// (its number given without the list's leading zeros), the credit note takes
+// the caller's number, is finished through its save dialog and committed, and
+// RESULT.TXT gets "OK ..." with the invoice counter raised to that number. A
+// second CN against the credited invoice is refused with "-1".
+TEST_F(CommandLineRunTest, ACreditNoteTakesTheCallersNumber) {
+  start_with({cashier_});
+  ASSERT_TRUE(testing::add_stock_items(testing::test_stock()));
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open(data::clients::kFile));
+    ASSERT_NO_FATAL_FAILURE(data::testing::append_rows(
+        t, {{"58", "ФИРМА ООД"_cp, "BG121212121", "121212121", "", "ВАРНА"_cp, "", "", "", "", "", "", "1"}}));
+  }
+  // No program opens the A4 page here.
+  platform::set_shell_open_handler([](const std::string&) { return false; });
+  const auto recipient = [](const std::string& caption) {
+    headless::expect_form(caption, [](ui::Form& f) { headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(f).OkBtn); });
+  };
+  ASSERT_TRUE(testing::log_in_by_key(cashier_.key));
+  headless::type_text(*mainwindow::Form1, "4");
+  headless::press_key(*mainwindow::Form1, ui::VK_RETURN);
+  ASSERT_TRUE(data::FindClient("158", data::CurrentClient));
+  CurrentDocument.ClientCode = "58";
+  CurrentDocument.ClientRef = "B121212121";
+  headless::expect_form("TSaveSellDlg", [&](ui::Form& form) {
+    auto& f = dynamic_cast<documents::TSaveSellDlg&>(form);
+    recipient("Получател по фактурата"_cp);
+    headless::click(*f.SuptoInvBtn);
+    expect_tape(true);
+    headless::click(*f.FiscBtn);
+  });
+  headless::press_key(*mainwindow::Form1, ui::VK_RETURN);
+  headless::verify_script_done();
+  const auto invoice_rows = [] { return testing::month_rows(data::invoice_register::kKind); };
+  ASSERT_EQ(invoice_rows().size(), 1u);
+  ASSERT_EQ(invoice_rows().back()[0], "ф.0000000001"_cp);
+
+  const std::string today = data::NthWord(data::TodayStr(), 1);
+  const std::string uoc = "UOC:CN,101," + today + ",1";
+  next_run({"UAP:5Q7", uoc}, true);
+  headless::expect_form("TSaveSellDlg", [&](ui::Form& form) {
+    auto& f = dynamic_cast<documents::TSaveSellDlg&>(form);
+    EXPECT_EQ(CurrentDocument.DocType, "6");
+    recipient("Получател по фактурата"_cp);
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "к.0000000101"_cp);
+    testing::expect_add_p(std::nullopt);  // the storno's reason
+    expect_tape(true);
+    headless::click(*f.FiscBtn);
+  });
+  idle();
+  headless::verify_script_done();
+  const std::vector<std::string> lines = results();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 3), "OK ");
+  EXPECT_NE(lines[0].find(" F0000000101 U"), std::string::npos) << lines[0];
+  ASSERT_EQ(invoice_rows().size(), 2u);
+  EXPECT_EQ(invoice_rows().back()[0], "к.0000000101"_cp);
+  EXPECT_EQ(invoice_rows().back()[data::invoice_register::kSourceKey - 1], "ф.0000000001"_cp);
+  expect_closed();
+
+  // Credited already: the list's row is refused, nothing is finished.
+  next_run({"UAP:5Q7", uoc});
+  headless::expect_message("не може да бъде върнат/сторниран"_cp);
+  idle();
+  headless::verify_script_done();
+  EXPECT_EQ(results(), (std::vector<std::string>{lines[0], "-1"}));
+  EXPECT_EQ(invoice_rows().size(), 2u);
+  platform::set_shell_open_handler({});
 }
 
 // UAP without UOC logs the cashier in and the run goes on interactively.

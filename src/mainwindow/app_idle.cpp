@@ -14,6 +14,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs.h"
 
@@ -35,8 +36,16 @@ void OpenTheWindow(TForm1& form) {
 
 void PressKey(TForm1& form, char key) { form.CodeEditKeyPress(key); }
 
-void WriteResult(const std::string& line) { data::AppendLineToFile(kAutomationResultFile, line); }
-void WriteError(const std::string& message) { data::AppendLineToFile(kAutomationErrorFile, message); }
+// The result and error files are their owner's alone from their creation on.
+void AppendOwnerOnly(const std::string& file, const std::string& line) {
+  if (!platform::file_exists(file)) {
+    platform::TextFileWriter writer;
+    if (writer.create(file, platform::Privacy::kOwnerOnly)) writer.close();
+  }
+  data::AppendLineToFile(file, line);
+}
+void WriteResult(const std::string& line) { AppendOwnerOnly(kAutomationResultFile, line); }
+void WriteError(const std::string& message) { AppendOwnerOnly(kAutomationErrorFile, message); }
 
 // The log-in by the UAP key left a cashier's session with the device.
 bool CashierSessionUp() {
@@ -134,8 +143,16 @@ void FindDocumentResult(TForm1& form, const std::string& text) {
   int32_t row = 0;
   bool found = false;
   data::BaseFObj* list = data::CurrentTable();
-  if (form.DBox->Visible && InputState == kCreditNoteListState && list != nullptr)
+  if (form.DBox->Visible && InputState == kCreditNoteListState && list != nullptr) {
+    // The list writes invoice numbers with their 10 digits ("ф.0000000077");
+    // the caller may give the number without them.
+    int64_t invoice_number = 0;
     found = list->FindNext("ф."_cp + invoice, row, 1, true) && row >= 1;
+    if (!found && data::ReadWholeNumber(invoice, invoice_number) && invoice_number > 0) {
+      row = 0;
+      found = list->FindNext("ф."_cp + data::IntToStrZeroPad(invoice_number, 10), row, 1, true) && row >= 1;
+    }
+  }
 
   std::string line = "-1";
   if (found) {
