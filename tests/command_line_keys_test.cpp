@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ TEST(CommandLineKeysTest, EachParameterSetsWhatItsKeyAsks) {
 }
 
 // ---- The whole program ----
+
+// "OK " date/time, the device's document number, the "S" and invoice
+// counters and the last УНП sequence, with their leading zeros.
+const std::regex kResultLine(R"(OK \d\d\.\d\d\.\d{4}/\d\d:\d\d:\d\d D\d{7} S\d{7} F\d{10} U\d{7})");
 
 class CommandLineRunTest : public testing::ProgramTest {
  protected:
@@ -387,7 +392,7 @@ TEST_F(CommandLineRunTest, AServiceSumIsFinishedAndItsResultWritten) {
     const std::vector<std::string> lines = results();
     ASSERT_EQ(lines.size(), 1u);
     if (c.ok) {
-      EXPECT_EQ(lines[0].substr(0, 3), "OK ");
+      EXPECT_TRUE(std::regex_match(lines[0], kResultLine)) << lines[0];
       EXPECT_NE(lines[0].find(" U" + device::UNPNumberText), std::string::npos);
       const auto rows = service_rows();
       ASSERT_EQ(rows.size(), rows_before + 1);
@@ -533,6 +538,7 @@ TEST_F(CommandLineRunTest, ACreditNoteTakesTheCallersNumber) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 3), "OK ");
   EXPECT_NE(lines[0].find(" F0000000101 U"), std::string::npos) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0], kResultLine)) << lines[0];
   ASSERT_EQ(invoice_rows().size(), 2u);
   EXPECT_EQ(invoice_rows().back()[0], "к.0000000101"_cp);
   EXPECT_EQ(invoice_rows().back()[data::invoice_register::kSourceKey - 1], "ф.0000000001"_cp);
