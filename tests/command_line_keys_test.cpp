@@ -337,19 +337,34 @@ TEST_F(CommandLineRunTest, TodaysReportsRunAndTheProgramCloses) {
 }
 
 // Z goes the report menu's way of the daily closure: the device's report, then
-// the event "100" with its closure row in the TURN register.
+// the event "100" with its closure row in the TURN register; ZD (the device's
+// department report) logs no closure.
 TEST_F(CommandLineRunTest, TheDailyClosureIsLoggedAsTheMenuLogsIt) {
-  start_with({cashier_}, {"UAP:5Q7", "UOC:*,Z"});
-  headless::answer_unscripted(headless::UnscriptedAnswers{
-      .confirm = [](const std::string&, const std::string&) { return true; },
-      .form = [](ui::Form& f) { f.ModalResult = ui::mrCancel; },
-      .save_dialog = {}});
-  idle();
-  headless::answer_unscripted(std::nullopt);
-  const std::vector<std::string> events = logged_events();
-  EXPECT_EQ(std::count(events.begin(), events.end(), "100"), 1);
-  EXPECT_FALSE(disk_rows(data::CurrentRegisterFileName(data::cash_register::kKind)).empty());
-  expect_closed();
+  struct Case {
+    const char* uoc;
+    int closures;  // events "100" and TURN rows after the run
+  };
+  const std::vector<Case> cases = {{"UOC:*,ZD", 0}, {"UOC:*,z", 1}};
+  make_data_set();
+  add_operators({cashier_});
+  start();
+  bool open = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uoc);
+    next_run({"UAP:5Q7", c.uoc}, open);
+    open = false;
+    headless::answer_unscripted(headless::UnscriptedAnswers{
+        .confirm = [](const std::string&, const std::string&) { return true; },
+        .form = [](ui::Form& f) { f.ModalResult = ui::mrCancel; },
+        .save_dialog = {}});
+    idle();
+    headless::answer_unscripted(std::nullopt);
+    const std::vector<std::string> events = logged_events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "100"), c.closures);
+    EXPECT_EQ(testing::register_rows(data::CurrentRegisterFileName(data::cash_register::kKind)).size(),
+              static_cast<std::size_t>(c.closures));
+    expect_closed();
+  }
 }
 
 // SV: a service cash deposit finished without the save dialog (UAP with "="),
