@@ -118,6 +118,7 @@ const std::regex kResultLine(R"(OK \d\d\.\d\d\.\d{4}/\d\d:\d\d:\d\d D\d{7} S\d{7
 class CommandLineRunTest : public testing::ProgramTest {
  protected:
   TestOperator cashier_;
+  bool open_ = false;  // the program of the last run still open
   TestOperator admin_ = [] {
     TestOperator op;
     op.code = "9";
@@ -151,6 +152,20 @@ class CommandLineRunTest : public testing::ProgramTest {
     documents::ServiceSumRequested = 0;
     start(params);
     ASSERT_EQ(data::LastErrorCode, 0);
+  }
+
+  // A data set with the operators, and the program started on it (its window
+  // left open for the first of the runs).
+  void first_start(const std::vector<TestOperator>& operators) {
+    make_data_set();
+    add_operators(operators);
+    start();
+    open_ = true;
+  }
+  // The next run of an automation, which closes the program itself.
+  void next_automated_run(const std::vector<std::string>& params) {
+    next_run(params, open_);
+    open_ = false;
   }
 
   static std::vector<std::string> file_lines(const std::string& name) {
@@ -307,16 +322,12 @@ TEST_F(CommandLineRunTest, TodaysReportsRunAndTheProgramCloses) {
       {"UOC:*", "TMenuSellDlg", 0},
       {"UOC:*,QQ", "", 0},
   };
-  make_data_set();
-  add_operators({cashier_});
-  start();
+  first_start({cashier_});
   std::string all_kinds;
   data::PaymentKindName('.', all_kinds);
-  bool open = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uoc);
-    next_run({"UAP:5q7", c.uoc}, open);
-    open = false;
+    next_automated_run({"UAP:5q7", c.uoc});
     ASSERT_EQ(mainwindow::InteractiveMode, 0);
     admin::ReportPeriod = {};
     if (*c.form != 0)
@@ -345,14 +356,10 @@ TEST_F(CommandLineRunTest, TheDailyClosureIsLoggedAsTheMenuLogsIt) {
     int closures;  // events "100" and TURN rows after the run
   };
   const std::vector<Case> cases = {{"UOC:*,ZD", 0}, {"UOC:*,z", 1}};
-  make_data_set();
-  add_operators({cashier_});
-  start();
-  bool open = true;
+  first_start({cashier_});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uoc);
-    next_run({"UAP:5Q7", c.uoc}, open);
-    open = false;
+    next_automated_run({"UAP:5Q7", c.uoc});
     headless::answer_unscripted(headless::UnscriptedAnswers{
         .confirm = [](const std::string&, const std::string&) { return true; },
         .form = [](ui::Form& f) { f.ModalResult = ui::mrCancel; },
@@ -390,14 +397,10 @@ TEST_F(CommandLineRunTest, AServiceSumIsFinishedAndItsResultWritten) {
   const auto service_rows = [] {
     return testing::register_rows(data::CurrentRegisterFileName(data::service_register::kKind));
   };
-  make_data_set();
-  add_operators({cashier_, admin_});
-  start();
-  bool open = true;
+  first_start({cashier_, admin_});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    next_run(c.params, open);
-    open = false;
+    next_automated_run(c.params);
     platform::delete_file(mainwindow::kAutomationResultFile);
     platform::delete_file(mainwindow::kAutomationErrorFile);
     const auto rows_before = service_rows().size();
@@ -439,11 +442,10 @@ TEST_F(CommandLineRunTest, ARestoredSaleRefusesServiceSumAndCreditNote) {
   headless::press_key(*mainwindow::Form1, ui::VK_RETURN);
   ASSERT_EQ(CurrentDocument.LineCount, 1);
 
-  bool open = true;
+  open_ = true;
   for (const char* uoc : {"UOC:SV,50", "UOC:CN,101,15.03.2025,77"}) {
     SCOPED_TRACE(uoc);
-    next_run({"UAP:=5Q7", uoc}, open);
-    open = false;
+    next_automated_run({"UAP:=5Q7", uoc});
     idle();
     headless::verify_script_done();
     EXPECT_EQ(results(), std::vector<std::string>{"-1"});
@@ -477,14 +479,10 @@ TEST_F(CommandLineRunTest, CreditNoteRefusalsAndTheirResults) {
       {"UOC:CN,1O1,15.03.2025,77", "", {"-1"}, true},
       {"UOC:CN,0,15.03.2025,77", "", {"-1"}, true},
   };
-  make_data_set();
-  add_operators({cashier_});
-  start();
-  bool open = true;
+  first_start({cashier_});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uoc);
-    next_run({"UAP:=5Q7", c.uoc}, open);
-    open = false;
+    next_automated_run({"UAP:=5Q7", c.uoc});
     platform::delete_file(mainwindow::kAutomationResultFile);
     platform::delete_file(mainwindow::kAutomationErrorFile);
     if (*c.message != 0) headless::expect_message(platform::utf8_to_cp1251(c.message));
