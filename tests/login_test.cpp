@@ -67,18 +67,6 @@ class LoginTest : public testing::ProgramTest {
     EXPECT_EQ(form().CodeEdit->PasswordChar, '*');
     EXPECT_EQ(form().CodeEdit->Text(), "");
   }
-
-  // Every file under the data directory that holds text in its bytes.
-  static std::vector<std::string> files_holding(const std::string& text) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::recursive_directory_iterator(".")) {
-      if (!e.is_regular_file()) continue;
-      std::string bytes;
-      platform::read_whole_file(platform::from_system_path(e.path().string()), bytes);
-      if (bytes.find(text) != std::string::npos) found.push_back(e.path().string());
-    }
-    return found;
-  }
 };
 
 TEST_F(LoginTest, TheCashiersKeyOpensTheSaleScreen) {

@@ -9,9 +9,41 @@
 #include "documents/receipt_sequence.h"
 #include "documents/recovery.h"
 #include "documents/work_registers.h"
+#include "documents/commit.h"
+#include "data/errors.h"
+#include "mainwindow/command_line.h"
 #include "mainwindow/hooks.h"
+#include "platform/text.h"
 
 namespace orvel::documents {
+
+namespace {
+
+void ApplyCommandLineKeys(const mainwindow::CommandLineKeys& keys) {
+  if (!keys.OrderFile.empty()) OrderFileName = keys.OrderFile;
+  if (keys.HasUAP) UAPFlag = keys.UAPFlag;
+}
+
+// The credit note's number comes as an A4 reference ("ф.<number> <date>"),
+// which gives the document that number by the counters' rule.
+void PrepareCreditNote(const std::string& number, const std::string& reference) {
+  OrderHeader.ExternalRef = "ф."_cp + number + " " + reference;
+  InvoiceRefText = reference;
+  UAPFlag = 0;
+}
+
+// A commit of this finishing is told by the commit's own mark: the number it
+// records, which a commit that did not end leaves pending.
+bool FinishCommitted(const std::function<void()>& finish) {
+  const int32_t before = LastCommittedDocNumber;
+  LastCommittedDocNumber = -1;
+  finish();
+  const bool committed = LastCommittedDocNumber != -1 && !PendingCommit.Pending && !data::ErrorPending();
+  if (LastCommittedDocNumber == -1) LastCommittedDocNumber = before;
+  return committed;
+}
+
+}  // namespace
 
 void InstallDocumentsPort() {
   mainwindow::Documents = mainwindow::DocumentsPort{
@@ -31,6 +63,11 @@ void InstallDocumentsPort() {
       .ClearAllWorkRegistersHook = ClearAllWorkRegisters,
       .ClearStornoSourceHook = ClearStornoSource,
       .SuptoNumberHook = [] { return SuptoNumber; },
+      .CommandLineKeysHook = ApplyCommandLineKeys,
+      .RequestServiceSumHook = [] { ServiceSumRequested = 1; },
+      .PrepareCreditNoteHook = PrepareCreditNote,
+      .FinishCommittedHook = FinishCommitted,
+      .InvoiceNumberHook = [] { return InvoiceNumber; },
   };
 }
 

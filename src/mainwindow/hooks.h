@@ -20,6 +20,7 @@ namespace orvel::mainwindow {
 
 class TForm1;
 class TSGrid;
+struct CommandLineKeys;
 
 // Refreshes the main window's key-help lines; dialogs that change InputState
 // run it after the change and again after restoring it (RefreshStateHelp, which
@@ -104,6 +105,28 @@ struct DocumentsPort {
   std::function<void()> ClearStornoSourceHook;
   // The counters' "S" number of the documents on credit. Empty: 0.
   std::function<int32_t()> SuptoNumberHook;
+
+  // ---- The command-line keys and the automation (mainwindow/command_line.h,
+  // app_idle.h) ----
+  // The keys read: a non-empty FN becomes the order file (OrderFileName), a
+  // UAP key sets or clears the save dialog's unattended answer (UAPFlag).
+  // Empty: the order file and the unattended answer stay unset.
+  std::function<void(const CommandLineKeys& keys)> CommandLineKeysHook;
+  // The next unattended finishing is a service cash deposit or withdrawal
+  // (ServiceSumRequested := 1). Empty: the automation's SV refuses.
+  std::function<void()> RequestServiceSumHook;
+  // The credit note in hand takes the caller's number (the A4 number rule: a
+  // number at or below the invoice counter that the registers hold is
+  // refused, and the counter is never lowered) and the reference as its
+  // document date; its save dialog is shown (UAPFlag := 0). Empty: the
+  // automation's CN refuses.
+  std::function<void(const std::string& number, const std::string& reference)> PrepareCreditNoteHook;
+  // Runs finish (a finishing of the open document) and says whether it
+  // committed a document of its own to the registers (none left pending, no
+  // table error). Empty: never.
+  std::function<bool(const std::function<void()>& finish)> FinishCommittedHook;
+  // The invoice counter "F". Empty: 0.
+  std::function<int64_t()> InvoiceNumberHook;
 };
 extern DocumentsPort Documents;
 
@@ -181,6 +204,18 @@ struct AdminPort {
   // the invoices) checked and loaded as the storno or credit note in hand.
   // Empty: nothing.
   std::function<void(int32_t row, int32_t mode)> StartStornoFromListHook;
+
+  // ---- The command-line keys and the automation ----
+  // The keys read: TD hides the register group of the report menu
+  // (CommandLineTD). Empty: the menu shows it.
+  std::function<void(const CommandLineKeys& keys)> CommandLineKeysHook;
+  // A report of today for every payment kind: the word FR, FA, FD, FS or FN
+  // the register report of the sums by payment kind, the invoices, the sold
+  // positions, the storno receipts or the goods sold; ZD the device's
+  // department report; Z the daily closure as the report menu makes it (event
+  // "100" and the closure row when the device made it); "" the report menu
+  // until it is closed; any other word nothing. Empty: nothing.
+  std::function<void(const std::string& word)> TodayReportHook;
 };
 extern AdminPort Admin;
 
@@ -204,6 +239,11 @@ void ForEachHook(Port& port, Visit&& visit) {
   visit("ClearAllWorkRegistersHook", port.ClearAllWorkRegistersHook);
   visit("ClearStornoSourceHook", port.ClearStornoSourceHook);
   visit("SuptoNumberHook", port.SuptoNumberHook);
+  visit("CommandLineKeysHook", port.CommandLineKeysHook);
+  visit("RequestServiceSumHook", port.RequestServiceSumHook);
+  visit("PrepareCreditNoteHook", port.PrepareCreditNoteHook);
+  visit("FinishCommittedHook", port.FinishCommittedHook);
+  visit("InvoiceNumberHook", port.InvoiceNumberHook);
 }
 template <class Port, class Visit>
   requires std::is_same_v<std::remove_const_t<Port>, AdminPort>
@@ -228,6 +268,8 @@ void ForEachHook(Port& port, Visit&& visit) {
   visit("OpenInvoiceFromReceiptHook", port.OpenInvoiceFromReceiptHook);
   visit("DocumentStatusHook", port.DocumentStatusHook);
   visit("StartStornoFromListHook", port.StartStornoFromListHook);
+  visit("CommandLineKeysHook", port.CommandLineKeysHook);
+  visit("TodayReportHook", port.TodayReportHook);
 }
 
 // The names of the empty members of the port, in their order.

@@ -243,31 +243,60 @@ void StartBrowser() {
 
 }  // namespace
 
-void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& role, int32_t& operatorCode) {
-  name.clear();
-  role = 0;
-  operatorCode = 0;
-  const std::string code = OperatorOfKey(key);
-  if (code.empty()) return;
+namespace {
 
+// The operator of an entry key whose key row, operator and role are active:
+// its code and row in the operators' table and its role; code 0 otherwise.
+// With refuse, an inactive operator or role is refused with its message.
+struct KeyOwner {
+  int32_t code = 0;
+  int32_t row = 0;
+  int32_t role = 0;
+};
+
+KeyOwner ActiveOwnerOfKey(const std::string& key, bool refuse) {
+  KeyOwner owner;
+  const std::string code = OperatorOfKey(key);
+  if (code.empty()) return owner;
   int32_t status = 0, row = 0;
   data::CheckActive(kOperatorKind, data::operators::kFile, code, status, row);
   if (status != 1) {
-    if (status == 2) RefuseInactive("Този участник не е активен"_cp);
-    return;
+    if (refuse && status == 2) RefuseInactive("Този участник не е активен"_cp);
+    return owner;
   }
   std::string role_text;
   data::VDiskGetCell(data::operators::kFile, row, data::operators::kRole, role_text);
   const int32_t role_number = data::StrToIntOrZero(role_text);
   data::CheckActive(kRoleKind, data::roles::kFile, data::IntToShortStr(role_number), status);
   if (status != 1) {
-    if (status == 2) RefuseInactive("Ролята на този участник не е активна"_cp);
-    return;
+    if (refuse && status == 2) RefuseInactive("Ролята на този участник не е активна"_cp);
+    return owner;
   }
+  owner.code = data::StrToIntOrZero(code);
+  owner.row = row;
+  owner.role = role_number;
+  return owner;
+}
+
+}  // namespace
+
+int32_t EntryKeyRole(const std::string& key) {
+  const KeyOwner owner = key.empty() ? KeyOwner{} : ActiveOwnerOfKey(key, false);
+  return owner.code > 0 ? owner.role : 0;
+}
+
+void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& role, int32_t& operatorCode) {
+  name.clear();
+  role = 0;
+  operatorCode = 0;
+  const KeyOwner owner = ActiveOwnerOfKey(key, true);
+  if (owner.row == 0) return;
+  const int32_t row = owner.row;
+  const int32_t role_number = owner.role;
 
   std::string operator_name;
   data::VDiskGetCell(data::operators::kFile, row, data::operators::kName, operator_name);
-  const int32_t number = data::StrToIntOrZero(code);
+  const int32_t number = owner.code;
   if (number <= 0) return;
   name = operator_name;
   role = role_number;

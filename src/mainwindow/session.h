@@ -39,6 +39,11 @@ namespace orvel::mainwindow {
 // month's sales register; the window is laid out again and event "1" logged.
 void CheckOperatorAccess(const std::string& key, std::string& name, int32_t& role, int32_t& operatorCode);
 
+// The role of the operator of an entry key when the key, the operator and the
+// role are all active (the checks of CheckOperatorAccess), else 0. Nothing is
+// recorded, shown or changed.
+int32_t EntryKeyRole(const std::string& key);
+
 // The whole log-in, for the input line, the command-line key and the
 // automation. A key beginning with "." closes the main window (the normal
 // shut-down). Nothing while a device conversation is open (device::DeviceBusy).

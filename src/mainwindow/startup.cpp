@@ -18,6 +18,7 @@
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "mainwindow/app_idle.h"
+#include "mainwindow/command_line.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
@@ -313,8 +314,14 @@ StepResult PrepareInputLine(StartState& s) {
   return GoOn();
 }
 
-// The command-line keys (ParseCommandLineKeys) come here. The first idle
-// moment makes the window usable.
+// The command-line keys, the first of their two readings: PASS may log the
+// cashier in here.
+StepResult ApplyCommandLineKeys(StartState&) {
+  ParseCommandLineKeys(true);
+  return GoOn();
+}
+
+// The first idle moment decides how the run goes on.
 StepResult InstallIdleHandler(StartState&) {
   Application.OnIdle = AppIdle;
   return GoOn();
@@ -344,7 +351,7 @@ constexpr StartStep kStartSteps[] = {
     BuildFormats,
     ClearLabels,
     PrepareInputLine,
-    // (the command-line keys)
+    ApplyCommandLineKeys,
     InstallIdleHandler,
     AnnounceStart,
 };

@@ -5,6 +5,7 @@
 // (the documents layer's hooks first, then the main window).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "data/vdisk.h"
 #include "documents/install_hooks.h"
 #include "mainwindow/main_form.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/application.h"
@@ -145,6 +147,19 @@ class ProgramTest : public TempDirTest {
     for (const auto& row : disk_rows(data::CurrentLogFileName()))
       events.push_back(row[data::event_register::kEvent - 1]);
     return events;
+  }
+
+  // Every file under the data directory that holds text in its bytes (an entry
+  // key must be in none).
+  static std::vector<std::string> files_holding(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+      if (!e.is_regular_file()) continue;
+      std::string bytes;
+      platform::read_whole_file(platform::from_system_path(e.path().string()), bytes);
+      if (bytes.find(text) != std::string::npos) found.push_back(e.path().string());
+    }
+    return found;
   }
 
   // A cell of an in-memory table, trimmed.
