@@ -16,6 +16,7 @@
 #include "documents/report_viewer.h"
 #include "device/emulator.h"
 #include "documents/save_dialog.h"
+#include "platform/clock.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -30,6 +31,11 @@ class FinishA4Test : public SaleScreenTest {
  protected:
   void SetUp() override {
     SaleScreenTest::SetUp();
+    // The clock stands still, so a receipt opened and closed across a second's
+    // turn does not show two times where the rows hold one.
+    now_ = platform::GetLocalTime();
+    platform::set_fixed_clock(&now_);
+    reset();
     CurrentDocument.DeviceOperatorCode = 1;
     CurrentDocument.DevicePassword = "0000";
     documents::ProduceA4PageHook = [this](const documents::A4Input& input) {
@@ -37,6 +43,11 @@ class FinishA4Test : public SaleScreenTest {
       return std::string();
     };
   }
+  void TearDown() override {
+    platform::set_fixed_clock(nullptr);
+    SaleScreenTest::TearDown();
+  }
+  platform::SYSTEMTIME now_{};
   std::vector<documents::A4Input> pages;
 };
 
