@@ -76,6 +76,31 @@ TEST_F(SaleScreenTest, TheLayoutFollowsTheWindowsWidth) {
   EXPECT_EQ(Form1->GridScrollBar->Right(), Form1->GridBox->Right());
 }
 
+// On a 1920 x 1080 screen (the screen-size factor 1080 / 768) the window's
+// fonts grow as its layout does, the stock list's too, and the labels whose
+// font grows are tall enough for its line.
+TEST_F(SaleScreenTest, TheFontsGrowWithTheScreen) {
+  // A font's line: its pixel size and a fifth more, as a desktop font has.
+  headless::set_line_height([](const ui::TFont& font) { return (font.Size * 96 / 72) * 6 / 5; });
+  data::SizeFactor = 1080 / 768.0;
+  headless::resize(*Form1, 1920, 1050);
+  const auto& f = *Form1;
+  EXPECT_EQ(f.CodeEdit->Font.Size, 15);
+  EXPECT_EQ(f.UserLabel->Font.Size, 15);
+  EXPECT_EQ(f.BonBtn->Font.Size, 15);
+  EXPECT_EQ(f.DBox->Font.Size, 17);
+  EXPECT_EQ(f.StockBox->Font.Size, 15);
+  for (ui::Label* label : {f.UserLabel, f.ClientLabel}) {
+    Form1->Canvas->Font = label->Font;
+    EXPECT_GE(label->Height, Form1->Canvas->TextHeight("Ay")) << label->Caption;
+  }
+  data::SizeFactor = 1;
+  headless::resize(*Form1, 1024, 738);
+  EXPECT_EQ(f.UserLabel->Font.Size, 11);
+  EXPECT_EQ(f.StockBox->Font.Size, 11);
+  headless::set_line_height(nullptr);
+}
+
 TEST_F(SaleScreenTest, TheHelpMemoTakesAThirdOfTheBasketAndIsRemembered) {
   add_vrow(data::operator_state::kFile, {{data::operator_state::kCode, "7"}});
   const int32_t full = Form1->GridBox->Height;

@@ -228,9 +228,18 @@ void TForm1::ApplyFontSizes() {
   for (ui::Button* b : {BonBtn, ClieBtn, StornoBtn, PriBtn, SrvMBtn, UmnuBtn, DiscBtn, DGrupBtn, AnulBtn, FactBtn})
     b->Font.Size = small;
   DBox->Font.Size = normal;
+  StockBox->Font.Size = Scaled(kStockListFontSize);
   ClientLabel->Font.Size = normal;
   SumPanel->Font.Size = static_cast<int>(std::lround(normal * 1.6));
   HMemo->Font.Size = static_cast<int>(std::lround(normal * 1.2));
+  // The labels whose font grows are as tall as its line, so their text is
+  // not cut at the height they have on a 1024 x 768 screen.
+  const ui::TFont kept = Canvas->Font;
+  for (ui::Label* label : {UserLabel, ClientLabel}) {
+    Canvas->Font = label->Font;
+    label->Height = std::max(label->Height, Canvas->TextHeight("Ay"));
+  }
+  Canvas->Font = kept;
 }
 
 void TForm1::ApplyColors() {
@@ -281,7 +290,9 @@ void TForm1::ApplyModeLayout() {
     CodeEdit->BorderStyle = ui::TBorderStyle::bsNone;
     SetPanel->Width = 0;
     ClientLabel->Hide();
-    UserLabel->Top = CodeEdit->Top;
+    // Beside the input line, raised where its grown font would reach under
+    // the browser's panel.
+    UserLabel->Top = std::max(0, std::min(CodeEdit->Top, ShowPanel->Top - UserLabel->Height));
     UserLabel->Left = CodeEdit->Right() + Scaled(10);
   } else {
     CodeEdit->Top = SavedEntryTop;

@@ -14,6 +14,10 @@ namespace orvel::mainwindow {
 
 class TSGrid;
 
+// The stock list's font size on a 1024 x 768 screen; the layout scales it
+// with the screen as the window's other fonts.
+inline constexpr int32_t kStockListFontSize = 11;
+
 // The window's width divided by 650, recomputed at every layout.
 extern double LayoutFactor;
 // n units: n x LayoutFactor rounded to the nearest whole pixel.

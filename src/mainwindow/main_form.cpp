@@ -4,6 +4,7 @@
 
 #include "mainwindow/grid.h"
 #include "mainwindow/hooks.h"
+#include "mainwindow/layout.h"
 #include "platform/text.h"
 
 namespace orvel::mainwindow {
@@ -152,7 +153,7 @@ void TForm1::CreateLists() {
   StockBox->Style = ui::TListBoxStyle::lbOwnerDrawFixed;
   StockBox->Color = 0xE0FFF8;
   StockBox->Font.Name = "Courier New";
-  StockBox->Font.Size = 11;
+  StockBox->Font.Size = kStockListFontSize;
   StockBox->ItemHeight = 18;
   StockBox->Visible = false;
   DBox = PlaceControl(new ui::ListBox(this), 8, 110, 1008, 486);

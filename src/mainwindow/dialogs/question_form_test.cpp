@@ -150,6 +150,15 @@ TEST_F(AddPFrmTest, TheFormIsAsWideAsItsCaptionNeeds) {
   }
 }
 
+// The amount proposed (the line's quantity, its price) is replaced by what
+// the cashier types, not added to: 1 and a typed 3 is 3, never 13.
+TEST_F(AddPFrmTest, TypingReplacesTheProposedAmount) {
+  double amount = 1;
+  answer([](TAddPFrm& f) { headless::type_text(f, "3"); }, true);
+  EXPECT_TRUE(EnterAmountDialog("Въведете ново"_cp, "Количество:"_cp, amount));
+  EXPECT_DOUBLE_EQ(amount, 3);
+}
+
 TEST_F(AddPFrmTest, TextDialogTakesItsMarksOffAndOffersTheOriginalStamp) {
   std::string text = "*Иван Петров*"_cp;
   answer(

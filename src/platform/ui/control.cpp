@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 
@@ -47,7 +48,12 @@ bool Control::CanFocus() const { return focusable() && Showing() && enabled_in_t
 void Control::SetFocus() {
   Form* form = ParentForm();
   if (!form || form == this || !CanFocus()) return;
+  const bool entering = form->ActiveControl() != this;
   form->set_active_control(this);
+  // An edit that the program or the keyboard moves into has its text
+  // selected, so what is typed replaces a proposed value instead of joining
+  // it (a click places the caret instead).
+  if (entering && kind() == ControlKind::kEdit && form->ActiveControl() == this) static_cast<Edit*>(this)->SelectAll();
 }
 
 bool Control::Focused() const {

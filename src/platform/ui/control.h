@@ -106,7 +106,8 @@ class Control : public Component {
   // enabled.
   bool CanFocus() const;
   // Moves the form's focus to the control (OnExit of the old one, OnEnter of this
-  // one). Does nothing when the control cannot take the focus.
+  // one); an edit that did not have it gets its text selected. Does nothing
+  // when the control cannot take the focus.
   void SetFocus();
   bool Focused() const;
 

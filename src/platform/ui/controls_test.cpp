@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,30 @@ TEST(KeyDispatch, DialogKeysMoveFocusAndPressButtons) {
     form.log.clear();
     hl::press_key(form, c.key, c.shift);
     EXPECT_EQ(form.log, c.log) << "key " << c.key;
+  }
+}
+
+// An edit moved into by Tab or by the program has its text selected, so what
+// is typed replaces it; a click into it leaves the text to be typed onto.
+TEST(KeyDispatch, EnteringAnEditByKeyOrProgramSelectsItsText) {
+  struct Case {
+    const char* how;
+    std::function<void(EventForm&)> enter;
+    std::string after_typing;
+  };
+  const Case cases[] = {
+      {"Tab", [](EventForm& f) { hl::press_key(f, VK_TAB); }, "7"},
+      {"SetFocus", [](EventForm& f) { f.second->SetFocus(); }, "7"},
+      {"click", [](EventForm& f) { hl::click(*f.second); }, "157"},
+  };
+  for (const Case& c : cases) {
+    EventForm form;
+    form.first->SetFocus();
+    form.second->SetText("15");
+    c.enter(form);
+    ASSERT_EQ(form.ActiveControl(), form.second) << c.how;
+    hl::type_text(form, "7");
+    EXPECT_EQ(form.second->Text(), c.after_typing) << c.how;
   }
 }
 

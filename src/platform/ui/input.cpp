@@ -115,7 +115,9 @@ void deliver_key_up(Control& target, uint16_t& key, TShiftState shift) {
 
 void deliver_mouse_down(Control& target, TMouseButton button, TShiftState shift, int x, int y) {
   if (!target.enabled_in_tree()) return;
-  if (button == TMouseButton::mbLeft && target.CanFocus()) target.SetFocus();
+  // A click focuses without selecting an edit's text (SetFocus would).
+  if (button == TMouseButton::mbLeft && target.CanFocus())
+    if (Form* form = target.ParentForm(); form && form != &target) form->set_active_control(&target);
   if (target.OnMouseDown) target.OnMouseDown(&target, button, shift, x, y);
 }
 

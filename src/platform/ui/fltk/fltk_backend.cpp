@@ -271,15 +271,21 @@ class FltkBackend : public Backend {
     WidgetPeer* p = peer_of(form);
     if (!p) {
       if (!form.Visible) return;
+      bool grown = false;
       if (form.WindowState == TWindowState::wsMaximized) {
         int x, y, w, h;
         Fl::screen_work_area(x, y, w, h, 0);
+        grown = w != form.Width || h != form.Height;
         form.SetBounds(x, y, w, h);
       }
       auto peer = std::make_unique<WidgetPeer>();
       Fl_Group::current(nullptr);
       auto* window = new FormWindow(form, std::max(1, form.Width), std::max(1, form.Height));
       window->defer_resize = &syncing_;
+      // The form was laid out at its designed size: the work area's size is
+      // reported as a resize, so the layout follows it (once no wait holds
+      // the layout back).
+      window->resize_pending = grown;
       if (form.Position == TPosition::poScreenCenter)
         window->position((screen_width() - form.Width) / 2, (screen_height() - form.Height) / 2);
       else

@@ -21,6 +21,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -256,6 +257,32 @@ TEST(FltkBackend, EveryKindOfControlShowsInItsWidget) {
   EXPECT_STREQ(text, "първи\nвтори");
   std::free(text);
   EXPECT_TRUE(shown->visible());
+}
+
+// A maximised form takes the screen's work area when its window is made, and
+// that size reaches its layout (OnResize) as a resize would: a form laid out
+// for its designed size is laid out again for the screen.
+TEST(FltkBackend, AMaximisedFormIsLaidOutForTheWorkArea) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(fltk::install());
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, 0);
+  if (w <= 400) GTEST_SKIP() << "a screen no wider than the form";
+
+  Form form;
+  form.SetBounds(0, 0, 400, 300);
+  form.WindowState = TWindowState::wsMaximized;
+  std::vector<int> widths;
+  form.OnResize = [&](Component*) { widths.push_back(form.Width); };
+  form.Show();
+  // The message loop's turns (outside any wait, where a resize is held).
+  for (int i = 0; i < 200 && (widths.empty() || widths.back() != w); ++i) {
+    backend().process_pending();
+    Fl::wait(0.01);
+  }
+  EXPECT_EQ(widths, (std::vector<int>{400, w}));
+  EXPECT_EQ(form.Height, h);
 }
 
 // A message box of a path far longer than the screen is wide wraps the path
