@@ -23,6 +23,7 @@
 #include "documents/save_dialog.h"
 #include "mainwindow/hooks.h"
 #include "platform/shell.h"
+#include "support/admin_sale_fixture.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 #include "support/table_builder.h"
@@ -34,14 +35,10 @@ using documents::TSaveSellDlg;
 using documents::TtilkwReportFrm;
 using Row = std::vector<std::string>;
 
-class CreditNoteTest : public SaleScreenTest {
+class CreditNoteTest : public AdminSaleScreenTest {
  protected:
   void SetUp() override {
-    SaleScreenTest::SetUp();
-    reset();
-    admin::InstallAdminHooks();
-    CurrentDocument.DeviceOperatorCode = 1;
-    CurrentDocument.DevicePassword = "0000";
+    AdminSaleScreenTest::SetUp();
     // The desktop has no program for the page (as in CI): the opening fails
     // and the document goes on.
     platform::set_shell_open_handler([this](const std::string& target) {
@@ -55,14 +52,9 @@ class CreditNoteTest : public SaleScreenTest {
   }
   void TearDown() override {
     platform::set_shell_open_handler({});
-    SaleScreenTest::TearDown();
+    AdminSaleScreenTest::TearDown();
   }
 
-  static void expect_tape() {
-    headless::expect_form("TtilkwReportFrm", [](ui::Form& form) {
-      headless::click(*dynamic_cast<TtilkwReportFrm&>(form).PrintBtn);
-    });
-  }
   // The recipient question of the A4 step answered with what it proposes.
   static void expect_recipient(const std::string& caption) {
     headless::expect_form(caption, [](ui::Form& form) {

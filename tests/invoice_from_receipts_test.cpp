@@ -15,6 +15,7 @@
 #include "documents/report_viewer.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/hooks.h"
+#include "support/admin_sale_fixture.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -24,30 +25,9 @@ namespace {
 using documents::TSaveSellDlg;
 using documents::TtilkwReportFrm;
 
-class InvoiceFromReceiptsTest : public SaleScreenTest {
+class InvoiceFromReceiptsTest : public AdminSaleScreenTest {
  protected:
-  void SetUp() override {
-    SaleScreenTest::SetUp();
-    reset();
-    admin::InstallAdminHooks();
-    CurrentDocument.DeviceOperatorCode = 1;
-    CurrentDocument.DevicePassword = "0000";
-  }
 
-  // A cash sale of the codes, finished and registered; its sale number.
-  static std::string sell(const std::vector<std::string>& codes) {
-    for (const std::string& code : codes) enter(code);
-    headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
-      headless::click(*dynamic_cast<TSaveSellDlg&>(form).FiscBtn);
-      headless::expect_form("TtilkwReportFrm", [](ui::Form& report) {
-        headless::click(*dynamic_cast<TtilkwReportFrm&>(report).PrintBtn);
-      });
-    });
-    press(ui::VK_RETURN);
-    headless::verify_script_done();
-    const auto sales = month_rows(data::sales_register::kKind);
-    return sales.empty() ? "" : sales.back()[data::sales_register::kSaleNumber - 1];
-  }
 
   // The receipts of the sale numbers chosen in the dialog, then "Да".
   static void expect_choice(const std::vector<std::string>& sales) {
@@ -91,8 +71,8 @@ class InvoiceFromReceiptsTest : public SaleScreenTest {
 };
 
 TEST_F(InvoiceFromReceiptsTest, TwoCashReceiptsBecomeOneDocumentOverBoth) {
-  const std::string first = sell({"4"});
-  const std::string second = sell({"2*12"});
+  const std::string first = sell_for_cash({"4"});
+  const std::string second = sell_for_cash({"2*12"});
   ASSERT_FALSE(first.empty());
   ASSERT_NE(first, second);
   const auto sales = month_rows(data::sales_register::kKind);
@@ -123,7 +103,7 @@ TEST_F(InvoiceFromReceiptsTest, TwoCashReceiptsBecomeOneDocumentOverBoth) {
 }
 
 TEST_F(InvoiceFromReceiptsTest, ACancelledChoiceLeavesTheSaleScreenEmpty) {
-  sell({"4"});
+  sell_for_cash({"4"});
   headless::expect_form("TSSDlgForm", [](ui::Form& form) {
     headless::click(*dynamic_cast<admin::TSSDlgForm&>(form).CancelBtn);
   });

@@ -25,6 +25,7 @@
 #include "documents/report_viewer.h"
 #include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/stock_list.h"
+#include "support/admin_sale_fixture.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -34,34 +35,8 @@ namespace {
 using documents::TSaveSellDlg;
 using documents::TtilkwReportFrm;
 
-class StornoTest : public SaleScreenTest {
+class StornoTest : public AdminSaleScreenTest {
  protected:
-  void SetUp() override {
-    SaleScreenTest::SetUp();
-    reset();
-    admin::InstallAdminHooks();
-    CurrentDocument.DeviceOperatorCode = 1;
-    CurrentDocument.DevicePassword = "0000";
-  }
-
-  static void expect_tape() {
-    headless::expect_form("TtilkwReportFrm", [](ui::Form& form) {
-      headless::click(*dynamic_cast<TtilkwReportFrm&>(form).PrintBtn);
-    });
-  }
-
-  // A cash sale of the codes, finished and registered; its sale number.
-  static std::string sell(const std::vector<std::string>& codes) {
-    for (const std::string& code : codes) enter(code);
-    headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
-      headless::click(*dynamic_cast<TSaveSellDlg&>(form).FiscBtn);
-      expect_tape();
-    });
-    press(ui::VK_RETURN);
-    headless::verify_script_done();
-    const auto sales = month_rows(data::sales_register::kKind);
-    return sales.empty() ? "" : sales.back()[data::sales_register::kSaleNumber - 1];
-  }
 
   // The list item whose record holds the sale number in column 1; -1 when none.
   static int item_of_sale(const std::string& sale) {
@@ -165,7 +140,7 @@ class StornoTest : public SaleScreenTest {
 };
 
 TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
-  const std::string sale = sell({"4", "2*12"});
+  const std::string sale = sell_for_cash({"4", "2*12"});
   ASSERT_FALSE(sale.empty());
   const std::string unp = month_rows(data::sales_register::kKind).back()[0];
 
@@ -218,7 +193,7 @@ TEST_F(StornoTest, ANewDocumentForgetsTheReversedDocument) {
 
 // Rows that are no receipt, and leaving the list, load nothing.
 TEST_F(StornoTest, TheListsOtherRowsAndEscLoadNothing) {
-  const std::string sale = sell({"4"});
+  const std::string sale = sell_for_cash({"4"});
   // Esc closes the list; its table is closed, the stock table still reads.
   Form1->StornoBtn->Click();
   ASSERT_TRUE(Form1->DBox->Visible);
@@ -255,8 +230,8 @@ TEST_F(StornoTest, TheListsOtherRowsAndEscLoadNothing) {
 // the row was ever drawn; a refused row loads nothing.
 TEST_F(StornoTest, TheListsRefuseWhatMayNotBeReversed) {
   const std::string date = today();
-  const std::string credited = sell({"4"}), invoiced = sell({"4"}), foreign = sell({"4"}), device = sell({"4"}),
-                    noted = sell({"12"});
+  const std::string credited = sell_for_cash({"4"}), invoiced = sell_for_cash({"4"}),
+                    foreign = sell_for_cash({"4"}), device = sell_for_cash({"4"}), noted = sell_for_cash({"12"});
   // A receipt-invoice of the device that a later one credits.
   edit_rows(1, data::sales_register::kSaleNumber, credited,
             [](data::BaseFObj& t) { t.PutCell(data::sales_register::kInvoiceNumber, "0000000007"); });
@@ -329,7 +304,7 @@ TEST_F(StornoTest, TheListsRefuseWhatMayNotBeReversed) {
 // The marks are in the list before it is shown: drawing its rows changes
 // nothing in it.
 TEST_F(StornoTest, DrawingTheListWritesNothing) {
-  const std::string sale = sell({"4"});
+  const std::string sale = sell_for_cash({"4"});
   add_invoice({"ф.0000000001"_cp, today(), sale, unp_of(sale), "1.35", "P", "", "", "", "01 ф. брой"_cp});
   Form1->StornoBtn->Click();
   ASSERT_TRUE(Form1->DBox->Visible);
@@ -412,7 +387,7 @@ TEST_F(StornoTest, ADeviceInvoiceIsReversedByTheDevicesOwnStorno) {
 // storno items and the invoices register; the invoice is then refused as
 // credited.
 TEST_F(StornoTest, ACreditNoteReversesAnInvoiceOnce) {
-  const std::string sale = sell({"4", "2*12"});
+  const std::string sale = sell_for_cash({"4", "2*12"});
   const std::string unp = unp_of(sale);
   const std::string date = today();
   add_invoice({"ф.0000000005"_cp, date, sale, unp, "6.33", "P", "", "", "", "01 ф. брой"_cp});

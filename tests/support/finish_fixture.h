@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "data/registers.h"
+#include "documents/report_viewer.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/dialogs/combined_payment_form.h"
 #include "platform/ui/headless/headless.h"
@@ -41,6 +42,15 @@ inline void pay_in_parts(documents::TSaveSellDlg& f, const std::string& parts) {
   });
   headless::press_key(f, platform::ui::VK_F2);
   headless::click(*f.FiscBtn);
+}
+
+// The emulator's tape of the document, confirmed with "Печат" (or not).
+inline void expect_tape(bool print = true) {
+  namespace headless = platform::ui::headless;
+  headless::expect_form("TtilkwReportFrm", [print](platform::ui::Form& form) {
+    auto& viewer = dynamic_cast<documents::TtilkwReportFrm&>(form);
+    headless::click(print ? *viewer.PrintBtn : *viewer.CancelBtn);
+  });
 }
 
 }  // namespace orvel::testing
