@@ -10,8 +10,12 @@
 
 #include "admin/install_hooks.h"
 #include "admin/receipt_select_dialog.h"
+#include "data/dates.h"
 #include "data/schema.h"
+#include "data/strings.h"
 #include "data/vdisk.h"
+#include "documents/a4_document.h"
+#include "documents/counters.h"
 #include "documents/report_viewer.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/hooks.h"
@@ -27,8 +31,6 @@ using documents::TtilkwReportFrm;
 
 class InvoiceFromReceiptsTest : public AdminSaleScreenTest {
  protected:
-
-
   // The receipts of the sale numbers chosen in the dialog, then "Да".
   static void expect_choice(const std::vector<std::string>& sales) {
     headless::expect_form("TSSDlgForm", [sales](ui::Form& form) {
@@ -100,6 +102,80 @@ TEST_F(InvoiceFromReceiptsTest, TwoCashReceiptsBecomeOneDocumentOverBoth) {
   EXPECT_FALSE(platform::file_exists("STOKI_TEMP.TLK"));
   EXPECT_FALSE(platform::file_exists(mainwindow::kReceiptListTable));
   EXPECT_TRUE(Form1->GridBox->Visible);
+}
+
+// The document over two receipts finished as one A4 invoice: one row of
+// register 601 per receipt under the invoice's number, nothing more in the
+// sales register, the invoice counter moved once, and both receipts offered
+// as invoiced when receipts are chosen again.
+TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsReceiptsShowAsInvoiced) {
+  const std::string first = sell_for_cash({"4"});
+  const std::string second = sell_for_cash({"2*12"});
+  const auto sales = month_rows(data::sales_register::kKind);
+  ASSERT_EQ(sales.size(), 2u);
+  expect_choice({first, second});
+  mainwindow::Admin.OpenInvoiceFromReceiptHook();
+  headless::verify_script_done();
+  ASSERT_EQ(CurrentDocument.DocType, "7");
+  // The receipts were of no client: the cashier names one (F5).
+  data::CurrentClient.Name = "ФИРМА ООД"_cp;
+  CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+  CurrentDocument.ClientCode = "58";
+  std::vector<documents::A4Input> pages;
+  documents::ProduceA4PageHook = [&pages](const documents::A4Input& input) {
+    pages.push_back(input);
+    return std::string();
+  };
+
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    EXPECT_FALSE(f.FiscBtn->Enabled);
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+    ASSERT_TRUE(f.SaveOnlyBtn->Enabled);
+    expect_tape();
+    headless::click(*f.SaveOnlyBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  documents::ProduceA4PageHook = nullptr;
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+
+  const std::string today = data::NthWord(data::TodayStr(), 1);
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 2u);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(month_rows(data::invoice_register::kKind),
+            (std::vector<Row>{{"ф.0000000001"_cp, today, first, sales[0][0], "1.35", "P", "58", "ФИРМА ООД"_cp, "",
+                               "04 ф. стар бон"_cp},
+                              {"ф.0000000001"_cp, today, second, sales[1][0], "4.98", "P", "58", "ФИРМА ООД"_cp, "",
+                               "04 ф. стар бон"_cp}}));
+  EXPECT_EQ(documents::InvoiceNumber, 1);
+
+  headless::expect_form("TSSDlgForm", [&](ui::Form& form) {
+    auto& d = dynamic_cast<admin::TSSDlgForm&>(form);
+    for (const std::string& sale : {first, second}) {
+      SCOPED_TRACE(sale);
+      int item = -1;
+      for (int32_t r = 1; r <= data::CurrentTable()->LastRecord; ++r) {
+        std::string cell;
+        data::CurrentTable()->GetCell(r, 1, cell);
+        if (data::TrimStr(cell) == sale) item = r - 1;
+      }
+      ASSERT_GE(item, 0);
+      d.LBox1->ItemIndex = item;
+      d.LBox1->Click();
+      // Covered by an invoice of the period, as a receipt already chosen.
+      EXPECT_EQ(d.Label1->Caption, "Тази лиия е вече прихваната"_cp);
+      EXPECT_FALSE(d.MovBtn1->Enabled);
+    }
+    headless::click(*d.CancelBtn);
+  });
+  mainwindow::Admin.OpenInvoiceFromReceiptHook();
+  headless::verify_script_done();
 }
 
 TEST_F(InvoiceFromReceiptsTest, ACancelledChoiceLeavesTheSaleScreenEmpty) {
