@@ -69,7 +69,10 @@ int32_t ClientKeyColumn(char kind) {
   }
 }
 
-bool FindClient(const std::string& key, ClientRec& client) {
+bool FindClient(const std::string& key_text, ClientRec& client) {
+  // The key may be a field of the record it fills (CurrentClient.ClientRef):
+  // read it before the record is cleared.
+  const std::string key = key_text;
   FoundClientRow = 0;
   client = ClientRec{};
   if (key.empty()) return false;

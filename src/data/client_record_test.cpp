@@ -124,6 +124,12 @@ TEST_F(ClientRecordTest, AFoundClientIsTheCardsRecordWithTheRowReadIntoIt) {
   EXPECT_EQ(client.PaymentCode, 'N');
   EXPECT_EQ(client.PaidAmount, 12.5);
   EXPECT_EQ(client.ClientRef, "112");
+  // The key read from the record being filled, as the document's client is
+  // looked up again by its own reference.
+  ClientRec same;
+  same.ClientRef = "112";
+  ASSERT_TRUE(FindClient(same.ClientRef, same));
+  EXPECT_EQ(same.Code, "12");
 }
 
 TEST_F(ClientRecordTest, ASearchOnTheCurrentClientTableLeavesItOpen) {
