@@ -6,10 +6,12 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/finish_document.h"
+#include "documents/order_file.h"
 #include "documents/receipt_sequence.h"
 #include "documents/recovery.h"
 #include "documents/work_registers.h"
 #include "mainwindow/hooks.h"
+#include "platform/files.h"
 
 namespace orvel::documents {
 
@@ -31,6 +33,13 @@ void InstallDocumentsPort() {
       .ClearAllWorkRegistersHook = ClearAllWorkRegisters,
       .ClearStornoSourceHook = ClearStornoSource,
       .SuptoNumberHook = [] { return SuptoNumber; },
+      .ProcessOrderFileHook =
+          [] {
+            using Outcome = mainwindow::OrderFileOutcome;
+            if (OrderFileName.empty()) return Outcome::kNone;
+            if (!platform::file_exists(OrderFileName)) return Outcome::kMissing;
+            return ProcessOrderFile() ? Outcome::kDone : Outcome::kRefused;
+          },
   };
 }
 

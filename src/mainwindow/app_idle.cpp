@@ -2,13 +2,18 @@
 
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/disk_table.h"
+#include "data/schema.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/startup.h"
+#include "platform/files.h"
 
 namespace orvel::mainwindow {
 
 uint8_t HiddenEntryFlag = 0;
 uint8_t BrowseF11Flag = 0;
+uint8_t OrderRunFailed = 0;
 
 namespace {
 
@@ -18,6 +23,28 @@ void OpenTheWindow(TForm1& form) {
   if (form.CodeEdit->CanFocus()) form.CodeEdit->SetFocus();
 }
 
+// A run without interaction: the order file named on the command line is
+// processed and the program closes. True when the run was an order run (or a
+// named order file that does not exist); false leaves the run to go on
+// interactively.
+bool RunOrderBatch(TForm1& form) {
+  const OrderFileOutcome outcome =
+      Documents.ProcessOrderFileHook ? Documents.ProcessOrderFileHook() : OrderFileOutcome::kNone;
+  if (outcome == OrderFileOutcome::kNone) return false;
+  if (outcome != OrderFileOutcome::kMissing) {
+    if (outcome == OrderFileOutcome::kRefused) {
+      data::TerminateFlag = true;
+      OrderRunFailed = 1;
+    }
+    data::DeleteTableFiles(data::payment_list::kFile);
+    platform::delete_file(data::kLastProcessIdFile);
+  } else {
+    OrderRunFailed = 1;
+  }
+  form.Close();
+  return true;
+}
+
 }  // namespace
 
 void AppIdle(bool&) {
@@ -25,6 +52,7 @@ void AppIdle(bool&) {
   TForm1& form = *Form1;
   if (HiddenEntryFlag == 0) {
     HiddenEntryFlag = 1;
+    if (InteractiveMode == 0 && RunOrderBatch(form)) return;
     InteractiveMode = 1;
     OpenTheWindow(form);
   }

@@ -14,8 +14,17 @@ extern uint8_t HiddenEntryFlag;
 // 1 once the window has been laid out again after the current log-in; the
 // log-out clears it. The browser paints its table only while it is 1.
 extern uint8_t BrowseF11Flag;
+// 1 when a run without interaction did not get its order through (refused,
+// its outcome unknown, or the named file missing): the program then ends
+// with a non-zero status.
+extern uint8_t OrderRunFailed;
 
 // Application.OnIdle.
+//  - The first idle moment of a run without interaction (InteractiveMode 0)
+//    with an order file named: the order is processed (the documents
+//    port's ProcessOrderFileHook), PAYLIST.TLK and LASTPROCESSID.TXT deleted,
+//    and the main window closed; a named file that does not exist closes it
+//    at once.
 //  - The first idle moment (HiddenEntryFlag 0): HiddenEntryFlag := 1, the
 //    window enabled, the input line shown and focused. A run without
 //    interaction (InteractiveMode 0) becomes an interactive one here
