@@ -19,7 +19,10 @@
 #include "documents/order_file.h"
 #include "documents/save_dialog.h"
 #include "support/table_builder.h"
+#include "device/com_port.h"
+#include "device/tcp_unit.h"
 #include "support/finish_fixture.h"
+#include "support/simulator_fixture.h"
 #include "support/sale_screen_fixture.h"
 
 namespace orvel::testing {
@@ -214,6 +217,51 @@ TEST_F(OrderFileTest, ANewClientAndANewItemAreCreatedWithTheNextCodes) {
   EXPECT_EQ(stock.back()[data::stock::kCode - 1], "999997");
   EXPECT_EQ(stock.back()[data::stock::kPrice - 1], "4.20");
 }
+
+// The same orders on the simulated device of two families, one on each
+// transport: the receipt printed once on the device, and the same order sent
+// again prints nothing.
+class OrderDeviceTest : public OrderFileTest, public ::testing::WithParamInterface<device::SimulatorCase> {
+ protected:
+  void SetUp() override {
+    OrderFileTest::SetUp();
+    device::use_simulated_device(device::family_of(GetParam()));
+    device::DeviceOperatorName = "ОПЕРАТОР"_cp;
+    // The workplace holds the device's numbers.
+    const device::simulator::DeviceState state = sim_.state();
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
+    ASSERT_TRUE(
+        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
+    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
+    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+    ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
+  }
+  void TearDown() override {
+    device::CloseComPort();
+    device::TCPDisconnect();
+    OrderFileTest::TearDown();
+  }
+  device::simulator::DeviceSimulator sim_{device::family_of(GetParam())};
+};
+
+TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
+  const Rows order = {kHead, {"", "ЗАПИСИ"_cp, "2"}, kLines, {"", "000004", "", "2"}, {"", "000012", "", "1"}};
+  ASSERT_TRUE(run(order)) << ::testing::PrintToString(result()) << " " << data::LastErrorMessage;
+  const auto lines = result();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "AMO: 5.19");
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+  ASSERT_TRUE(run(order));
+  EXPECT_EQ(result(), lines);
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OrderDeviceTest,
+                         ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial},
+                                           device::SimulatorCase{"TREMOL", device::simulator::Transport::kTcp}),
+                         device::simulator_case_name);
 
 }  // namespace
 }  // namespace orvel::testing
