@@ -157,6 +157,9 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
   const long changes = std::stol(counted);
   ASSERT_GT(changes, 10);
 
+  // Every kill point starts from the data set and the device as they were:
+  // a receipt a killed run left open belongs to its own data set.
+  const simulator::DeviceState fresh = sim_.state();
   const long stride = std::max<long>(1, changes / 40);
   int committed = 0, unknown = 0, refused = 0;
   for (long kill_at = 1; kill_at <= changes; kill_at += stride) {
@@ -164,7 +167,8 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
     const fs::path dir = root_ / ("k" + std::to_string(kill_at));
     fs::copy(root_ / "base", dir, fs::copy_options::recursive);
     write_order(dir);
-    const int32_t before = sim_.state().fiscal_receipt_number;
+    sim_.set_state(fresh);
+    const int32_t before = fresh.fiscal_receipt_number;
     in_child([&] { run_order(dir); }, kill_at);
     // Without an answer the calling program sends the same order again.
     const std::string left = read(dir / "ORDER.TXT");
@@ -177,7 +181,7 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
     const int32_t printed = sim_.state().fiscal_receipt_number - before;
     const size_t sales = sales_in(dir);
     const std::string result = read(dir / "ORDER.TXT");
-    EXPECT_LE(printed, 1);
+    EXPECT_LE(printed, 1) << result << " left: " << left;
     EXPECT_LE(sales, static_cast<size_t>(printed));  // never registered unprinted
     if (result.rfind("UNP: ", 0) == 0) {
       ++committed;

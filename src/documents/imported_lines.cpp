@@ -4,6 +4,7 @@
 
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/column_index.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
@@ -45,8 +46,8 @@ std::string StockPriceText(double price) { return data::PadField(data::FloatToDe
 // (the data rows begin at record 3) or for an empty value.
 int32_t FindStockRow(data::BaseFObj& table, const std::string& value, int32_t column) {
   if (data::TrimStr(value).empty()) return 0;
-  int32_t row = 0;
-  return table.FindNext(value, row, column, true) ? row : 0;
+  // Through the column index: the answer of a scan from the first data row.
+  return data::IndexedFindRow(table, column, value, 3, data::KeyCompare::kTrimmedUpper);
 }
 
 // The change of stock row logged with the browser's row set to it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "data/browser_state.h"
+#include "data/column_index.h"
 #include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/dates.h"
@@ -105,13 +106,19 @@ void SetClientField(std::string& field, const std::string& value, int32_t column
   field = data::CutStr(value, static_cast<std::size_t>(width));
 }
 
-// The stock row whose column keyCol equals value, with its resultCol cell.
+// The stock table while the order's lines are read (opened once for them).
+data::BaseFObj* g_stock = nullptr;
+
+// The stock row whose column keyCol equals value (both upper-cased), with its
+// resultCol cell, trimmed; 0 and an empty text without one.
 int32_t StockLookup(const std::string& value, int32_t keyCol, int32_t resultCol, std::string& text) {
-  int32_t row = 0;
   text.clear();
-  if (data::TrimStr(value).empty()) return 0;
-  data::LookupCellDisk(value, data::stock::kFile, keyCol, resultCol, row, text);
-  text = data::TrimStr(text);
+  if (data::TrimStr(value).empty() || !g_stock) return 0;
+  const int32_t row = data::IndexedFindRow(*g_stock, keyCol, value, 1, data::KeyCompare::kUpper);
+  if (row > 0) {
+    g_stock->ExtractCell(g_stock->Buffer, resultCol, text);
+    text = data::TrimStr(text);
+  }
   return row;
 }
 
@@ -474,6 +481,8 @@ void DeleteImportTable() {
 }  // namespace
 
 void ReadOrderRows(data::BaseFObj& table, OrderRead& read) {
+  data::BaseFObj stock;
+  g_stock = stock.Open(data::stock::kFile) ? &stock : nullptr;
   bool stock_mode = false;
   int32_t line = 0;
   for (int32_t row = 1; row <= table.LastRecord && !data::ErrorPending(); ++row) {
@@ -495,6 +504,7 @@ void ReadOrderRows(data::BaseFObj& table, OrderRead& read) {
     read.Lines.resize(static_cast<std::size_t>(line));
   }
   read.RowsHash = RowsHash(table);
+  g_stock = nullptr;
 }
 
 std::string OrderIdentity(const std::string& orderFile, const OrderRead& read) {
