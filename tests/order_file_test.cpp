@@ -18,6 +18,7 @@
 #include "documents/document_state.h"
 #include "documents/order_file.h"
 #include "documents/save_dialog.h"
+#include "mainwindow/app_idle.h"
 #include "support/table_builder.h"
 #include "device/com_port.h"
 #include "device/tcp_unit.h"
@@ -216,6 +217,90 @@ TEST_F(OrderFileTest, ANewClientAndANewItemAreCreatedWithTheNextCodes) {
   ASSERT_FALSE(stock.empty());
   EXPECT_EQ(stock.back()[data::stock::kCode - 1], "999997");
   EXPECT_EQ(stock.back()[data::stock::kPrice - 1], "4.20");
+}
+
+// FN naming a table of the data set, or a file inside REGS or REPORTS, is
+// refused before anything is read or written.
+TEST_F(OrderFileTest, AnOrderNamingAFileOfTheDataSetIsRefusedUntouched) {
+  ASSERT_TRUE(platform::make_dir("REGS"));
+  ASSERT_TRUE(platform::write_file_atomic("REGS\\X.TXT", "\tОПЕР\t=5Q7\r\n"));
+  for (const std::string& name : {(root_ / "STOKI.TLK").string(), (root_ / "REGS" / "X.TXT").string()}) {
+    SCOPED_TRACE(name);
+    std::string before, after;
+    ASSERT_TRUE(platform::read_whole_file(name, before));
+    documents::OrderFileName = name;
+    EXPECT_FALSE(documents::ProcessOrderFile());
+    ASSERT_TRUE(platform::read_whole_file(name, after));
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(sales(), 0u);
+}
+
+// A known client named by the order keeps every stored field the order does
+// not give; the fields it gives are stored.
+TEST_F(OrderFileTest, AKnownClientKeepsWhatTheOrderDoesNotGive) {
+  ASSERT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "ФИРМА"_cp}, {"", "НДР"_cp, "BG111"}, {"", "ГРАД"_cp, "Варна"_cp},
+                   {"", "АДРЕС"_cp, "ул. 1"_cp}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}));
+  ASSERT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "фирма"_cp}, {"", "ГРАД"_cp, "Русе"_cp}, {"", "ЗАПИСИ"_cp, "1"}, kLines,
+                   {"", "000005", "", "1"}}));
+  const auto clients = disk_table_rows(data::clients::kFile);
+  int found = 0;
+  for (const auto& row : clients) {
+    if (row[data::clients::kName - 1] != "ФИРМА"_cp) continue;
+    ++found;
+    EXPECT_EQ(row[data::clients::kVatNumber - 1], "BG111");
+    EXPECT_EQ(row[data::clients::kTown - 1], "Русе"_cp);
+    EXPECT_EQ(row[data::clients::kAddress - 1], "ул. 1"_cp);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(sales(), 2u);
+}
+
+// The first idle moment of a run without interaction runs the order and
+// closes the program; a named order file that does not exist closes it too,
+// and both leave a status a script can test.
+TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
+  struct Case {
+    const char* what;
+    bool write;
+    Rows rows;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {"an order", true, {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}, false},
+      {"a refused order", true, {{"", "ОПЕР"_cp, "=999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000005", "", "1"}},
+       true},
+      {"a missing order", false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::delete_file(order_);
+    if (c.write) {
+      std::string text;
+      for (const auto& row : c.rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+        text += "\r\n";
+      }
+      ASSERT_TRUE(platform::write_file_atomic(order_, text));
+    }
+    documents::OrderFileName = order_;
+    mainwindow::HiddenEntryFlag = 0;
+    mainwindow::OrderRunFailed = 0;
+    data::TerminateFlag = false;
+    bool closed = false;
+    // The close is asked for and refused here, so the cases share the window.
+    Form1->OnCloseQuery = [&closed](ui::Component*, bool& can_close) {
+      closed = true;
+      can_close = false;
+    };
+    bool done = true;
+    mainwindow::AppIdle(done);
+    headless::verify_script_done();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(mainwindow::OrderRunFailed, c.failed ? 1 : 0);
+    EXPECT_EQ(mainwindow::HiddenEntryFlag, 1);
+    EXPECT_EQ(platform::file_exists(order_), c.write);
+  }
 }
 
 // The same orders on the simulated device of two families, one on each

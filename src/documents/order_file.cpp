@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include "data/browser_state.h"
 #include "data/column_index.h"
@@ -458,15 +460,17 @@ void TakeOrderClient(OrderRead& read) {
 // Whether FN names a table of the data set (a table file in the data
 // directory) or a file inside REGS or REPORTS.
 bool NamesDataSetFile(const std::string& name) {
-  const std::string full = platform::full_path(name);
-  const std::string dir = platform::full_path(".");
-  if (full.size() <= dir.size() || full.compare(0, dir.size(), dir) != 0 || full[dir.size()] != '/') return false;
-  const std::string rest = data::UpperCaseStr(full.substr(dir.size() + 1));
-  if (rest.rfind(data::RegsDirName + "/", 0) == 0 || rest.rfind(data::ReportsDirName + "/", 0) == 0) return true;
-  if (rest.find('/') != std::string::npos) return false;
-  const std::size_t dot = rest.rfind('.');
-  const std::string ext = dot == std::string::npos ? "" : rest.substr(dot + 1);
-  return ext == "TLK" || ext == "FMT";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(fs::path(platform::to_system_path(name)), ec);
+  const fs::path dir = fs::weakly_canonical(fs::path(platform::current_dir_system()), ec);
+  const fs::path relative = file.lexically_relative(dir);
+  if (ec || relative.empty() || *relative.begin() == "..") return false;
+  const std::string first = data::UpperCaseStr(relative.begin()->string());
+  if (std::distance(relative.begin(), relative.end()) > 1)
+    return first == data::RegsDirName || first == data::ReportsDirName;
+  const std::string ext = data::UpperCaseStr(relative.extension().string());
+  return ext == ".TLK" || ext == ".FMT";
 }
 
 bool IsTextOrder(const std::string& name) {
