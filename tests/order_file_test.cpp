@@ -219,6 +219,40 @@ TEST_F(OrderFileTest, ANewClientAndANewItemAreCreatedWithTheNextCodes) {
   EXPECT_EQ(stock.back()[data::stock::kPrice - 1], "4.20");
 }
 
+// КОМПОРТ takes only a port the settings know or a serial device under
+// /dev; anything else is ignored and the settings' port stays.
+TEST_F(OrderFileTest, OnlyAKnownDevicePortIsTaken) {
+  const std::string own = data::ComPortName;
+  struct Case {
+    std::string value, port, rate;
+  };
+  const std::vector<Case> cases = {
+      {own + " 9600", own, "9600"},
+      {"/etc/passwd 9600", own, ""},
+      {"../../dev/tty0 9600", own, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    data::ComPortName = own;
+    // Each case its own reference, so that it is not the order before it.
+    ASSERT_TRUE(run({kHead, {"", "КОМПОРТ"_cp, c.value}, {"", "ЗАПИСИ"_cp, "1"}, {"", "ДОК"_cp, c.value},
+                     {"", "ДАТА"_cp, "01.02.2025"}, kLines, {"", "000004", "", "1"}}));
+    EXPECT_EQ(documents::OrderRun.ComPort, c.port == own && c.rate.empty() ? "" : c.port);
+    EXPECT_EQ(documents::OrderRun.BaudRate, c.rate);
+    EXPECT_EQ(data::ComPortName, own);
+  }
+}
+
+// A line count outside 1 .. 180 marks its row "-N" in the imported table.
+TEST_F(OrderFileTest, ARefusedLineCountIsMarkedOnItsRow) {
+  EXPECT_FALSE(run({kHead, {"", "ЗАПИСИ"_cp, "-3"}, kLines, {"", "000004", "", "1"}}));
+  data::BaseFObj t;
+  ASSERT_TRUE(t.Open(documents::kImportTable));
+  std::string mark;
+  t.GetCell(2, 1, mark);
+  EXPECT_EQ(data::TrimStr(mark), "-N");
+}
+
 // FN naming a table of the data set, or a file inside REGS or REPORTS, is
 // refused before anything is read or written.
 TEST_F(OrderFileTest, AnOrderNamingAFileOfTheDataSetIsRefusedUntouched) {
