@@ -20,6 +20,9 @@
 //                         around it, each after the request's sequence number
 //                         and command; and the data of each current-receipt
 //                         reply alone, for the current-receipt reader
+//   order_file_fuzz       order files: every keyword, lines by code and by
+//                         name, discounts, and each refusal (line count,
+//                         operator key, workplace, a nameless line)
 //   input_line_fuzz       cashiers' key sequences (input_keys.h): codes,
 //                         barcodes, quantities, receipts paid and printed,
 //                         discounts, lines removed and a sale annulled,
@@ -429,6 +432,38 @@ void a4_pages(Corpus& corpus) {
   seed("addition_and_markup", parameters, "@ЧЕКИДЕНТ <i>&"_cp, "<script>");
 }
 
+// Order files as a calling program writes them (TAB-separated rows, the first
+// field empty, Windows-1251).
+void order_files(Corpus& corpus) {
+  const auto order = [](const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+      text += "\t";
+      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+      text += "\r\n";
+    }
+    return text;
+  };
+  const std::vector<std::string> key = {"ОПЕР"_cp, "=5Q7"};
+  const std::vector<std::string> lines = {"======="};
+  const std::pair<std::string, std::vector<std::vector<std::string>>> orders[] = {
+      {"receipt", {key, {"ЗАПИСИ"_cp, "2"}, lines, {"000004", "", "2"}, {"000012", "", "1", "3.00", "1_1"}}},
+      {"every-keyword",
+       {key, {"ДОК"_cp, "A-15"}, {"ДАТА"_cp, "01.02.2025"}, {"КЛИЕНТ"_cp, "ФИРМА ООД"_cp}, {"НДР"_cp, "BG123456789"},
+        {"ЕИК"_cp, "123456789"}, {"ЕГН"_cp, "8001010000"}, {"ГРАД"_cp, "Варна"_cp}, {"АДРЕС"_cp, "ул. 1"_cp},
+        {"МОЛ"_cp, "Иван"_cp}, {"ПОЛУЧ"_cp, "Петър"_cp}, {"ПЛАЩА"_cp, "ПЛАТЕЖНО НАРЕЖДАНЕ"_cp},
+        {"ДАТАПЛ"_cp, "01.03.2025"}, {"СБОР"_cp, "5.19"}, {"СЪКРАТ"_cp, "2"}, {"КОМПОРТ"_cp, "COM1 9600"},
+        {"РАБ.М"_cp, "0001"}, {"НАДП."_cp, "горе"_cp}, {"ПОДП."_cp, "долу"_cp}, {"ПАРАМ."_cp, "P1=x"},
+        {"ЗАПИСИ"_cp, "3"}, lines, {"000004", "", "1", "", "", "2000000000046", "p10"},
+        {"", "ЧАЙ"_cp, "1", "4.20", "", "", "12.50"}, {"", "ХЛЯБ"_cp, "2", "0", "", "", "A0.50"}}},
+      {"too-many-lines", {key, {"ЗАПИСИ"_cp, "181"}, lines, {"000004", "", "1"}}},
+      {"unknown-key", {{"ОПЕР"_cp, "=999"}, {"ЗАПИСИ"_cp, "1"}, lines, {"000004", "", "1"}}},
+      {"inactive-workplace", {key, {"РАБ.М"_cp, "9999"}, {"ЗАПИСИ"_cp, "1"}, lines, {"000004", "", "1"}}},
+      {"nameless-line", {key, {"ЗАПИСИ"_cp, "1"}, lines, {"", "", "1"}}},
+  };
+  for (const auto& [name, rows] : orders) corpus.add("order_file_fuzz", name, order(rows));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,6 +484,7 @@ int main(int argc, char** argv) {
   device_replies(corpus);
   key_sequences(corpus);
   a4_pages(corpus);
+  order_files(corpus);
   platform::set_current_dir_system(old_dir);
   fs::remove_all(work);
   std::printf("%d seeds written under %s\n", corpus.written(), root.c_str());

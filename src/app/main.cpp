@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "admin/program.h"
+#include "mainwindow/app_idle.h"
 #include "mainwindow/startup.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
   }
   admin::CreateProgram();
   platform::ui::Application.Run();
-  return mainwindow::ProgramExitStatus();
+  // A run without interaction whose order did not go through ends with 3.
+  const int status = mainwindow::ProgramExitStatus();
+  return status == 0 && mainwindow::OrderRunFailed ? 3 : status;
 }

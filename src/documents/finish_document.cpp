@@ -202,8 +202,10 @@ bool ExecuteDocumentKind(int32_t action, bool annul) {
     default: return false;
   }
   if (data::EmulatorMode == 1 && ok && doc.DeviceOperatorCode > 0) {
-    bool printed = false;
-    ShowReportForm(kReportEmulatorTape, printed);
+    // A run without interaction has nobody to confirm the emulator's tape:
+    // the emulated receipt counts as printed.
+    bool printed = mainwindow::InteractiveMode == 0;
+    if (!printed) ShowReportForm(kReportEmulatorTape, printed);
     ok = printed;
     EmulatorTapeRefused = !printed;
   }

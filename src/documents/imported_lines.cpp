@@ -4,12 +4,17 @@
 
 #include "data/browser_state.h"
 #include "data/client_record.h"
+#include "data/column_index.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/document_record.h"
 #include "data/errors.h"
 #include "data/event_log.h"
 #include "data/lookups.h"
+#include "data/register_files.h"
+#include "data/register_layouts.h"
+#include "data/registers.h"
+#include "data/vdisk.h"
 #include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -41,8 +46,8 @@ std::string StockPriceText(double price) { return data::PadField(data::FloatToDe
 // (the data rows begin at record 3) or for an empty value.
 int32_t FindStockRow(data::BaseFObj& table, const std::string& value, int32_t column) {
   if (data::TrimStr(value).empty()) return 0;
-  int32_t row = 0;
-  return table.FindNext(value, row, column, true) ? row : 0;
+  // Through the column index: the answer of a scan from the first data row.
+  return data::IndexedFindRow(table, column, value, 3, data::KeyCompare::kTrimmedUpper);
 }
 
 // The change of stock row logged with the browser's row set to it.
@@ -58,7 +63,10 @@ void LogStockEvent(int32_t row, const char* event) {
 }
 
 // The stock record of the line: found, updated or created as its flags say.
-void TakeStockRecord(ImportLineRec& line) {
+// nextCode is the code a new item takes (found on the first new item: the
+// largest numeric code + 1, so a last row that is not the largest, or not a
+// number, never makes a code repeat), raised for the next one.
+void TakeStockRecord(ImportLineRec& line, int64_t& nextCode) {
   const bool was_current = data::CurrentTableIs(stock::kFile);
   if (!was_current && !data::PushTable(stock::kFile)) return;
   data::BaseFObj& table = *data::CurrentTable();
@@ -69,11 +77,10 @@ void TakeStockRecord(ImportLineRec& line) {
   if (row == 0) {
     // A new item after the last one, with the next code: the codes stay in
     // the ascending order the code search relies on.
+    if (nextCode <= 0) nextCode = LargestNumericCode(table, stock::kCode) + 1;
     table.ReadRecord(table.LastRecord);
-    std::string last;
-    table.ExtractCell(table.Buffer, stock::kCode, last);
     const int32_t digits = std::max(1, data::CodeFieldWidth - 1);
-    line.Code = data::IntToStrZeroPad(static_cast<int64_t>(data::StrToIntOrZero(last)) + 1, digits);
+    line.Code = data::IntToStrZeroPad(nextCode++, digits);
     table.PutCell(stock::kCode, line.Code);
     table.PutCell(stock::kName, line.Name);
     table.PutCell(stock::kPrice, StockPriceText(line.Price));
@@ -100,10 +107,27 @@ void TakeStockRecord(ImportLineRec& line) {
 
 }  // namespace
 
+int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
+  int64_t largest = 0;
+  std::string record, cell;
+  for (int32_t row = 3; row <= table.LastRecord; ++row) {
+    if (!table.ReadRecordTo(row, record)) break;
+    table.ExtractCell(record, column, cell);
+    int64_t n = 0;
+    int code = 0;
+    data::StrToInt64Trim(cell, n, code);
+    if (code == 0 && n > largest) largest = n;
+  }
+  return largest;
+}
+
 void AddImportedLines(ImportLineBuffer& buffer, bool touchStock) {
   const int32_t count = std::min<int32_t>(OrderHeader.LineCount, static_cast<int32_t>(buffer.size()));
-  if (touchStock)
-    for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i) TakeStockRecord(buffer[static_cast<std::size_t>(i - 1)]);
+  if (touchStock) {
+    int64_t next_code = 0;
+    for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i)
+      TakeStockRecord(buffer[static_cast<std::size_t>(i - 1)], next_code);
+  }
   if (count >= 1) mainwindow::ParseDocNumberPair(buffer[0].DocKey);
 
   mainwindow::TSGrid* grid = mainwindow::BasketGrid();
@@ -131,7 +155,7 @@ void AddImportedLines(ImportLineBuffer& buffer, bool touchStock) {
   }
 }
 
-void FinishLoadedDocument(bool touchStock) {
+void FinishLoadedDocument(bool touchStock, bool takeInvoiceTexts) {
   mainwindow::BrowseF11Flag = 1;
   data::DocumentRec& doc = CurrentDocument;
   mainwindow::TSGrid* grid = mainwindow::BasketGrid();
@@ -155,8 +179,10 @@ void FinishLoadedDocument(bool touchStock) {
     }
     mainwindow::UpdateBasketScrollBar();
   }
-  doc.InvoiceNumberText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 1), data::kDocText30);
-  doc.InvoiceDateText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 2), data::kDocText30);
+  if (takeInvoiceTexts) {
+    doc.InvoiceNumberText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 1), data::kDocText30);
+    doc.InvoiceDateText = data::CutStr(data::NthWord(OrderHeader.ExternalRef, 2), data::kDocText30);
+  }
 
   // The working registers take the sum of the lines.
   doc.Total = -1;
@@ -171,5 +197,42 @@ void FinishLoadedDocument(bool touchStock) {
 }
 
 void NextUNPText(std::string& text) { text = NextDocumentUNPText(); }
+
+void PrepareImportRecord(const ImportLineBuffer& buffer) {
+  namespace orders = data::orders_register;
+  if (!data::EnsureRegisterFile(orders::kKind, data::CurrentRegisterFileName(orders::kKind))) return;
+  const std::string sample = data::RegisterSampleFile(orders::kKind);
+  data::VDiskCreateTableFromWidthStr(sample, data::RegisterWidths(orders::kKind));
+  if (!data::VDiskOpenTable(sample)) return;
+  data::VTableObj& table = *data::CurrentVTable;
+  std::string unp;
+  NextUNPText(unp);
+  const std::string now = data::TodayStr();
+  const std::string payment(1, data::PaymentKindCode(CurrentDocument.PaymentKindName));
+  const std::string operator_code = data::IntToStrZeroPad(CurrentDocument.OperatorCode, 4);
+  const int32_t count = std::min<int32_t>(OrderHeader.LineCount, static_cast<int32_t>(buffer.size()));
+  for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i) {
+    const ImportLineRec& line = buffer[static_cast<std::size_t>(i - 1)];
+    table.FillBuffer(' ');
+    table.PutCell(orders::kUnp, unp);
+    table.PutCell(orders::kDate, data::NthWord(now, 1));
+    table.PutCell(orders::kTime, data::NthWord(now, 2));
+    table.PutCell(orders::kClientCode, data::CurrentClient.Code);
+    table.PutCell(orders::kClientName, data::CurrentClient.Name);
+    table.PutCell(orders::kCode, line.Code);
+    table.PutCell(orders::kName, line.Name);
+    table.PutCell(orders::kQuantity, data::FloatToStrTrimmed(line.Quantity));
+    table.PutCell(orders::kPrice, data::FloatToStrTrimmed(line.Price));
+    table.PutCell(orders::kPayment, payment[0] ? payment : std::string());
+    table.PutCell(orders::kNotation, line.DocKey);
+    table.PutCell(orders::kBarcode, line.Barcode);
+    table.PutCell(orders::kDiscount, line.Discount);
+    table.PutCell(orders::kOperator, operator_code);
+    table.PutCell(orders::kFileName, OrderFileName);
+    table.WriteRecord(i == 1 ? 1 : table.LastRecord + 1);
+  }
+  data::VDiskPopCurrent();
+  data::SaveVDiskOnExit();
+}
 
 }  // namespace orvel::documents

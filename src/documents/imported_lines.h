@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/disk_table.h"
 #include "documents/document_state.h"
 
 namespace orvel::documents {
@@ -41,13 +42,18 @@ struct ImportLineRec {
 // The line buffer: record i (1 .. OrderHeader.LineCount) is element i - 1.
 using ImportLineBuffer = std::vector<ImportLineRec>;
 
+// The largest code among the data rows (records 3 on) of the open table whose
+// column reads as a whole number; 0 without one. A new item or client takes
+// it + 1, which no row has.
+int64_t LargestNumericCode(data::BaseFObj& table, int32_t column);
+
 // Records 1 .. OrderHeader.LineCount appended to the basket of the current
 // document, while no table error is pending (an error stops at the next
 // record; the lines added so far stay). With touchStock each line first gets
 // its stock record: found by its barcode (column 4), else by its name (both
 // compared trimmed and upper-cased); not found, a new item after the last
-// record with the next code (the last code + 1, zero-padded to the code width
-// less one), its price with 2 decimals right-aligned in 8 characters, active
+// record with the next code (the largest numeric code + 1, then + 2 for the
+// next new item, zero-padded to the code width less one), its price with 2 decimals right-aligned in 8 characters, active
 // and dated today (event "34"); found with flags, its price and/or barcode
 // stored, active, changed today (event "33"), and the line takes its code;
 // found without flags, nothing is written. Without touchStock STOKI.TLK is
@@ -62,13 +68,23 @@ void AddImportedLines(ImportLineBuffer& buffer, bool touchStock);
 // they came with unless touchStock, where the stock table's prices, which
 // AddImportedLines has just stored, are taken again), the payment kind name
 // kept, the payment parts emptied, the labels, the total and the basket shown,
-// the invoice number and date taken from OrderHeader.ExternalRef, the
+// the invoice number and date taken from OrderHeader.ExternalRef (unless
+// takeInvoiceTexts is false: an order keeps the document's own), the
 // document saved to the working registers (with the sum of its lines), and
 // the input line emptied and focused.
-void FinishLoadedDocument(bool touchStock);
+void FinishLoadedDocument(bool touchStock, bool takeInvoiceTexts = true);
 
 // The УНП the next document gets (BuildUNP of UNPNumberText + 1, 7 digits,
 // "-"), as the new document takes it.
 void NextUNPText(std::string& text);
+
+// The order's lines into the working table of the external-orders register
+// (UD_18_X_SAMPLE.TLK, made anew in the in-memory store; this year's register
+// made when missing), which the commit files with the document: per line the
+// УНП the next document gets, today's date and time, the current client's
+// code and name, the line's code, name, quantity, price, the payment letter
+// of the document's payment kind, the document key, barcode and discount, the
+// operator's code (4 digits) and OrderFileName. The store is saved.
+void PrepareImportRecord(const ImportLineBuffer& buffer);
 
 }  // namespace orvel::documents

@@ -6,6 +6,7 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/finish_document.h"
+#include "documents/order_file.h"
 #include "documents/receipt_sequence.h"
 #include "documents/recovery.h"
 #include "documents/work_registers.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/hooks.h"
 #include "platform/text.h"
+#include "platform/files.h"
 
 namespace orvel::documents {
 
@@ -68,6 +70,13 @@ void InstallDocumentsPort() {
       .PrepareCreditNoteHook = PrepareCreditNote,
       .FinishCommittedHook = FinishCommitted,
       .InvoiceNumberHook = [] { return InvoiceNumber; },
+      .ProcessOrderFileHook =
+          [] {
+            using Outcome = mainwindow::OrderFileOutcome;
+            if (OrderFileName.empty()) return Outcome::kNone;
+            if (!platform::file_exists(OrderFileName)) return Outcome::kMissing;
+            return ProcessOrderFile() ? Outcome::kDone : Outcome::kRefused;
+          },
   };
 }
 

@@ -19,6 +19,7 @@
 #include "mainwindow/input.h"
 #include "mainwindow/dialogs/combined_payment_form.h"
 #include "mainwindow/payment_parts.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/dialogs/temp_message.h"
 #include "platform/text.h"
 
@@ -407,6 +408,9 @@ void TSaveSellDlg::RunCombinedPayment() {
   SetupSaveDialog();
 }
 
+// The order's ending mode that finishes it as a service receipt.
+constexpr int32_t kOrderServiceReceiptMode = 11;
+
 int32_t ExecuteSaveSellDialog(const std::string& docType) {
   SaveDialogCancelled = 0;
   A4DocumentDone = 0;
@@ -427,8 +431,22 @@ int32_t ExecuteSaveSellDialog(const std::string& docType) {
   form->PEdit->SetText(data::FloatToDecimalsStr(CurrentClient.PaidAmount, 2));
   form->SetupSaveDialog();
   if (OrderHeader.EndingMode == 0 && UAPFlag) {
-    // Unattended: the answer without the dialog and its checks.
-    ActionCode = ServiceSumRequested == 1 ? kActionServiceCash : kActionFiscalReceipt;
+    // Unattended: the answer without the dialog; an order's fiscal receipt
+    // goes through the same payment checks as its button and the close.
+    if (ServiceSumRequested == 1) {
+      ActionCode = kActionServiceCash;
+    } else if (OrderOperatorKey.empty()) {
+      ActionCode = kActionFiscalReceipt;
+    } else {
+      form->FiscBtnClick(form->FiscBtn);
+      bool can_close = ActionCode != kActionNone;
+      if (can_close) form->FormCloseQuery(can_close);
+      if (!can_close) ActionCode = kActionNone;
+    }
+  } else if (OrderHeader.EndingMode == kOrderServiceReceiptMode && !OrderOperatorKey.empty() &&
+             mainwindow::InteractiveMode == 0) {
+    // An order finished as a service receipt has nobody to answer the dialog.
+    ActionCode = kActionServiceReceipt;
   } else if (form->ShowModal() != ui::mrOk) {
     ActionCode = kActionNone;
   }

@@ -157,7 +157,10 @@ class TSaveSellDlg : public ui::Form {
 // every refused close give kActionNone. With an action, an empty or unknown
 // payment kind becomes cash ("P"). In an unattended run (UAPFlag set, ending
 // mode 0) the dialog is not shown: kActionServiceCash after the service sum
-// was asked for (ServiceSumRequested 1), else kActionFiscalReceipt.
+// was asked for (ServiceSumRequested 1), else kActionFiscalReceipt, for an
+// order (OrderOperatorKey set) only when the fiscal button's and the close's
+// payment checks pass (kActionNone when they refuse). An order run without interaction finished as a service receipt
+// (ending mode 11) gets kActionServiceReceipt without the dialog.
 int32_t ExecuteSaveSellDialog(const std::string& docType);
 
 // The names of the order's ending modes: 0 "0 Само бон" .. 4 "4 факт/разп по

@@ -4,6 +4,8 @@
 
 #include "data/document_record.h"
 #include "data/errors.h"
+#include "data/disk_table.h"
+#include "data/schema.h"
 #include "data/stack_stream.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -22,6 +24,7 @@ namespace orvel::mainwindow {
 
 uint8_t HiddenEntryFlag = 0;
 uint8_t BrowseF11Flag = 0;
+uint8_t OrderRunFailed = 0;
 
 namespace {
 
@@ -78,6 +81,28 @@ bool FinishCommitted(TForm1& form) {
 void ForgetKey(std::string& key) {
   std::fill(key.begin(), key.end(), '\0');
   key.clear();
+}
+
+// A run without interaction: the order file named on the command line is
+// processed and the program closes. True when the run was an order run (or a
+// named order file that does not exist); false leaves the run to go on
+// interactively.
+bool RunOrderBatch(TForm1& form) {
+  const OrderFileOutcome outcome =
+      Documents.ProcessOrderFileHook ? Documents.ProcessOrderFileHook() : OrderFileOutcome::kNone;
+  if (outcome == OrderFileOutcome::kNone) return false;
+  if (outcome != OrderFileOutcome::kMissing) {
+    if (outcome == OrderFileOutcome::kRefused) {
+      data::TerminateFlag = true;
+      OrderRunFailed = 1;
+    }
+    data::DeleteTableFiles(data::payment_list::kFile);
+    platform::delete_file(data::kLastProcessIdFile);
+  } else {
+    OrderRunFailed = 1;
+  }
+  form.Close();
+  return true;
 }
 
 }  // namespace
@@ -226,8 +251,10 @@ void AppIdle(bool&) {
   }
   if (HiddenEntryFlag != 0) return;
   HiddenEntryFlag = 1;
-  // A run with an order file (FN) is the order import's.
-  if (CommandLineOrderFile.empty()) RunCommandLineAutomation(form);
+  // A run with an order file (FN) processes it and closes; any other run
+  // without interaction is the automation's (UAP and UOC).
+  if (RunOrderBatch(form)) return;
+  RunCommandLineAutomation(form);
 }
 
 }  // namespace orvel::mainwindow

@@ -20,6 +20,10 @@ extern uint8_t HiddenEntryFlag;
 // 1 once the window has been laid out again after the current log-in; the
 // log-out clears it. The browser paints its table only while it is 1.
 extern uint8_t BrowseF11Flag;
+// 1 when a run without interaction did not get its order through (refused,
+// its outcome unknown, or the named file missing): the program then ends
+// with a non-zero status.
+extern uint8_t OrderRunFailed;
 
 // The automation's result file (each CN and SV command appends one line) and
 // its error file (why a command was refused), in the data directory.
@@ -30,6 +34,12 @@ inline constexpr const char* kAutomationErrorFile = "ERROR.TXT";
 //  - Interactive run (InteractiveMode 1), first idle moment (HiddenEntryFlag
 //    0): HiddenEntryFlag := 1, the window enabled, the input line shown and
 //    focused, the command-line keys read again (without PASS and SUM).
+//  - The first idle moment of a run without interaction (InteractiveMode 0)
+//    with an order file named: the order is processed (the documents
+//    port's ProcessOrderFileHook), PAYLIST.TLK and LASTPROCESSID.TXT deleted,
+//    and the main window closed; a named file that does not exist closes it
+//    at once. Any other run without interaction is the automation's (UAP and
+//    UOC, RunCommandLineAutomation).
 //  - Every idle moment of an interactive run: with an operator logged in,
 //    TerminateFlag clear and BrowseF11Flag 0, BrowseF11Flag := 1 and the whole
 //    layout runs (TForm1::FormResize).

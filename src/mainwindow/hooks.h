@@ -45,6 +45,14 @@ struct CountersLoad {
 };
 
 // What the sale screen asks of the documents layer.
+// What running the order file of a run without interaction came to.
+enum class OrderFileOutcome {
+  kNone,     // no order file is named
+  kMissing,  // the named file does not exist: nothing was done
+  kRefused,  // the run ended early (refused, not run, outcome unknown)
+  kDone,     // the run went through to a result
+};
+
 struct DocumentsPort {
   // ---- The operator's session start ----
   // The counters of the device in use, their check against it and the refusal
@@ -127,6 +135,9 @@ struct DocumentsPort {
   std::function<bool(const std::function<void()>& finish)> FinishCommittedHook;
   // The invoice counter "F". Empty: 0.
   std::function<int64_t()> InvoiceNumberHook;
+  // Runs the order file named on the command line without anyone at the
+  // window. Empty: no order is named.
+  std::function<OrderFileOutcome()> ProcessOrderFileHook;
 };
 extern DocumentsPort Documents;
 
@@ -244,6 +255,7 @@ void ForEachHook(Port& port, Visit&& visit) {
   visit("PrepareCreditNoteHook", port.PrepareCreditNoteHook);
   visit("FinishCommittedHook", port.FinishCommittedHook);
   visit("InvoiceNumberHook", port.InvoiceNumberHook);
+  visit("ProcessOrderFileHook", port.ProcessOrderFileHook);
 }
 template <class Port, class Visit>
   requires std::is_same_v<std::remove_const_t<Port>, AdminPort>

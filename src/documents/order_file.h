@@ -1,0 +1,111 @@
+// Orders from a calling program: an order file names an operator, a client,
+// the payment, the printed header and footer texts, how the document is
+// finished, and its stock lines. ProcessOrderFile makes the document without
+// anyone at the window and hands the outcome back as text lines at the order
+// file's path. Texts are Windows-1251.
+//
+// Never twice: before anything is printed an order is recorded under its
+// identity (the order file's full path, its ДОК and ДАТА values and a hash of
+// its rows, the operator key left out) in the data directory's ORDERS folder
+// (ORDERS\<identity hash>.RUN); the result of a printed document goes there
+// too (.RES) before it is handed back. An order found with a result gets that
+// result again without printing; one found started but without a result (a
+// run that ended between printing and committing) gets kUnknownOutcomeWord
+// and is left to the recovery of the next log-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/client_record.h"
+#include "data/disk_table.h"
+#include "documents/imported_lines.h"
+
+namespace orvel::documents {
+
+// The text order's working table and its column widths.
+inline constexpr char kImportTable[] = "IMP.TLK";
+inline constexpr char kImportTableWidths[] = "5,7,103,12,12,10,14,20";
+// The most stock lines an order may declare.
+inline constexpr int32_t kMaxOrderLines = 180;
+// Ending modes the result treats apart.
+inline constexpr int32_t kEndingServiceReceipt = 11;
+inline constexpr int32_t kEndingBank = 4;
+
+// The one-line results.
+inline constexpr char kFreeNoteWord[] = "OK FREE NOTE PRINTED";
+inline constexpr char kNoDocTypeWord[] = "NO DOCTYPE";
+inline constexpr char kCancelWord[] = "CANCEL";
+// Refusals, each with its own word.
+inline constexpr char kLineCountWord[] = "BAD LINE COUNT";      // ЗАПИСИ not 1 .. 180
+inline constexpr char kBadLineWord[] = "BAD LINE";             // a stock line without a name
+inline constexpr char kBadOperatorWord[] = "BAD OPERATOR";     // unknown key, or not a cashier
+inline constexpr char kBadWorkplaceWord[] = "BAD WORKPLACE";   // РАБ.М not an active workplace
+inline constexpr char kNoOperatorWord[] = "NO OPERATOR";       // no ОПЕР row
+inline constexpr char kLoginWord[] = "LOGIN FAILED";           // log-in or device refused
+inline constexpr char kParkedWord[] = "PARKED DOCUMENT";       // the operator's document has lines
+inline constexpr char kPaymentWord[] = "PAYMENT REFUSED";      // the payment checks refused
+inline constexpr char kUnknownOutcomeWord[] = "UNKNOWN DEVICE OUTCOME";
+
+// The header values of the order that only the order import reads (the ones
+// the finishing reads are in OrderHeader, documents/document_state.h).
+struct OrderRunRec {
+  std::string ComPort;      // КОМПОРТ's first word, when a known serial device
+  std::string BaudRate;     // КОМПОРТ's second word, when a number above 0
+  std::string Workplace;    // РАБ.М
+  std::string Site;         // the site of that workplace
+  double Total = 0;         // СБОР
+  std::string PaymentDate;  // ДАТАПЛ (at most 30)
+};
+extern OrderRunRec OrderRun;
+
+// The table actually read: IMP.TLK for a text order, else the order file.
+extern std::string ImportTableName;
+
+// What reading the rows of an order table gives.
+struct OrderRead {
+  ImportLineBuffer Lines;        // LineCount records in use
+  bool BufferAllocated = false;  // a ЗАПИСИ row came before the lines
+  data::ClientRec Client;        // the order's client record
+  std::string ClientKey;         // the КЛИЕНТ value
+  std::string DocRef, DocDate;   // the last ДОК and ДАТА values, as given
+  int32_t OperatorRow = 0;       // the ОПЕР row (its key is blanked at the end)
+  bool Refused = false;          // a refusal ended the reading
+  std::string RefusalWord;       // its result word
+  // FNV-1a of every row's cells 2 .. 8, the status column, record 1's "-1"
+  // and the operator key left out.
+  uint64_t RowsHash = 0;
+};
+
+// Reads the open order table's rows, record 1 to the last: the keyword rows
+// into OrderHeader, OrderRun, UAPFlag and the order's client record, and the
+// stock lines after "=======" into the line buffer, each looked up in
+// STOKI.TLK (by name when it has no code, by code otherwise; a found item
+// gives its name, and the line's flags say whether the price or barcode must
+// be stored). A refusal (ЗАПИСИ not 1 .. 180, an operator key that no cashier
+// of role 1 has, an inactive workplace, a stock line without a name) ends the
+// reading with Refused and its word; an operator or workplace row refused
+// gets "-N" in column 1. Nothing is created or changed but those marks.
+void ReadOrderRows(data::BaseFObj& table, OrderRead& read);
+
+// The order's identity text: full path, ДОК, ДАТА and the rows' hash.
+std::string OrderIdentity(const std::string& orderFile, const OrderRead& read);
+
+// The text written for a committed document: "UNP: ", "DOC: ", "AMO: ",
+// "INV: " + number + " " + date, "PAT: ", "OPE: ", one per line.
+std::string ResultLinesText();
+
+// Writes text to the order file's path through a temporary file renamed over
+// it, owner-only. False when it could not be written.
+bool WriteResultText(const std::string& path, const std::string& text);
+
+// Runs the order named by OrderFileName (see the file's comment). True when
+// the run went through to a result of the document (committed, or one of the
+// words "OK FREE NOTE PRINTED", "NO DOCTYPE", "CANCEL"); false when the order
+// table does not exist, FN names a table of the data set or a file inside
+// REGS or REPORTS (nothing is written then), the order was refused, its
+// device outcome is unknown, or the run ended early. The operator key is
+// blanked in the order file on every end.
+bool ProcessOrderFile();
+
+}  // namespace orvel::documents

@@ -1,0 +1,215 @@
+// Order runs killed (SIGKILL) just before one of their file-system changes, at
+// many points of a run, each followed by the same order sent again, against
+// the simulated fiscal device: the device never prints the order twice, the
+// sales register holds its document at most once (once whenever the result
+// says it was committed), and the result at the order's path says what
+// happened.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/registers.h"
+#include "data/schema.h"
+#include "data/settings.h"
+#include "device/com_port.h"
+#include "device/operations.h"
+#include "documents/document_state.h"
+#include "documents/order_file.h"
+#include "platform/file_system.h"
+#include "support/crash_child.h"
+#include "support/finish_fixture.h"
+#include "support/sale_screen_fixture.h"
+#include "support/simulator_fixture.h"
+
+namespace orvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace simulator = device::simulator;
+
+const char kOrder[] =
+    "\tОПЕР\t=5Q7\r\n\tЗАПИСИ\t2\r\n\tДОК\tA-15\r\n\tДАТА\t01.02.2025\r\n\t=======\r\n"
+    "\t000004\t\t2\r\n\t000012\t\t1\r\n";
+
+class OrderCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "orvel_order_crash_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::path(pattern);
+    device::use_simulated_device("DATECS FP-2000");
+    ASSERT_TRUE(sim_.start(simulator::Transport::kSerial));
+    port_ = data::ComPortName;
+    fs::create_directories(root_ / "base");
+    ASSERT_EQ(in_child([this] { prepare(root_ / "base"); }, 0), 0);
+  }
+  void TearDown() override {
+    device::CloseComPort();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs work in a child process killed just before its file-system change
+  // kill_at (never when 0); its exit status, or -SIGKILL when it was killed.
+  template <class Work>
+  static int in_child(Work work, long kill_at) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      static KillingFileSystem killing(kill_at);
+      static platform::FileSystemOverride use(killing);
+      try {
+        work();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child: %s\n", e.what());
+        ::_exit(3);
+      } catch (const platform::ProcessExit& e) {
+        std::fprintf(stderr, "child: the program ended with %d: %s\n", e.status, data::LastErrorMessage.c_str());
+        ::_exit(3);
+      } catch (...) {
+        ::_exit(3);
+      }
+      std::ofstream(".changes") << killing.changes();
+      ::_exit(::testing::Test::HasFailure() ? 4 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
+  // The program started in dir on the simulated device, as its start leaves it.
+  void start_in(const fs::path& dir) {
+    ASSERT_TRUE(start_program(dir.string()));
+    use_device();
+  }
+  void use_device() {
+    device::use_simulated_device("DATECS FP-2000");
+    data::ConnectionType = "SERIAL";
+    data::ComPortName = port_;
+  }
+
+  // The data set: the test stock, the cashier, the workplace with the
+  // device's numbers.
+  void prepare(const fs::path& dir) {
+    ASSERT_TRUE(start_program(dir.string()));
+    ASSERT_TRUE(add_stock_items(test_stock()));
+    ASSERT_TRUE(add_cashier());
+    const simulator::DeviceState state = sim_.state();
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
+    ASSERT_TRUE(
+        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
+    data::SaveVDiskOnExit();
+  }
+
+  // One order run in dir: the program started, the order processed as a run
+  // without interaction does.
+  void run_order(const fs::path& dir) {
+    start_in(dir);
+    mainwindow::InteractiveMode = 0;
+    Form1->Show();
+    documents::OrderFileName = (dir / "ORDER.TXT").string();
+    documents::ProcessOrderFile();
+    std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
+  }
+
+  // The program started in dir only to count the sales register's rows.
+  void count_sales(const fs::path& dir) {
+    start_in(dir);
+    std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
+  }
+
+  static void write_order(const fs::path& dir) {
+    ASSERT_TRUE(platform::write_file_atomic((dir / "ORDER.TXT").string(), platform::utf8_to_cp1251(kOrder)));
+  }
+
+  static std::string read(const fs::path& file) {
+    std::string bytes;
+    platform::read_whole_file(file.string(), bytes);
+    return bytes;
+  }
+
+  // This month's sales register rows of the data set in dir, as the last
+  // order run there counted them.
+  static size_t sales_in(const fs::path& dir) { return std::stoul("0" + read(dir / ".sales")); }
+
+  fs::path root_;
+  std::string port_;
+  simulator::DeviceSimulator sim_{"DATECS FP-2000"};
+};
+
+TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
+  // An order run that is not killed: how many changes it makes.
+  const fs::path whole = root_ / "whole";
+  fs::copy(root_ / "base", whole, fs::copy_options::recursive);
+  write_order(whole);
+  const int32_t printed_before = sim_.state().fiscal_receipt_number;
+  ASSERT_EQ(in_child([&] { run_order(whole); }, 0), 0);
+  ASSERT_EQ(sim_.state().fiscal_receipt_number, printed_before + 1);
+  const std::string counted = read(whole / ".changes");
+  ASSERT_FALSE(counted.empty());
+  const long changes = std::stol(counted);
+  ASSERT_GT(changes, 10);
+
+  // Every kill point starts from the data set and the device as they were:
+  // a receipt a killed run left open belongs to its own data set.
+  const simulator::DeviceState fresh = sim_.state();
+  const long stride = std::max<long>(1, changes / 40);
+  int committed = 0, unknown = 0, refused = 0;
+  for (long kill_at = 1; kill_at <= changes; kill_at += stride) {
+    SCOPED_TRACE("killed before change " + std::to_string(kill_at));
+    const fs::path dir = root_ / ("k" + std::to_string(kill_at));
+    fs::copy(root_ / "base", dir, fs::copy_options::recursive);
+    write_order(dir);
+    sim_.set_state(fresh);
+    const int32_t before = fresh.fiscal_receipt_number;
+    in_child([&] { run_order(dir); }, kill_at);
+    // Without an answer the calling program sends the same order again.
+    const std::string left = read(dir / "ORDER.TXT");
+    if (left.rfind("UNP: ", 0) != 0) {
+      write_order(dir);
+      ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
+    } else {
+      ASSERT_EQ(in_child([&] { count_sales(dir); }, 0), 0);
+    }
+    const int32_t printed = sim_.state().fiscal_receipt_number - before;
+    const size_t sales = sales_in(dir);
+    const std::string result = read(dir / "ORDER.TXT");
+    EXPECT_LE(printed, 1) << result << " left: " << left;
+    EXPECT_LE(sales, static_cast<size_t>(printed));  // never registered unprinted
+    if (result.rfind("UNP: ", 0) == 0) {
+      ++committed;
+      EXPECT_EQ(printed, 1);
+      EXPECT_EQ(sales, 1u);
+    } else if (result.find(documents::kUnknownOutcomeWord) != std::string::npos) {
+      ++unknown;
+    } else {
+      // Refused before anything was printed (the operator's document left
+      // from the killed run blocks a new one).
+      ++refused;
+      EXPECT_EQ(printed, 0) << result;
+      EXPECT_EQ(sales, 0u) << result;
+    }
+    // Once more: the answer stays and nothing more is printed.
+    if (result.rfind("UNP: ", 0) == 0) {
+      write_order(dir);
+      ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
+      EXPECT_EQ(read(dir / "ORDER.TXT"), result);
+      EXPECT_EQ(sim_.state().fiscal_receipt_number - before, 1);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  EXPECT_GT(committed, 0);
+  std::printf("order crash: %d committed, %d unknown, %d refused of %ld changes\n", committed, unknown, refused,
+              changes);
+}
+
+}  // namespace
+}  // namespace orvel::testing

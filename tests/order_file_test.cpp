@@ -1,0 +1,386 @@
+// Orders from a calling program on the whole program (headless, receipt
+// emulator): an order file is written, ProcessOrderFile runs it as the first
+// idle moment of a run without interaction does, and the result at the order
+// file's path, the registers and the order's working table are read back.
+#include <stdlib.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/registers.h"
+#include "data/schema.h"
+#include "documents/commit.h"
+#include "documents/document_state.h"
+#include "documents/order_file.h"
+#include "documents/save_dialog.h"
+#include "mainwindow/app_idle.h"
+#include "support/table_builder.h"
+#include "device/com_port.h"
+#include "device/tcp_unit.h"
+#include "support/finish_fixture.h"
+#include "support/simulator_fixture.h"
+#include "support/sale_screen_fixture.h"
+
+namespace orvel::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class OrderFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "orvel_order_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = std::filesystem::path(pattern);
+    ASSERT_TRUE(start_program(root_.string()));
+    ASSERT_TRUE(add_stock_items(test_stock()));
+    ASSERT_TRUE(add_cashier());
+    mainwindow::InteractiveMode = 0;
+    Form1->Show();
+    order_ = (root_ / "ORDER.TXT").string();
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    std::error_code ec;
+    std::filesystem::current_path(root_.parent_path(), ec);
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  // Writes the order (fields joined by TAB, Windows-1251) and runs it.
+  bool run(const Rows& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+      text += "\r\n";
+    }
+    EXPECT_TRUE(platform::write_file_atomic(order_, text));
+    return again();
+  }
+  bool again() {
+    documents::OrderFileName = order_;
+    data::TerminateFlag = false;
+    const bool ok = documents::ProcessOrderFile();
+    headless::verify_script_done();
+    return ok;
+  }
+  std::vector<std::string> result() const {
+    std::string bytes;
+    platform::read_whole_file(order_, bytes);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      lines.push_back(bytes.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  static std::size_t sales() { return month_rows(data::sales_register::kKind).size(); }
+  static Rows orders() { return register_rows(data::CurrentRegisterFileName(data::orders_register::kKind)); }
+
+  std::filesystem::path root_;
+  std::string order_;
+};
+
+const std::vector<std::string> kHead = {"", "ОПЕР"_cp, "=" + kCashierKey};
+const std::vector<std::string> kLines = {"", "======="};
+
+TEST_F(OrderFileTest, AReceiptOfTwoLinesIsPrintedOnceAndItsResultGivenAgain) {
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "2"}, {"", "ДОК"_cp, "A-15"}, {"", "ДАТА"_cp, "01.02.2025"},
+                   {"", "НАДП."_cp, "ред 1"_cp}, {"", "надп."_cp, "ред 2"_cp}, kLines,
+                   {"", "000004", "", "2", "", "1_1"}, {"", "000012", "", "1", "3.00"}}));
+  const auto lines = result();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("UNP: ", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("DOC: ", 0), 0u);
+  EXPECT_EQ(lines[2], "AMO: 5.70");
+  EXPECT_EQ(lines[4], "PAT: ACCOUNTEXPORT");
+  EXPECT_EQ(lines[5], "OPE: 7");
+  EXPECT_EQ(documents::OrderHeader.ExternalRef, "a-15 01.02.2025");
+  EXPECT_EQ(documents::OrderHeader.HeaderText, "ред 1|ред 2"_cp);
+  EXPECT_EQ(sales(), 1u);
+  const Rows rows = orders();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][data::orders_register::kUnp - 1], lines[0].substr(5));
+  EXPECT_EQ(rows[1][data::orders_register::kUnp - 1], lines[0].substr(5));
+  EXPECT_EQ(rows[0][data::orders_register::kCode - 1], "000004");
+  EXPECT_EQ(rows[1][data::orders_register::kPrice - 1], "3");
+  EXPECT_EQ(rows[0][data::orders_register::kOperator - 1], "0007");
+  EXPECT_FALSE(platform::file_exists(documents::kImportTable));
+  struct stat st {};
+  ASSERT_EQ(::stat(order_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  // The calling program sends the same order again: nothing is printed.
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "2"}, {"", "ДОК"_cp, "A-15"}, {"", "ДАТА"_cp, "01.02.2025"},
+                   {"", "НАДП."_cp, "ред 1"_cp}, {"", "надп."_cp, "ред 2"_cp}, kLines,
+                   {"", "000004", "", "2", "", "1_1"}, {"", "000012", "", "1", "3.00"}}));
+  EXPECT_EQ(result(), lines);
+  EXPECT_EQ(sales(), 1u);
+  EXPECT_EQ(orders().size(), 2u);
+}
+
+// Each refusal: its result word appended to the order, the operator key
+// blanked, nothing printed or registered.
+TEST_F(OrderFileTest, RefusedOrdersGetTheirWordAndLeaveNoDocument) {
+  struct Case {
+    const char* what;
+    Rows rows;
+    const char* word;
+    const char* message;  // the message shown, or none
+  };
+  const std::vector<Case> cases = {
+      {"too many lines", {kHead, {"", "ЗАПИСИ"_cp, "181"}, kLines, {"", "000004", "", "1"}},
+       documents::kLineCountWord, "Твърде много"},
+      {"no lines", {kHead, {"", "ЗАПИСИ"_cp, "0"}, kLines, {"", "000004", "", "1"}}, documents::kLineCountWord,
+       nullptr},
+      {"unknown key", {{"", "ОПЕР"_cp, "=999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}},
+       documents::kBadOperatorWord, nullptr},
+      {"no operator", {{"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}, documents::kNoOperatorWord,
+       nullptr},
+      {"nameless line", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "", "", "1"}}, documents::kBadLineWord,
+       "Празна стокова"},
+      {"inactive workplace", {kHead, {"", "РАБ.М"_cp, "9999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines,
+                              {"", "000004", "", "1"}},
+       documents::kBadWorkplaceWord, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.message) headless::expect_message(platform::utf8_to_cp1251(c.message));
+    EXPECT_FALSE(run(c.rows));
+    const auto lines = result();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.word);
+    std::string bytes;
+    platform::read_whole_file(order_, bytes);
+    EXPECT_EQ(bytes.find(kCashierKey), std::string::npos);
+    EXPECT_EQ(sales(), 0u);
+  }
+}
+
+TEST_F(OrderFileTest, AnUnknownKeyIsMarkedInTheImportedTable) {
+  EXPECT_FALSE(run({{"", "ЗАПИСИ"_cp, "1"}, {"", "ОПЕР"_cp, "=999"}, kLines, {"", "000004", "", "1"}}));
+  const auto rows = disk_table_rows(documents::kImportTable);
+  (void)rows;
+  data::BaseFObj t;
+  ASSERT_TRUE(t.Open(documents::kImportTable));
+  std::string mark, started, key;
+  t.GetCell(2, 1, mark);
+  t.GetCell(1, 4, started);
+  t.GetCell(2, 3, key);
+  EXPECT_EQ(data::TrimStr(mark), "-N");
+  EXPECT_EQ(data::TrimStr(started), "-1");
+  EXPECT_EQ(data::TrimStr(key), "");
+}
+
+// The unattended answer applies the save dialog's payment checks: an order
+// paid from an advance is refused, nothing printed.
+TEST_F(OrderFileTest, APaymentTheChecksRefuseEndsWithItsWord) {
+  ASSERT_TRUE(data::VDiskOpenTable(data::payment_kinds::kFile));
+  data::testing::append_rows(*data::CurrentVTable, {{"АВАНС"_cp, "V", "5000", "1"}});
+  data::VDiskPopCurrent();
+  EXPECT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "ФИРМА"_cp}, {"", "ПЛАЩА"_cp, "АВАНС"_cp}, {"", "ЗАПИСИ"_cp, "1"},
+                   kLines, {"", "000004", "", "1"}}));
+  EXPECT_EQ(result(), std::vector<std::string>{documents::kPaymentWord});
+  EXPECT_EQ(sales(), 0u);
+  EXPECT_TRUE(orders().empty());
+}
+
+TEST_F(OrderFileTest, EndingModesOutsideTheDocumentsGiveTheirWords) {
+  ASSERT_TRUE(run({kHead, {"", "СЪКРАТ"_cp, "11"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}));
+  EXPECT_EQ(result(), std::vector<std::string>{documents::kFreeNoteWord});
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    headless::click(*dynamic_cast<documents::TSaveSellDlg&>(form).CancelBtn);
+  });
+  ASSERT_TRUE(run({kHead, {"", "СЪКРАТ"_cp, "7"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000005", "", "1"}}));
+  EXPECT_EQ(result(), std::vector<std::string>{documents::kNoDocTypeWord});
+  EXPECT_EQ(sales(), 0u);
+}
+
+TEST_F(OrderFileTest, ANewClientAndANewItemAreCreatedWithTheNextCodes) {
+  ASSERT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "НОВА ФИРМА"_cp}, {"", "ГРАД"_cp, "Варна"_cp}, {"", "ЗАПИСИ"_cp, "1"},
+                   kLines, {"", "", "ЧАЙ"_cp, "1", "4.20"}}));
+  ASSERT_EQ(result().size(), 6u);
+  const auto clients = disk_table_rows(data::clients::kFile);
+  ASSERT_FALSE(clients.empty());
+  EXPECT_EQ(clients.back()[data::clients::kName - 1], "НОВА ФИРМА"_cp);
+  EXPECT_EQ(clients.back()[data::clients::kTown - 1], "Варна"_cp);
+  EXPECT_FALSE(clients.back()[data::clients::kCode - 1].empty());
+  const auto stock = disk_table_rows(data::stock::kFile);
+  ASSERT_FALSE(stock.empty());
+  EXPECT_EQ(stock.back()[data::stock::kCode - 1], "999997");
+  EXPECT_EQ(stock.back()[data::stock::kPrice - 1], "4.20");
+}
+
+// КОМПОРТ takes only a port the settings know or a serial device under
+// /dev; anything else is ignored and the settings' port stays.
+TEST_F(OrderFileTest, OnlyAKnownDevicePortIsTaken) {
+  const std::string own = data::ComPortName;
+  struct Case {
+    std::string value, port, rate;
+  };
+  const std::vector<Case> cases = {
+      {own + " 9600", own, "9600"},
+      {"/etc/passwd 9600", own, ""},
+      {"../../dev/tty0 9600", own, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    data::ComPortName = own;
+    // Each case its own reference, so that it is not the order before it.
+    ASSERT_TRUE(run({kHead, {"", "КОМПОРТ"_cp, c.value}, {"", "ЗАПИСИ"_cp, "1"}, {"", "ДОК"_cp, c.value},
+                     {"", "ДАТА"_cp, "01.02.2025"}, kLines, {"", "000004", "", "1"}}));
+    EXPECT_EQ(documents::OrderRun.ComPort, c.port == own && c.rate.empty() ? "" : c.port);
+    EXPECT_EQ(documents::OrderRun.BaudRate, c.rate);
+    EXPECT_EQ(data::ComPortName, own);
+  }
+}
+
+// A line count outside 1 .. 180 marks its row "-N" in the imported table.
+TEST_F(OrderFileTest, ARefusedLineCountIsMarkedOnItsRow) {
+  EXPECT_FALSE(run({kHead, {"", "ЗАПИСИ"_cp, "-3"}, kLines, {"", "000004", "", "1"}}));
+  data::BaseFObj t;
+  ASSERT_TRUE(t.Open(documents::kImportTable));
+  std::string mark;
+  t.GetCell(2, 1, mark);
+  EXPECT_EQ(data::TrimStr(mark), "-N");
+}
+
+// FN naming a table of the data set, or a file inside REGS or REPORTS, is
+// refused before anything is read or written.
+TEST_F(OrderFileTest, AnOrderNamingAFileOfTheDataSetIsRefusedUntouched) {
+  ASSERT_TRUE(platform::make_dir("REGS"));
+  ASSERT_TRUE(platform::write_file_atomic("REGS\\X.TXT", "\tОПЕР\t=5Q7\r\n"));
+  for (const std::string& name : {(root_ / "STOKI.TLK").string(), (root_ / "REGS" / "X.TXT").string()}) {
+    SCOPED_TRACE(name);
+    std::string before, after;
+    ASSERT_TRUE(platform::read_whole_file(name, before));
+    documents::OrderFileName = name;
+    EXPECT_FALSE(documents::ProcessOrderFile());
+    ASSERT_TRUE(platform::read_whole_file(name, after));
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(sales(), 0u);
+}
+
+// A known client named by the order keeps every stored field the order does
+// not give; the fields it gives are stored.
+TEST_F(OrderFileTest, AKnownClientKeepsWhatTheOrderDoesNotGive) {
+  ASSERT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "ФИРМА"_cp}, {"", "НДР"_cp, "BG111"}, {"", "ГРАД"_cp, "Варна"_cp},
+                   {"", "АДРЕС"_cp, "ул. 1"_cp}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}));
+  ASSERT_TRUE(run({kHead, {"", "КЛИЕНТ"_cp, "фирма"_cp}, {"", "ГРАД"_cp, "Русе"_cp}, {"", "ЗАПИСИ"_cp, "1"}, kLines,
+                   {"", "000005", "", "1"}}));
+  const auto clients = disk_table_rows(data::clients::kFile);
+  int found = 0;
+  for (const auto& row : clients) {
+    if (row[data::clients::kName - 1] != "ФИРМА"_cp) continue;
+    ++found;
+    EXPECT_EQ(row[data::clients::kVatNumber - 1], "BG111");
+    EXPECT_EQ(row[data::clients::kTown - 1], "Русе"_cp);
+    EXPECT_EQ(row[data::clients::kAddress - 1], "ул. 1"_cp);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(sales(), 2u);
+}
+
+// The first idle moment of a run without interaction runs the order and
+// closes the program; a named order file that does not exist closes it too,
+// and both leave a status a script can test.
+TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
+  struct Case {
+    const char* what;
+    bool write;
+    Rows rows;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {"an order", true, {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}}, false},
+      {"a refused order", true, {{"", "ОПЕР"_cp, "=999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000005", "", "1"}},
+       true},
+      {"a missing order", false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::delete_file(order_);
+    if (c.write) {
+      std::string text;
+      for (const auto& row : c.rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+        text += "\r\n";
+      }
+      ASSERT_TRUE(platform::write_file_atomic(order_, text));
+    }
+    documents::OrderFileName = order_;
+    mainwindow::HiddenEntryFlag = 0;
+    mainwindow::OrderRunFailed = 0;
+    data::TerminateFlag = false;
+    bool closed = false;
+    // The close is asked for and refused here, so the cases share the window.
+    Form1->OnCloseQuery = [&closed](ui::Component*, bool& can_close) {
+      closed = true;
+      can_close = false;
+    };
+    bool done = true;
+    mainwindow::AppIdle(done);
+    headless::verify_script_done();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(mainwindow::OrderRunFailed, c.failed ? 1 : 0);
+    EXPECT_EQ(mainwindow::HiddenEntryFlag, 1);
+    EXPECT_EQ(platform::file_exists(order_), c.write);
+  }
+}
+
+// The same orders on the simulated device of two families, one on each
+// transport: the receipt printed once on the device, and the same order sent
+// again prints nothing.
+class OrderDeviceTest : public OrderFileTest, public ::testing::WithParamInterface<device::SimulatorCase> {
+ protected:
+  void SetUp() override {
+    OrderFileTest::SetUp();
+    device::use_simulated_device(device::family_of(GetParam()));
+    device::DeviceOperatorName = "ОПЕРАТОР"_cp;
+    // The workplace holds the device's numbers.
+    const device::simulator::DeviceState state = sim_.state();
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
+    ASSERT_TRUE(
+        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
+    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
+    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+    ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
+  }
+  void TearDown() override {
+    device::CloseComPort();
+    device::TCPDisconnect();
+    OrderFileTest::TearDown();
+  }
+  device::simulator::DeviceSimulator sim_{device::family_of(GetParam())};
+};
+
+TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
+  const Rows order = {kHead, {"", "ЗАПИСИ"_cp, "2"}, kLines, {"", "000004", "", "2"}, {"", "000012", "", "1"}};
+  ASSERT_TRUE(run(order)) << ::testing::PrintToString(result()) << " " << data::LastErrorMessage;
+  const auto lines = result();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "AMO: 5.19");
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+  ASSERT_TRUE(run(order));
+  EXPECT_EQ(result(), lines);
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OrderDeviceTest,
+                         ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial},
+                                           device::SimulatorCase{"TREMOL", device::simulator::Transport::kTcp}),
+                         device::simulator_case_name);
+
+}  // namespace
+}  // namespace orvel::testing
