@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   return bench::run_program_benchmarks(
       argc, argv, "order_import_bench", "the stock table and the order", setup,
       [](const bench::RatioReporter& reporter) {
-        return bench::check_ratio(reporter, "BM_OrderOf180Lines", "BM_ReadStockOnce", 3.0);
+        return bench::check_ratio(reporter, "BM_OrderOf180Lines", "BM_ReadStockOnce", 3.0, bench::Basis::kCpu);
       },
       true);
 }

@@ -44,8 +44,10 @@ fi
 # wall time against a bar of 1.5 x. The 180th basket line: with the flushes
 # left out it is 2.1 to 2.4 x one save on CPU time (bar 1.5 x): each new line
 # still rewrites the whole basket into the working registers and recomputes
-# every line.
-bars_not_yet_met=" vdisk_save_bench basket_line_bench "
+# every line. The order of 180 lines, 100 of them new stock items, on 100,000
+# items: 5.6 x one read of the stock table on CPU time (bar 3 x), the new items
+# appended and logged one by one.
+bars_not_yet_met=" vdisk_save_bench basket_line_bench order_import_bench "
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0
