@@ -305,6 +305,8 @@ TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
       {"a refused order", true, {{"", "ОПЕР"_cp, "=999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000005", "", "1"}},
        true},
       {"a missing order", false, {}, true},
+      // Its box ("Твърде много за една кошница") waits for no one.
+      {"an order of too many lines", true, {kHead, {"", "ЗАПИСИ"_cp, "181"}, kLines, {"", "000004", "", "1"}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

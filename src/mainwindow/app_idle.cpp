@@ -88,8 +88,12 @@ void ForgetKey(std::string& key) {
 // named order file that does not exist); false leaves the run to go on
 // interactively.
 bool RunOrderBatch(TForm1& form) {
+  // No one is at the window to close an information box: its text goes to the
+  // standard error and the order ends with its result word.
+  platform::ui::SetUnattended(true);
   const OrderFileOutcome outcome =
       Documents.ProcessOrderFileHook ? Documents.ProcessOrderFileHook() : OrderFileOutcome::kNone;
+  platform::ui::SetUnattended(false);
   if (outcome == OrderFileOutcome::kNone) return false;
   if (outcome != OrderFileOutcome::kMissing) {
     if (outcome == OrderFileOutcome::kRefused) {
