@@ -16,6 +16,7 @@
 #include "data/schema.h"
 #include "documents/commit.h"
 #include "documents/document_state.h"
+#include "documents/hooks.h"
 #include "documents/order_file.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/app_idle.h"
@@ -93,6 +94,11 @@ const std::vector<std::string> kHead = {"", "ОПЕР"_cp, "=" + kCashierKey};
 const std::vector<std::string> kLines = {"", "======="};
 
 TEST_F(OrderFileTest, AReceiptOfTwoLinesIsPrintedOnceAndItsResultGivenAgain) {
+  // The accounting export of the document goes to the folder "PAT: " names.
+  std::vector<std::string> export_folders;
+  documents::AccountingExportFolderHook = [&export_folders](const std::string& folder) {
+    export_folders.push_back(folder);
+  };
   ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "2"}, {"", "ДОК"_cp, "A-15"}, {"", "ДАТА"_cp, "01.02.2025"},
                    {"", "НАДП."_cp, "ред 1"_cp}, {"", "надп."_cp, "ред 2"_cp}, kLines,
                    {"", "000004", "", "2", "", "1_1"}, {"", "000012", "", "1", "3.00"}}));
@@ -102,6 +108,8 @@ TEST_F(OrderFileTest, AReceiptOfTwoLinesIsPrintedOnceAndItsResultGivenAgain) {
   EXPECT_EQ(lines[1].rfind("DOC: ", 0), 0u);
   EXPECT_EQ(lines[2], "AMO: 5.70");
   EXPECT_EQ(lines[4], "PAT: ACCOUNTEXPORT");
+  EXPECT_EQ(export_folders, std::vector<std::string>{"ACCOUNTEXPORT"});
+  documents::AccountingExportFolderHook = nullptr;
   EXPECT_EQ(lines[5], "OPE: 7");
   EXPECT_EQ(documents::OrderHeader.ExternalRef, "a-15 01.02.2025");
   EXPECT_EQ(documents::OrderHeader.HeaderText, "ред 1|ред 2"_cp);

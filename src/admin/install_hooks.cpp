@@ -88,6 +88,10 @@ void InstallAdminPort() {
 void InstallAdminHooks() {
   InstallAdminPort();
   documents::BuildReportHook = BuildViewerReport;
+  documents::AccountingExportFolderHook = [](const std::string& folder) {
+    CsvExportDir = folder;
+    DeleteOldAccountingCsv(folder);
+  };
   documents::StornoReasonHook = AskStornoReason;
 }
 

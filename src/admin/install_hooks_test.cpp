@@ -18,6 +18,7 @@ TEST(InstallHooksTest, TheAdministrationsPortIsWholeAndItServesTheDocumentsHooks
   EXPECT_EQ(mainwindow::MissingHooks(mainwindow::Admin), std::vector<std::string>{});
   EXPECT_TRUE(documents::BuildReportHook);
   EXPECT_TRUE(documents::StornoReasonHook);
+  EXPECT_TRUE(documents::AccountingExportFolderHook);
 }
 
 }  // namespace

@@ -27,4 +27,11 @@ extern std::function<void(const std::string& word)> ReportRowCallback;
 // the reports. Empty, or for another code: nothing is built and nothing shown.
 extern std::function<void(int32_t code)> BuildReportHook;
 
+// ---- The order import (documents/order_file.h) ----
+
+// Makes the folder the accounting export of the order's document (the
+// CSV export's folder) and deletes the previous accounting CSV files in it,
+// installed by the copy and export. Empty: the export folder is left as set.
+extern std::function<void(const std::string& folder)> AccountingExportFolderHook;
+
 }  // namespace orvel::documents

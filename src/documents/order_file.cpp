@@ -31,6 +31,7 @@
 #include "documents/commit.h"
 #include "documents/document_state.h"
 #include "documents/finish_document.h"
+#include "documents/hooks.h"
 #include "documents/receipt_sequence.h"
 #include "documents/save_dialog.h"
 #include "documents/work_registers.h"
@@ -618,6 +619,7 @@ bool ProcessOrderFile() {
     return false;
   }
   if (!read.ClientKey.empty()) TakeOrderClient(read);
+  if (AccountingExportFolderHook) AccountingExportFolderHook(data::AccountExportDirName);
 
   AddImportedLines(read.Lines, true);
   CurrentClient.PaymentKindName = read.Client.PaymentKindName;
