@@ -2,8 +2,10 @@
 // table takes in a cell and in a new record, the refusal that comes back
 // ("Това съдържание не е валидно: " and its reason), and what is stored.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -559,6 +561,31 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
                    }}));
   EXPECT_TRUE(hidden);
   data::PrinterFamily = "DATECS FP-2000";
+}
+
+// The new operator's form: each label's line of text stands level with the
+// line its field shows (the fields centre theirs), for fonts of any height;
+// the device code and password start a third of the name's width right of it.
+TEST_F(RecordEditorTest, NewOperatorFormLabelsStandLevelWithTheirFields) {
+  for (int line : {16, 19, 26}) {
+    SCOPED_TRACE("line height " + std::to_string(line));
+    headless::set_line_height([line](const platform::ui::TFont&) { return line; });
+    EXPECT_FALSE(run(data::operators::kFile, 4, 2, 3, 1, {[&](TEditLForm& f) {
+                       const std::pair<platform::ui::Label*, platform::ui::Control*> pairs[] = {
+                           {f.HintLabel1, f.Combo1}, {f.Label1, f.Edit1}, {f.Label2, f.Edit2}, {f.Label3, f.Edit3}};
+                       for (const auto& [label, field] : pairs) {
+                         SCOPED_TRACE(label->Caption);
+                         // Twice the middles, so an odd difference of heights is not rounded away.
+                         EXPECT_LE(std::abs((2 * label->Top + line) - (2 * field->Top + field->Height)), 1);
+                       }
+                       EXPECT_EQ(f.Edit2->Left, f.Edit1->Left + f.Edit1->Width / 3);
+                       EXPECT_EQ(f.Edit3->Left, f.Edit2->Left);
+                       EXPECT_EQ(f.Edit2->Top, f.Edit1->Bottom());
+                       EXPECT_EQ(f.Edit3->Top, f.Edit2->Bottom());
+                       headless::click(*f.CancelBtn);
+                     }}));
+  }
+  headless::set_line_height({});
 }
 
 TEST_F(RecordEditorTest, NewEntryKeyOnlyForOperatorsWithoutOneAndStoredHashed) {

@@ -31,6 +31,16 @@ constexpr int32_t kCashierRole = 1;
 void PlaceBelow(ui::Control& control, const ui::Control& above) { control.Top = above.Bottom(); }
 void LevelWith(ui::Control& label, const ui::Control& edit) { label.Top = edit.Top + Scaled(4); }
 
+// The label's line of text level with the line its field shows: an edit or a
+// combo box centres its one line in its height, so the label's line (as high
+// as its font makes it) is centred on the field, whatever the scale and the
+// font's height.
+void LevelWithText(ui::Label& label, const ui::Control& field) {
+  ui::TCanvas& canvas = label.canvas();
+  canvas.Font = label.Font;
+  label.Top = field.Top + (field.Height - canvas.TextHeight(label.Caption)) / 2;
+}
+
 // The combo in Edit1's place, Edit1 moved below it.
 void ComboOverEdit1(TEditLForm& f, ui::ComboBox& combo) {
   combo.Left = f.Edit1->Left;
@@ -105,19 +115,20 @@ void SetUpOperator(TEditLForm& f) {
   FillPickList(*f.Combo1, data::roles::kFile, 6, "12", "");
   if (f.Combo1->Items.Count() > 0) f.Combo1->ItemIndex = 0;
   ComboOverEdit1(f, *f.Combo1);
+  // Every label stands level with the text of its field. The device code and
+  // password start a third of the name's width further right, so that their
+  // long labels fit before them.
   f.HintLabel1->Caption = "Роля (от списъка):"_cp;
-  f.HintLabel1->Top = f.Combo1->Top;
   f.HintLabel1->Left = f.HeadLabel->Left;
+  LevelWithText(*f.HintLabel1, *f.Combo1);
   f.Edit1->MaxLength = 25;
   f.Label1->Caption = "Име на потребителя:"_cp;
-  f.Label1->Top = f.Edit1->Top;
+  LevelWithText(*f.Label1, *f.Edit1);
 
   const int left = f.Edit1->Left + f.Edit1->Width / 3;
   const int width = f.Edit1->Width / 3 * 2;
   f.Edit2->SetBounds(left, f.Edit1->Bottom(), width, f.Edit1->Height);
   f.Edit3->SetBounds(left, f.Edit2->Bottom(), width, f.Edit1->Height);
-  LevelWith(*f.Label2, *f.Edit2);
-  LevelWith(*f.Label3, *f.Edit3);
   f.Label2->Width = f.Label3->Width = left - f.Label2->Left;
   f.Edit3->Enabled = data::DevicePasswordsAllowed == 1;
 
@@ -143,6 +154,8 @@ void SetUpOperator(TEditLForm& f) {
   EditedTable operators(data::operators::kFile);
   const int32_t column = operators.Width(data::operators::kDevicePassword);
   f.Edit3->MaxLength = column > 0 ? std::min(password_length, column) : password_length;
+  LevelWithText(*f.Label2, *f.Edit2);
+  LevelWithText(*f.Label3, *f.Edit3);
   for (ui::Control* c : {static_cast<ui::Control*>(f.Label2), static_cast<ui::Control*>(f.Edit2),
                          static_cast<ui::Control*>(f.Label3), static_cast<ui::Control*>(f.Edit3)})
     c->Show();

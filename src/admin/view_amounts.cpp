@@ -10,7 +10,12 @@ namespace orvel::admin {
 
 std::vector<int32_t> ViewAmountColumns(int32_t view) {
   namespace lines = data::line_register;
+  namespace sales = data::sales_register;
+  namespace payments = data::payments_register;
   switch (view) {
+    case sales::kKind: return {sales::kNet, sales::kDiscount, sales::kVat, sales::kDue};
+    case payments::kKind: return {payments::kDue, payments::kPaidNet, payments::kVat};
+    case data::items_register::kKind:
     case data::storno_register::kKind:
     case data::annulled_register::kKind: return {lines::kUnitPrice, lines::kVat, lines::kValue};
     case data::service_register::kKind: return {data::service_register::kAmount};

@@ -1,6 +1,7 @@
-// Amounts in the register views: the price, tax and value cells of a view's
-// rows are shown with the two decimals of the money they are, whatever
-// precision the register keeps (a unit price is stored as value / quantity).
+// Amounts in the register views: the price, tax, value and sum cells of a
+// view's rows are shown with the two decimals of the money they are, whatever
+// precision the register keeps (a unit price is stored as value / quantity, a
+// sale's net and tax as the shortest text of their sums).
 // Only what is painted changes; the view's table keeps its texts.
 #pragma once
 

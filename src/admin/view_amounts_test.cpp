@@ -17,7 +17,18 @@ TEST(ViewAmounts, AmountCellsOfARegisterViewShowTwoDecimals) {
     std::string cell;
     std::string shown;
   };
+  namespace sales = data::sales_register;
+  namespace payments = data::payments_register;
   for (const Case& c : {
+           Case{sales::kKind, sales::kNet, "19.7667", "19.77"},
+           Case{sales::kKind, sales::kDiscount, "0", "0.00"},
+           Case{sales::kKind, sales::kVat, "3.9533", "3.95"},
+           Case{sales::kKind, sales::kDue, "23.72", "23.72"},
+           Case{payments::kKind, payments::kPaidNet, "32.1833", "32.18"},
+           Case{payments::kKind, payments::kVat, "6.4367", "6.44"},
+           Case{payments::kKind, payments::kDue, "38.62", "38.62"},
+           Case{data::items_register::kKind, lines::kUnitPrice, "12.41667", "12.42"},
+           Case{data::items_register::kKind, lines::kVat, "1.2450", "1.25"},
            Case{data::storno_register::kKind, lines::kUnitPrice, "2.15833", "2.16"},
            Case{data::annulled_register::kKind, lines::kValue, "  12.5 ", "12.50"},
            Case{data::annulled_register::kKind, lines::kVat, "-0.3333", "-0.33"},
@@ -26,6 +37,10 @@ TEST(ViewAmounts, AmountCellsOfARegisterViewShowTwoDecimals) {
            Case{data::orders_register::kKind, data::orders_register::kPrice, "1.005", "1.01"},
            Case{data::invoice_register::kKind, data::invoice_register::kAmount, "100.499", "100.50"},
            // Not an amount column, or no number: as stored.
+           Case{sales::kKind, sales::kUnp, "00000000-0001-0000001", "00000000-0001-0000001"},
+           Case{sales::kKind, sales::kSaleNumber, "0000001", "0000001"},
+           Case{payments::kKind, payments::kDeviceSerial, "00000001", "00000001"},
+           Case{data::items_register::kKind, lines::kDiscount, "p10", "p10"},
            Case{data::storno_register::kKind, lines::kQuantity, "1.255", "1.255"},
            Case{data::storno_register::kKind, lines::kUnitPrice, "ед.цена", "ед.цена"},
            Case{data::storno_register::kKind, lines::kUnitPrice, "=======", "======="},
