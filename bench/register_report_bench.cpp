@@ -25,8 +25,9 @@
 // Each bar is printed as met or MISSED with the wall and CPU times of both
 // sides, and decided as bench_support.h decides a bar (the least of several
 // repetitions, interleaved). The program ends with status 1 when a report
-// fails or a bar of report 11 is missed; the bars of report 11 against SQLite,
-// of report 21 and of the view are shown only, as not met on every run yet.
+// fails or a bar of report 11 or of report 21's CPU time against its floor is
+// missed; the others (the reports against SQLite, report 21's wall time
+// against its floor, the view) are shown only, as not met on every run yet.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -603,14 +604,19 @@ int main(int argc, char** argv) {
   // for the file system, on both.
   met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
-  // Not met on every run yet, shown only: these decide nothing.
+  met &= bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
+  // Not met on every run yet, shown only: these decide nothing. Report 21 on
+  // wall time against its floor: 0.84 to 1.34 x on a busy machine. The view
+  // against its floor: up to 1.9 x on wall time, 1.4 to 3.1 x on CPU time;
+  // the view on the 30th against the 2nd: 1.3 to 1.6 x on wall time. Beside
+  // its files the view brings the registers' indexes up to date with the
+  // day's rows and writes them again whole.
   std::printf("-- not met on every run yet, shown only:\n");
+  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kCpu);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
-  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
-  bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
 #ifdef ORVEL_BENCH_SQLITE
   bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
   bench::check_ratio(reporter, kSold, kSQLite, 1, Basis::kWall);

@@ -1,6 +1,7 @@
 #include "admin/report_tables.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "admin/register_extract.h"
 #include "admin/register_rows.h"
@@ -14,11 +15,13 @@
 #include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
+#include "data/table_writes.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/startup.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace orvel::admin {
@@ -210,16 +213,24 @@ bool BrowserSumColumns(int32_t view, int32_t& sum, int32_t& sum2) {
   }
 }
 
-bool MakeReportTable(int32_t code) {
+// The report table of a code; for the browser (browser true) the table would
+// be deleted unread, so only what the browser reads is made: the payment
+// summary's total row. True when the table (or, for the browser, what it
+// would have been made from) is there.
+bool MakeReportTable(int32_t code, bool browser) {
+  auto copy_of = [browser](const std::string& source) {
+    return browser && platform::file_exists(data::DataFileName(source)) ? true
+                                                                        : data::CopyTableFiles(source, ReportTableName);
+  };
   switch (code) {
-    case 1: return data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
-    case 4: case 5: return data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
-    case 21: return data::CreateTableFromWidthStr2(ReportTableName, "9,7,43,8,14,10,10");
-    case 601: return data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
-    case 2: case 101: case 200: return data::CopyTableFiles(data::ReportCopyName(code), ReportTableName);
+    case 1: return browser || data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
+    case 4: case 5: return browser || data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
+    case 21: return browser || data::CreateTableFromWidthStr2(ReportTableName, "9,7,43,8,14,10,10");
+    case 601: return browser || data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
+    case 2: case 101: case 200: return copy_of(data::ReportCopyName(code));
     case 11:
       AddReportFooter(PaymentReportName, payment_summary::kTotal, 0, ReportTotal, ReportTotal2);
-      return data::CopyTableFiles(PaymentReportName, ReportTableName);
+      return copy_of(PaymentReportName);
     default: return false;
   }
 }
@@ -253,66 +264,64 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
 void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
   ReportTableName = ReportTableFile(code);
-  const bool made = MakeReportTable(code);
   const int32_t view = mainwindow::BrowserViewId;
+  const bool made = MakeReportTable(code, view != 0);
   int32_t sum = 0, sum2 = 0;
   if (view > 0 && BrowserSumColumns(view, sum, sum2))
     AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
   if (!made || data::ErrorPending()) return;
-  {
+  if (view == 0) {
     data::BaseFObj out;
     if (!out.Open(ReportTableName)) return;
-    if (view == 0) {
-      WriteViewerHead(out, code);
-      // The report text is written with the table: the head read back, then
-      // each row as it is made.
-      TextExport text;
-      if (!data::ErrorPending() && text.Open(kReportTextFile, out.TableName))
-        ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
-          text.Line(record);
-          return text.Ok();
-        });
-      const RegisterKind kind = ReportSource(code);
-      data::BaseFObj source;
-      if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
-        data::FMTObj source_layout, out_layout;
-        source_layout.AssignLayout(*source.Format);
-        out_layout.AssignLayout(*out.Format);
-        double total = 0;
-        std::string rows, row;
-        int32_t pending = 0;
-        auto flush = [&] {
-          if (pending > 0) out.WriteBlock(out.LastRecord + 1, pending, rows);
-          rows.clear();
-          pending = 0;
-        };
-        ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
-          ReportRow(code, source_layout, record, out_layout, letters, total, row);
-          rows += row;
-          text.Line(row);
-          ++ReportRowCount;
-          if (++pending >= 2000) flush();
-          return !data::ErrorPending();
-        });
-        flush();
-        auto write_last = [&] {
-          out.WriteRecord(out.LastRecord + 1);
-          text.Line(out.Buffer);
-        };
-        out.FillBuffer('=');
-        write_last();
-        out.FillBuffer(' ');
-        out.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
-        const int32_t total_col = code == 1                ? receipts_report::kAmount
-                                  : code == 4 || code == 5 ? reversal_report::kAmount
-                                  : code == 21             ? sold_items_report::kAmount
-                                                           : 0;
-        if (total_col != 0) out.PutCell(total_col, Amount8(total));
-        write_last();
-      }
-      text.Close();
-      LastReportTableName = ReportTableName;
+    WriteViewerHead(out, code);
+    // The report text is written with the table: the head read back, then
+    // each row as it is made.
+    TextExport text;
+    if (!data::ErrorPending() && text.Open(kReportTextFile, out.TableName))
+      ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
+        text.Line(record);
+        return text.Ok();
+      });
+    const RegisterKind kind = ReportSource(code);
+    data::BaseFObj source;
+    if (kind != 0 && source.Open(data::ReportCopyName(kind))) {
+      data::FMTObj source_layout, out_layout;
+      source_layout.AssignLayout(*source.Format);
+      out_layout.AssignLayout(*out.Format);
+      double total = 0;
+      std::string rows, row;
+      int32_t pending = 0;
+      auto flush = [&] {
+        if (pending > 0) out.WriteBlock(out.LastRecord + 1, pending, rows);
+        rows.clear();
+        pending = 0;
+      };
+      ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
+        ReportRow(code, source_layout, record, out_layout, letters, total, row);
+        rows += row;
+        text.Line(row);
+        ++ReportRowCount;
+        if (++pending >= 2000) flush();
+        return !data::ErrorPending();
+      });
+      flush();
+      auto write_last = [&] {
+        out.WriteRecord(out.LastRecord + 1);
+        text.Line(out.Buffer);
+      };
+      out.FillBuffer('=');
+      write_last();
+      out.FillBuffer(' ');
+      out.PutCell(1, data::IntToShortStr(ReportRowCount) + Cp(" реда"));
+      const int32_t total_col = code == 1                ? receipts_report::kAmount
+                                : code == 4 || code == 5 ? reversal_report::kAmount
+                                : code == 21             ? sold_items_report::kAmount
+                                                         : 0;
+      if (total_col != 0) out.PutCell(total_col, Amount8(total));
+      write_last();
     }
+    text.Close();
+    LastReportTableName = ReportTableName;
   }
   if (view != 0) data::DeleteTableFiles(ReportTableName);
 }
@@ -428,14 +437,12 @@ void BuildRegisterExtract(RegisterKind kind, int32_t keep) {
   DeleteTempReportFiles();
 }
 
-void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
-  headRows = 0;
-  last = 0;
-  const std::string copy = data::ReportCopyName(kind);
-  const std::string temp = data::TempTableName();
-  data::FMTObj layout;
-  if (!data::TableExists(copy) || !data::LoadFormatObj(layout, copy)) return;
-  if (!data::CreateTableFiles(layout, temp)) return;
+namespace {
+
+// The head rows the title page puts in front of a register copy of kind: the
+// title, the period, the operator, the payment kind and a "-" row, made in
+// t's buffer (which they leave as the "-" row).
+std::vector<std::string> TitlePageRows(RegisterKind kind, data::BaseFObj& t) {
   struct Title {
     const char* text;
     int32_t column;
@@ -455,26 +462,91 @@ void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
     case 601: title = {"Фактури", 4}; break;
     default: break;
   }
+  std::vector<std::string> rows;
+  auto line = [&](const std::string& text) {
+    t.FillBuffer(' ');
+    t.PutCell(title.column, text);
+    rows.push_back(t.Buffer);
+  };
+  line(Cp(title.text));
+  auto short_date = [](const std::string& d) { return d.size() >= 10 ? d.substr(0, 6) + d.substr(8) : d; };
+  if (kind == 300 || kind == 301)
+    line(Cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
+  else
+    line(short_date(ReportPeriod.FromDate) + " - " + short_date(ReportPeriod.ToDate));
+  line(Cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? Cp("всички") : data::ReportOperatorFilter));
+  if (kind != 4 && kind != 5 && kind != 200 && kind != 300 && kind != 301)
+    line(Cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? Cp("всички") : AppliedPaymentFilter));
+  t.FillBuffer('-');
+  rows.push_back(t.Buffer);
+  return rows;
+}
+
+// The title page put in the copy itself: its rows read, the file cut after
+// record 0 (made blank, as a new table's), and the head and the rows written
+// after it. The copy ends as a new table of its layout with the head and its
+// rows would be, copied over it.
+bool AddTitlePageInPlace(RegisterKind kind, const std::string& copy, int32_t& headRows, int32_t& last) {
+  data::BaseFObj t;
+  if (!t.Open(copy)) return false;
+  const int32_t per_block = std::max(1, data::kBlockBytes / t.record_length());
+  std::string rows;
+  for (int32_t r = 1; r <= t.LastRecord && !data::ErrorPending();) {
+    std::string block;
+    int32_t bytes = 0;
+    const int32_t n = t.ReadBlock(r, std::min(per_block, t.LastRecord - r + 1), bytes, block);
+    if (n <= 0) break;
+    rows += block;
+    r += n;
+  }
+  if (data::ErrorPending()) return true;
+  const std::size_t length = static_cast<std::size_t>(t.record_length());
+  const std::string blank(length, ' ');
+  std::string record0(length, '\0');
+  t.DataFile.File.read_at(0, record0.data(), static_cast<int64_t>(length));
+  data::NoteTableRewritten(t.TableName);
+  if (!t.TruncateAt(1)) return true;
+  if (record0 != blank && !t.DataFile.File.write_at(0, blank.data(), static_cast<int64_t>(length))) {
+    data::FatalError(data::kErrWriteFile, t.TableName);
+    return true;
+  }
+  int32_t row = 1;
+  for (std::string& head : TitlePageRows(kind, t)) t.WriteRecordFrom(row++, head);
+  headRows = t.LastRecord + 2;
+  for (std::size_t at = 0; at < rows.size() && !data::ErrorPending();) {
+    const int32_t n = static_cast<int32_t>(std::min<std::size_t>(per_block, (rows.size() - at) / length));
+    std::string block = rows.substr(at, static_cast<std::size_t>(n) * length);
+    if (t.WriteBlock(t.LastRecord + 1, n, block) != n) {
+      data::FatalError(data::kErrWriteFile, t.TableName);
+      break;
+    }
+    at += static_cast<std::size_t>(n) * length;
+  }
+  last = t.LastRecord;
+  return true;
+}
+
+}  // namespace
+
+void AddTitlePage(RegisterKind kind, int32_t& headRows, int32_t& last) {
+  headRows = 0;
+  last = 0;
+  const std::string copy = data::ReportCopyName(kind);
+  data::FMTObj layout;
+  if (!data::TableExists(copy) || !data::LoadFormatObj(layout, copy)) return;
+  // The copy keeps its format file when a new table of its layout would have
+  // the same one (as it has, but for a hand-edited one).
+  std::string format;
+  if (platform::read_whole_file(data::FormatFileName(copy), format) && format == data::FormatFileText(layout) &&
+      AddTitlePageInPlace(kind, copy, headRows, last))
+    return;
+  const std::string temp = data::TempTableName();
+  if (!data::CreateTableFiles(layout, temp)) return;
   {
     data::BaseFObj t;
     if (!t.Open(temp)) return;
     int32_t row = 1;
-    auto line = [&](const std::string& text) {
-      t.FillBuffer(' ');
-      t.PutCell(title.column, text);
-      WriteNext(t, row);
-    };
-    line(Cp(title.text));
-    auto short_date = [](const std::string& d) { return d.size() >= 10 ? d.substr(0, 6) + d.substr(8) : d; };
-    if (kind == 300 || kind == 301)
-      line(Cp("за ") + data::IntToShortStr(platform::GetLocalTime().wYear));
-    else
-      line(short_date(ReportPeriod.FromDate) + " - " + short_date(ReportPeriod.ToDate));
-    line(Cp("Оператор: ") + (data::ReportOperatorFilter.empty() ? Cp("всички") : data::ReportOperatorFilter));
-    if (kind != 4 && kind != 5 && kind != 200 && kind != 300 && kind != 301)
-      line(Cp("Вид плащане: ") + (AppliedPaymentFilter.empty() ? Cp("всички") : AppliedPaymentFilter));
-    t.FillBuffer('-');
-    WriteNext(t, row);
+    for (std::string& head : TitlePageRows(kind, t)) t.WriteRecordFrom(row++, head);
     headRows = t.LastRecord + 2;
     data::BaseFObj source;
     if (!source.Open(copy)) return;

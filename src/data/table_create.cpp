@@ -14,6 +14,28 @@
 
 namespace orvel::data {
 
+std::string FormatFileText(const FMTObj& fmt) {
+  std::string text;
+  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
+    text += IntToShortStr(fmt.Columns[c].Width);
+    if (c == 1 && fmt.Flags > 1) text += " ^" + IntToShortStr(fmt.Flags & ~kFlagOpen);
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName) {
+  if (ErrorPending()) return false;
+  if (InFolder(fileName, ReportsDirName) && !IsRegisterName(fileName)) {
+    std::string bytes;
+    if (platform::read_whole_file(fileName, bytes) && bytes == FormatFileText(fmt)) {
+      platform::set_file_attributes(fileName, AttrSetForFlags(fmt.Flags));
+      return true;
+    }
+  }
+  return fmt.WriteFormatFile(fileName);
+}
+
 namespace {
 
 // The layout of a new table from its widths, with the storage flags of its
@@ -43,7 +65,7 @@ bool NewTableLayout(const std::string& name, const WidthList& widths, FMTObj& fm
     if (def.InternalFormat) fmt.Flags |= kFlagInternalFormat;
     if (def.Protected) fmt.Flags |= kFlagProtected;
   }
-  return (fmt.Flags & kFlagInternalFormat) || fmt.WriteFormatFile(FormatFileName(name));
+  return (fmt.Flags & kFlagInternalFormat) || WriteFormatFileOnce(fmt, FormatFileName(name));
 }
 
 }  // namespace
@@ -104,7 +126,14 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
   AssignFileKeepAttr(f, data_name, attr);
   DropRecordRunIndex(data_name);
   NoteTableRewritten(data_name);
-  bool ok = f.File.create(data_name);
+  // A report table's data file that is there already is cut to its two blank
+  // records rather than emptied: the file system flushes a file emptied and
+  // written again as it is closed, and a report table needs no such flush
+  // (it is made again by every report). Either way the file holds the same
+  // bytes afterwards.
+  const int64_t blank_size = 2 * static_cast<int64_t>(fmt.RecordLength);
+  bool ok = InFolder(data_name, ReportsDirName) && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
+                                                                                  : f.File.create(data_name);
   if (ok) {
     const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
     std::string records(2 * length, ' ');

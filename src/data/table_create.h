@@ -23,6 +23,17 @@ bool CreateTable(const std::string& name, const WidthList& widths);
 // attributes when it is closed. Error 13 with the file name on an I/O error.
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes);
 
+// What FMTObj::WriteFormatFile writes for a layout whose flags it keeps (no
+// register's): one CR LF line per column width, the first with " ^" and the
+// flags when there are any.
+std::string FormatFileText(const FMTObj& fmt);
+
+// FMTObj::WriteFormatFile, except that a report table's format file (REPORTS)
+// that holds the layout's text already, byte for byte, is left as it stands and
+// only given the attributes WriteFormatFile gives it: a report table is made
+// again by every report, most often with the layout it had.
+bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName);
+
 // ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);

@@ -269,7 +269,7 @@ bool CreateTableFiles(FMTObj& fmt, const std::string& name) {
     FatalError(kErrBadFormat, name);
     return false;
   }
-  if (!fmt.WriteFormatFile(FormatFileName(name))) return false;
+  if (!WriteFormatFileOnce(fmt, FormatFileName(name))) return false;
 
   WriteBlankDataFile(fmt, name, NormalAttributes);
   return !ErrorPending();
