@@ -34,7 +34,10 @@ receipts_by_menu() {
   for attempt in 1 2 3; do
     x windowfocus --sync "$win" || true
     x key "$1" || fail "xdotool could not press $1"
-    sleep 1
+    if ! wait_until 5 menu_open; then
+      x key Escape || true
+      continue
+    fi
     x key Down Down Return || fail "xdotool could not choose from the menu"
     if wait_until 15 copy_built R18_1; then
       wait_until 5 main_window || fail "the main window went away after the receipts view by $1"

@@ -231,7 +231,7 @@ credit_note_session() {
   [[ "$bbox" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no buttons found on the screen (\"$bbox\")"
   right=$((BASH_REMATCH[3] + BASH_REMATCH[1])) top=$((62 + BASH_REMATCH[4])) height=${BASH_REMATCH[2]}
   x mousemove "$((right - 12))" "$((top + height / 2))" click 1 || fail "xdotool could not click \"Фак.\""
-  sleep 1
+  wait_until 10 menu_open || fail "\"Фак.\" opened no menu within 10 s"
   x key Down Down Return || fail "xdotool could not choose the credit note in the invoice menu"
   sleep 1
   for k in 7 2 2; do typed "$k" no-enter; done

@@ -83,6 +83,10 @@ ended_cleanly() {
 # The basket's line count; the count of rows of a register (1, 2, 3 or 4).
 line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
 rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }
+# A menu of the program is open: FLTK shows a menu (the bar's title box, its
+# list, a popup) in windows of its own without a name, made when it opens
+# and gone when it closes.
+menu_open() { xwininfo -root -children 2>/dev/null | grep -qE '\(has no name\): \(\)  [0-9]{2,}x[0-9]{2,}'; }
 window_named() { [ -n "$(x search --onlyvisible --name "$1" | head -n 1)" ]; }
 pressed() {  # pressed <key> <window name>: the key on the named window
   local w

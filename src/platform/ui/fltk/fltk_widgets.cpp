@@ -380,12 +380,13 @@ int FormWindow::handle(int event) {
       auto* form = static_cast<Form*>(control);
       Control* active = form ? form->ActiveControl() : nullptr;
       Fl_Widget* w = active && active->CanFocus() ? widget_of(active) : nullptr;
-      if (w && w != this) {
-        // A control the model has just shown (a list opened by a menu item)
-        // is not on the screen until the model's next pass, which gives it
-        // the keyboard then; FLTK's own pick of the first widget that will
-        // take it would reach the model as a move and close that list.
-        if (!w->take_focus()) Fl::focus(this);
+      if (w && w != this && w->take_focus()) return 1;
+      // A control the model has just shown (a list opened by a menu item) is
+      // not on the screen until the model's next pass, which gives it the
+      // keyboard then; FLTK's own pick of the first widget that will take it
+      // would reach the model as a move and close that list.
+      if (w && w != this && !w->visible_r()) {
+        Fl::focus(this);
         return 1;
       }
       return Fl_Double_Window::handle(event);
