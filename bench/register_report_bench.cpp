@@ -219,7 +219,9 @@ void BM_YearSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRepetitions);
+// Three runs a repetition: one run of the year is a single pass through its
+// files, whose first touches weigh more than in the month's many runs.
+BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRepetitions);
 
 // The login view of the 30th as the administrator meets it: his previous view
 // was yesterday's, so the day indexes of the registers it reads cover their
