@@ -23,7 +23,6 @@
 //
 // The program works in its data directory (a temporary folder it changes
 // into), so libFuzzer's corpus and artifact paths must be absolute.
-#include <sodium.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -59,18 +58,7 @@
 #include "support/no_sync_files.h"
 #include "support/sale_session.h"
 
-// The entry key's hash (data/entry_key.h) is Argon2id through libsodium's
-// crypto_pwhash, tens of milliseconds and 64 MiB a key by design: every log-in
-// of an input would cost more than the rest of it. This crypto_pwhash, which
-// the program's call reaches before libsodium's (a symbol of the executable
-// comes first), is a keyed BLAKE2b of the key with the salt instead: the same
-// key and salt still give the same text, and the key check is the program's.
-extern "C" int crypto_pwhash(unsigned char* const out, unsigned long long outlen, const char* const passwd,
-                             unsigned long long passwdlen, const unsigned char* const salt, unsigned long long,
-                             size_t, int) {
-  return crypto_generichash(out, static_cast<size_t>(outlen), reinterpret_cast<const unsigned char*>(passwd),
-                            passwdlen, salt, crypto_pwhash_SALTBYTES);
-}
+// The entry key's hash stands in fast (fast_key_hash.cpp).
 
 namespace {
 

@@ -8,7 +8,6 @@
 // fatal-error routine throws here), a refused order names one of the result
 // words, and the line buffer holds every declared line (at most 180). Any of
 // these failing aborts with what was found.
-#include <sodium.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,15 +26,7 @@
 #include "support/no_sync_files.h"
 #include "support/sale_session.h"
 
-// The entry key's hash is Argon2id by design (tens of milliseconds a key); a
-// keyed BLAKE2b of the key with the salt stands in for it here, as in the
-// input-line target: the same key and salt still give the same text.
-extern "C" int crypto_pwhash(unsigned char* const out, unsigned long long outlen, const char* const passwd,
-                             unsigned long long passwdlen, const unsigned char* const salt, unsigned long long,
-                             size_t, int) {
-  return crypto_generichash(out, static_cast<size_t>(outlen), reinterpret_cast<const unsigned char*>(passwd),
-                            passwdlen, salt, crypto_pwhash_SALTBYTES);
-}
+// The entry key's hash stands in fast (fast_key_hash.cpp).
 
 namespace {
 
