@@ -59,9 +59,15 @@ class OrderCrashTest : public ::testing::Test {
 
   // Runs work in a child process killed just before its file-system change
   // kill_at (never when 0); its exit status, or -SIGKILL when it was killed.
+  // The simulator's thread is stopped while the process forks, so that no lock
+  // it may hold (the allocator's) is copied held into the child, and runs
+  // again in this process for the child to talk to.
   template <class Work>
-  static int in_child(Work work, long kill_at) {
+  int in_child(Work work, long kill_at) {
+    std::fflush(nullptr);
+    sim_.stop();
     const pid_t pid = ::fork();
+    if (pid != 0) sim_.start(simulator::Transport::kSerial);
     if (pid == 0) {
       static KillingFileSystem killing(kill_at);
       static platform::FileSystemOverride use(killing);
