@@ -87,11 +87,11 @@ std::vector<std::string> ReceiptRun(const std::string& file, const std::string& 
 // The discount amount of a register line of value: "p" a percent of the
 // gross, "a" an amount; ok false for a percent of 100 or more, whose gross
 // the value cannot give.
-double DiscountAmount(const std::string& spec, double value, bool& ok) {
+double DiscountAmount(const std::string& rule, double value, bool& ok) {
   ok = true;
-  if (spec.empty()) return 0;
-  const char kind = spec[0];
-  const double n = data::NumberOrZero(spec.substr(1));
+  if (rule.empty()) return 0;
+  const char kind = rule[0];
+  const double n = data::NumberOrZero(rule.substr(1));
   if (kind == 'p' || kind == 'P') {
     const double r = n / 100;
     if (r >= 1) {
