@@ -620,6 +620,30 @@ TEST_F(PendingTest, TheOpenSaleIsRebuiltFromTheWorkingTables) {
   EXPECT_EQ(CurrentDocument.PaymentParts, "БРОЙ:20 КАРТА:22"_cp);
 }
 
+// The sale's client comes back whatever key the cashier chose it by: the
+// working tables keep only the key's text, which the rebuild reads as a name.
+TEST_F(PendingTest, TheOpenSaleKeepsItsClientWhateverKeyChoseIt) {
+  ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
+      data::clients::kFile, "7,25,11,13,10,15,28,25,25,25,6,14,2,10,10,10",
+      "код,клиент,д.номер,булстат,ЕГН,град,адрес,МОЛ,получател,телефон,ВИД,баркод,а.,д1,д2,д3"_cp,
+      {{"11", "ФИРМА ООД"_cp, "BG111111111", "111111111", "", "", "", "", "", "", "", "", "1"},
+       {"12", "ФИРМА ООД"_cp, "BG121212121", "121212121", "", "Варна"_cp, "", "", "", "", "", "", "1"}}));
+  // By Bulstat, by VAT number, by code, and by a name another client has too.
+  for (const std::string& ref : {std::string("B121212121"), std::string("TBG121212121"), std::string("112"),
+                                 "N" + "ФИРМА ООД"_cp}) {
+    SCOPED_TRACE(ref);
+    CurrentDocument.ClientRef = ref;
+    CurrentDocument.ClientCode = "12";
+    ASSERT_NO_FATAL_FAILURE(open_sale());
+    next_run();
+    RecoverOpenSale(basket);
+    EXPECT_EQ(CurrentDocument.ClientCode, "12");
+    EXPECT_EQ(data::TrimStr(CurrentClient.Code), "12");
+    EXPECT_EQ(data::TrimStr(CurrentClient.Name), "ФИРМА ООД"_cp);
+    EXPECT_EQ(data::TrimStr(CurrentClient.City), "Варна"_cp);
+  }
+}
+
 // What an earlier run left, each with no receipt open on the device.
 enum class Pending {
   kStartedEmulated,  // state "01" under the emulator: nothing was printed

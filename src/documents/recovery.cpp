@@ -114,6 +114,19 @@ std::string OperatorNameOf(int32_t operatorCode) {
 
 // ---- The rebuild ----
 
+// The client of a rebuilt document. The working tables keep the client's
+// code and the key it was chosen by without its kind, and the key is looked up
+// as a name; a client chosen by another key (a Bulstat, a VAT number) is then
+// not found under it and is taken by the kept code instead, so the document
+// keeps its client. True when the client was taken by its code.
+bool FindKeptClient(const std::string& ref, std::string code) {
+  if (data::FindClient(ref, CurrentClient) && data::TrimStr(CurrentClient.Code) == code) return false;
+  data::ClientRec by_code;
+  if (code.empty() || !data::FindClient("1" + code, by_code)) return false;
+  CurrentClient = by_code;
+  return true;
+}
+
 void RebuildServiceSums(TSGrid& grid) {
   bool begun = false;
   ForEachRow(kServiceSumsKind, [&](const data::VTableObj& t, const std::string& record, int32_t row) {
@@ -132,9 +145,9 @@ void RebuildServiceSums(TSGrid& grid) {
         CurrentDocument.ClientCode = data::CutStr(code, data::kDocText30);
         CurrentDocument.ClientRef = data::CutStr(ref, data::kDocText255 + 1);
         CurrentClient.ClientRef = CurrentDocument.ClientRef;
-        data::FindClient(ref, CurrentClient);
+        const bool by_code = FindKeptClient(ref, code);
         if (ref[0] == 'N' && !key.empty()) {
-          CurrentClient.Name = key;
+          if (!by_code) CurrentClient.Name = key;
           CurrentDocument.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
         }
         CurrentClient.ClientRef = CurrentDocument.ClientRef;
@@ -202,7 +215,7 @@ void RebuildHeader() {
   });
   if (!read) return;
   if (!key.empty()) {
-    data::FindClient(doc.ClientRef, CurrentClient);
+    FindKeptClient(doc.ClientRef, doc.ClientCode);
     CurrentClient.ClientRef = doc.ClientRef;
     doc.ClientCode = data::CutStr(CurrentClient.Code, data::kDocText30);
   }
