@@ -100,6 +100,12 @@ void UpdateLabels() {
   if (Form1) Form1->UpdateDocumentLabels();
 }
 
+// A basket cell set to text unless it holds it already: a recomputation after
+// a change of one line finds nearly every cell as it was.
+void SetChangedCell(TSGrid& grid, int32_t col, int32_t row, const std::string& text) {
+  if (grid.Cell(col, row) != text) grid.SetCell(col, row, text);
+}
+
 // The cell of a stock record text (STOKI.TLK's layout).
 std::string StockCell(const std::string& record, int32_t col) {
   std::string text;
@@ -144,6 +150,15 @@ struct StockReadings {
 };
 StockReadings stock_readings;
 
+// The reading each basket row's code cell found at its last refresh, while
+// the readings stand: a row whose code cell is the same again takes it
+// without trimming and looking the code up again.
+struct RowReading {
+  std::string code_cell;
+  const StockReading* reading = nullptr;  // in stock_readings.by_code
+};
+std::array<RowReading, kMaxBasketLines + 1> row_readings;
+
 StockReading ReadStock(const std::string& code) {
   StockReading reading;
   if (FindStockRow(0, code, 1) == 0) return reading;
@@ -176,22 +191,29 @@ void RefreshLinePrices(TSGrid& grid, int32_t lines) {
     known.last_record = table.LastRecord;
     known.code_width = data::CodeFieldWidth;
     known.settled = stamped && data::FileStampSettled(now);
+    for (RowReading& row : row_readings) row.reading = nullptr;
   }
   const StockReading* last_found = nullptr;
-  for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
-    const std::string code = data::TrimStr(grid.Cell(kBasketCode, r));
-    auto it = known.by_code.find(code);
-    if (it == known.by_code.end()) {
-      StockReading reading = ReadStock(code);
-      // A search cut short by an error is no reading.
-      if (data::ErrorPending()) break;
-      it = known.by_code.emplace(code, std::move(reading)).first;
+  for (int32_t r = 1; r <= lines && r <= kMaxBasketLines && !data::ErrorPending(); ++r) {
+    RowReading& row = row_readings[static_cast<std::size_t>(r)];
+    const std::string& cell = grid.Cell(kBasketCode, r);
+    if (!row.reading || row.code_cell != cell) {
+      const std::string code = data::TrimStr(cell);
+      auto it = known.by_code.find(code);
+      if (it == known.by_code.end()) {
+        StockReading reading = ReadStock(code);
+        // A search cut short by an error is no reading.
+        if (data::ErrorPending()) break;
+        it = known.by_code.emplace(code, std::move(reading)).first;
+      }
+      row.code_cell = cell;
+      row.reading = &it->second;
     }
-    const StockReading& reading = it->second;
+    const StockReading& reading = *row.reading;
     if (!reading.found) continue;
     last_found = &reading;
-    grid.SetCell(kBasketPrice, r, reading.price);
-    grid.SetCell(kBasketBarcode, r, reading.barcode);
+    SetChangedCell(grid, kBasketPrice, r, reading.price);
+    SetChangedCell(grid, kBasketBarcode, r, reading.barcode);
   }
   // The record of the last line found, as after the searches themselves.
   if (last_found) data::CurStockRow = last_found->record;
@@ -302,17 +324,17 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
   return ok;
 }
 
-// The first six characters of a line against a service item code.
-// The first six characters of a text, blank-padded to six: the head of a
-// line that is compared with the service item codes.
-std::string CodeHead(const std::string& text) {
-  std::string head = text.substr(0, 6);
-  head.resize(6, ' ');
-  return head;
-}
-
-bool StartsWithCode(const std::string& head, const std::string& code) {
-  return !IsBlank(code) && head == CodeHead(code);
+// Whether a line starts with a service item code: their first six
+// characters, each blank-padded to six, are the same (a blank code is none).
+// Compared in place, as it runs for every line after every change.
+bool StartsWithCode(const std::string& text, const std::string& code) {
+  constexpr std::size_t kHead = 6;
+  for (std::size_t i = 0; i < kHead; ++i) {
+    const char a = i < text.size() ? text[i] : ' ';
+    const char b = i < code.size() ? code[i] : ' ';
+    if (a != b) return false;
+  }
+  return !IsBlank(code);
 }
 
 }  // namespace
@@ -463,12 +485,11 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
 
 void ServiceKindOfLine(const std::string& text, int32_t& kind) {
   kind = 0;
-  const std::string head = CodeHead(text);
-  if (StartsWithCode(head, AdvanceItemCode))
+  if (StartsWithCode(text, AdvanceItemCode))
     kind = 1;
-  else if (StartsWithCode(head, data::PaymentItemCode))
+  else if (StartsWithCode(text, data::PaymentItemCode))
     kind = 2;
-  else if (StartsWithCode(head, data::ServiceCashItemCode))
+  else if (StartsWithCode(text, data::ServiceCashItemCode))
     kind = 3;
   if (kind != 0) CurrentDocument.ServiceKind = static_cast<uint8_t>(kind);
   if (kind == 3) CurrentDocument.DocType = "4";
@@ -482,7 +503,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   const bool editable = IsNonFiscalDocument();
   if (lines > 0 && editable && totalText != "-") RefreshLinePrices(grid, lines);
 
-  for (int32_t r = 1; r <= lines; ++r) grid.SetCell(0, r, data::IntToStrS(r));
+  for (int32_t r = 1; r <= lines; ++r) SetChangedCell(grid, 0, r, data::IntToStrS(r));
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
   // The rate the lines' computation reads, read once.
   std::optional<double> rate;
@@ -495,7 +516,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
         rate = data::DocumentVatRate(rate_text);
       }
       const RowComputation& c = ComputeRow(grid, r, *rate);
-      grid.SetCell(kBasketValue, r, c.value_text);
+      SetChangedCell(grid, kBasketValue, r, c.value_text);
       discount += c.discount;
       total += c.value;
     } else {
