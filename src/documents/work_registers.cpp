@@ -78,14 +78,12 @@ void CheckSums(const RowSums& sums) {
     data::FatalError(data::kErrBadCheckSum1, "");
 }
 
-// The working table of kind held as the current in-memory table while it
-// lives; the destructor pops it. Emptied back to its spare record 0 unless
-// the caller keeps its rows (kKeepRows) to write over them.
-enum class Rows { kEmpty, kKeepRows };
+// The table of kind emptied back to its spare record 0 and held as the current
+// in-memory table while it lives; the destructor pops it.
 class WorkTable {
  public:
-  explicit WorkTable(data::RegisterKind kind, Rows rows = Rows::kEmpty) : open_(OpenWorkRegister(kind)) {
-    if (open_ && rows == Rows::kEmpty) data::CurrentVTable->TruncateAt(1);
+  explicit WorkTable(data::RegisterKind kind) : open_(OpenWorkRegister(kind)) {
+    if (open_) data::CurrentVTable->TruncateAt(1);
   }
   ~WorkTable() {
     if (open_) data::VDiskPopCurrent();
@@ -103,6 +101,22 @@ class WorkTable {
  private:
   bool open_;
 };
+
+// The store's own entry of the operator's working table of kind, created from
+// the register's widths when the store does not hold it; nullptr while an
+// error is pending or when the operator has no such table. Written in place,
+// it ends as a working copy changed the same way and popped would leave it,
+// without copying the whole table there and back for a change of one row.
+VTableObj* WorkRegisterEntry(data::RegisterKind kind) {
+  if (data::ErrorPending()) return nullptr;
+  const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
+  if (name.empty()) return nullptr;
+  if (!data::VDiskContains(name)) data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
+  VTableObj* entry = nullptr;
+  int32_t index = -1;
+  if (!data::ErrorPending()) data::VDiskFind(name, entry, index);
+  return entry;
+}
 
 // A cell and its text.
 struct Cell {
@@ -226,9 +240,12 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
   std::string rate_text;
   const double rate = DocumentVatRate(rate_text);
   std::vector<Cell> document = DocumentItemCells(kind);
-  WorkTable t(kind, Rows::kKeepRows);
-  if (!t.IsOpen()) return sums;
-  VTableObj& table = t.Table();
+  VTableObj* entry = WorkRegisterEntry(kind);
+  if (!entry) return sums;
+  VTableObj& table = *entry;
+  // As a working copy is: open, with a blank buffer.
+  table.Open = 1;
+  table.FillBuffer(' ');
   WrittenRows& written = WrittenRowsOf(kind);
   written.Keep(table, std::move(document), rate);
   int32_t rec = 0;
@@ -243,16 +260,16 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
     LineCells line = LineCellsOf(basket, row);
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
-    t.BeginRow();
-    for (const Cell& c : written.document) t.Put(c.col, c.text);
-    t.Put(line::kCode, data::TrimStr(line.code));
-    t.Put(line::kName, data::TrimStr(line.name));
-    t.Put(line::kQuantity, FloatToStrTrimmed(a.Quantity));
-    t.Put(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
-    t.Put(line::kDiscount, a.DiscountSpec);
-    t.Put(line::kVatRate, a.VatRateText);
-    t.Put(line::kVat, FloatToFixedStr(a.Vat));
-    t.Put(line::kValue, FloatToFixedStr(a.Gross));
+    table.FillBuffer(' ');
+    for (const Cell& c : written.document) table.PutCell(c.col, c.text);
+    table.PutCell(line::kCode, data::TrimStr(line.code));
+    table.PutCell(line::kName, data::TrimStr(line.name));
+    table.PutCell(line::kQuantity, FloatToStrTrimmed(a.Quantity));
+    table.PutCell(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
+    table.PutCell(line::kDiscount, a.DiscountSpec);
+    table.PutCell(line::kVatRate, a.VatRateText);
+    table.PutCell(line::kVat, FloatToFixedStr(a.Vat));
+    table.PutCell(line::kValue, FloatToFixedStr(a.Gross));
     // Over the row the table holds there, or after its last one.
     if (!table.WriteRecord(rec)) break;
     const std::size_t size = static_cast<std::size_t>(table.File.RecordSize);
@@ -265,6 +282,7 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
   if (data::ErrorPending()) return sums;
   if (rec == 0) {
     table.TruncateAt(1);
+    table.FillBuffer(' ');
     return sums;
   }
   // Rows beyond the last line go; the table stands after its last record with

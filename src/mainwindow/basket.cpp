@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/client_record.h"
@@ -104,6 +106,14 @@ void UpdateLabels() {
 // a change of one line finds nearly every cell as it was.
 void SetChangedCell(TSGrid& grid, int32_t col, int32_t row, const std::string& text) {
   if (grid.Cell(col, row) != text) grid.SetCell(col, row, text);
+}
+
+// The line number r in column 0 (its decimal digits) unless it stands there.
+void SetLineNumber(TSGrid& grid, int32_t r) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, r).ptr;
+  const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  if (std::string_view(grid.Cell(0, r)) != number) grid.SetCell(0, r, std::string(number));
 }
 
 // The cell of a stock record text (STOKI.TLK's layout).
@@ -294,14 +304,17 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
   TSGrid* grid = BasketGrid();
   const int32_t lines = std::min(doc.LineCount, kMaxBasketLines);
   const int32_t total_lines = lines + (newLine ? 1 : 0);
+  // (Only a service cash line makes the document's type "4" in the loop.)
+  bool cash_document = DocTypeIs("4");
   for (int32_t r = 1; ok && grid && r <= lines; ++r) {
-    if (DocTypeIs("4")) {
+    if (cash_document) {
       // A service cash document keeps its one line.
       if (total_lines > 1) ok = false;
       continue;
     }
     int32_t existing = 0;
     ServiceKindOfLine(grid->Cell(kBasketCode, r), existing);
+    if (existing == 3) cash_document = true;
     if (!newLine) continue;
     if (existing == kind) {
       if (kind == 2) ok = false;
@@ -503,7 +516,7 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   const bool editable = IsNonFiscalDocument();
   if (lines > 0 && editable && totalText != "-") RefreshLinePrices(grid, lines);
 
-  for (int32_t r = 1; r <= lines; ++r) SetChangedCell(grid, 0, r, data::IntToStrS(r));
+  for (int32_t r = 1; r <= lines; ++r) SetLineNumber(grid, r);
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
   // The rate the lines' computation reads, read once.
   std::optional<double> rate;
