@@ -244,9 +244,9 @@ struct RowComputation {
 };
 std::array<RowComputation, kMaxBasketLines + 1> row_computations;
 
-const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, double rate) {
+// (quantity: the row's quantity cell, which the caller has read.)
+const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, const std::string& quantity, double rate) {
   RowComputation& c = row_computations[static_cast<std::size_t>(row)];
-  const std::string& quantity = grid.Cell(kBasketQuantity, row);
   const std::string& price = grid.Cell(kBasketPrice, row);
   const std::string& discount_cell = grid.Cell(kBasketDiscount, row);
   if (c.made && c.quantity == quantity && c.price == price && c.discount_cell == discount_cell &&
@@ -523,12 +523,13 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   double total = 0;
   double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
-    if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(grid.Cell(kBasketQuantity, r))) {
+    const std::string& quantity = grid.Cell(kBasketQuantity, r);
+    if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(quantity)) {
       if (!rate) {
         std::string rate_text;
         rate = data::DocumentVatRate(rate_text);
       }
-      const RowComputation& c = ComputeRow(grid, r, *rate);
+      const RowComputation& c = ComputeRow(grid, r, quantity, *rate);
       SetChangedCell(grid, kBasketValue, r, c.value_text);
       discount += c.discount;
       total += c.value;
