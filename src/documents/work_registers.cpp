@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "data/client_record.h"
@@ -100,52 +102,194 @@ class WorkTable {
   bool open_;
 };
 
-// The columns the item registers 3, 4 and 5 share, for basket row.
-void PutItemColumns(const WorkTable& t, const mainwindow::TSGrid& basket, int32_t row, const LineAmounts& a) {
-  t.Put(line::kUnp, CurrentDocument.UNP);
-  t.Put(line::kSaleNumber, DocumentNumberText);
-  t.Put(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
-  t.Put(line::kName, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
-  t.Put(line::kQuantity, FloatToStrTrimmed(a.Quantity));
-  t.Put(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
-  t.Put(line::kDiscount, a.DiscountSpec);
-  t.Put(line::kVatRate, a.VatRateText);
-  t.Put(line::kVat, FloatToFixedStr(a.Vat));
-  t.Put(line::kValue, FloatToFixedStr(a.Gross));
+// The store's own entry of the operator's working table of kind, created from
+// the register's widths when the store does not hold it; nullptr while an
+// error is pending or when the operator has no such table. Written in place,
+// it ends as a working copy changed the same way and popped would leave it,
+// without copying the whole table there and back for a change of one row.
+VTableObj* WorkRegisterEntry(data::RegisterKind kind) {
+  if (data::ErrorPending()) return nullptr;
+  const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
+  if (name.empty()) return nullptr;
+  if (!data::VDiskContains(name)) data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
+  VTableObj* entry = nullptr;
+  int32_t index = -1;
+  if (!data::ErrorPending()) data::VDiskFind(name, entry, index);
+  return entry;
 }
 
-// One row per basket line in the item register kind (3, 4 or 5), with the
-// columns after the tenth as the kind has them; the sums of the rows.
+// A cell and its text.
+struct Cell {
+  int32_t col;
+  std::string text;
+  bool operator==(const Cell&) const = default;
+};
+
+// The cells every item row of the kind (3, 4 or 5) takes from the document
+// rather than from its line: the same in all rows of one write.
+std::vector<Cell> DocumentItemCells(data::RegisterKind kind) {
+  std::vector<Cell> cells = {{line::kUnp, CurrentDocument.UNP}, {line::kSaleNumber, DocumentNumberText}};
+  if (kind == items::kKind) {
+    cells.push_back({items::kPartNumber, data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode)});
+    return cells;
+  }
+  // The reversed and the annulled lines keep their dates in the same columns.
+  static_assert(storno::kSaleDate == annulled::kSaleDate && storno::kSaleTime == annulled::kSaleTime &&
+                storno::kStornoDate == annulled::kAnnulDate && storno::kStornoTime == annulled::kAnnulTime);
+  cells.push_back({storno::kSaleDate, CurrentDocument.DocDate});
+  cells.push_back({storno::kSaleTime, CurrentDocument.DocTime});
+  cells.push_back({storno::kStornoDate, CurrentDocument.CloseDate});
+  cells.push_back({storno::kStornoTime, CurrentDocument.CloseTime});
+  if (kind == storno::kKind) {
+    cells.push_back({storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial});
+    cells.push_back({storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4)});
+  } else {
+    cells.push_back({annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4)});
+  }
+  return cells;
+}
+
+// The basket cells an item row is made from.
+struct LineCells {
+  std::string code, name, quantity, price, discount;
+};
+
+LineCells LineCellsOf(const mainwindow::TSGrid& basket, int32_t row) {
+  return {basket.Cell(mainwindow::kBasketCode, row), basket.Cell(mainwindow::kBasketName, row),
+          basket.Cell(mainwindow::kBasketQuantity, row), basket.Cell(mainwindow::kBasketPrice, row),
+          basket.Cell(mainwindow::kBasketDiscount, row)};
+}
+
+// Whether basket row holds the cells of line (compared in place, without a copy).
+bool HoldsLine(const mainwindow::TSGrid& basket, int32_t row, const LineCells& line) {
+  return basket.Cell(mainwindow::kBasketQuantity, row) == line.quantity &&
+         basket.Cell(mainwindow::kBasketPrice, row) == line.price &&
+         basket.Cell(mainwindow::kBasketCode, row) == line.code &&
+         basket.Cell(mainwindow::kBasketDiscount, row) == line.discount &&
+         basket.Cell(mainwindow::kBasketName, row) == line.name;
+}
+
+bool SameLayout(const data::BaseFMTKit& a, const data::BaseFMTKit& b) {
+  return a.RecordLength == b.RecordLength && a.ColumnCount == b.ColumnCount &&
+         (a.Flags & data::kFlagScrambled) == (b.Flags & data::kFlagScrambled) &&
+         std::equal(a.Columns.begin(), a.Columns.end(), b.Columns.begin(),
+                    [](const data::ColumnRec& x, const data::ColumnRec& y) {
+                      return x.Width == y.Width && x.Offset == y.Offset;
+                    });
+}
+
+// The item rows last written into a working table, with everything each was
+// made from: the table, its layout, the document's cells, the VAT rate and
+// the VatIncluded setting, and each row's basket cells. A row whose inputs
+// are the same again and whose record in the table still holds the bytes
+// written then would be written again byte for byte: it is left as it
+// stands, and only the rows that changed are formed and written. Adding a
+// line to a long basket then writes one row instead of all of them.
+struct WrittenRow {
+  bool made = false;
+  LineCells line;
+  LineAmounts amounts;
+  std::string plain;   // the record as formed
+  std::string stored;  // the record as the table holds it (scrambled when the table is)
+};
+struct WrittenRows {
+  std::string table;
+  data::BaseFMTKit layout;
+  std::vector<Cell> document;
+  uint64_t rate_bits = 0;
+  int32_t vat_included = 0;
+  std::array<WrittenRow, data::kMaxDocumentLines + 1> rows;
+
+  // Forgets every row unless the inputs they share are these.
+  void Keep(const VTableObj& t, std::vector<Cell> cells, double rate) {
+    const uint64_t bits = std::bit_cast<uint64_t>(rate);
+    if (table == t.Name && SameLayout(layout, t.Format) && document == cells && rate_bits == bits &&
+        vat_included == data::VatIncluded)
+      return;
+    table = t.Name;
+    layout.AssignLayout(t.Format);
+    layout.Flags = t.Format.Flags;
+    document = std::move(cells);
+    rate_bits = bits;
+    vat_included = data::VatIncluded;
+    for (WrittenRow& r : rows) r.made = false;
+  }
+};
+// One record of rows for each item register kind.
+WrittenRows written_items, written_storno, written_annulled;
+
+WrittenRows& WrittenRowsOf(data::RegisterKind kind) {
+  return kind == items::kKind ? written_items : kind == storno::kKind ? written_storno : written_annulled;
+}
+
+// Whether record rec of t holds exactly the bytes of w.
+bool Holds(const VTableObj& t, int32_t rec, const WrittenRow& w) {
+  const std::size_t size = static_cast<std::size_t>(t.File.RecordSize);
+  const std::size_t at = static_cast<std::size_t>(rec) * size;
+  return rec <= t.LastRecord && w.stored.size() == size && at + size <= t.File.Data.size() &&
+         std::memcmp(t.File.Data.data() + at, w.stored.data(), size) == 0;
+}
+
+// One row per basket line from .. to in the item register kind (3, 4 or 5),
+// at records 1 on, the table keeping no other rows; the sums of the rows.
+// The table ends as a rewrite of every row would leave it: the same records,
+// positioned after the last, its buffer holding the last row.
 RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket, int32_t from, int32_t to) {
   RowSums sums;
   UpdateDocumentNumberText();
-  const std::string docNumberText = data::DocNumberTextOf(CurrentDocument.PartNumber, CurrentDocument.GroupCode);
-  WorkTable t(kind);
-  if (!t.IsOpen()) return sums;
-  for (int32_t row = from; row <= to && !data::ErrorPending(); ++row) {
+  std::string rate_text;
+  const double rate = DocumentVatRate(rate_text);
+  std::vector<Cell> document = DocumentItemCells(kind);
+  VTableObj* entry = WorkRegisterEntry(kind);
+  if (!entry) return sums;
+  VTableObj& table = *entry;
+  // As a working copy is: open, with a blank buffer.
+  table.Open = 1;
+  table.FillBuffer(' ');
+  WrittenRows& written = WrittenRowsOf(kind);
+  written.Keep(table, std::move(document), rate);
+  int32_t rec = 0;
+  for (int32_t row = from; row <= to && !data::ErrorPending() && rec < data::kMaxDocumentLines; ++row) {
+    ++rec;
+    WrittenRow& w = written.rows[static_cast<std::size_t>(rec)];
+    if (w.made && HoldsLine(basket, row, w.line) && Holds(table, rec, w)) {
+      sums.add(w.amounts);
+      continue;
+    }
+    w.made = false;
+    LineCells line = LineCellsOf(basket, row);
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
-    t.BeginRow();
-    PutItemColumns(t, basket, row, a);
-    if (kind == items::kKind) {
-      t.Put(items::kPartNumber, docNumberText);
-    } else {
-      // The reversed and the annulled lines keep their dates in the same columns.
-      static_assert(storno::kSaleDate == annulled::kSaleDate && storno::kSaleTime == annulled::kSaleTime &&
-                    storno::kStornoDate == annulled::kAnnulDate && storno::kStornoTime == annulled::kAnnulTime);
-      t.Put(storno::kSaleDate, CurrentDocument.DocDate);
-      t.Put(storno::kSaleTime, CurrentDocument.DocTime);
-      t.Put(storno::kStornoDate, CurrentDocument.CloseDate);
-      t.Put(storno::kStornoTime, CurrentDocument.CloseTime);
-      if (kind == storno::kKind) {
-        t.Put(storno::kDeviceSerial, PaidOnCredit() ? std::string() : data::FDSerial);
-        t.Put(storno::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
-      } else {
-        t.Put(annulled::kOperator, IntToStrZeroPad(CurrentDocument.OperatorCode, 4));
-      }
-    }
-    t.EndRow();
+    table.FillBuffer(' ');
+    for (const Cell& c : written.document) table.PutCell(c.col, c.text);
+    table.PutCell(line::kCode, data::TrimStr(line.code));
+    table.PutCell(line::kName, data::TrimStr(line.name));
+    table.PutCell(line::kQuantity, FloatToStrTrimmed(a.Quantity));
+    table.PutCell(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
+    table.PutCell(line::kDiscount, a.DiscountSpec);
+    table.PutCell(line::kVatRate, a.VatRateText);
+    table.PutCell(line::kVat, FloatToFixedStr(a.Vat));
+    table.PutCell(line::kValue, FloatToFixedStr(a.Gross));
+    // Over the row the table holds there, or after its last one.
+    if (!table.WriteRecord(rec)) break;
+    const std::size_t size = static_cast<std::size_t>(table.File.RecordSize);
+    w.made = true;
+    w.line = std::move(line);
+    w.amounts = a;
+    w.plain = table.Buffer;
+    w.stored = table.File.Data.substr(static_cast<std::size_t>(rec) * size, size);
   }
+  if (data::ErrorPending()) return sums;
+  if (rec == 0) {
+    table.TruncateAt(1);
+    table.FillBuffer(' ');
+    return sums;
+  }
+  // Rows beyond the last line go; the table stands after its last record with
+  // the last row in its buffer, as after writing all rows one after another.
+  if (table.LastRecord > rec) table.TruncateAt(rec + 1);
+  table.File.SeekRecord(rec + 1);
+  table.Buffer = written.rows[static_cast<std::size_t>(rec)].plain;
   return sums;
 }
 

@@ -8,8 +8,11 @@
 // Working tables (names by data::OperatorWorkFile, from CurrentDocument's
 // prefixes): 1 sales (one header row), 2 payments, 3 sold items, 4 storno
 // items, 5 annulled items, 101 service sums, 601 invoices. Record 0 is spare
-// and the rows start at record 1; every writer empties its table first and
-// writes all rows anew, cell by cell, so a cell it does not set stays blank.
+// and the rows start at record 1; every writer leaves its table as emptying
+// it and writing all rows anew, cell by cell, would (a cell it does not set
+// stays blank). The item writers (3, 4, 5) write only the rows that come out
+// different from the record the table holds: after a line is added to a
+// long basket, its one row.
 //
 // The basket is the grid page: rows 1 .. CurrentDocument.LineCount, columns
 // 1 code, 2 name, 3 quantity, 4 unit price, 5 line value, 6 discount

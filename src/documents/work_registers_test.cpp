@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "data/data_dirs.h"
@@ -318,6 +319,74 @@ TEST_F(WorkRegistersTest, ARemovedLineGoesAtOnceToThePeriodRegister) {
   WriteAnnulledToRegisters(basket, 3);
   ASSERT_TRUE(reg.Open(period));
   EXPECT_EQ(reg.LastRecord, 4);
+}
+
+// After each change the working item tables (sold, reversed and annulled
+// items) hold, byte for byte and down to the place and buffer the state file
+// keeps, what writing every row anew into empty tables gives: rows left
+// standing from the write before are only those that came out the same.
+TEST_F(WorkRegistersTest, TheItemRowsAfterAChangeAreThoseOfARewriteFromEmptyTables) {
+  fill_sale();
+  const auto save = [&] {
+    double discounts = 0;
+    for (int32_t r = 1; r <= CurrentDocument.LineCount; ++r) discounts += ComputeLineAmounts(basket, r).Discount;
+    CurrentDocument.Total = -1;  // the sum of the lines
+    CurrentDocument.DiscountTotal = discounts;
+    SaveDocumentToRegisters(basket);
+    WriteAnnulledToRegisters(basket, 0);
+  };
+  // Each working item table as the state file would keep it.
+  const auto tables = [&] {
+    std::vector<std::string> held;
+    for (data::RegisterKind kind : {reg::items::kKind, reg::storno::kKind, reg::annulled::kKind}) {
+      data::VTableObj* t = nullptr;
+      int32_t index = -1;
+      data::VDiskFind(work_table(kind), t, index);
+      if (!t) {
+        held.push_back("none");
+        continue;
+      }
+      const data::VFileObj& f = t->File;
+      held.push_back(f.Data + "|" + std::to_string(f.Size) + " " + std::to_string(f.Position) + " " +
+                     std::to_string(f.CurrentRecord) + " " + std::to_string(f.RecordCount) + " " +
+                     std::to_string(t->LastRecord) + "|" + t->Buffer);
+    }
+    return held;
+  };
+  const auto set_quantity = [&](int32_t row, const char* q) { basket.SetCell(mainwindow::kBasketQuantity, row, q); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"the first write", [] {}},
+      {"the same again", [] {}},
+      {"a line added", [&] { set_line(4, "000004", "ВОДА"_cp, "6", "1.005"); }},
+      {"a quantity in the middle", [&] { set_quantity(2, "3"); }},
+      {"a discount", [&] { basket.SetCell(mainwindow::kBasketDiscount, 1, "a0.2"); }},
+      {"a line removed from the middle", [&] { mainwindow::DeleteBasketRow(basket, 2); }},
+      {"the last line removed", [&] { mainwindow::DeleteBasketRow(basket, CurrentDocument.LineCount); }},
+      {"a row changed in the store", [&] {
+         ASSERT_TRUE(data::VDiskSetCell(work_table(reg::items::kKind), 2, reg::line::kName, "ДРУГО"_cp));
+       }},
+      {"another UNP", [&] { CurrentDocument.UNP = "DT123456-0007-0000125"; }},
+      {"prices without VAT", [&] { data::VatIncluded = 0; }},
+      {"a reversal", [&] { CurrentDocument.DocType = "6"; }},
+      {"a line added to the reversal", [&] { set_line(3, "000003", "КАШКАВАЛ"_cp, "2", "10.00"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    save();
+    ASSERT_FALSE(data::ErrorPending());
+    const std::vector<std::string> kept = tables();
+    ClearAllWorkRegisters();
+    save();
+    ASSERT_FALSE(data::ErrorPending());
+    // (A sale's items stay beside a reversal's until the document is over.)
+    const std::vector<std::string> rewritten = tables();
+    for (std::size_t k = 0; k < kept.size(); ++k)
+      if (rewritten[k] != "none") EXPECT_EQ(kept[k], rewritten[k]) << "table " << k;
+  }
 }
 
 TEST_F(WorkRegistersTest, AReceiptStartedHoldsEveryLineAsAnnulledAndItsProgressFile) {

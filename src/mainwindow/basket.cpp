@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/client_record.h"
@@ -100,6 +102,20 @@ void UpdateLabels() {
   if (Form1) Form1->UpdateDocumentLabels();
 }
 
+// A basket cell set to text unless it holds it already: a recomputation after
+// a change of one line finds nearly every cell as it was.
+void SetChangedCell(TSGrid& grid, int32_t col, int32_t row, const std::string& text) {
+  if (grid.Cell(col, row) != text) grid.SetCell(col, row, text);
+}
+
+// The line number r in column 0 (its decimal digits) unless it stands there.
+void SetLineNumber(TSGrid& grid, int32_t r) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, r).ptr;
+  const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  if (std::string_view(grid.Cell(0, r)) != number) grid.SetCell(0, r, std::string(number));
+}
+
 // The cell of a stock record text (STOKI.TLK's layout).
 std::string StockCell(const std::string& record, int32_t col) {
   std::string text;
@@ -144,6 +160,15 @@ struct StockReadings {
 };
 StockReadings stock_readings;
 
+// The reading each basket row's code cell found at its last refresh, while
+// the readings stand: a row whose code cell is the same again takes it
+// without trimming and looking the code up again.
+struct RowReading {
+  std::string code_cell;
+  const StockReading* reading = nullptr;  // in stock_readings.by_code
+};
+std::array<RowReading, kMaxBasketLines + 1> row_readings;
+
 StockReading ReadStock(const std::string& code) {
   StockReading reading;
   if (FindStockRow(0, code, 1) == 0) return reading;
@@ -176,22 +201,29 @@ void RefreshLinePrices(TSGrid& grid, int32_t lines) {
     known.last_record = table.LastRecord;
     known.code_width = data::CodeFieldWidth;
     known.settled = stamped && data::FileStampSettled(now);
+    for (RowReading& row : row_readings) row.reading = nullptr;
   }
   const StockReading* last_found = nullptr;
-  for (int32_t r = 1; r <= lines && !data::ErrorPending(); ++r) {
-    const std::string code = data::TrimStr(grid.Cell(kBasketCode, r));
-    auto it = known.by_code.find(code);
-    if (it == known.by_code.end()) {
-      StockReading reading = ReadStock(code);
-      // A search cut short by an error is no reading.
-      if (data::ErrorPending()) break;
-      it = known.by_code.emplace(code, std::move(reading)).first;
+  for (int32_t r = 1; r <= lines && r <= kMaxBasketLines && !data::ErrorPending(); ++r) {
+    RowReading& row = row_readings[static_cast<std::size_t>(r)];
+    const std::string& cell = grid.Cell(kBasketCode, r);
+    if (!row.reading || row.code_cell != cell) {
+      const std::string code = data::TrimStr(cell);
+      auto it = known.by_code.find(code);
+      if (it == known.by_code.end()) {
+        StockReading reading = ReadStock(code);
+        // A search cut short by an error is no reading.
+        if (data::ErrorPending()) break;
+        it = known.by_code.emplace(code, std::move(reading)).first;
+      }
+      row.code_cell = cell;
+      row.reading = &it->second;
     }
-    const StockReading& reading = it->second;
+    const StockReading& reading = *row.reading;
     if (!reading.found) continue;
     last_found = &reading;
-    grid.SetCell(kBasketPrice, r, reading.price);
-    grid.SetCell(kBasketBarcode, r, reading.barcode);
+    SetChangedCell(grid, kBasketPrice, r, reading.price);
+    SetChangedCell(grid, kBasketBarcode, r, reading.barcode);
   }
   // The record of the last line found, as after the searches themselves.
   if (last_found) data::CurStockRow = last_found->record;
@@ -212,9 +244,9 @@ struct RowComputation {
 };
 std::array<RowComputation, kMaxBasketLines + 1> row_computations;
 
-const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, double rate) {
+// (quantity: the row's quantity cell, which the caller has read.)
+const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, const std::string& quantity, double rate) {
   RowComputation& c = row_computations[static_cast<std::size_t>(row)];
-  const std::string& quantity = grid.Cell(kBasketQuantity, row);
   const std::string& price = grid.Cell(kBasketPrice, row);
   const std::string& discount_cell = grid.Cell(kBasketDiscount, row);
   if (c.made && c.quantity == quantity && c.price == price && c.discount_cell == discount_cell &&
@@ -272,14 +304,17 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
   TSGrid* grid = BasketGrid();
   const int32_t lines = std::min(doc.LineCount, kMaxBasketLines);
   const int32_t total_lines = lines + (newLine ? 1 : 0);
+  // (Only a service cash line makes the document's type "4" in the loop.)
+  bool cash_document = DocTypeIs("4");
   for (int32_t r = 1; ok && grid && r <= lines; ++r) {
-    if (DocTypeIs("4")) {
+    if (cash_document) {
       // A service cash document keeps its one line.
       if (total_lines > 1) ok = false;
       continue;
     }
     int32_t existing = 0;
     ServiceKindOfLine(grid->Cell(kBasketCode, r), existing);
+    if (existing == 3) cash_document = true;
     if (!newLine) continue;
     if (existing == kind) {
       if (kind == 2) ok = false;
@@ -302,17 +337,17 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
   return ok;
 }
 
-// The first six characters of a line against a service item code.
-// The first six characters of a text, blank-padded to six: the head of a
-// line that is compared with the service item codes.
-std::string CodeHead(const std::string& text) {
-  std::string head = text.substr(0, 6);
-  head.resize(6, ' ');
-  return head;
-}
-
-bool StartsWithCode(const std::string& head, const std::string& code) {
-  return !IsBlank(code) && head == CodeHead(code);
+// Whether a line starts with a service item code: their first six
+// characters, each blank-padded to six, are the same (a blank code is none).
+// Compared in place, as it runs for every line after every change.
+bool StartsWithCode(const std::string& text, const std::string& code) {
+  constexpr std::size_t kHead = 6;
+  for (std::size_t i = 0; i < kHead; ++i) {
+    const char a = i < text.size() ? text[i] : ' ';
+    const char b = i < code.size() ? code[i] : ' ';
+    if (a != b) return false;
+  }
+  return !IsBlank(code);
 }
 
 }  // namespace
@@ -463,12 +498,11 @@ bool CheckUnitOfMeasure(const std::string& name, double quantity) {
 
 void ServiceKindOfLine(const std::string& text, int32_t& kind) {
   kind = 0;
-  const std::string head = CodeHead(text);
-  if (StartsWithCode(head, AdvanceItemCode))
+  if (StartsWithCode(text, AdvanceItemCode))
     kind = 1;
-  else if (StartsWithCode(head, data::PaymentItemCode))
+  else if (StartsWithCode(text, data::PaymentItemCode))
     kind = 2;
-  else if (StartsWithCode(head, data::ServiceCashItemCode))
+  else if (StartsWithCode(text, data::ServiceCashItemCode))
     kind = 3;
   if (kind != 0) CurrentDocument.ServiceKind = static_cast<uint8_t>(kind);
   if (kind == 3) CurrentDocument.DocType = "4";
@@ -482,20 +516,21 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   const bool editable = IsNonFiscalDocument();
   if (lines > 0 && editable && totalText != "-") RefreshLinePrices(grid, lines);
 
-  for (int32_t r = 1; r <= lines; ++r) grid.SetCell(0, r, data::IntToStrS(r));
+  for (int32_t r = 1; r <= lines; ++r) SetLineNumber(grid, r);
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
   // The rate the lines' computation reads, read once.
   std::optional<double> rate;
   double total = 0;
   double discount = 0;
   for (int32_t r = 1; r <= lines; ++r) {
-    if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(grid.Cell(kBasketQuantity, r))) {
+    const std::string& quantity = grid.Cell(kBasketQuantity, r);
+    if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(quantity)) {
       if (!rate) {
         std::string rate_text;
         rate = data::DocumentVatRate(rate_text);
       }
-      const RowComputation& c = ComputeRow(grid, r, *rate);
-      grid.SetCell(kBasketValue, r, c.value_text);
+      const RowComputation& c = ComputeRow(grid, r, quantity, *rate);
+      SetChangedCell(grid, kBasketValue, r, c.value_text);
       discount += c.discount;
       total += c.value;
     } else {
