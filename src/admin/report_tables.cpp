@@ -74,7 +74,9 @@ std::string PaymentLetterName(const std::string& letter) {
 // the payment kind, the column headings, a "=" row and, for code 11, the
 // payment summary.
 void WriteViewerHead(data::BaseFObj& t, int32_t code) {
-  t.TruncateAt(0);
+  // Cut after record 0, which is written again as it is (blank): a table cut
+  // to nothing would be flushed to the disk as it is closed.
+  t.TruncateAt(1);
   int32_t row = 0;
   t.FillBuffer(' ');
   WriteNext(t, row);
@@ -158,6 +160,10 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
   auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
+  // A cell copied as it stands: the field with its trailing blanks, cut to
+  // the report's column and filled with blanks there, is the same as the
+  // cell without them, and needs no search for where the blanks begin.
+  auto copy = [&](int32_t to, int32_t from) { put(to, RecordCellField(source, record, from)); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = CellNumber(source, record, from);
     put(to, Amount8(x));
@@ -185,16 +191,16 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
     }
     case 4:
     case 5:
-      for (const CopiedColumn& c : kReversalColumns) put(c.to, cell(c.from));
+      for (const CopiedColumn& c : kReversalColumns) copy(c.to, c.from);
       amount(data::storno_register::kValue, reversal_report::kAmount);
       break;
     case 21:
-      for (const CopiedColumn& c : kSoldItemColumns) put(c.to, cell(c.from));
+      for (const CopiedColumn& c : kSoldItemColumns) copy(c.to, c.from);
       amount(data::items_register::kValue, sold_items_report::kAmount);
       break;
     case 601:
       // The invoices report keeps the register's columns.
-      for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
+      for (int32_t c = 1; c <= source.ColumnCount; ++c) copy(c, c);
       amount(data::invoice_register::kAmount, data::invoice_register::kAmount);
       break;
     default: break;
