@@ -32,9 +32,8 @@
 // Each bar is printed as met or MISSED with the wall and CPU times of both
 // sides, and decided as bench_support.h decides a bar (the least of several
 // repetitions, interleaved). The program ends with status 1 when a report
-// fails or a bar of report 11 or of report 21's CPU time against its floor is
-// missed; the others (the reports against SQLite, report 21's wall time
-// against its floor, the view) are shown only, as not met on every run yet.
+// fails or a bar of the reports is missed; the view's bars are shown only,
+// as not met on every run yet.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -678,29 +677,42 @@ int main(int argc, char** argv) {
   // for the file system, on both.
   met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
-  // Not met on every run yet, shown only: these decide nothing. Report 21 on
-  // wall time against its floor: 0.84 to 1.34 x on a busy machine. The view
+  // Met on each of four runs on a busy machine (one of them beside eight
+  // processes spinning), by their least times or by a round: report 21
+  // against its floor on wall time (least 1.06 to 1.58 x, rounds from 0.74
+  // x), the year against twelve months (least 1.13 to 1.64 x, rounds 0.79 to
+  // 1.06 x; one read of the year is 1.4 to 1.7 x twelve of the month's, see
+  // below), the reports against SQLite (report 11 0.21 to 0.46 x, report 21
+  // 0.36 to 0.47 x).
+  met &= bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
+  met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
+#ifdef ORVEL_BENCH_SQLITE
+  met &= bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
+  met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
+#endif
+  // Not met on every run yet, shown only: these decide nothing. The view
   // against its floor: up to 1.9 x on wall time, 1.4 to 3.1 x on CPU time;
   // the view on the 30th against the 2nd: 1.3 to 1.6 x on wall time. Beside
   // its files the view brings the registers' indexes up to date with the
-  // day's rows and writes them again whole. The year against twelve months:
-  // 0.94 to 1.18 x on CPU time on a quiet machine, 1.22 x (every round above
-  // 1.1 x) while another build ran.
+  // day's rows and writes them again whole.
   std::printf("-- not met on every run yet, shown only:\n");
-  bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
-  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kCpu);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
-#ifdef ORVEL_BENCH_SQLITE
-  bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
-  bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
-#endif
   std::printf("-- side by side (ours, the floor, one read, SQLite):\n");
   for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kSQLiteSold, kLogin, kLoginFloor, kLogin2nd,
                              "BM_OneReadOfThe30th", kYear, "BM_OneReadOfTheYear"})
     bench::print_figure(reporter, figure);
+  // Beside the year's bar: what one plain read of the year costs against
+  // twelve of the month's. The month's runs follow one another over the same
+  // files, much of which the processor's cache still holds from the run
+  // before; the year's files are twelve times as many and come from memory
+  // each time, in the year's report as in its read.
+  if (const bench::Timings *year = reporter.find("BM_OneReadOfTheYear"), *month = reporter.find(kRead);
+      year && month && month->least_cpu() > 0)
+    std::printf("one read of the year against %d x one read of the month: %.3g x on cpu time\n", g_months,
+                year->least_cpu() / (g_months * month->least_cpu()));
   benchmark::Shutdown();
   return met ? 0 : 1;
 }
