@@ -677,13 +677,13 @@ int main(int argc, char** argv) {
   // for the file system, on both.
   met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
-  // Met on each of four runs on a busy machine (one of them beside eight
-  // processes spinning), by their least times or by a round: report 21
-  // against its floor on wall time (least 1.06 to 1.58 x, rounds from 0.74
-  // x), the year against twelve months (least 1.13 to 1.64 x, rounds 0.79 to
-  // 1.06 x; one read of the year is 1.4 to 1.7 x twelve of the month's, see
-  // below), the reports against SQLite (report 11 0.21 to 0.46 x, report 21
-  // 0.36 to 0.47 x).
+  // Met on each of five runs on a busy machine (one beside eight spinning
+  // processes, one while the test suite ran), by their least times or by a
+  // round: report 21 against its floor on wall time (least 1.01 to 1.58 x,
+  // best rounds 0.74 to 1.13 x), the year against twelve months (least 0.92
+  // to 1.64 x, best rounds 0.79 to 1.06 x; one read of the year is 1.4 to
+  // 1.7 x twelve of the month's, see below), the reports against SQLite
+  // (report 11 0.21 to 0.47 x, report 21 0.36 to 0.47 x).
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
   met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
 #ifdef ORVEL_BENCH_SQLITE
