@@ -1,6 +1,7 @@
 #include "admin/report_tables.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "admin/register_extract.h"
@@ -38,6 +39,36 @@ std::string Amount8(double x) {
 }
 
 std::string Cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
+
+// The text Decimals2Text writes for the number a plain decimal text reads
+// as, made from the text itself: a minus (only before an amount that is not
+// zero), the whole part without leading zeros (at most 13 digits), and, when
+// the decimals beyond the second are zeros, the first two decimals, filled
+// with zeros. The registers write their amounts with four decimals, most of
+// them whole cents. False, with nothing made, for any other text.
+bool TwoDecimalsOf(std::string_view text, std::string& out) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const std::size_t whole = i;
+  bool nonzero = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) nonzero |= text[i] != '0';
+  const std::size_t digits = i - whole;
+  if (digits == 0 || digits > 13 || (digits > 1 && text[whole] == '0')) return false;
+  char decimals[2] = {'0', '0'};
+  if (i < text.size()) {
+    if (text[i] != '.' || i + 1 == text.size()) return false;
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c < '0' || c > '9' || (k - i > 2 && c != '0')) return false;
+      if (k - i <= 2) decimals[k - i - 1] = c;
+      nonzero |= c != '0';
+    }
+  }
+  if (whole == 1 && !nonzero) return false;
+  out.assign(text.substr(0, i));
+  out += '.';
+  out.append(decimals, 2);
+  return true;
+}
 
 // The register whose copy gives the rows of a viewer report; 0 for none.
 RegisterKind ReportSource(int32_t code) {
@@ -158,6 +189,7 @@ constexpr CopiedColumn kSoldItemColumns[] = {
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
                const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
+  std::string text;
   auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
   // A cell copied as it stands: the field with its trailing blanks, cut to
@@ -166,7 +198,14 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
   auto copy = [&](int32_t to, int32_t from) { put(to, RecordCellField(source, record, from)); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = CellNumber(source, record, from);
-    put(to, Amount8(x));
+    // Most amount cells are whole cents: their text is made from the cell's.
+    const std::string_view field = RecordCellView(source, record, from);
+    if (TwoDecimalsOf(field.substr(std::min(field.find_first_not_of(' '), field.size())), text)) {
+      if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
+      put(to, text);
+    } else {
+      put(to, Amount8(x));
+    }
     total += x;
   };
   switch (code) {
