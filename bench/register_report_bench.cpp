@@ -677,11 +677,11 @@ int main(int argc, char** argv) {
   // for the file system, on both.
   met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
-  // Met on each of five runs on a busy machine (one beside eight spinning
+  // Met on each of seven runs on a busy machine (one beside eight spinning
   // processes, one while the test suite ran), by their least times or by a
   // round: report 21 against its floor on wall time (least 1.01 to 1.58 x,
   // best rounds 0.74 to 1.13 x), the year against twelve months (least 0.92
-  // to 1.64 x, best rounds 0.79 to 1.06 x; one read of the year is 1.4 to
+  // to 1.64 x, best rounds 0.79 to 1.06 x; one read of the year is 1.1 to
   // 1.7 x twelve of the month's, see below), the reports against SQLite
   // (report 11 0.21 to 0.47 x, report 21 0.36 to 0.47 x).
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
@@ -706,9 +706,9 @@ int main(int argc, char** argv) {
     bench::print_figure(reporter, figure);
   // Beside the year's bar: what one plain read of the year costs against
   // twelve of the month's. The month's runs follow one another over the same
-  // files, much of which the processor's cache still holds from the run
+  // files, much of which the processor's cache can still hold from the run
   // before; the year's files are twelve times as many and come from memory
-  // each time, in the year's report as in its read.
+  // each time, which weighs on the year's report as on its read.
   if (const bench::Timings *year = reporter.find("BM_OneReadOfTheYear"), *month = reporter.find(kRead);
       year && month && month->least_cpu() > 0)
     std::printf("one read of the year against %d x one read of the month: %.3g x on cpu time\n", g_months,
