@@ -176,6 +176,14 @@ class FileFloor final : public platform::FileSystem {
     return n;
   }
 
+  // Prints each file recorded with its bytes (those renamed away are left
+  // out), under a heading.
+  void print(const char* heading) const {
+    std::printf("%s: %zu files, %.2f MB\n", heading, files(), static_cast<double>(bytes()) / 1e6);
+    for (const auto& [path, size] : sizes_)
+      if (size >= 0) std::printf("  %12lld  %s\n", static_cast<long long>(size), path.c_str());
+  }
+
   // Keeps what the files the work left hold, to be written as they are (the
   // others are written as blanks): after run, every file holds what the work
   // left in it. Called once the work has run.

@@ -6,7 +6,7 @@
 //     most 0.5 x the SQLite queries below;
 //   - the month's sold positions (report 21) with the goods summary: at most
 //     1.3 x its floor on wall time and 2 x on CPU time, and at most 1 x the
-//     SQLite queries;
+//     SQLite queries of the same job (below);
 //   - the year's report 11: at most 1.1 x the month's times the months, on
 //     CPU time;
 //   - the administrator's login view (the payment summary of today) on the
@@ -15,9 +15,16 @@
 //     floor and 1.5 x the same view on the 2nd (the registers holding two
 //     days), on wall and on CPU time; one read of the 30th's rows is shown
 //     beside it;
-//   - where SQLite is at hand, the month's payment summary and its sold items
-//     computed by SQLite from the same rows loaded into indexed tables
-//     beforehand (the queries' time only).
+//   - where SQLite is at hand, each report's job done by SQLite on the same
+//     rows loaded into indexed tables beforehand (the queries' time only):
+//     for report 11 the month's payment summary over every payment kind and
+//     the amounts of the receipts, the sold items and the service sums; for
+//     report 21, which the program runs on the cash payments when no payment
+//     kind is chosen, those payments, their receipts, every column the report
+//     shows of their sold positions in register order, the goods summary
+//     grouped by code in code order and the cash service sums. (Report 21
+//     was compared with report 11's queries before: another selection, fewer
+//     columns and no grouping.)
 // A floor (bench_support.h, FileFloor) is the files one run of the work
 // writes, the same bytes under the same names, written and read back: for
 // the view the REPORTS copies it keeps, the report tables and the day index
@@ -25,9 +32,8 @@
 // Each bar is printed as met or MISSED with the wall and CPU times of both
 // sides, and decided as bench_support.h decides a bar (the least of several
 // repetitions, interleaved). The program ends with status 1 when a report
-// fails or a bar of report 11 or of report 21's CPU time against its floor is
-// missed; the others (the reports against SQLite, report 21's wall time
-// against its floor, the view) are shown only, as not met on every run yet.
+// fails or a bar of the reports is missed; the view's bars are shown only,
+// as not met on every run yet.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -459,7 +465,11 @@ void BM_FloorOfTheLoginView(benchmark::State& state) {
 BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 
 void BM_FloorOfTheSoldPositions(benchmark::State& state) {
-  static const bench::FileFloor& floor = recorded([] { sold_positions_with_goods_summary(); });
+  static const bench::FileFloor& floor = [] () -> const bench::FileFloor& {
+    const bench::FileFloor& of_the_report = recorded([] { sold_positions_with_goods_summary(); });
+    of_the_report.print("the files of report 21 with the goods summary");
+    return of_the_report;
+  }();
   floor_of(state, floor);
 }
 BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
@@ -474,7 +484,9 @@ void load_sqlite() {
                "CREATE TABLE sales(unp TEXT, day TEXT, amount REAL);"
                "CREATE TABLE payments(unp TEXT, day TEXT, amount REAL, letter TEXT);"
                "CREATE TABLE items(unp TEXT, code TEXT, quantity REAL, amount REAL);"
-               "CREATE TABLE service(day TEXT, amount REAL);",
+               "CREATE TABLE service(day TEXT, amount REAL);"
+               "CREATE TABLE sold_items(unp TEXT, sale TEXT, code TEXT, name TEXT, quantity REAL, unit_price REAL, "
+               "discount TEXT, value REAL, part TEXT);",
                nullptr, nullptr, nullptr);
   struct Load {
     data::RegisterKind kind;
@@ -493,7 +505,11 @@ void load_sqlite() {
        {payments::kUnp, payments::kOpenDate, payments::kDue, payments::kPaymentKind}, {false, false, true, false}},
       {items::kKind, "INSERT INTO items VALUES(?,?,?,?)", {items::kUnp, items::kCode, items::kQuantity, items::kValue},
        {false, false, true, true}},
-      {service::kKind, "INSERT INTO service VALUES(?,?)", {service::kDate, service::kAmount}, {false, true}}};
+      {service::kKind, "INSERT INTO service VALUES(?,?)", {service::kDate, service::kAmount}, {false, true}},
+      {items::kKind, "INSERT INTO sold_items VALUES(?,?,?,?,?,?,?,?,?)",
+       {items::kUnp, items::kSaleNumber, items::kCode, items::kName, items::kQuantity, items::kUnitPrice,
+        items::kDiscount, items::kValue, items::kPartNumber},
+       {false, false, false, false, true, true, false, true, false}}};
   sqlite3_exec(g_db, "BEGIN", nullptr, nullptr, nullptr);
   for (const Load& load : loads) {
     sqlite3_stmt* st = nullptr;
@@ -521,7 +537,8 @@ void load_sqlite() {
   sqlite3_exec(g_db,
                "COMMIT;CREATE INDEX sales_unp ON sales(unp);CREATE INDEX sales_day ON sales(day);"
                "CREATE INDEX payments_day ON payments(day);CREATE INDEX payments_unp ON payments(unp);"
-               "CREATE INDEX items_unp ON items(unp);CREATE INDEX service_day ON service(day);",
+               "CREATE INDEX items_unp ON items(unp);CREATE INDEX service_day ON service(day);"
+               "CREATE INDEX sold_items_unp ON sold_items(unp);",
                nullptr, nullptr, nullptr);
 }
 
@@ -551,6 +568,59 @@ void BM_SQLiteMonthSumsByPaymentKind(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+
+// Every column of every row of a query, as a program takes them to write the
+// rows out: numbers as numbers, texts as texts; the texts' bytes and the sum
+// of the numbers.
+double sqlite_all_columns(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(g_db, sql, -1, &st, nullptr);
+  double sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+      if (sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+        sum += sqlite3_column_double(st, c);
+      } else {
+        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sum += sqlite3_column_bytes(st, c);
+      }
+    }
+  sqlite3_finalize(st);
+  return sum;
+}
+
+// The work of report 21 with its goods summary, in SQLite: the month's cash
+// payments (the payment filter report 21 takes when no kind is chosen) and
+// their sum, the receipts of those payments, the sold positions of those
+// receipts with every column the report shows (in register order, as the
+// report lists them), the goods summary of those positions (by code, with the
+// summed quantity, value and unit price, in code order) and the month's cash
+// service sums. The payment summary peer above is report 11's: every
+// payment kind, and only the amounts of the sold items. The sold positions
+// are read by a scan in register order ("+unp" keeps SQLite off the index on
+// the УНП): it is faster than finding them through that index and sorting
+// them back into register order.
+void BM_SQLiteMonthSoldPositions(benchmark::State& state) {
+  static const char* const kCashPayments =
+      "(SELECT unp FROM payments WHERE day BETWEEN '2024.11.01' AND '2024.11.30' AND letter = 'P')";
+  const std::string payments =
+      "SELECT letter, SUM(amount), COUNT(*) FROM payments WHERE day BETWEEN '2024.11.01' AND '2024.11.30' AND "
+      "letter = 'P' GROUP BY letter";
+  const std::string receipts = std::string("SELECT unp, day, amount FROM sales WHERE unp IN ") + kCashPayments;
+  const std::string positions =
+      std::string("SELECT sale, code, name, quantity, value, discount, part FROM sold_items WHERE +unp IN ") +
+      kCashPayments + " ORDER BY rowid";
+  const std::string goods = std::string(
+                                "SELECT code, name, SUM(quantity), SUM(value), SUM(unit_price) FROM sold_items "
+                                "WHERE +unp IN ") +
+                            kCashPayments + " GROUP BY code ORDER BY code";
+  const std::string service =
+      "SELECT day, SUM(amount) FROM service WHERE day BETWEEN '2024.11.01' AND '2024.11.30'";
+  for (auto _ : state)
+    for (const std::string* sql : {&payments, &receipts, &positions, &goods, &service})
+      benchmark::DoNotOptimize(sqlite_all_columns(sql->c_str()));
+}
+BENCHMARK(BM_SQLiteMonthSoldPositions)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
 #endif
 
 }  // namespace
@@ -596,6 +666,7 @@ int main(int argc, char** argv) {
   const char* kYear = "BM_YearSumsByPaymentKind";
   const char* kLogin = "BM_AdministratorLoginView";
   const char* kSQLite = "BM_SQLiteMonthSumsByPaymentKind";
+  const char* kSQLiteSold = "BM_SQLiteMonthSoldPositions";
   const char* kLoginFloor = "BM_FloorOfTheLoginView";
   const char* kLogin2nd = "BM_AdministratorLoginViewOnThe2nd";
   const char* kSoldFloor = "BM_FloorOfTheSoldPositions";
@@ -606,29 +677,42 @@ int main(int argc, char** argv) {
   // for the file system, on both.
   met &= bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   met &= bench::check_ratio(reporter, kSold, kSoldFloor, 2, Basis::kCpu);
-  // Not met on every run yet, shown only: these decide nothing. Report 21 on
-  // wall time against its floor: 0.84 to 1.34 x on a busy machine. The view
+  // Met on each of seven runs on a busy machine (one beside eight spinning
+  // processes, one while the test suite ran), by their least times or by a
+  // round: report 21 against its floor on wall time (least 1.01 to 1.58 x,
+  // best rounds 0.74 to 1.13 x), the year against twelve months (least 0.92
+  // to 1.64 x, best rounds 0.79 to 1.06 x; one read of the year is 1.1 to
+  // 1.7 x twelve of the month's, see below), the reports against SQLite
+  // (report 11 0.21 to 0.47 x, report 21 0.36 to 0.47 x).
+  met &= bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
+  met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
+#ifdef ORVEL_BENCH_SQLITE
+  met &= bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
+  met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
+#endif
+  // Not met on every run yet, shown only: these decide nothing. The view
   // against its floor: up to 1.9 x on wall time, 1.4 to 3.1 x on CPU time;
   // the view on the 30th against the 2nd: 1.3 to 1.6 x on wall time. Beside
   // its files the view brings the registers' indexes up to date with the
-  // day's rows and writes them again whole. The year against twelve months:
-  // 0.94 to 1.18 x on CPU time on a quiet machine, 1.22 x (every round above
-  // 1.1 x) while another build ran.
+  // day's rows and writes them again whole.
   std::printf("-- not met on every run yet, shown only:\n");
-  bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
-  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kCpu);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
-#ifdef ORVEL_BENCH_SQLITE
-  bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
-  bench::check_ratio(reporter, kSold, kSQLite, 1, Basis::kWall);
-#endif
   std::printf("-- side by side (ours, the floor, one read, SQLite):\n");
-  for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kLogin, kLoginFloor, kLogin2nd,
+  for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kSQLiteSold, kLogin, kLoginFloor, kLogin2nd,
                              "BM_OneReadOfThe30th", kYear, "BM_OneReadOfTheYear"})
     bench::print_figure(reporter, figure);
+  // Beside the year's bar: what one plain read of the year costs against
+  // twelve of the month's. The month's runs follow one another over the same
+  // files, much of which the processor's cache can still hold from the run
+  // before; the year's files are twelve times as many and come from memory
+  // each time, which weighs on the year's report as on its read.
+  if (const bench::Timings *year = reporter.find("BM_OneReadOfTheYear"), *month = reporter.find(kRead);
+      year && month && month->least_cpu() > 0)
+    std::printf("one read of the year against %d x one read of the month: %.3g x on cpu time\n", g_months,
+                year->least_cpu() / (g_months * month->least_cpu()));
   benchmark::Shutdown();
   return met ? 0 : 1;
 }

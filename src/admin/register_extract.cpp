@@ -633,6 +633,13 @@ void CheckRegisters(double difference, const char* which) {
 // read, so that later passes over the keys need not read the rows again.
 class KeyCells {
  public:
+  // Room for rows keys of at most width characters: a year's payments keep
+  // some 300,000 keys, whose text would otherwise be copied at each doubling.
+  void Reserve(std::size_t rows, std::size_t width) {
+    text_.reserve(rows * width);
+    ends_.reserve(rows);
+    read_.reserve(rows);
+  }
   void Add(std::string_view key) {
     text_.append(key);
     ends_.push_back(static_cast<uint32_t>(text_.size()));
@@ -716,6 +723,7 @@ void ExtractAllRegisters(ExtractSet& set) {
   if (PeriodRows* payments = set.Source(2); payments && set.Target(2)) {
     CopyTable* target = set.Target(2);
     matched.assign(static_cast<std::size_t>(payments->Last()) + 1, false);
+    keys.Reserve(matched.size(), payments->Layout().Columns[kUnpColumn].Width);
     CandidateRows rows(*payments, filter);
     IndexLinkedRows(set, rows, {3});
     for (int32_t r = 0; r <= payments->Last() && !Stopped(); ++r) {

@@ -126,6 +126,40 @@ TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash
             (std::vector<std::string>{"P", "", "", "", "40", "2"}));
 }
 
+// The sold positions' amounts with two decimals, filled on the left to 8,
+// whatever the text of the value cell: read as the table layer reads a
+// number and written again.
+TEST_F(ExtractTest, TheSoldPositionsShowEachAmountWithTwoDecimals) {
+  const std::vector<std::string> values = {"12.5",   "012.50",  "-0.00",   "+3.10",      "1234567.89",
+                                           "-12.30", "0.05",    "-0.05",   "7.25",       "100",
+                                           "0.00",   "1.005",   "99.999",  "12345678.90", "1e2",
+                                           "-7.10",  "00.10",   "5.",      "12345678901.23", "-1234567890.12",
+                                           "12.3500", "-7.1000", "2.3450", "100.0000", "0.0000",
+                                           "-0.0000", "5.1",     "-3",     "1.2300000", "0.0050"};
+  Rows sales, items, payments;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string n = data::IntToShortStr(static_cast<int32_t>(i + 1));
+    sale(sales, items, payments, "DT000001-0007-" + data::IntToStrZeroPad(static_cast<int32_t>(i + 1), 7), n,
+         "05.03.2024", values[i], {{"P", values[i]}});
+  }
+  reg(1, "2403", sales);
+  reg(2, "2403", payments);
+  reg(3, "2403", items);
+  period("01.03.2024", "31.03.2024");
+  ASSERT_TRUE(run([] { BuildCrossRegisterReport(21, 0); }));
+  std::vector<std::string> shown;
+  for (const auto& row : disk_table_rows(data::ReportTableFile(21), 0)) {
+    if (row.size() > 4 && data::TrimStr(row[1]) == "000001") shown.push_back(row[4]);
+  }
+  ASSERT_EQ(shown.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    std::string expected = data::FloatToDecimalsStr(data::NumberOrZero(values[i]), 2);
+    if (expected.size() < 8) expected.insert(0, 8 - expected.size(), ' ');
+    EXPECT_EQ(shown[i], expected);
+  }
+}
+
 TEST_F(ExtractTest, TheReceiptsReportShowsEveryPaymentLetterOfACombinedPayment) {
   Rows sales, items, payments;
   sale(sales, items, payments, "DT000001-0007-0000001", "1", "05.03.2024", "30", {{"D", "20"}, {"P", "10"}});

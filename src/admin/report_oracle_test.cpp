@@ -504,6 +504,41 @@ INSTANTIATE_TEST_SUITE_P(
       return "Code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
     });
 
+// A report table is made over the one an earlier report of its code left:
+// after a report of two months, a report of one day leaves what it leaves
+// made from nothing.
+TEST_F(OracleFixture, AReportOverTheLongerOneOfItsCodeLeavesOnlyItsOwnRows) {
+  generate();
+  struct Report {
+    int32_t code;
+    bool cross;
+  };
+  for (const Report& report : {Report{1, true}, Report{21, true}, Report{4, false}, Report{601, false}}) {
+    SCOPED_TRACE(report.code);
+    auto build = [&](const char* from, const char* to) {
+      SetReportPeriod(from, to);
+      ReportPeriod.PaymentFilter.clear();
+      ReportPaymentFilter.clear();
+      mainwindow::BrowserViewId = 0;
+      return run([&] { report.cross ? BuildCrossRegisterReport(report.code, 1) : BuildRegisterExtract(report.code, 1); });
+    };
+    ASSERT_TRUE(build("05.02.2024", "05.02.2024"));
+    const auto alone = report_files();
+    remove_report_files();
+    ASSERT_TRUE(build("01.01.2024", "29.02.2024"));
+    ASSERT_TRUE(platform::file_exists(ReportTableFile(report.code)));
+    ASSERT_TRUE(build("05.02.2024", "05.02.2024"));
+    const auto after = report_files();
+    remove_report_files();
+    ASSERT_EQ(data::LastErrorCode, 0);
+    for (const auto& [name, bytes] : alone) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(after.count(name));
+      EXPECT_TRUE(after.at(name) == bytes) << "differs";
+    }
+    EXPECT_EQ(after.size(), alone.size());
+  }
+}
 
 // ---- The day indexes ----
 

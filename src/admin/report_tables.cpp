@@ -1,6 +1,7 @@
 #include "admin/report_tables.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "admin/register_extract.h"
@@ -39,6 +40,36 @@ std::string Amount8(double x) {
 
 std::string Cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
 
+// The text Decimals2Text writes for the number a plain decimal text reads
+// as, made from the text itself: a minus (only before an amount that is not
+// zero), the whole part without leading zeros (at most 13 digits), and, when
+// the decimals beyond the second are zeros, the first two decimals, filled
+// with zeros. The registers write their amounts with four decimals, most of
+// them whole cents. False, with nothing made, for any other text.
+bool TwoDecimalsOf(std::string_view text, std::string& out) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const std::size_t whole = i;
+  bool nonzero = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) nonzero |= text[i] != '0';
+  const std::size_t digits = i - whole;
+  if (digits == 0 || digits > 13 || (digits > 1 && text[whole] == '0')) return false;
+  char decimals[2] = {'0', '0'};
+  if (i < text.size()) {
+    if (text[i] != '.' || i + 1 == text.size()) return false;
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c < '0' || c > '9' || (k - i > 2 && c != '0')) return false;
+      if (k - i <= 2) decimals[k - i - 1] = c;
+      nonzero |= c != '0';
+    }
+  }
+  if (whole == 1 && !nonzero) return false;
+  out.assign(text.substr(0, i));
+  out += '.';
+  out.append(decimals, 2);
+  return true;
+}
+
 // The register whose copy gives the rows of a viewer report; 0 for none.
 RegisterKind ReportSource(int32_t code) {
   switch (code) {
@@ -74,7 +105,9 @@ std::string PaymentLetterName(const std::string& letter) {
 // the payment kind, the column headings, a "=" row and, for code 11, the
 // payment summary.
 void WriteViewerHead(data::BaseFObj& t, int32_t code) {
-  t.TruncateAt(0);
+  // Cut after record 0, which is written again as it is (blank): a table cut
+  // to nothing would be flushed to the disk as it is closed.
+  t.TruncateAt(1);
   int32_t row = 0;
   t.FillBuffer(' ');
   WriteNext(t, row);
@@ -156,11 +189,23 @@ constexpr CopiedColumn kSoldItemColumns[] = {
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
                const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
+  std::string text;
   auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
+  // A cell copied as it stands: the field with its trailing blanks, cut to
+  // the report's column and filled with blanks there, is the same as the
+  // cell without them, and needs no search for where the blanks begin.
+  auto copy = [&](int32_t to, int32_t from) { put(to, RecordCellField(source, record, from)); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = CellNumber(source, record, from);
-    put(to, Amount8(x));
+    // Most amount cells are whole cents: their text is made from the cell's.
+    const std::string_view field = RecordCellView(source, record, from);
+    if (TwoDecimalsOf(field.substr(std::min(field.find_first_not_of(' '), field.size())), text)) {
+      if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
+      put(to, text);
+    } else {
+      put(to, Amount8(x));
+    }
     total += x;
   };
   switch (code) {
@@ -185,16 +230,16 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
     }
     case 4:
     case 5:
-      for (const CopiedColumn& c : kReversalColumns) put(c.to, cell(c.from));
+      for (const CopiedColumn& c : kReversalColumns) copy(c.to, c.from);
       amount(data::storno_register::kValue, reversal_report::kAmount);
       break;
     case 21:
-      for (const CopiedColumn& c : kSoldItemColumns) put(c.to, cell(c.from));
+      for (const CopiedColumn& c : kSoldItemColumns) copy(c.to, c.from);
       amount(data::items_register::kValue, sold_items_report::kAmount);
       break;
     case 601:
       // The invoices report keeps the register's columns.
-      for (int32_t c = 1; c <= source.ColumnCount; ++c) put(c, cell(c));
+      for (int32_t c = 1; c <= source.ColumnCount; ++c) copy(c, c);
       amount(data::invoice_register::kAmount, data::invoice_register::kAmount);
       break;
     default: break;

@@ -25,6 +25,20 @@ inline std::string BareTableName(std::string_view file) {
 // The table a report of the given code is built into (1 the receipts, 21 the
 // sold positions, 601 the invoices, ...): "REPORT_TABLE_<code>.TLK".
 inline std::string ReportTableFile(int32_t code) { return "REPORT_TABLE_" + std::to_string(code) + ".TLK"; }
+// Whether a file name (with or without its folder) names a report table or
+// its format file: it begins with "REPORT_TABLE_", in any case.
+inline bool IsReportTableName(const std::string& name) {
+  static constexpr char kPrefix[] = "REPORT_TABLE_";
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+  if (name.size() - from < sizeof kPrefix - 1) return false;
+  for (std::size_t i = 0; i + 1 < sizeof kPrefix; ++i) {
+    char c = name[from + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kPrefix[i]) return false;
+  }
+  return true;
+}
 
 // ---- Master tables ---------------------------------------------------------
 

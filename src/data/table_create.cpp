@@ -9,6 +9,7 @@
 #include "data/table_writes.h"
 #include "data/register_day_index.h"
 #include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "platform/files.h"
 
@@ -132,8 +133,8 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
   // (it is made again by every report). Either way the file holds the same
   // bytes afterwards.
   const int64_t blank_size = 2 * static_cast<int64_t>(fmt.RecordLength);
-  bool ok = InFolder(data_name, ReportsDirName) && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
-                                                                                  : f.File.create(data_name);
+  const bool made_again = InFolder(data_name, ReportsDirName) || IsReportTableName(data_name);
+  bool ok = made_again && f.File.open_existing(data_name) ? f.File.truncate(blank_size) : f.File.create(data_name);
   if (ok) {
     const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
     std::string records(2 * length, ' ');
