@@ -25,6 +25,8 @@ constexpr int32_t kSaveRecords = 2048;
 // An index of this many segments is written whole when it grows again: each
 // segment is merged into the runs on every load.
 constexpr int32_t kMaxSegments = 8;
+// The most bytes of scanned records given to the caller.
+constexpr int64_t kKeptBytes = int64_t{4} << 20;
 
 // The file's header, its hash over the fields before it.
 struct Header {
@@ -174,12 +176,21 @@ bool RecordRunIndex::load(platform::RecordFile& file, BaseFObj& table, uint32_t 
   return true;
 }
 
-bool RecordRunIndex::scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector<RecordRun>& fresh) const {
+bool RecordRunIndex::scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector<RecordRun>& fresh,
+                          ScannedRecords* scanned) const {
   const int32_t length = table.record_length();
   const int32_t last = table.LastRecord;
-  const int32_t per = std::max(1, kScanBytes / std::max(1, length));
+  int32_t per = std::max(1, kScanBytes / std::max(1, length));
   fresh.clear();
-  std::string bytes;
+  std::string own;
+  // Records kept for the caller are read in one piece into its buffer.
+  const bool keep = scanned && static_cast<int64_t>(last - covered_) * length <= kKeptBytes;
+  if (keep) {
+    scanned->first = covered_ + 1;
+    scanned->count = last - covered_;
+    per = std::max(1, scanned->count);
+  }
+  std::string& bytes = keep ? scanned->bytes : own;
   for (int32_t r = covered_ + 1; r <= last;) {
     const int32_t n = std::min(per, last - r + 1);
     const int64_t want = static_cast<int64_t>(n) * length;
@@ -238,7 +249,8 @@ void RecordRunIndex::append(platform::RecordFile& file, BaseFObj& table, const s
   file.write_at(file_size_, bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf) {
+bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf, ScannedRecords* scanned) {
+  if (scanned) *scanned = ScannedRecords{};
   runs_.clear();
   covered_ = 0;
   file_size_ = 0;
@@ -258,8 +270,9 @@ bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& ke
   if (covered_ == table.LastRecord && loaded) return true;
   const int32_t from = covered_ + 1;
   std::vector<RecordRun> fresh;
-  if (!scan(table, keyOf, fresh)) {
+  if (!scan(table, keyOf, fresh, scanned)) {
     // The records cannot be read: no index; the caller reads them all.
+    if (scanned) *scanned = ScannedRecords{};
     runs_.clear();
     covered_ = 0;
     return false;

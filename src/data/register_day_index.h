@@ -50,6 +50,14 @@ inline constexpr uint64_t kUnknownRunKey = ~uint64_t{0};
 // The key of a plain record.
 using RecordKeyFn = std::function<uint64_t(std::string_view record)>;
 
+// The plain records an update scanned, first .. first + count - 1 (none when
+// it scanned none, or too many to keep).
+struct ScannedRecords {
+  int32_t first = 0;
+  int32_t count = 0;
+  std::string bytes;
+};
+
 class RecordRunIndex {
  public:
   // Loads the index of the open table, checks it and brings it up to date
@@ -59,7 +67,9 @@ class RecordRunIndex {
   // tag names the key function (an index made with another is made anew).
   // False, with no index, when the table cannot be read (no error is raised:
   // the caller reads the records without the index).
-  bool update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf);
+  // With scanned, the records the update read are given to the caller (who
+  // would read them again) when they are at most a few MB.
+  bool update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf, ScannedRecords* scanned = nullptr);
   // Records 1 .. covered() are in the runs, sorted by key, then first record.
   int32_t covered() const { return covered_; }
   const std::vector<RecordRun>& runs() const { return runs_; }
@@ -69,7 +79,7 @@ class RecordRunIndex {
  private:
   bool load(platform::RecordFile& file, BaseFObj& table, uint32_t tag);
   // The runs of records covered() + 1 .. LastRecord, sorted, into fresh.
-  bool scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector<RecordRun>& fresh) const;
+  bool scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector<RecordRun>& fresh, ScannedRecords* scanned) const;
   // Adds the sorted runs of records covered() + 1 .. to (fresh is used up):
   // a run that goes on from record covered() extends that record's run.
   void add(std::vector<RecordRun>& fresh, int32_t to);
