@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
@@ -154,8 +156,18 @@ void RegisterLayout(data::RegisterKind kind, data::FMTObj& layout) {
 }
 
 void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::string& rule) {
+  // A kind's two records depend on its widths and titles only: made once
+  // (made anew while an error is pending, which cuts them short).
+  static std::map<data::RegisterKind, std::pair<std::string, std::string>> made;
+  const bool pending = data::ErrorPending();
+  if (const auto it = made.find(kind); it != made.end() && !pending) {
+    titles = it->second.first;
+    rule = it->second.second;
+    return;
+  }
   titles.clear();
   rule.clear();
+  bool ok = false;
   const std::string scratch = "REPORTS\\HEADER_" + data::IntToShortStr(kind) + ".TLK";
   data::VDiskCreateTableFromWidthStr(scratch, data::RegisterWidths(kind));
   data::VTableObj* table = nullptr;
@@ -164,8 +176,10 @@ void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::st
   if (table && table->InitHeader(data::RegisterTitles(kind), 1)) {
     table->GetRowText(1, titles);
     table->GetRowText(2, rule);
+    ok = !data::ErrorPending();
   }
   data::VDiskCloseTable(scratch);
+  if (ok && !pending) made[kind] = {titles, rule};
 }
 
 // ---- PeriodRows ----
