@@ -63,6 +63,26 @@ bool run_before(const RecordRun& a, const RecordRun& b) {
   return a.key != b.key ? a.key < b.key : a.first < b.first;
 }
 
+// The hash a segment is checked by: four words at a time in four lanes, so
+// a segment of many runs is hashed in about a quarter of the time of one
+// lane, the lanes and the last bytes then hashed together.
+uint64_t segment_hash(std::string_view bytes) {
+  uint64_t lanes[4] = {bytes.size(), 0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull, 0x94d049bb133111ebull};
+  std::size_t i = 0;
+  for (; i + sizeof lanes <= bytes.size(); i += sizeof lanes) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      uint64_t w = 0;
+      std::memcpy(&w, bytes.data() + i + j * 8, 8);
+      lanes[j] = (lanes[j] ^ w) * 0xbf58476d1ce4e5b9ull;
+      lanes[j] ^= lanes[j] >> 31;
+    }
+  }
+  char last[2 * sizeof lanes];
+  std::memcpy(last, lanes, sizeof lanes);
+  std::memcpy(last + sizeof lanes, bytes.data() + i, bytes.size() - i);
+  return HashBytes(std::string_view(last, sizeof lanes + bytes.size() - i));
+}
+
 uint64_t header_check(const Header& h) {
   return HashBytes(std::string_view(reinterpret_cast<const char*>(&h), offsetof(Header, check)));
 }
@@ -79,7 +99,7 @@ void put_segment(std::string& bytes, const std::vector<RecordRun>& runs, int32_t
   const std::size_t at = bytes.size();
   bytes.append(reinterpret_cast<const char*>(&head), sizeof head);
   if (!runs.empty()) bytes.append(reinterpret_cast<const char*>(runs.data()), runs.size() * sizeof(RecordRun));
-  const uint64_t check = HashBytes(std::string_view(bytes).substr(at));
+  const uint64_t check = segment_hash(std::string_view(bytes).substr(at));
   bytes.append(reinterpret_cast<const char*>(&check), sizeof check);
 }
 
@@ -150,7 +170,7 @@ bool RecordRunIndex::load(platform::RecordFile& file, BaseFObj& table, uint32_t 
     const std::size_t end = at + sizeof s + runs_bytes;
     uint64_t check = 0;
     std::memcpy(&check, bytes.data() + end, sizeof check);
-    if (HashBytes(std::string_view(bytes).substr(at, end - at)) != check) return false;
+    if (segment_hash(std::string_view(bytes).substr(at, end - at)) != check) return false;
     fresh.resize(s.run_count);
     if (s.run_count > 0) std::memcpy(fresh.data(), bytes.data() + at + sizeof s, runs_bytes);
     // The runs cover records from .. to, in key order.
