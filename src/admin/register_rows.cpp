@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "data/errors.h"
 #include "data/register_layouts.h"
@@ -154,8 +156,18 @@ void RegisterLayout(data::RegisterKind kind, data::FMTObj& layout) {
 }
 
 void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::string& rule) {
+  // A kind's two records depend on its widths and titles only: made once
+  // (made anew while an error is pending, which cuts them short).
+  static std::map<data::RegisterKind, std::pair<std::string, std::string>> made;
+  const bool pending = data::ErrorPending();
+  if (const auto it = made.find(kind); it != made.end() && !pending) {
+    titles = it->second.first;
+    rule = it->second.second;
+    return;
+  }
   titles.clear();
   rule.clear();
+  bool ok = false;
   const std::string scratch = "REPORTS\\HEADER_" + data::IntToShortStr(kind) + ".TLK";
   data::VDiskCreateTableFromWidthStr(scratch, data::RegisterWidths(kind));
   data::VTableObj* table = nullptr;
@@ -164,8 +176,10 @@ void RegisterHeaderRecords(data::RegisterKind kind, std::string& titles, std::st
   if (table && table->InitHeader(data::RegisterTitles(kind), 1)) {
     table->GetRowText(1, titles);
     table->GetRowText(2, rule);
+    ok = !data::ErrorPending();
   }
   data::VDiskCloseTable(scratch);
+  if (ok && !pending) made[kind] = {titles, rule};
 }
 
 // ---- PeriodRows ----
@@ -188,7 +202,10 @@ bool PeriodRows::AddFile(const std::string& name) {
   }
   const int32_t rows = std::max(0, table->LastRecord - 2);
   if (rows == 0) return true;
-  files_.push_back(File{std::move(table), last_ + 1, rows, {}});
+  File& file = files_.emplace_back();
+  file.table = std::move(table);
+  file.first = last_ + 1;
+  file.rows = rows;
   last_ += rows;
   return true;
 }
@@ -197,7 +214,9 @@ void PeriodRows::LoadChunk(int64_t id, std::string& bytes) {
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t from = 3 + id * per;
   const int64_t to = std::min<int64_t>(from + per - 1, last_);
-  bytes.assign(static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1) * length_), ' ');
+  // Every byte is read over (a failed read cuts the block): a buffer taken
+  // over from an older block is not filled first.
+  bytes.resize(static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1) * length_));
   std::size_t at = 0;
   for (int64_t r = from; r <= to && !data::ErrorPending();) {
     auto f = std::upper_bound(files_.begin(), files_.end(), r,
@@ -223,6 +242,7 @@ std::string_view PeriodRows::OtherRow(int32_t r) {
     current_.assign(static_cast<std::size_t>(length_), ' ');
     return current_;
   }
+  if (const std::string_view row = ScannedRow(r); !row.empty()) return row;
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
@@ -251,12 +271,31 @@ std::string_view PeriodRows::OtherRow(int32_t r) {
   return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
+std::string_view PeriodRows::ScannedRow(int32_t r) {
+  auto f = std::upper_bound(files_.begin(), files_.end(), r,
+                            [](int32_t row, const File& file) { return row < file.first; });
+  if (f == files_.begin()) return {};
+  --f;
+  const data::ScannedRecords& s = f->scanned;
+  const int32_t record = r - f->first + 3;
+  if (record < s.first || record >= s.first + s.count || record > f->rows + 2) return {};
+  // The rows around it are served from the same records.
+  const int32_t first = std::max(s.first, 3);
+  const int32_t last = std::min(s.first + s.count - 1, f->rows + 2);
+  front_first_ = f->first + first - 3;
+  front_rows_ = last - first + 1;
+  front_bytes_ = s.bytes.data() + static_cast<std::size_t>(first - s.first) * static_cast<std::size_t>(length_);
+  return std::string_view(front_bytes_ + static_cast<std::size_t>(record - first) * static_cast<std::size_t>(length_),
+                          static_cast<std::size_t>(length_));
+}
+
 bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,
                            std::vector<Range>& out) {
   out.clear();
+  DropFront();
   for (File& f : files_) {
     data::RecordRunIndex index;
-    if (!f.table->IsOpen() || !index.update(*f.table, tag, keyOf)) {
+    if (!f.table->IsOpen() || !index.update(*f.table, tag, keyOf, &f.scanned)) {
       out.assign(1, Range{3, last_});
       return false;
     }
@@ -297,8 +336,22 @@ void PeriodRows::IndexKeys() {
     return SaleKeyHash(UpperKey(RecordCellView(layout, record, kUnpColumn), scratch));
   };
   constexpr uint32_t kSaleKeyTag = 0x02000002;
-  for (File& f : files_)
-    if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of)) return;
+  DropFront();
+  for (File& f : files_) {
+    if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of, &f.scanned)) return;
+    // The keys are hashes, spread evenly: about four runs to a bucket.
+    const std::vector<data::RecordRun>& runs = f.keys.runs();
+    int bits = 1;
+    while (bits < 20 && (std::size_t{4} << bits) < runs.size()) ++bits;
+    f.key_shift = 64 - bits;
+    f.key_starts.assign((std::size_t{1} << bits) + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t v = 0; v + 1 < f.key_starts.size(); ++v) {
+      f.key_starts[v] = static_cast<uint32_t>(at);
+      while (at < runs.size() && (runs[at].key >> f.key_shift) == v) ++at;
+    }
+    f.key_starts.back() = static_cast<uint32_t>(runs.size());
+  }
   keys_indexed_ = true;
 }
 
@@ -311,9 +364,11 @@ int32_t PeriodRows::IndexedKeyRow(std::string_view wanted) {
   const uint64_t hash = SaleKeyHash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
-    auto it = std::lower_bound(runs.begin(), runs.end(), hash,
+    const std::size_t bucket = static_cast<std::size_t>(hash >> f.key_shift);
+    const auto end = runs.begin() + f.key_starts[bucket + 1];
+    auto it = std::lower_bound(runs.begin() + f.key_starts[bucket], end, hash,
                                [](const data::RecordRun& run, uint64_t key) { return run.key < key; });
-    for (; it != runs.end() && it->key == hash; ++it) {
+    for (; it != end && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
         if (UpperKey(CellView(row, kUnpColumn), scratch) == wanted) return row;

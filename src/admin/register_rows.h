@@ -193,7 +193,22 @@ class PeriodRows {
     int32_t first = 0;  // the period row of its record 3
     int32_t rows = 0;
     data::RecordRunIndex keys;  // by SaleKeyHash, once IndexKeys is called
+    // The runs of keys whose top bits (key >> key_shift) are v begin at
+    // key_starts[v] and end before key_starts[v + 1].
+    std::vector<uint32_t> key_starts;
+    int key_shift = 63;
+    // The records its last index update read, served as rows from here.
+    data::ScannedRecords scanned;
   };
+  // Row r from the records an index update of its file read; empty when
+  // they do not hold it.
+  std::string_view ScannedRow(int32_t r);
+  // The front block is no longer to be used (the memory it points to is
+  // about to change).
+  void DropFront() {
+    front_rows_ = 0;
+    front_bytes_ = nullptr;
+  }
   int32_t IndexedKeyRow(std::string_view wanted);
   bool keys_indexed_ = false;
   struct Chunk {

@@ -4,14 +4,20 @@
 // sales, reads only the records of those runs.
 //
 // The index is derived data, kept in a file of its own beside the register
-// (NAME.DIX beside NAME.TLK), written to a temporary file and renamed over
-// it. It is never needed: a missing, unreadable, damaged or stale index is
-// made again from the register by a scan of its records, silently. The reader
-// brings it up to date: records the register gained after N are scanned and
-// their runs added, so a register that is only appended to is scanned once.
-// It stays valid because records 1 .. N of a register never change behind it:
-// the table layer removes the index of a register file whenever one of its
-// existing records is written, the file is cut, made anew or deleted
+// (NAME.DIX beside NAME.TLK). It is never needed: a missing, unreadable,
+// damaged or stale index is made again from the register by a scan of its
+// records, silently. The reader brings it up to date: records the register
+// gained after N are scanned and their runs added, so a register that is only
+// appended to is scanned once. The file is a header and segments, each the
+// runs of the records a reader added, with a hash of its own: a reader that
+// added many records appends one segment to the file (the records before it
+// are not written again), and one that finds many segments writes the index
+// whole, to a temporary file renamed over it, so that its readers need not
+// merge them. A segment cut short or spoilt, by a crash or by two readers
+// appending at once, makes the index one to make again. It stays valid
+// because records 1 .. N of a register never change behind it: the table
+// layer removes the index of a register file whenever one of its existing
+// records is written, the file is cut, made anew or deleted
 // (DropRecordRunIndex). Against a file replaced from outside the program the
 // index also holds a hash of records 1 and N as stored, compared on use.
 #pragma once
@@ -21,6 +27,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace orvel::platform {
+class RecordFile;
+}
 
 namespace orvel::data {
 
@@ -40,15 +50,26 @@ inline constexpr uint64_t kUnknownRunKey = ~uint64_t{0};
 // The key of a plain record.
 using RecordKeyFn = std::function<uint64_t(std::string_view record)>;
 
+// The plain records an update scanned, first .. first + count - 1 (none when
+// it scanned none, or too many to keep).
+struct ScannedRecords {
+  int32_t first = 0;
+  int32_t count = 0;
+  std::string bytes;
+};
+
 class RecordRunIndex {
  public:
   // Loads the index of the open table, checks it and brings it up to date
-  // with the records the table holds now, writing it back when it was made
-  // anew or gained many records (a few new ones are cheaper to scan again).
+  // with the records the table holds now, writing it whole when it was made
+  // anew or has many segments, else appending a segment when it gained many
+  // records (a few new ones are cheaper to scan again).
   // tag names the key function (an index made with another is made anew).
   // False, with no index, when the table cannot be read (no error is raised:
   // the caller reads the records without the index).
-  bool update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf);
+  // With scanned, the records the update read are given to the caller (who
+  // would read them again) when they are at most a few MB.
+  bool update(BaseFObj& table, uint32_t tag, const RecordKeyFn& keyOf, ScannedRecords* scanned = nullptr);
   // Records 1 .. covered() are in the runs, sorted by key, then first record.
   int32_t covered() const { return covered_; }
   const std::vector<RecordRun>& runs() const { return runs_; }
@@ -56,11 +77,19 @@ class RecordRunIndex {
   std::vector<RecordRun> RunsBetween(uint64_t lo, uint64_t hi) const;
 
  private:
-  bool load(const std::string& path, BaseFObj& table, uint32_t tag);
-  bool scan(BaseFObj& table, const RecordKeyFn& keyOf);
+  bool load(platform::RecordFile& file, BaseFObj& table, uint32_t tag);
+  // The runs of records covered() + 1 .. LastRecord, sorted, into fresh.
+  bool scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector<RecordRun>& fresh, ScannedRecords* scanned) const;
+  // Adds the sorted runs of records covered() + 1 .. to (fresh is used up):
+  // a run that goes on from record covered() extends that record's run.
+  void add(std::vector<RecordRun>& fresh, int32_t to);
   void save(const std::string& path, BaseFObj& table, uint32_t tag) const;
+  void append(platform::RecordFile& file, BaseFObj& table, const std::vector<RecordRun>& fresh, int32_t from) const;
   std::vector<RecordRun> runs_;
   int32_t covered_ = 0;
+  // The bytes of the file as loaded and its segments.
+  int64_t file_size_ = 0;
+  int32_t segments_ = 0;
 };
 
 // The index file of a table's data file (NAME.TLK: NAME.DIX).

@@ -76,6 +76,86 @@ TEST_F(RunIndexTest, RunsAreConsecutiveRecordsOfOneKeySoASetBackClockAddsRuns) {
   EXPECT_EQ(between, "3 6 10 5 11 ");
 }
 
+// Records appended in blocks, keyed 'A' .. 'E' by runs of 300 from the
+// record numbered base on (so runs go on across blocks).
+void append_keyed(BaseFObj& t, int32_t base, int32_t count) {
+  const std::size_t length = static_cast<std::size_t>(t.record_length());
+  std::string block(length * static_cast<std::size_t>(count), ' ');
+  for (int32_t i = 0; i < count; ++i) block[static_cast<std::size_t>(i) * length] = static_cast<char>('A' + (base + i) / 300 % 5);
+  ASSERT_TRUE(t.WriteBlock(t.LastRecord + 1, count, block));
+}
+
+// A reader that brings many records into the index appends them to its file
+// as a segment; one that finds many segments writes the index whole. Either
+// way the index is the one made from the whole table, and a spoilt segment
+// makes it again.
+TEST_F(RunIndexTest, ManyNewRecordsAreAppendedAsASegmentAndManySegmentsAreWrittenWhole) {
+  ASSERT_NO_FATAL_FAILURE(testing::make_disk_table(name_, "3,4", "K,V", {{"A"}}));
+  runs_text(name_);
+  // The index file before and after 2100 records are appended and a reader
+  // brings them in, and the index made from the whole table then, in text
+  // and bytes (the file as the reader left it is put back).
+  struct Growth {
+    std::string before, after, expected, whole;
+  };
+  const auto grow = [&](Growth& g) {
+    g.before = testing::read_file(index_);
+    {
+      BaseFObj t;
+      ASSERT_TRUE(t.Open(name_));
+      ASSERT_NO_FATAL_FAILURE(append_keyed(t, t.LastRecord, 2100));
+    }
+    const std::string text = runs_text(name_);
+    g.after = testing::read_file(index_);
+    platform::delete_file(index_);
+    g.expected = runs_text(name_);
+    g.whole = testing::read_file(index_);
+    testing::write_file(index_, g.after);
+    EXPECT_EQ(text, g.expected);
+  };
+  // Growths 1 .. 7 append the 2nd .. 8th segment, the 8th writes the index
+  // whole (one segment again), the 9th appends.
+  std::string written_whole;
+  for (int32_t growth = 1; growth <= 9; ++growth) {
+    SCOPED_TRACE(growth);
+    Growth g;
+    ASSERT_NO_FATAL_FAILURE(grow(g));
+    if (g.after.size() <= g.before.size() || g.after.compare(0, g.before.size(), g.before) != 0) {
+      EXPECT_EQ(g.after, g.whole);
+      written_whole += std::to_string(growth) + " ";
+    }
+    // The index as the file now holds it is the one made whole.
+    EXPECT_EQ(runs_text(name_), g.expected);
+  }
+  EXPECT_EQ(written_whole, "8 ");
+
+  // A segment appended, then spoilt: cut short, or appended twice as two
+  // readers appending at once would leave it.
+  struct Case {
+    const char* what;
+    std::function<std::string(const Growth&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", [](const Growth& g) { return g.after.substr(0, g.after.size() - 9); }},
+      {"appended twice", [](const Growth& g) { return g.after + g.after.substr(g.before.size()); }},
+      {"its first run's key made 1, the runs still in key order",
+       [](const Growth& g) {
+         std::string bytes = g.after;
+         bytes[g.before.size() + 24] = 1;  // after the segment's 24-byte head
+         return bytes;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Growth g;
+    ASSERT_NO_FATAL_FAILURE(grow(g));
+    ASSERT_GT(g.after.size(), g.before.size());
+    testing::write_file(index_, c.spoil(g));
+    EXPECT_EQ(runs_text(name_), g.expected);
+    EXPECT_EQ(testing::read_file(index_), g.whole);
+  }
+}
+
 // What the table layer does to a register file keeps or removes its index.
 TEST_F(RunIndexTest, WritingExistingRecordsCuttingOrDeletingRemovesTheIndexAppendingKeepsIt) {
   struct Case {
