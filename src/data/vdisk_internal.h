@@ -53,10 +53,12 @@ struct WholeFile {
   int32_t attributes;
 };
 // Writes lead (when given) and, when folder is given, the control copies
-// under it as VDiskFlushAll does, all in one go: their flushes overlap. A
-// failure is error 13 with the name of the first file that failed; lead
-// stays written when only a copy failed. The copies left to be turned into
-// plain storage are added to to_make_plain (when given).
+// under it as VDiskFlushAll does, all in one go: lead is under way while the
+// copies are looked at, and their flushes overlap. A file that fails leaves
+// the others written (only a table's data file waits for its format file);
+// the error is 13 with the name of the first file that failed, lead first.
+// The copies left to be turned into plain storage are added to to_make_plain
+// (when given).
 void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
                             std::vector<std::string>* to_make_plain);
 
