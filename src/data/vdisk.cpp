@@ -405,26 +405,21 @@ void add_table_files(const VTableObj& table, const std::string& fileName, Format
       WholeFile{data_name, std::string(stored_records(table)), platform::Durability::kDurable, privacy, attr}, true);
 }
 
-// Adds files[from ..] to set (stopping at a name that names no file), the
-// table layer told first of each data file rewritten.
-void add_files(platform::AtomicFileSet& set, std::vector<FlushFile>& files, std::size_t from) {
-  for (std::size_t i = from; i < files.size(); ++i) {
-    FlushFile& f = files[i];
+// Writes the files, each replaced whole (so a crash leaves the old or the new
+// one, never a file cut short), with their waits for the disk overlapping; a
+// file that fails stops the ones after it in its folder (a table's data file
+// is never written after its format file failed). The first failure is error
+// 13 with its name. True when all were written.
+bool write_files(std::vector<FlushFile>& files) {
+  if (ErrorPending()) return false;
+  platform::AtomicFileSet set;
+  for (FlushFile& f : files) {
     if (f.table_data) {
       DropRecordRunIndex(f.file.name);
       NoteTableRewritten(f.file.name);
     }
     if (!set.add(f.file.name, std::move(f.file.bytes), f.file.durability, f.file.privacy)) break;
   }
-}
-
-// Writes the files of set, each replaced whole (so a crash leaves the old or
-// the new one, never a file cut short), with their waits for the disk
-// overlapping; a file that fails stops the ones after it in its folder (a
-// table's data file is never written after its format file failed). The
-// files written get their attribute sets; the first failure is error 13 with
-// its name. True when all were written.
-bool commit_files(platform::AtomicFileSet& set, const std::vector<FlushFile>& files) {
   set.commit();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!set.replaced(i)) continue;
@@ -443,27 +438,17 @@ bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool f
   if (ErrorPending()) return false;
   std::vector<FlushFile> files;
   add_table_files(table, fileName, forceFormat ? FormatWrite::kAlways : FormatWrite::kAsDefined, privacy, files);
-  platform::AtomicFileSet set;
-  add_files(set, files, 0);
-  return commit_files(set, files);
+  return write_files(files);
 }
 
 void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
                             std::vector<std::string>* to_make_plain) {
   if (ErrorPending() || !VDiskDirectory) return;
   std::vector<FlushFile> files;
-  platform::AtomicFileSet set;
+  if (lead) files.emplace_back(*lead);
   std::string base = folder ? *folder : std::string();
   while (!base.empty() && base.back() == '\\') base.pop_back();
-  const bool copies = !base.empty() && platform::dir_exists(base);
-  if (lead) {
-    files.emplace_back(*lead);
-    add_files(set, files, 0);
-    // The state file is under way while the copies are looked at.
-    if (copies) set.begin();
-  }
-  const std::size_t copies_from = files.size();
-  if (copies) {
+  if (!base.empty() && platform::dir_exists(base)) {
     const int32_t top = VDiskDirectory->Top;
     for (int32_t i = 0; i <= top; ++i) {
       const VTableObj& t = *VDiskDirectory->At(i);
@@ -496,8 +481,7 @@ void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
       if ((t.Format.Flags & kFlagScrambled) != 0 && to_make_plain) to_make_plain->push_back(copy);
     }
   }
-  add_files(set, files, copies_from);
-  if (!files.empty()) commit_files(set, files);
+  if (!files.empty()) write_files(files);
 }
 
 void VDiskFlushAll(const std::string& folder) { WriteWithControlCopies(nullptr, &folder, nullptr); }

@@ -343,10 +343,10 @@ void VDiskExportText(const VTableObj& table, const std::string& fileName, char s
 // flush): after a crash it holds the old or the new state. It is owner-only
 // (the entry-key hashes are in it), and gets the protected set when
 // DefaultProtected is on, else the normal set. When ControlRecordFlag is 1,
-// VDiskFlushAll(WorkDirName) is written together with it: the state file is
-// under way first, each file is replaced whole on its own (a failure of one
-// leaves the others written; the error names the state file before any
-// copy). A copy that is never read back may be written without the flushes
+// VDiskFlushAll(WorkDirName) is written together with it: each file is
+// replaced whole on its own, their waits for the disk overlapping (a failure
+// of one leaves the others written; the error names the state file before
+// any copy). A copy that is never read back may be written without the flushes
 // (durability).
 void VDiskSaveState(const std::string& fileName,
                     platform::Durability durability = platform::Durability::kDurable);

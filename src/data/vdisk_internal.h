@@ -53,8 +53,7 @@ struct WholeFile {
   int32_t attributes;
 };
 // Writes lead (when given) and, when folder is given, the control copies
-// under it as VDiskFlushAll does, all in one go: lead is under way while the
-// copies are looked at, and their flushes overlap. A file that fails leaves
+// under it as VDiskFlushAll does, all in one go: their flushes overlap. A file that fails leaves
 // the others written (only a table's data file waits for its format file);
 // the error is 13 with the name of the first file that failed, lead first.
 // The copies left to be turned into plain storage are added to to_make_plain

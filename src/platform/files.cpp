@@ -440,81 +440,43 @@ bool write_file_atomic(const std::string& name, const std::string& bytes, Durabi
          sync_entry(fs, path, durability);
 }
 
-AtomicFileSet::~AtomicFileSet() {
-  if (helper_) helper_->join();
-}
-
 bool AtomicFileSet::add(const std::string& name, std::string bytes, Durability durability, Privacy privacy) {
-  // (Only this thread marks a failed add: what begin started may be marking
-  // its own files meanwhile.)
-  if (add_failed_) return false;
-  auto p = std::make_unique<Pending>(Pending{std::string(), std::move(bytes), durability, privacy});
-  add_failed_ = p->failed = !sys_path(name, p->path) || p->path.empty();
+  if (failed() >= 0) return false;
+  Pending p{std::string(), std::move(bytes), durability, privacy};
+  p.failed = !sys_path(name, p.path) || p.path.empty();
   files_.push_back(std::move(p));
-  return !add_failed_;
+  return !files_.back().failed;
 }
 
-std::vector<AtomicFileSet::Folder> AtomicFileSet::folders_from(std::size_t first) const {
-  std::vector<Folder> folders;
-  std::vector<std::string> names;
-  for (std::size_t i = first; i < files_.size() && !files_[i]->failed; ++i) {
-    const std::string folder = parent_of(files_[i]->path);
-    const auto at = static_cast<std::size_t>(std::find(names.begin(), names.end(), folder) - names.begin());
-    if (at == names.size()) {
-      names.push_back(folder);
-      folders.emplace_back();
-    }
-    folders[at].push_back(files_[i].get());
-  }
-  return folders;
-}
-
-void AtomicFileSet::commit_folder(const Folder& files) {
+void AtomicFileSet::commit_folder(const std::vector<std::size_t>& indexes) {
   FileSystem& fs = file_system();
   bool flush_folder = false;
-  for (Pending* p : files) {
-    if (!replace_through_temp(fs, p->path, p->bytes, p->durability, p->privacy)) {
-      p->failed = true;
+  for (std::size_t i : indexes) {
+    Pending& p = files_[i];
+    if (!replace_through_temp(fs, p.path, p.bytes, p.durability, p.privacy)) {
+      p.failed = true;
       break;
     }
-    p->replaced = true;
-    flush_folder = flush_folder || p->durability == Durability::kDurable;
+    p.replaced = true;
+    flush_folder = flush_folder || p.durability == Durability::kDurable;
   }
-  if (!flush_folder || fs.sync_dir(parent_of(files.front()->path))) return;
-  for (Pending* p : files)
-    if (p->replaced && p->durability == Durability::kDurable) p->failed = true;
-}
-
-void AtomicFileSet::begin() {
-  if (helper_) return;
-  std::vector<Folder> folders = folders_from(begun_);
-  begun_ = files_.size();
-  for (const Folder& f : folders) begun_folders_.push_back(parent_of(f.front()->path));
-  auto write_all = [folders] {
-    for (const Folder& f : folders) commit_folder(f);
-  };
-  if (!folders.empty() && file_system().overlaps_flushes()) {
-    try {
-      helper_ = std::make_unique<std::thread>(write_all);
-      return;
-    } catch (const std::system_error&) {
-      // No thread to be had: written here and now.
-    }
-  }
-  write_all();
+  if (!flush_folder || fs.sync_dir(parent_of(files_[indexes.front()].path))) return;
+  for (std::size_t i : indexes)
+    if (files_[i].replaced && files_[i].durability == Durability::kDurable) files_[i].failed = true;
 }
 
 bool AtomicFileSet::commit() {
-  std::vector<Folder> folders = folders_from(begun_);
-  begun_ = files_.size();
-  // A folder begun already keeps its files in the order added: its later
-  // files wait for the begun ones.
-  for (const Folder& f : folders) {
-    if (helper_ && std::find(begun_folders_.begin(), begun_folders_.end(), parent_of(f.front()->path)) !=
-                       begun_folders_.end()) {
-      helper_->join();
-      helper_.reset();
+  // The files in each folder, in the order added (up to a failed add).
+  std::vector<std::vector<std::size_t>> folders;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < files_.size() && !files_[i].failed; ++i) {
+    const std::string folder = parent_of(files_[i].path);
+    const auto at = std::find(names.begin(), names.end(), folder) - names.begin();
+    if (at == static_cast<std::ptrdiff_t>(names.size())) {
+      names.push_back(folder);
+      folders.emplace_back();
     }
+    folders[static_cast<std::size_t>(at)].push_back(i);
   }
   if (folders.size() > 1 && file_system().overlaps_flushes()) {
     // Each folder's waits for the device on a thread of its own.
@@ -522,7 +484,7 @@ bool AtomicFileSet::commit() {
     std::vector<std::size_t> here = {0};
     for (std::size_t f = 1; f < folders.size(); ++f) {
       try {
-        helpers.emplace_back([&folders, f] { commit_folder(folders[f]); });
+        helpers.emplace_back([this, &folders, f] { commit_folder(folders[f]); });
       } catch (const std::system_error&) {
         here.push_back(f);  // no thread to be had: this one does it
       }
@@ -530,18 +492,14 @@ bool AtomicFileSet::commit() {
     for (std::size_t f : here) commit_folder(folders[f]);
     for (std::thread& t : helpers) t.join();
   } else {
-    for (const Folder& f : folders) commit_folder(f);
-  }
-  if (helper_) {
-    helper_->join();
-    helper_.reset();
+    for (const auto& indexes : folders) commit_folder(indexes);
   }
   return failed() < 0;
 }
 
 int AtomicFileSet::failed() const {
   for (std::size_t i = 0; i < files_.size(); ++i)
-    if (files_[i]->failed) return static_cast<int>(i);
+    if (files_[i].failed) return static_cast<int>(i);
   return -1;
 }
 

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -161,29 +160,20 @@ bool write_file_atomic(const std::string& name, const std::string& bytes, Durabi
 // its new bytes (the files are not replaced as one).
 class AtomicFileSet {
  public:
-  AtomicFileSet() = default;
-  ~AtomicFileSet();  // waits for what begin started
-  AtomicFileSet(const AtomicFileSet&) = delete;
-  AtomicFileSet& operator=(const AtomicFileSet&) = delete;
   // Takes the file to be written; false (and the set takes nothing more) for
   // a name that names no file.
   bool add(const std::string& name, std::string bytes, Durability durability = Durability::kDurable,
            Privacy privacy = Privacy::kShared);
-  // Starts writing the files added so far, on a thread of its own where the
-  // file system allows it (the caller goes on meanwhile: it may add more),
-  // else here and now.
-  void begin();
-  // Writes the files added (since begin) and waits for all of them. In a
-  // folder, a file that fails stops the files added after it there, which
-  // stay untouched; other folders go on. True when every file added (and
-  // every add) succeeded.
+  // Writes the files added. In a folder, a file that fails stops the files
+  // added after it there, which stay untouched; other folders go on. True
+  // when every file added (and every add) succeeded.
   bool commit();
   // The first file (in the order added) that failed, or -1; an add that
   // failed counts as its file.
   int failed() const;
   // Whether the i-th file holds its new bytes (also when only its folder's
   // flush failed).
-  bool replaced(std::size_t i) const { return i < files_.size() && files_[i]->replaced; }
+  bool replaced(std::size_t i) const { return i < files_.size() && files_[i].replaced; }
 
  private:
   struct Pending {
@@ -193,16 +183,9 @@ class AtomicFileSet {
     bool replaced = false;
     bool failed = false;
   };
-  using Folder = std::vector<Pending*>;
-  // The files from index first on (up to a failed add), by folder in the order added.
-  std::vector<Folder> folders_from(std::size_t first) const;
-  // Writes one folder's files and flushes the folder.
-  static void commit_folder(const Folder& files);
-  std::vector<std::unique_ptr<Pending>> files_;
-  bool add_failed_ = false;
-  std::size_t begun_ = 0;          // files_[0, begun_) were begun
-  std::vector<std::string> begun_folders_;
-  std::unique_ptr<std::thread> helper_;
+  // Writes the files at the indexes (one folder's) and flushes the folder.
+  void commit_folder(const std::vector<std::size_t>& indexes);
+  std::vector<Pending> files_;
 };
 
 // Creates name with bytes only when no file of that name exists, all at once:

@@ -310,10 +310,9 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
 }
 
 // A set of files in several folders, written with the folders side by side
-// (the operating system's file system) or one after another (a test's), part
-// of them begun before the rest is added: each file is replaced whole; in a
-// folder a file that fails stops the files after it there, and the other
-// folders go on. No temporary file is left anywhere.
+// (the operating system's file system) or one after another (a test's): each
+// file is replaced whole; in a folder a file that fails stops the files after
+// it there, and the other folders go on. No temporary file is left anywhere.
 TEST_F(FilesTest, AFileSetReplacesEachFileAndAFailureStopsOnlyItsFolder) {
   for (const bool faults : {false, true}) {
     SCOPED_TRACE(faults ? "fault-injecting" : "operating system's");
@@ -330,9 +329,6 @@ TEST_F(FilesTest, AFileSetReplacesEachFileAndAFailureStopsOnlyItsFolder) {
     AtomicFileSet set;
     ASSERT_TRUE(set.add("TOP.DAT", "new top"));
     ASSERT_TRUE(set.add("A\\FIRST.DAT", "new first"));
-    // Those two are under way while the rest is added; the later files of
-    // folder A still follow them there.
-    set.begin();
     ASSERT_TRUE(set.add("A\\DIR", "refused: a folder"));
     ASSERT_TRUE(set.add("B\\ONE.DAT", "new one", Durability::kDurable, Privacy::kOwnerOnly));
     ASSERT_TRUE(set.add("A\\AFTER.DAT", "not written"));
