@@ -164,17 +164,21 @@ void streamobj::Read(void* buffer, int32_t n) {
   Position += n;
 }
 
+std::string streamobj::Image() const {
+  std::string image;
+  image.reserve(kImageHeader + static_cast<std::size_t>(Position));
+  put_int32(image, Capacity);
+  put_int32(image, Position);
+  image.append(Data, 0, std::min(Data.size(), static_cast<std::size_t>(Position)));
+  image.resize(kImageHeader + static_cast<std::size_t>(Position), '\0');
+  return image;
+}
+
 int32_t streamobj::SaveLoad(const std::string& fileName, int mode, platform::Durability durability,
                             platform::Privacy privacy) {
   if (ErrorPending()) return LastErrorCode;
   if (mode == 2) {
-    std::string image;
-    image.reserve(kImageHeader + static_cast<std::size_t>(Position));
-    put_int32(image, Capacity);
-    put_int32(image, Position);
-    image.append(Data, 0, std::min(Data.size(), static_cast<std::size_t>(Position)));
-    image.resize(kImageHeader + static_cast<std::size_t>(Position), '\0');
-    if (!platform::write_file_atomic(fileName, image, durability, privacy)) {
+    if (!platform::write_file_atomic(fileName, Image(), durability, privacy)) {
       FatalError(kErrWriteFile, fileName);
       return kErrWriteFile;
     }

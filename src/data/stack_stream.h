@@ -102,6 +102,8 @@ class streamobj {
   int32_t SaveLoad(const std::string& fileName, int mode,
                    platform::Durability durability = platform::Durability::kDurable,
                    platform::Privacy privacy = platform::Privacy::kShared);
+  // The file image mode 2 writes, for a caller that writes it with other files.
+  std::string Image() const;
 };
 
 // ---- Text files ----

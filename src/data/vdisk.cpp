@@ -380,70 +380,111 @@ namespace {
 // (none for an internal format), always, or none (it holds what it would get).
 enum class FormatWrite { kAsDefined, kAlways, kNone };
 
-bool flush_table(const VTableObj& table, const std::string& fileName, FormatWrite format,
-                 platform::Privacy privacy) {
-  if (ErrorPending()) return false;
+// One file a flush writes, and what is noted once it is written.
+struct FlushFile {
+  explicit FlushFile(WholeFile f, bool data = false) : file(std::move(f)), table_data(data) {}
+  WholeFile file;
+  bool table_data = false;            // a table's data file
+  const VTableObj* copy_of = nullptr;  // the last file of this table's control copy
+  std::string copy;
+};
+
+// The files of table flushed as fileName, added to files: its format file
+// (when written) before its data file.
+void add_table_files(const VTableObj& table, const std::string& fileName, FormatWrite format,
+                     platform::Privacy privacy, std::vector<FlushFile>& files) {
   const std::string data_name = DataFileName(fileName);
   TableDefRec def;
   const bool has_def = DefinitionForTable(data_name, def);
   const int32_t attr = has_def && def.Protected ? ProtectedAttributes : NormalAttributes;
   if (TableFilePrivacy(table.Name) == platform::Privacy::kOwnerOnly) privacy = platform::Privacy::kOwnerOnly;
+  if (format == FormatWrite::kAlways || (format == FormatWrite::kAsDefined && !(has_def && def.InternalFormat)))
+    files.emplace_back(
+        WholeFile{FormatFileName(data_name), format_text(table), platform::Durability::kDurable, privacy, attr});
+  files.emplace_back(
+      WholeFile{data_name, std::string(stored_records(table)), platform::Durability::kDurable, privacy, attr}, true);
+}
 
-  // Each file is replaced whole (as the state file is), so a crash leaves the
-  // old or the new one, never a file cut short.
-  if (format == FormatWrite::kAlways || (format == FormatWrite::kAsDefined && !(has_def && def.InternalFormat))) {
-    const std::string format_name = FormatFileName(data_name);
-    if (!platform::write_file_atomic(format_name, format_text(table), platform::Durability::kDurable, privacy)) {
-      FatalError(kErrWriteFile, format_name);
-      return false;
+// Writes the files, each replaced whole (so a crash leaves the old or the new
+// one, never a file cut short), with their waits for the disk overlapping; a
+// file that fails stops the ones after it in its folder (a table's data file
+// is never written after its format file failed). The first failure is error
+// 13 with its name. True when all were written.
+bool write_files(std::vector<FlushFile>& files) {
+  if (ErrorPending()) return false;
+  platform::AtomicFileSet set;
+  for (FlushFile& f : files) {
+    if (f.table_data) {
+      DropRecordRunIndex(f.file.name);
+      NoteTableRewritten(f.file.name);
     }
-    platform::set_file_attributes(format_name, attr);
+    if (!set.add(f.file.name, std::move(f.file.bytes), f.file.durability, f.file.privacy)) break;
   }
-
-  DropRecordRunIndex(data_name);
-  NoteTableRewritten(data_name);
-  if (!platform::write_file_atomic(data_name, std::string(stored_records(table)), platform::Durability::kDurable,
-                                   privacy)) {
-    FatalError(kErrWriteFile, data_name);
-    return false;
+  set.commit();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!set.replaced(i)) continue;
+    platform::set_file_attributes(files[i].file.name, files[i].file.attributes);
+    if (files[i].copy_of) NoteControlCopyWritten(*files[i].copy_of, files[i].copy);
   }
-  platform::set_file_attributes(data_name, attr);
-  return true;
+  if (set.failed() < 0) return true;
+  FatalError(kErrWriteFile, files[static_cast<std::size_t>(set.failed())].file.name);
+  return false;
 }
 
 }  // namespace
 
 bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
                      platform::Privacy privacy) {
-  return flush_table(table, fileName, forceFormat ? FormatWrite::kAlways : FormatWrite::kAsDefined, privacy);
+  if (ErrorPending()) return false;
+  std::vector<FlushFile> files;
+  add_table_files(table, fileName, forceFormat ? FormatWrite::kAlways : FormatWrite::kAsDefined, privacy, files);
+  return write_files(files);
 }
 
-void VDiskFlushAll(const std::string& folder) {
+void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
+                            std::vector<std::string>* to_make_plain) {
   if (ErrorPending() || !VDiskDirectory) return;
-  std::string base = folder;
+  std::vector<FlushFile> files;
+  if (lead) files.emplace_back(*lead);
+  std::string base = folder ? *folder : std::string();
   while (!base.empty() && base.back() == '\\') base.pop_back();
-  if (base.empty() || !platform::dir_exists(base)) return;
-  for (int32_t i = 0; i <= VDiskDirectory->Top && !ErrorPending(); ++i) {
-    const VTableObj& t = *VDiskDirectory->At(i);
-    if (!is_safe_relative_name(t.Name)) continue;
-    // Folders the name holds ("REPORTS\TEMP_UF.TLK") are made under base first.
-    std::string path = base;
-    std::size_t start = 0;
-    for (std::size_t sep = t.Name.find_first_of("\\/"); sep != std::string::npos;
-         sep = t.Name.find_first_of("\\/", start)) {
-      path += '\\';
-      path += t.Name.substr(start, sep - start);
-      platform::make_dir(path);
-      start = sep + 1;
+  if (!base.empty() && platform::dir_exists(base)) {
+    const int32_t top = VDiskDirectory->Top;
+    for (int32_t i = 0; i <= top; ++i) {
+      const VTableObj& t = *VDiskDirectory->At(i);
+      if (!is_safe_relative_name(t.Name)) continue;
+      // Of several entries of one name the topmost is the one a copy holds
+      // at the end.
+      bool shadowed = false;
+      for (int32_t j = i + 1; j <= top && !shadowed; ++j) shadowed = VDiskDirectory->At(j)->Name == t.Name;
+      if (shadowed) continue;
+      // Folders the name holds ("REPORTS\TEMP_UF.TLK") are made under base first.
+      std::string path = base;
+      std::size_t start = 0;
+      for (std::size_t sep = t.Name.find_first_of("\\/"); sep != std::string::npos;
+           sep = t.Name.find_first_of("\\/", start)) {
+        path += '\\';
+        path += t.Name.substr(start, sep - start);
+        platform::make_dir(path);
+        start = sep + 1;
+      }
+      // A copy is written again only when its table has changed since it was
+      // last written (or the copy was touched since).
+      const std::string copy = base + "\\" + t.Name;
+      const ControlCopyNeed need = ControlCopyNeeds(t, copy);
+      if (need == ControlCopyNeed::kMakePlain && to_make_plain) to_make_plain->push_back(copy);
+      if (need == ControlCopyNeed::kNothing || need == ControlCopyNeed::kMakePlain) continue;
+      add_table_files(t, copy, need == ControlCopyNeed::kRecords ? FormatWrite::kNone : FormatWrite::kAlways,
+                      platform::Privacy::kShared, files);
+      files.back().copy_of = &t;
+      files.back().copy = copy;
+      if ((t.Format.Flags & kFlagScrambled) != 0 && to_make_plain) to_make_plain->push_back(copy);
     }
-    // A copy is written again only when its table has changed since it was
-    // last written (or the copy was touched since).
-    const std::string copy = base + "\\" + t.Name;
-    if (ControlCopyIsCurrent(t, copy)) continue;
-    const FormatWrite format = ControlCopyFormatIsCurrent(t, copy) ? FormatWrite::kNone : FormatWrite::kAlways;
-    if (flush_table(t, copy, format, platform::Privacy::kShared)) NoteControlCopyWritten(t, copy);
   }
+  if (!files.empty()) write_files(files);
 }
+
+void VDiskFlushAll(const std::string& folder) { WriteWithControlCopies(nullptr, &folder, nullptr); }
 
 void VDiskExportText(const VTableObj& table, const std::string& fileName, char separator) {
   if (ErrorPending()) return;

@@ -306,10 +306,13 @@ bool VDiskSetCell(const std::string& table, int32_t row, int32_t col, const std:
 // no error is pending.
 bool VDiskFlushTable(const VTableObj& table, const std::string& fileName, bool forceFormat,
                      platform::Privacy privacy = platform::Privacy::kShared);
-// Writes every loaded table, each with its .FMT file, as folder + "\" + its
-// name (trailing "\" of folder dropped first), creating the folders a name
-// holds ("REPORTS\X.TLK" makes folder\REPORTS). Nothing when folder does not
-// exist. A name that is absolute or holds a ".." part is skipped.
+// Writes every loaded table (of several entries of one name, the topmost),
+// each with its .FMT file, as folder + "\" + its name (trailing "\" of folder
+// dropped first), creating the folders a name holds ("REPORTS\X.TLK" makes
+// folder\REPORTS); a copy this process wrote and nobody touched since is
+// written again only when its table changed. All of them are written
+// together, their waits for the disk overlapping. Nothing when folder does
+// not exist. A name that is absolute or holds a ".." part is skipped.
 void VDiskFlushAll(const std::string& folder);
 // Writes records 1 .. last as text lines: each the record's cells without
 // trailing blanks joined by separator; lines separated by CR LF (none after the
@@ -339,9 +342,12 @@ void VDiskExportText(const VTableObj& table, const std::string& fileName, char s
 // name. The file is replaced whole (temporary file, flush, rename, folder
 // flush): after a crash it holds the old or the new state. It is owner-only
 // (the entry-key hashes are in it), and gets the protected set when
-// DefaultProtected is on, else the normal set. Then, when
-// ControlRecordFlag is 1, VDiskFlushAll(WorkDirName). A copy that is never
-// read back may be written without the flushes (durability).
+// DefaultProtected is on, else the normal set. When ControlRecordFlag is 1,
+// VDiskFlushAll(WorkDirName) is written together with it: each file is
+// replaced whole on its own, their waits for the disk overlapping (a failure
+// of one leaves the others written; the error names the state file before
+// any copy). A copy that is never read back may be written without the flushes
+// (durability).
 void VDiskSaveState(const std::string& fileName,
                     platform::Durability durability = platform::Durability::kDurable);
 // Reads "DStack.set" when it exists (false, nothing done, when not) and adds

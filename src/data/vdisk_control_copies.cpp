@@ -47,14 +47,13 @@ CopyState* untouched(const std::string& copy) {
 
 }  // namespace
 
-bool ControlCopyIsCurrent(const VTableObj& table, const std::string& copy) {
+ControlCopyNeed ControlCopyNeeds(const VTableObj& table, const std::string& copy) {
   const CopyState* state = untouched(copy);
-  return state && state->records == stored_records(table) && state->format == format_text(table);
-}
-
-bool ControlCopyFormatIsCurrent(const VTableObj& table, const std::string& copy) {
-  const CopyState* state = untouched(copy);
-  return state && state->format_as_written && state->format == format_text(table);
+  if (!state) return ControlCopyNeed::kRecordsAndFormat;
+  const bool format_current = state->format == format_text(table);
+  if (format_current && state->records == stored_records(table))
+    return state->plain ? ControlCopyNeed::kNothing : ControlCopyNeed::kMakePlain;
+  return format_current && state->format_as_written ? ControlCopyNeed::kRecords : ControlCopyNeed::kRecordsAndFormat;
 }
 
 void NoteControlCopyWritten(const VTableObj& table, const std::string& copy) {
@@ -65,12 +64,10 @@ void NoteControlCopyWritten(const VTableObj& table, const std::string& copy) {
   }
   state.format = format_text(table);
   state.records = std::string(stored_records(table));
+  // Its format file says what the table's does: a conversion to plain storage
+  // would find it plain already and leave it as it is.
+  state.plain = (table.Format.Flags & kFlagScrambled) == 0;
   copies()[platform::full_path(copy)] = std::move(state);
-}
-
-bool ControlCopyIsPlain(const std::string& copy) {
-  const CopyState* state = untouched(copy);
-  return state && state->plain;
 }
 
 void NoteControlCopyMadePlain(const std::string& copy) {

@@ -149,7 +149,11 @@ bool keep_from_state(const VTableObj& t) {
 
 }  // namespace
 
-void VDiskSaveState(const std::string& fileName, platform::Durability durability) {
+namespace {
+
+// VDiskSaveState; the control copies still to be turned into plain storage
+// are added to to_make_plain (when given).
+void save_state(const std::string& fileName, platform::Durability durability, std::vector<std::string>* to_make_plain) {
   if (ErrorPending()) return;
   ensure_store();
   // Only the topmost entry of each name: the one every lookup finds.
@@ -170,9 +174,17 @@ void VDiskSaveState(const std::string& fileName, platform::Durability durability
   }
   if (ErrorPending()) return;
   if (DefaultScrambled) ScrambleBuffer(s.Data.data(), 0, s.Position, 1, 0);
-  s.SaveLoad(fileName, 2, durability, platform::Privacy::kOwnerOnly);
-  if (ErrorPending()) return;
-  if (ControlRecordFlag == 1) VDiskFlushAll(WorkDirName);
+  const WholeFile state{fileName, s.Image(), durability, platform::Privacy::kOwnerOnly,
+                        DefaultProtected ? ProtectedAttributes : NormalAttributes};
+  // The state file and the control copies are written together, so their
+  // flushes overlap.
+  WriteWithControlCopies(&state, ControlRecordFlag == 1 ? &WorkDirName : nullptr, to_make_plain);
+}
+
+}  // namespace
+
+void VDiskSaveState(const std::string& fileName, platform::Durability durability) {
+  save_state(fileName, durability, nullptr);
 }
 
 bool VDiskLoadStateFrom(const std::string& fileName) {
@@ -222,20 +234,11 @@ bool VDiskLoadStateFrom(const std::string& fileName) {
 bool VDiskLoadState() { return VDiskLoadStateFrom(kVDiskStateFile); }
 
 void SaveVDiskOnExit() {
-  VDiskSaveState(kVDiskStateFile);
+  std::vector<std::string> to_make_plain;
+  save_state(kVDiskStateFile, platform::Durability::kDurable, &to_make_plain);
   if (ErrorPending() || ControlRecordFlag != 1) return;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < VDiskTableCount(); ++i) {
-    const std::string& name = VDiskTableAt(i)->Name;
-    if (is_safe_relative_name(name) && std::find(names.begin(), names.end(), name) == names.end())
-      names.push_back(name);
-  }
-  for (const std::string& name : names) {
+  for (const std::string& copy : to_make_plain) {
     if (ErrorPending()) break;
-    // Only copies that were written (VDiskFlushAll skips a missing folder),
-    // and of those only the ones written again since they were made plain.
-    const std::string copy = WorkDirName + "\\" + name;
-    if (ControlCopyIsPlain(copy) || !platform::file_exists(copy)) continue;
     ScrambleTableOff(copy);
     if (!ErrorPending()) NoteControlCopyMadePlain(copy);
   }

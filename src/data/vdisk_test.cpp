@@ -12,9 +12,12 @@
 #include "data/errors.h"
 #include "data/settings.h"
 #include "data/strings.h"
+#include "data/vdisk_internal.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/text.h"
+#include "platform/ui/headless/headless.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -771,6 +774,75 @@ TEST_F(VDiskTest, APowerCutAtAnyStepOfASaveLosesNothingReportedDone) {
 }
 
 // ---- Control copies ----
+
+// The state file and a changed table's control copy are written together,
+// their flushes overlapping. The program stops at every step of such a save
+// and the power fails: each of the two files holds its old bytes or its new
+// ones, never a mix, no temporary file is left, and a save reported done has
+// both new.
+TEST_F(VDiskTest, APowerCutAtAnyStepOfASaveWithControlCopiesLeavesEachFileOldOrNew) {
+  ControlRecordFlag = 1;
+  ASSERT_TRUE(platform::make_dir("D"));
+  make_vtable("X", "4,6", "a,b", {{"1", "едно"_cp}});
+  SaveVDiskOnExit();
+  const std::string old_state = read_file(kVDiskStateFile), old_copy = read_file("D\\X.TLK");
+  const std::string format = read_file("D\\X.FMT");
+  ASSERT_TRUE(VDiskSetCell("X.TLK", 3, 2, "две"_cp));
+  // Each run starts from the old files, its copies' state forgotten, as a
+  // new process finds them.
+  auto from_old_files = [&] {
+    write_file(kVDiskStateFile, old_state);
+    write_file("D\\X.TLK", old_copy);
+    ForgetControlCopies();
+  };
+  int steps = 0;
+  from_old_files();
+  {
+    platform::FaultInjectingFileSystem counting;
+    platform::FileSystemOverride use(counting);
+    SaveVDiskOnExit();
+    steps = counting.steps();
+  }
+  const std::string new_state = read_file(kVDiskStateFile), new_copy = read_file("D\\X.TLK");
+  ASSERT_NE(new_state, old_state);
+  ASSERT_NE(new_copy, old_copy);
+
+  for (int k = 0; k <= steps; ++k) {
+    SCOPED_TRACE(k);
+    from_old_files();
+    {
+      platform::FaultInjectingFileSystem faults;
+      platform::FileSystemOverride use(faults);
+      faults.stop_after(k);
+      // The state file or the copy, whichever the stop came in.
+      if (k < steps) platform::ui::headless::expect_message("Write File error ");
+      try {
+        SaveVDiskOnExit();
+        EXPECT_EQ(k, steps) << "a stopped save reported done";
+      } catch (const platform::ProcessExit&) {
+        EXPECT_LT(k, steps);
+        EXPECT_EQ(LastErrorCode, kErrWriteFile);
+        LastErrorCode = 0;
+        LastErrorMessage.clear();
+        TerminateFlag = false;
+      }
+      faults.power_cut();
+    }
+    const std::string state = read_file(kVDiskStateFile), copy = read_file("D\\X.TLK");
+    EXPECT_TRUE(state == old_state || state == new_state) << "the state file is torn";
+    EXPECT_TRUE(copy == old_copy || copy == new_copy) << "the copy is torn";
+    EXPECT_EQ(read_file("D\\X.FMT"), format);
+    if (k == steps) {
+      EXPECT_EQ(state, new_state);
+      EXPECT_EQ(copy, new_copy);
+    }
+    std::vector<std::string> names;
+    for (const char* folder : {".", "D"})
+      for (const auto& e : platform::list_directory(folder)) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"D", kVDiskStateFile, "X.FMT", "X.TLK"}));
+  }
+  ControlRecordFlag = 0;
+}
 
 // A full disk while the control copies are written: each copy is replaced
 // whole, so every old copy stays as it was and no temporary file is left.

@@ -14,10 +14,12 @@
 #include "data/register_files.h"
 #include "data/register_layouts.h"
 #include "data/registers.h"
+#include "data/registers_lock.h"
 #include "data/vdisk.h"
 #include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "data/table_file.h"
 #include "documents/counters.h"
 #include "documents/work_registers.h"
 #include "mainwindow/app_idle.h"
@@ -110,13 +112,36 @@ void TakeStockRecord(ImportLineRec& line, int64_t& nextCode) {
 int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
   int64_t largest = 0;
   std::string record, cell;
-  for (int32_t row = 3; row <= table.LastRecord; ++row) {
-    if (!table.ReadRecordTo(row, record)) break;
-    table.ExtractCell(record, column, cell);
+  auto take = [&](const std::string& rec) {
+    table.ExtractCell(rec, column, cell);
     int64_t n = 0;
     int code = 0;
     data::StrToInt64Trim(cell, n, code);
     if (code == 0 && n > largest) largest = n;
+  };
+  // The records are read many at a time: a table of 100,000 items is one
+  // pass over its file, not a read for each record. Where a block cannot be
+  // read whole, the records are read one by one from there (a read that
+  // fails is then the table layer's error, at its record).
+  const int64_t length = table.record_length();
+  constexpr int64_t kBlockBytes = 1 << 20;
+  const int32_t per_block = table.IsOpen() && length > 0 ? static_cast<int32_t>(std::max<int64_t>(1, kBlockBytes / length)) : 0;
+  std::string block;
+  int32_t row = 3;
+  while (per_block > 0 && row <= table.LastRecord) {
+    const int32_t count = std::min(per_block, table.LastRecord - row + 1);
+    block.resize(static_cast<std::size_t>(count * length));
+    if (table.DataFile.File.read_at(row * length, block.data(), count * length) != count * length) break;
+    if (table.IsScrambled()) data::ScrambleBuffer(block.data(), length, count * length, -1, row);
+    for (int32_t k = 0; k < count; ++k) {
+      record.assign(block, static_cast<std::size_t>(k * length), static_cast<std::size_t>(length));
+      take(record);
+    }
+    row += count;
+  }
+  for (; row <= table.LastRecord; ++row) {
+    if (!table.ReadRecordTo(row, record)) break;
+    take(record);
   }
   return largest;
 }
@@ -124,6 +149,11 @@ int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
 void AddImportedLines(ImportLineBuffer& buffer, bool touchStock) {
   const int32_t count = std::min<int32_t>(OrderHeader.LineCount, static_cast<int32_t>(buffer.size()));
   if (touchStock) {
+    // Each stock change is logged (and the log flushed) as it is made; the
+    // registers lock is taken once for all of them instead of once a line,
+    // so the log's appends only count it.
+    data::RegistersLock lock;
+    if (count >= 1) lock.Acquire(false);
     int64_t next_code = 0;
     for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i)
       TakeStockRecord(buffer[static_cast<std::size_t>(i - 1)], next_code);

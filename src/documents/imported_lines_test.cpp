@@ -13,8 +13,10 @@
 #include "data/dates.h"
 #include "data/definitions.h"
 #include "data/registers.h"
+#include "data/registers_lock.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "data/table_status.h"
 #include "documents/documents_test_fixture.h"
 #include "data/browser_state.h"
 #include "data/errors.h"
@@ -85,6 +87,9 @@ TEST_F(ImportedLinesTest, EveryLineGetsItsStockRecordAsItsFlagsSay) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0][data::event_register::kRow - 1], "3");
   EXPECT_EQ(log[1][data::event_register::kRow - 1], "5");
+  // The registers lock, taken once for all the changes, is let go again.
+  EXPECT_FALSE(data::RegistersLockHeld());
+  EXPECT_FALSE(platform::file_exists(data::RegistersLockFileName()));
   // The price is right-aligned in its 8 characters.
   data::BaseFObj t;
   ASSERT_TRUE(t.Open(data::stock::kFile));
@@ -104,6 +109,42 @@ TEST_F(ImportedLinesTest, LinesTakenAsTheyAreLeaveTheStockTableAlone) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(buffer[0].Code, "000777");
   EXPECT_TRUE(events().empty());
+}
+
+// The largest numeric code of a table read many records at a time: the
+// answer of reading record by record, wherever the largest stands (either
+// side of where one read of the file ends and the next begins), in plain and
+// in scrambled storage.
+TEST_F(ImportedLinesTest, TheLargestNumericCodeIsFoundInEveryPartOfALargeTable) {
+  // Records of 250 bytes: one read takes 4,194 of them (rows 1 .. 4194).
+  constexpr int32_t kRows = 9000;
+  const struct {
+    const char* what;
+    bool scrambled;
+    int32_t largest_at;  // the data row (from 1) holding the largest code; 0: no number at all
+  } cases[] = {
+      {"in the first row", false, 1},
+      {"in the last row of the first read", false, 4194},
+      {"in the first row of the second read", true, 4195},
+      {"in the last row", true, kRows},
+      {"no numeric code", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data::DeleteTableFiles("BIG.TLK");
+    data::testing::Rows rows;
+    for (int32_t r = 1; r <= kRows; ++r) {
+      std::string code = c.largest_at == 0 ? "A" + std::to_string(r) : std::to_string(r % 97);
+      if (r == c.largest_at) code = "5000";
+      rows.push_back({code, "ред "_cp + std::to_string(r)});
+    }
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table("BIG.TLK", "10,240", "КОД,ИМЕ"_cp, rows));
+    if (c.scrambled) data::ScrambleTableOn("BIG.TLK");
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open("BIG.TLK"));
+    ASSERT_EQ(t.IsScrambled(), c.scrambled);
+    EXPECT_EQ(LargestNumericCode(t, 1), c.largest_at == 0 ? 0 : 5000);
+  }
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ class PosixFileSystem final : public FileSystem {
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
   bool sync_dir(const std::string& path) override { return posix::sync_dir_path(path); }
 
+  bool overlaps_flushes() const override { return true; }
+
   bool stat(const std::string& path, FileStatus& status) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;

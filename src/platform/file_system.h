@@ -99,6 +99,11 @@ class FileSystem {
   // flushed.
   virtual bool sync_dir(const std::string& path) = 0;
 
+  // Whether calls on different files and folders may be made from several
+  // threads at once, so that their waits for the device overlap (the
+  // operating system's file system; a test's stand-in is called from one).
+  virtual bool overlaps_flushes() const { return false; }
+
   // The questions about names. A file system that keeps no names of its own
   // leaves them to the operating system's (posix_file_system()).
   //

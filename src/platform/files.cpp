@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/files_posix.h"
 #include "platform/file_system.h"
@@ -380,6 +382,19 @@ bool write_temp_beside(FileSystem& fs, const std::string& path, const std::strin
   return false;
 }
 
+// path replaced by a temporary file beside it holding the bytes, flushed as
+// durability says (the folder is not flushed). On a failure path is
+// untouched and nothing left behind.
+bool replace_through_temp(FileSystem& fs, const std::string& path, const std::string& bytes, Durability durability,
+                          Privacy privacy) {
+  std::string temp;
+  if (!write_temp_beside(fs, path, bytes, true, durability, privacy, temp)) return false;
+  // A folder of that name refuses the rename (EISDIR) and stays as it was.
+  if (fs.rename(temp, path)) return true;
+  remove_keeping_errno(fs, temp);
+  return false;
+}
+
 // The folder's entry of a file just written, flushed when durability asks.
 bool sync_entry(FileSystem& fs, const std::string& path, Durability durability) {
   return durability != Durability::kDurable || fs.sync_dir(parent_of(path));
@@ -419,17 +434,73 @@ bool write_file_atomic(const std::string& name, const std::string& bytes, Durabi
 
 bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability,
                        Privacy privacy) {
-  std::string path, temp;
+  std::string path;
   FileSystem& fs = file_system();
-  if (!sys_path(name, path) || path.empty() ||
-      !write_temp_beside(fs, path, bytes, true, durability, privacy, temp))
-    return false;
-  // A folder of that name refuses the rename (EISDIR) and stays as it was.
-  if (!fs.rename(temp, path)) {
-    remove_keeping_errno(fs, temp);
-    return false;
+  return sys_path(name, path) && !path.empty() && replace_through_temp(fs, path, bytes, durability, privacy) &&
+         sync_entry(fs, path, durability);
+}
+
+bool AtomicFileSet::add(const std::string& name, std::string bytes, Durability durability, Privacy privacy) {
+  if (failed() >= 0) return false;
+  Pending p{std::string(), std::move(bytes), durability, privacy};
+  p.failed = !sys_path(name, p.path) || p.path.empty();
+  files_.push_back(std::move(p));
+  return !files_.back().failed;
+}
+
+void AtomicFileSet::commit_folder(const std::vector<std::size_t>& indexes) {
+  FileSystem& fs = file_system();
+  bool flush_folder = false;
+  for (std::size_t i : indexes) {
+    Pending& p = files_[i];
+    if (!replace_through_temp(fs, p.path, p.bytes, p.durability, p.privacy)) {
+      p.failed = true;
+      break;
+    }
+    p.replaced = true;
+    flush_folder = flush_folder || p.durability == Durability::kDurable;
   }
-  return sync_entry(fs, path, durability);
+  if (!flush_folder || fs.sync_dir(parent_of(files_[indexes.front()].path))) return;
+  for (std::size_t i : indexes)
+    if (files_[i].replaced && files_[i].durability == Durability::kDurable) files_[i].failed = true;
+}
+
+bool AtomicFileSet::commit() {
+  // The files in each folder, in the order added (up to a failed add).
+  std::vector<std::vector<std::size_t>> folders;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < files_.size() && !files_[i].failed; ++i) {
+    const std::string folder = parent_of(files_[i].path);
+    const auto at = std::find(names.begin(), names.end(), folder) - names.begin();
+    if (at == static_cast<std::ptrdiff_t>(names.size())) {
+      names.push_back(folder);
+      folders.emplace_back();
+    }
+    folders[static_cast<std::size_t>(at)].push_back(i);
+  }
+  if (folders.size() > 1 && file_system().overlaps_flushes()) {
+    // Each folder's waits for the device on a thread of its own.
+    std::vector<std::thread> helpers;
+    std::vector<std::size_t> here = {0};
+    for (std::size_t f = 1; f < folders.size(); ++f) {
+      try {
+        helpers.emplace_back([this, &folders, f] { commit_folder(folders[f]); });
+      } catch (const std::system_error&) {
+        here.push_back(f);  // no thread to be had: this one does it
+      }
+    }
+    for (std::size_t f : here) commit_folder(folders[f]);
+    for (std::thread& t : helpers) t.join();
+  } else {
+    for (const auto& indexes : folders) commit_folder(indexes);
+  }
+  return failed() < 0;
+}
+
+int AtomicFileSet::failed() const {
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (files_[i].failed) return static_cast<int>(i);
+  return -1;
 }
 
 int atomic_temp_owner(const std::string& name) {

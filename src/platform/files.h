@@ -151,6 +151,43 @@ enum class Durability {
 bool write_file_atomic(const std::string& name, const std::string& bytes,
                        Durability durability = Durability::kDurable);
 bool write_file_atomic(const std::string& name, const std::string& bytes, Durability durability, Privacy privacy);
+// Several files replaced whole together, each as write_file_atomic replaces
+// one, with the waits for the device overlapping instead of following one
+// another: commit writes, for each folder, its files one after another in the
+// order added (each to a temporary file beside it, flushed and renamed over
+// its name) and then flushes the folder once; the folders go side by side
+// where the file system allows it. After a crash each file holds its old or
+// its new bytes (the files are not replaced as one).
+class AtomicFileSet {
+ public:
+  // Takes the file to be written; false (and the set takes nothing more) for
+  // a name that names no file.
+  bool add(const std::string& name, std::string bytes, Durability durability = Durability::kDurable,
+           Privacy privacy = Privacy::kShared);
+  // Writes the files added. In a folder, a file that fails stops the files
+  // added after it there, which stay untouched; other folders go on. True
+  // when every file added (and every add) succeeded.
+  bool commit();
+  // The first file (in the order added) that failed, or -1; an add that
+  // failed counts as its file.
+  int failed() const;
+  // Whether the i-th file holds its new bytes (also when only its folder's
+  // flush failed).
+  bool replaced(std::size_t i) const { return i < files_.size() && files_[i].replaced; }
+
+ private:
+  struct Pending {
+    std::string path, bytes;
+    Durability durability;
+    Privacy privacy;
+    bool replaced = false;
+    bool failed = false;
+  };
+  // Writes the files at the indexes (one folder's) and flushes the folder.
+  void commit_folder(const std::vector<std::size_t>& indexes);
+  std::vector<Pending> files_;
+};
+
 // Creates name with bytes only when no file of that name exists, all at once:
 // the bytes go to a temporary file beside it (named as write_file_atomic's),
 // flushed, which is then linked to name (refused when name exists) and the

@@ -309,6 +309,58 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
   EXPECT_TRUE(fs::is_empty("DIR"));
 }
 
+// A set of files in several folders, written with the folders side by side
+// (the operating system's file system) or one after another (a test's): each
+// file is replaced whole; in a folder a file that fails stops the files after
+// it there, and the other folders go on. No temporary file is left anywhere.
+TEST_F(FilesTest, AFileSetReplacesEachFileAndAFailureStopsOnlyItsFolder) {
+  for (const bool faults : {false, true}) {
+    SCOPED_TRACE(faults ? "fault-injecting" : "operating system's");
+    FaultInjectingFileSystem fault_fs;
+    std::optional<FileSystemOverride> use;
+    if (faults) use.emplace(fault_fs);
+    for (const char* folder : {"A", "B", "A/DIR"}) fs::create_directories(folder);
+    put("TOP.DAT", "old top");
+    put("A/FIRST.DAT", "old first");
+    put("A/AFTER.DAT", "old after");
+    put("B/ONE.DAT", "old one");
+    ::chmod("B/ONE.DAT", 0640);
+
+    AtomicFileSet set;
+    ASSERT_TRUE(set.add("TOP.DAT", "new top"));
+    ASSERT_TRUE(set.add("A\\FIRST.DAT", "new first"));
+    ASSERT_TRUE(set.add("A\\DIR", "refused: a folder"));
+    ASSERT_TRUE(set.add("B\\ONE.DAT", "new one", Durability::kDurable, Privacy::kOwnerOnly));
+    ASSERT_TRUE(set.add("A\\AFTER.DAT", "not written"));
+    ASSERT_TRUE(set.add("B\\TWO.DAT", std::string(100000, 't')));
+    EXPECT_FALSE(set.commit());
+    EXPECT_EQ(set.failed(), 2);
+    const bool replaced[] = {true, true, false, true, false, true};
+    for (std::size_t i = 0; i < std::size(replaced); ++i) EXPECT_EQ(set.replaced(i), replaced[i]) << i;
+
+    EXPECT_EQ(get("TOP.DAT"), "new top");
+    EXPECT_EQ(get("A/FIRST.DAT"), "new first");
+    EXPECT_EQ(get("A/AFTER.DAT"), "old after");
+    EXPECT_EQ(get("B/ONE.DAT"), "new one");
+    EXPECT_EQ(orvel::testing::permission_bits("B/ONE.DAT"), 0600);
+    EXPECT_EQ(get("B/TWO.DAT"), std::string(100000, 't'));
+    EXPECT_TRUE(fs::is_empty("A/DIR"));
+    for (const auto& e : fs::recursive_directory_iterator("."))
+      EXPECT_EQ(atomic_temp_owner(e.path().string()), -1) << e.path();
+
+    // A name that names no file is refused at once, and the set then takes
+    // nothing more.
+    AtomicFileSet refused;
+    EXPECT_FALSE(refused.add(std::string("BAD\0NAME", 8), "x"));
+    EXPECT_FALSE(refused.add("TOP.DAT", "never"));
+    EXPECT_FALSE(refused.commit());
+    EXPECT_EQ(refused.failed(), 0);
+    EXPECT_EQ(get("TOP.DAT"), "new top");
+    fs::remove_all("A");
+    fs::remove_all("B");
+  }
+}
+
 // An owner-only file is 0600 whatever the umask: written anew, over a file
 // others could read, replaced whole or created in place, and so through the
 // fault-injecting file system too. A replacement of a shared file keeps its
