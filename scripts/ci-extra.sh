@@ -39,14 +39,15 @@ fi
 # Each is to leave this list once its bar holds. Every bar is decided on the
 # least of several interleaved repetitions (bench/bench_support.h), so a
 # benchmark of the list below misses only when a miss held over all of them.
-# The save with control copies on: with one table changed it writes two files
-# durably (the state file and that table's copy) against one, 2.0 to 2.2 x on
-# wall time against a bar of 1.5 x. The 180th basket line: with the flushes
-# left out it is 2.1 to 2.4 x one save on CPU time (bar 1.5 x): each new line
-# still rewrites the whole basket into the working registers and recomputes
-# every line. The order of 180 lines, 100 of them new stock items, on 100,000
-# items: 5.6 x one read of the stock table on CPU time (bar 3 x), the new items
-# appended and logged one by one.
+# The save with control copies on, one table changed: the state file and the
+# table's copy are written together, their flushes overlapping, 1.2 to 2.0 x
+# the save without copies on wall time (best rounds 0.7 to 1.5 x; bar 1.5 x):
+# two files replaced durably in two folders cost more than one on this disk.
+# The 180th basket line with the flushes left out: 1.3 to 1.7 x one save on
+# CPU time (bar 1.5 x), met on most runs. The order of 180 lines, 100 of them
+# new stock items, on 100,000 items: 3.0 to 3.4 x one read of the stock table
+# on CPU time (bar 3 x), about half of it building the stock table's code and
+# barcode indexes and the operator's entry key hash.
 bars_not_yet_met=" vdisk_save_bench basket_line_bench order_import_bench "
 for b in "${benches[@]}"; do
   echo "== $b"
