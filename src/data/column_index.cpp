@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "data/errors.h"
@@ -38,6 +38,120 @@ bool cell_matches(const std::string& cell, const std::string& value, KeyCompare 
   return false;
 }
 
+// The records filed under one key, in ascending order. Keys are mostly
+// unique: the first record is held in place and only the others need a
+// vector of their own.
+struct KeyRecords {
+  std::string key;
+  uint64_t hash = 0;
+  int32_t first = -1;          // -1: none (a key whose records were all taken away)
+  std::vector<int32_t> more;  // the others, each above first
+
+  bool empty() const { return first < 0; }
+  // Files a record above every record filed.
+  void append(int32_t record) {
+    if (first < 0)
+      first = record;
+    else
+      more.push_back(record);
+  }
+  void insert(int32_t record) {
+    if (first < 0) {
+      first = record;
+    } else if (record < first) {
+      more.insert(more.begin(), first);
+      first = record;
+    } else {
+      more.insert(std::lower_bound(more.begin(), more.end(), record), record);
+    }
+  }
+  void erase(int32_t record) {
+    if (record == first) {
+      if (more.empty()) {
+        first = -1;
+      } else {
+        first = more.front();
+        more.erase(more.begin());
+      }
+      return;
+    }
+    const auto r = std::lower_bound(more.begin(), more.end(), record);
+    if (r != more.end() && *r == record) more.erase(r);
+  }
+  // The first record from at_least on that is at most last and passes ok.
+  template <typename Ok>
+  int32_t first_from(int32_t at_least, int32_t last, Ok ok) const {
+    if (first < 0) return 0;
+    if (first >= at_least) {
+      if (first > last) return 0;
+      if (ok(first)) return first;
+    }
+    for (auto r = std::lower_bound(more.begin(), more.end(), at_least); r != more.end() && *r <= last; ++r)
+      if (ok(*r)) return *r;
+    return 0;
+  }
+};
+
+// The keys of an index in one open-addressed table (linear probing): a key
+// costs no allocation of its own beyond its text, and the whole index is
+// freed at once. Keys are never taken out (one whose records all went stays,
+// empty), so a probe ends at the first free slot.
+class KeyTable {
+ public:
+  void clear() {
+    keys_.clear();
+    slots_.clear();
+  }
+  void reserve(std::size_t n) {
+    keys_.reserve(n);
+    if (slots_.size() < 2 * n) rehash(2 * n);
+  }
+  const KeyRecords* find(const std::string& key) const {
+    if (slots_.empty()) return nullptr;
+    const uint64_t hash = hash_of(key);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) return nullptr;
+      const KeyRecords& k = keys_[slot - 1];
+      if (k.hash == hash && k.key == key) return &k;
+    }
+  }
+  KeyRecords* find(const std::string& key) {
+    return const_cast<KeyRecords*>(static_cast<const KeyTable*>(this)->find(key));
+  }
+  // The records of the key, filed anew (empty) when it has none yet.
+  KeyRecords& at(std::string key) {
+    if (2 * (keys_.size() + 1) > slots_.size()) rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+    const uint64_t hash = hash_of(key);
+    std::size_t i = hash & (slots_.size() - 1);
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) break;
+      KeyRecords& k = keys_[slot - 1];
+      if (k.hash == hash && k.key == key) return k;
+    }
+    keys_.push_back(KeyRecords{std::move(key), hash, -1, {}});
+    slots_[i] = static_cast<uint32_t>(keys_.size());
+    return keys_.back();
+  }
+
+ private:
+  static uint64_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+  // At least n slots, a power of two; every key filed again.
+  void rehash(std::size_t n) {
+    std::size_t size = 16;
+    while (size < n) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      std::size_t i = keys_[k].hash & (size - 1);
+      while (slots_[i] != 0) i = (i + 1) & (size - 1);
+      slots_[i] = static_cast<uint32_t>(k + 1);
+    }
+  }
+  std::vector<KeyRecords> keys_;
+  std::vector<uint32_t> slots_;  // 0 free, else the key's place in keys_ + 1
+};
+
 struct ColumnIndex {
   // What the index was built for.
   std::string path;
@@ -59,7 +173,7 @@ struct ColumnIndex {
   // The cell of every record (without trailing blanks), and the records of
   // each key in ascending order.
   std::vector<std::string> cells;
-  std::unordered_map<std::string, std::vector<int32_t>> rows;
+  KeyTable rows;
   uint64_t last_use = 0;
 
   bool built_for(const std::string& p, int32_t col, int32_t rl, int32_t off, int32_t w, bool scr) const {
@@ -102,18 +216,10 @@ std::string plain_cell(const ColumnIndex& ix, std::string cell, int64_t position
   return trim_right_blanks(std::move(cell));
 }
 
-void file_row(ColumnIndex& ix, const std::string& key, int32_t record) {
-  std::vector<int32_t>& rows = ix.rows[key];
-  rows.insert(std::lower_bound(rows.begin(), rows.end(), record), record);
-}
+void file_row(ColumnIndex& ix, const std::string& key, int32_t record) { ix.rows.at(key).insert(record); }
 
 void unfile_row(ColumnIndex& ix, const std::string& key, int32_t record) {
-  const auto it = ix.rows.find(key);
-  if (it == ix.rows.end()) return;
-  std::vector<int32_t>& rows = it->second;
-  const auto r = std::lower_bound(rows.begin(), rows.end(), record);
-  if (r != rows.end() && *r == record) rows.erase(r);
-  if (rows.empty()) ix.rows.erase(it);
+  if (KeyRecords* records = ix.rows.find(key)) records->erase(record);
 }
 
 // Reads records first .. count - 1 of the file into ix.cells (sized to hold
@@ -132,7 +238,7 @@ bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, in
       std::string cell = plain_cell(
           ix, std::string(chunk, static_cast<std::size_t>(k * rl + ix.offset), static_cast<std::size_t>(ix.width)),
           record * rl + ix.offset);
-      ix.rows[key_of(cell)].push_back(static_cast<int32_t>(record));
+      ix.rows.at(key_of(cell)).append(static_cast<int32_t>(record));
       ix.cells[static_cast<std::size_t>(record)] = std::move(cell);
     }
   }
@@ -271,12 +377,11 @@ ColumnIndex* index_for(BaseFObj& table, int32_t col) {
 // comparison; 0 when none.
 int32_t find_in(const ColumnIndex& ix, const std::string& value, int32_t first, int32_t last,
                 KeyCompare compare) {
-  const auto it = ix.rows.find(key_of(value));
-  if (it == ix.rows.end()) return 0;
-  const std::vector<int32_t>& rows = it->second;
-  for (auto r = std::lower_bound(rows.begin(), rows.end(), first); r != rows.end() && *r <= last; ++r)
-    if (cell_matches(ix.cells[static_cast<std::size_t>(*r)], value, compare)) return *r;
-  return 0;
+  const KeyRecords* records = ix.rows.find(key_of(value));
+  if (!records) return 0;
+  return records->first_from(first, last, [&](int32_t r) {
+    return cell_matches(ix.cells[static_cast<std::size_t>(r)], value, compare);
+  });
 }
 
 bool column_ok(BaseFObj& table, int32_t col) {

@@ -175,6 +175,11 @@ TEST_F(ColumnIndexTest, TheTableLayersChangesAreBroughtInWithoutReadingTheFileAg
          ASSERT_TRUE(other.Open(stock::kFile));
          other.SetCell(3, 1, "000004");
        }},
+      {"many items appended, the index's keys outgrowing their table", [](ColumnIndexTest& t) {
+         for (int i = 0; i < 60; ++i)
+           t.append({i % 7 ? "1" + std::to_string(1000 + i) : "000001", "НОВ"_cp + std::to_string(i), "1",
+                     std::to_string(3800000001000 + i), "1"});
+       }},
       {"several changes before a lookup", [](ColumnIndexTest& t) {
          for (int i = 0; i < 20; ++i) t.table().SetCell(3 + i % 4, 2, i % 2 ? "мляко"_cp : "хляб"_cp);
        }},
