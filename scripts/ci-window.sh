@@ -111,10 +111,16 @@ fi
 # run_session <what> <what it checked> <session> <arguments...>: the session
 # script $sessions/<session>.sh under Xvfb, its outcome from $work/<session>; on a
 # failure what it found and the program's output, and the script fails.
+# Each session's X server takes a display number of its own (the first free
+# one from a base that moves on with each session): a server just closed may
+# still be going away as the next starts, and one that took its number could
+# lose its socket to the old server's clean-up.
+xvfb_base=110
 run_session() {
   local what=$1 checked=$2 name=$3 outcome
   shift 3
-  timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$sessions/$name.sh" "$@" || true
+  xvfb_base=$((xvfb_base + 5))
+  timeout 300 xvfb-run -a -n "$xvfb_base" -s "-screen 0 1280x1024x24" "$sessions/$name.sh" "$@" || true
   outcome=$(cat "$work/$name" 2>/dev/null || echo "FAILED: the session did not finish within 300 s")
   if [ "$outcome" = passed ]; then
     echo "window check ($what): passed ($checked)"
