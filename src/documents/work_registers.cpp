@@ -78,6 +78,16 @@ void CheckSums(const RowSums& sums) {
     data::FatalError(data::kErrBadCheckSum1, "");
 }
 
+// The name of the operator's working table of kind, the table created in the
+// store from the register's widths when the store does not hold it; empty
+// while an error is pending or when the operator has no such table.
+std::string EnsureWorkRegister(data::RegisterKind kind) {
+  if (data::ErrorPending()) return std::string();
+  const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
+  if (!name.empty() && !data::VDiskContains(name)) data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
+  return name;
+}
+
 // The table of kind emptied back to its spare record 0 and held as the current
 // in-memory table while it lives; the destructor pops it.
 class WorkTable {
@@ -108,10 +118,8 @@ class WorkTable {
 // it ends as a working copy changed the same way and popped would leave it,
 // without copying the whole table there and back for a change of one row.
 VTableObj* WorkRegisterEntry(data::RegisterKind kind) {
-  if (data::ErrorPending()) return nullptr;
-  const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
+  const std::string name = EnsureWorkRegister(kind);
   if (name.empty()) return nullptr;
-  if (!data::VDiskContains(name)) data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
   VTableObj* entry = nullptr;
   int32_t index = -1;
   if (!data::ErrorPending()) data::VDiskFind(name, entry, index);
@@ -461,11 +469,8 @@ LineAmounts ComputeLineAmounts(const mainwindow::TSGrid& basket, int32_t row) {
 }
 
 bool OpenWorkRegister(data::RegisterKind kind) {
-  if (data::ErrorPending()) return false;
-  const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
-  if (name.empty()) return false;
-  if (!data::VDiskContains(name)) data::VDiskCreateTableFromWidthStr(name, data::RegisterWidths(kind));
-  return data::VDiskOpenTable(name);
+  const std::string name = EnsureWorkRegister(kind);
+  return !name.empty() && data::VDiskOpenTable(name);
 }
 
 void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
