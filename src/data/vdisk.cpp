@@ -405,30 +405,39 @@ void add_table_files(const VTableObj& table, const std::string& fileName, Format
       WholeFile{data_name, std::string(stored_records(table)), platform::Durability::kDurable, privacy, attr}, true);
 }
 
+// Hands a file to the set; false when the set refuses it.
+bool add_to_set(platform::AtomicFileSet& set, FlushFile& f) {
+  if (f.table_data) {
+    DropRecordRunIndex(f.file.name);
+    NoteTableRewritten(f.file.name);
+  }
+  return set.add(f.file.name, std::move(f.file.bytes), f.file.durability, f.file.privacy);
+}
+
 // Writes the files, each replaced whole (so a crash leaves the old or the new
 // one, never a file cut short), with their waits for the disk overlapping; a
 // file that fails stops the ones after it in its folder (a table's data file
-// is never written after its format file failed). The first failure is error
-// 13 with its name. True when all were written.
-bool write_files(std::vector<FlushFile>& files) {
-  if (ErrorPending()) return false;
-  platform::AtomicFileSet set;
-  for (FlushFile& f : files) {
-    if (f.table_data) {
-      DropRecordRunIndex(f.file.name);
-      NoteTableRewritten(f.file.name);
-    }
-    if (!set.add(f.file.name, std::move(f.file.bytes), f.file.durability, f.file.privacy)) break;
-  }
+// is never written after its format file failed). The first added of them
+// are in the set already (which may have begun writing them). The first
+// failure is error 13 with its name. True when all were written.
+bool write_files(std::vector<FlushFile>& files, platform::AtomicFileSet& set, std::size_t added = 0) {
+  for (std::size_t i = added; i < files.size() && !ErrorPending(); ++i)
+    if (!add_to_set(set, files[i])) break;
   set.commit();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!set.replaced(i)) continue;
     platform::set_file_attributes(files[i].file.name, files[i].file.attributes);
     if (files[i].copy_of) NoteControlCopyWritten(*files[i].copy_of, files[i].copy);
   }
-  if (set.failed() < 0) return true;
-  FatalError(kErrWriteFile, files[static_cast<std::size_t>(set.failed())].file.name);
+  if (set.failed() < 0) return !ErrorPending();
+  if (!ErrorPending()) FatalError(kErrWriteFile, files[static_cast<std::size_t>(set.failed())].file.name);
   return false;
+}
+
+bool write_files(std::vector<FlushFile>& files) {
+  if (ErrorPending()) return false;
+  platform::AtomicFileSet set;
+  return write_files(files, set);
 }
 
 }  // namespace
@@ -445,10 +454,16 @@ void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
                             std::vector<std::string>* to_make_plain) {
   if (ErrorPending() || !VDiskDirectory) return;
   std::vector<FlushFile> files;
-  if (lead) files.emplace_back(*lead);
+  platform::AtomicFileSet set;
   std::string base = folder ? *folder : std::string();
   while (!base.empty() && base.back() == '\\') base.pop_back();
-  if (!base.empty() && platform::dir_exists(base)) {
+  const bool copies = !base.empty() && platform::dir_exists(base);
+  if (lead) {
+    files.emplace_back(*lead);
+    // The lead file begins its way to the disk while the copies are looked over.
+    if (add_to_set(set, files.back()) && copies) set.start();
+  }
+  if (copies) {
     const int32_t top = VDiskDirectory->Top;
     for (int32_t i = 0; i <= top; ++i) {
       const VTableObj& t = *VDiskDirectory->At(i);
@@ -481,7 +496,7 @@ void WriteWithControlCopies(const WholeFile* lead, const std::string* folder,
       if ((t.Format.Flags & kFlagScrambled) != 0 && to_make_plain) to_make_plain->push_back(copy);
     }
   }
-  if (!files.empty()) write_files(files);
+  if (!files.empty()) write_files(files, set, lead ? 1 : 0);
 }
 
 void VDiskFlushAll(const std::string& folder) { WriteWithControlCopies(nullptr, &folder, nullptr); }

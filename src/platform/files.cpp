@@ -440,51 +440,57 @@ bool write_file_atomic(const std::string& name, const std::string& bytes, Durabi
          sync_entry(fs, path, durability);
 }
 
+AtomicFileSet::~AtomicFileSet() {
+  if (writer_.joinable()) writer_.join();
+}
+
 bool AtomicFileSet::add(const std::string& name, std::string bytes, Durability durability, Privacy privacy) {
-  if (failed() >= 0) return false;
-  Pending p{std::string(), std::move(bytes), durability, privacy};
-  p.failed = !sys_path(name, p.path) || p.path.empty();
+  if (refused_) return false;
+  auto p = std::make_unique<Pending>(Pending{std::string(), std::move(bytes), durability, privacy});
+  p->failed = refused_ = !sys_path(name, p->path) || p->path.empty();
   files_.push_back(std::move(p));
-  return !files_.back().failed;
+  return !refused_;
 }
 
-void AtomicFileSet::commit_folder(const std::vector<std::size_t>& indexes) {
-  FileSystem& fs = file_system();
-  bool flush_folder = false;
-  for (std::size_t i : indexes) {
-    Pending& p = files_[i];
-    if (!replace_through_temp(fs, p.path, p.bytes, p.durability, p.privacy)) {
-      p.failed = true;
-      break;
-    }
-    p.replaced = true;
-    flush_folder = flush_folder || p.durability == Durability::kDurable;
-  }
-  if (!flush_folder || fs.sync_dir(parent_of(files_[indexes.front()].path))) return;
-  for (std::size_t i : indexes)
-    if (files_[i].replaced && files_[i].durability == Durability::kDurable) files_[i].failed = true;
-}
-
-bool AtomicFileSet::commit() {
-  // The files in each folder, in the order added (up to a failed add).
-  std::vector<std::vector<std::size_t>> folders;
+std::vector<AtomicFileSet::Folder> AtomicFileSet::folders_from(std::size_t first) const {
+  std::vector<Folder> folders;
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < files_.size() && !files_[i].failed; ++i) {
-    const std::string folder = parent_of(files_[i].path);
+  for (std::size_t i = first; i < files_.size() && !files_[i]->failed; ++i) {
+    const std::string folder = parent_of(files_[i]->path);
     const auto at = std::find(names.begin(), names.end(), folder) - names.begin();
     if (at == static_cast<std::ptrdiff_t>(names.size())) {
       names.push_back(folder);
       folders.emplace_back();
     }
-    folders[static_cast<std::size_t>(at)].push_back(i);
+    folders[static_cast<std::size_t>(at)].push_back(files_[i].get());
   }
+  return folders;
+}
+
+void AtomicFileSet::commit_folder(const Folder& files) {
+  FileSystem& fs = file_system();
+  bool flush_folder = false;
+  for (Pending* p : files) {
+    if (!replace_through_temp(fs, p->path, p->bytes, p->durability, p->privacy)) {
+      p->failed = true;
+      break;
+    }
+    p->replaced = true;
+    flush_folder = flush_folder || p->durability == Durability::kDurable;
+  }
+  if (!flush_folder || fs.sync_dir(parent_of(files.front()->path))) return;
+  for (Pending* p : files)
+    if (p->replaced && p->durability == Durability::kDurable) p->failed = true;
+}
+
+void AtomicFileSet::commit_folders(std::vector<Folder> folders) {
   if (folders.size() > 1 && file_system().overlaps_flushes()) {
     // Each folder's waits for the device on a thread of its own.
     std::vector<std::thread> helpers;
     std::vector<std::size_t> here = {0};
     for (std::size_t f = 1; f < folders.size(); ++f) {
       try {
-        helpers.emplace_back([this, &folders, f] { commit_folder(folders[f]); });
+        helpers.emplace_back([&folders, f] { commit_folder(folders[f]); });
       } catch (const std::system_error&) {
         here.push_back(f);  // no thread to be had: this one does it
       }
@@ -492,14 +498,48 @@ bool AtomicFileSet::commit() {
     for (std::size_t f : here) commit_folder(folders[f]);
     for (std::thread& t : helpers) t.join();
   } else {
-    for (const auto& indexes : folders) commit_folder(indexes);
+    for (const Folder& files : folders) commit_folder(files);
   }
+}
+
+void AtomicFileSet::start() {
+  if (started_ > 0 || writer_.joinable() || !file_system().overlaps_flushes()) return;
+  std::vector<Folder> folders = folders_from(0);
+  if (folders.empty()) return;
+  try {
+    writer_ = std::thread([folders = std::move(folders)]() mutable { commit_folders(std::move(folders)); });
+    started_ = files_.size();
+  } catch (const std::system_error&) {
+    // No thread to be had: commit writes them all.
+  }
+}
+
+bool AtomicFileSet::commit() {
+  std::vector<Folder> rest = folders_from(started_);
+  if (writer_.joinable()) {
+    // A later file in a folder of the begun ones goes after them, and not at
+    // all after one of them there failed.
+    bool shared = false;
+    for (std::size_t i = 0; i < started_ && !shared; ++i)
+      for (const Folder& f : rest) shared = shared || parent_of(files_[i]->path) == parent_of(f.front()->path);
+    if (shared) {
+      writer_.join();
+      std::erase_if(rest, [&](const Folder& f) {
+        const std::string folder = parent_of(f.front()->path);
+        for (std::size_t i = 0; i < started_; ++i)
+          if (files_[i]->failed && parent_of(files_[i]->path) == folder) return true;
+        return false;
+      });
+    }
+  }
+  if (!rest.empty()) commit_folders(std::move(rest));
+  if (writer_.joinable()) writer_.join();
   return failed() < 0;
 }
 
 int AtomicFileSet::failed() const {
   for (std::size_t i = 0; i < files_.size(); ++i)
-    if (files_[i].failed) return static_cast<int>(i);
+    if (files_[i]->failed) return static_cast<int>(i);
   return -1;
 }
 

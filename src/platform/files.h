@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -160,20 +161,32 @@ bool write_file_atomic(const std::string& name, const std::string& bytes, Durabi
 // its new bytes (the files are not replaced as one).
 class AtomicFileSet {
  public:
+  AtomicFileSet() = default;
+  AtomicFileSet(const AtomicFileSet&) = delete;
+  AtomicFileSet& operator=(const AtomicFileSet&) = delete;
+  // Waits for the files start began (when commit was never called).
+  ~AtomicFileSet();
   // Takes the file to be written; false (and the set takes nothing more) for
   // a name that names no file.
   bool add(const std::string& name, std::string bytes, Durability durability = Durability::kDurable,
            Privacy privacy = Privacy::kShared);
-  // Writes the files added. In a folder, a file that fails stops the files
-  // added after it there, which stay untouched; other folders go on. True
-  // when every file added (and every add) succeeded.
+  // Begins writing the files added so far on a thread of its own, where the
+  // file system overlaps flushes, so that the caller prepares the next files
+  // while these wait for the device; otherwise (or a second time) it does
+  // nothing and commit writes them. Files added after it are written by
+  // commit, after the begun ones where they share a folder.
+  void start();
+  // Writes the files added (the begun ones too) and waits for all of them. In
+  // a folder, a file that fails stops the files added after it there, which
+  // stay untouched; other folders go on. True when every file added (and
+  // every add) succeeded.
   bool commit();
   // The first file (in the order added) that failed, or -1; an add that
-  // failed counts as its file.
+  // failed counts as its file. Known once commit has returned.
   int failed() const;
   // Whether the i-th file holds its new bytes (also when only its folder's
-  // flush failed).
-  bool replaced(std::size_t i) const { return i < files_.size() && files_[i].replaced; }
+  // flush failed). Known once commit has returned.
+  bool replaced(std::size_t i) const { return i < files_.size() && files_[i]->replaced; }
 
  private:
   struct Pending {
@@ -183,9 +196,21 @@ class AtomicFileSet {
     bool replaced = false;
     bool failed = false;
   };
-  // Writes the files at the indexes (one folder's) and flushes the folder.
-  void commit_folder(const std::vector<std::size_t>& indexes);
-  std::vector<Pending> files_;
+  using Folder = std::vector<Pending*>;
+  // The files from the first-th on (up to a failed add), each folder's in the
+  // order added.
+  std::vector<Folder> folders_from(std::size_t first) const;
+  // Writes the folders' files, the folders side by side where the file system
+  // allows it.
+  static void commit_folders(std::vector<Folder> folders);
+  // Writes one folder's files and flushes the folder.
+  static void commit_folder(const Folder& files);
+  // Each file on its own (a thread keeps pointers to those it writes).
+  std::vector<std::unique_ptr<Pending>> files_;
+  bool refused_ = false;
+  // The files start began: the first started_ of files_, on thread writer_.
+  std::size_t started_ = 0;
+  std::thread writer_;
 };
 
 // Creates name with bytes only when no file of that name exists, all at once:

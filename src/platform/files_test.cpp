@@ -313,9 +313,14 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndKeepsPermissionsAndMask) {
 // (the operating system's file system) or one after another (a test's): each
 // file is replaced whole; in a folder a file that fails stops the files after
 // it there, and the other folders go on. No temporary file is left anywhere.
+// The same when the set begins writing the first files while the others are
+// still being added: a later file in a folder of a begun one that failed
+// stays untouched too.
 TEST_F(FilesTest, AFileSetReplacesEachFileAndAFailureStopsOnlyItsFolder) {
-  for (const bool faults : {false, true}) {
-    SCOPED_TRACE(faults ? "fault-injecting" : "operating system's");
+  for (const auto& [faults, started] : {std::pair{false, 0}, {false, 1}, {false, 3}, {false, 4}, {false, 6},
+                                        {true, 0}, {true, 3}}) {
+    SCOPED_TRACE(std::string(faults ? "fault-injecting" : "operating system's") + ", begun after " +
+                 std::to_string(started));
     FaultInjectingFileSystem fault_fs;
     std::optional<FileSystemOverride> use;
     if (faults) use.emplace(fault_fs);
@@ -327,12 +332,15 @@ TEST_F(FilesTest, AFileSetReplacesEachFileAndAFailureStopsOnlyItsFolder) {
     ::chmod("B/ONE.DAT", 0640);
 
     AtomicFileSet set;
-    ASSERT_TRUE(set.add("TOP.DAT", "new top"));
-    ASSERT_TRUE(set.add("A\\FIRST.DAT", "new first"));
-    ASSERT_TRUE(set.add("A\\DIR", "refused: a folder"));
-    ASSERT_TRUE(set.add("B\\ONE.DAT", "new one", Durability::kDurable, Privacy::kOwnerOnly));
-    ASSERT_TRUE(set.add("A\\AFTER.DAT", "not written"));
-    ASSERT_TRUE(set.add("B\\TWO.DAT", std::string(100000, 't')));
+    const std::pair<const char*, std::string> files[] = {
+        {"TOP.DAT", "new top"},         {"A\\FIRST.DAT", "new first"},   {"A\\DIR", "refused: a folder"},
+        {"B\\ONE.DAT", "new one"},      {"A\\AFTER.DAT", "not written"}, {"B\\TWO.DAT", std::string(100000, 't')}};
+    for (int i = 0; i < static_cast<int>(std::size(files)); ++i) {
+      if (i == started) set.start();
+      const Privacy privacy = i == 3 ? Privacy::kOwnerOnly : Privacy::kShared;
+      ASSERT_TRUE(set.add(files[i].first, files[i].second, Durability::kDurable, privacy));
+    }
+    if (started == static_cast<int>(std::size(files))) set.start();
     EXPECT_FALSE(set.commit());
     EXPECT_EQ(set.failed(), 2);
     const bool replaced[] = {true, true, false, true, false, true};
