@@ -289,7 +289,6 @@ void unfile_row(ColumnIndex& ix, uint64_t hash, int32_t record) {
 bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
   const int64_t rl = ix.record_length;
   const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
-  ix.key_hashes.reserve(static_cast<std::size_t>(count));
   std::string chunk, plain, key;
   for (; first < count; first += per_chunk) {
     const int64_t n = std::min(per_chunk, count - first);
@@ -334,6 +333,7 @@ bool build(ColumnIndex& ix, const std::string& name) {
   if (!file.open_read_only(name)) return false;
   const int64_t count = record_count(ix, file);
   if (count < 0) return false;
+  ix.key_hashes.reserve(static_cast<std::size_t>(count));
   ix.rows.reserve(static_cast<std::size_t>(count));
   if (!read_records(ix, file, 0, count)) return false;
   file.close();
