@@ -263,18 +263,22 @@ bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_
   return true;
 }
 
-// The cell stored at file position position (ix.width bytes at stored),
-// unscrambled into plain, without trailing blanks.
-std::string_view plain_cell(const ColumnIndex& ix, const char* stored, int64_t position, std::string& plain) {
-  plain.assign(stored, static_cast<std::size_t>(ix.width));
-  if (ix.scrambled) {
+// The hash of the key of the cell stored at file position position
+// (ix.width bytes at stored): unscrambled and upper-cased in one pass into
+// plain, then trimmed and cut as key_into does (upper-casing makes no blank
+// and takes none away, so the order of the steps does not matter).
+uint64_t stored_key_hash(const ColumnIndex& ix, const char* stored, int64_t position, std::string& plain) {
+  plain.resize(static_cast<std::size_t>(ix.width));
+  for (int32_t i = 0; i < ix.width; ++i) {
     // Stored byte at file position p is plain + K[p mod 256].
-    for (int32_t i = 0; i < ix.width; ++i)
-      plain[static_cast<std::size_t>(i)] = static_cast<char>(
-          static_cast<uint8_t>(plain[static_cast<std::size_t>(i)]) -
-          ScrambleKey[static_cast<std::size_t>((position + i) & 0xFF)]);
+    uint8_t c = static_cast<uint8_t>(stored[i]);
+    if (ix.scrambled) c = static_cast<uint8_t>(c - ScrambleKey[static_cast<std::size_t>((position + i) & 0xFF)]);
+    plain[static_cast<std::size_t>(i)] = static_cast<char>(platform::upcase_cp1251(c));
   }
-  return trim_right_blanks(plain);
+  const std::string_view text(plain);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return hash_of({});
+  return hash_of(text.substr(first, std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax)));
 }
 
 void file_row(ColumnIndex& ix, uint64_t hash, int32_t record) { ix.rows.insert(ix.rows.at(hash), record); }
@@ -289,7 +293,7 @@ void unfile_row(ColumnIndex& ix, uint64_t hash, int32_t record) {
 bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
   const int64_t rl = ix.record_length;
   const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
-  std::string chunk, plain, key;
+  std::string chunk, plain;
   for (; first < count; first += per_chunk) {
     const int64_t n = std::min(per_chunk, count - first);
     chunk.resize(static_cast<std::size_t>(n * rl));
@@ -299,8 +303,7 @@ bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, in
       const std::size_t group_start = ix.key_hashes.size();
       for (int64_t k = 0; k < in_group; ++k) {
         const int64_t position = (first + g + k) * rl + ix.offset;
-        const uint64_t hash =
-            key_hash(plain_cell(ix, chunk.data() + (g + k) * rl + ix.offset, position, plain), key);
+        const uint64_t hash = stored_key_hash(ix, chunk.data() + (g + k) * rl + ix.offset, position, plain);
         ix.rows.prefetch(hash);
         ix.key_hashes.push_back(hash);
       }
@@ -365,12 +368,12 @@ bool update(ColumnIndex& ix, const std::string& name, const std::vector<int32_t>
   if (!read_records(ix, file, keep, count)) return false;
 
   const int64_t rl = ix.record_length;
-  std::string stored(static_cast<std::size_t>(ix.width), ' '), plain, key;
+  std::string stored(static_cast<std::size_t>(ix.width), ' '), plain;
   for (int32_t r : rows) {
     if (r < 0 || r >= keep) continue;
     const int64_t position = r * rl + ix.offset;
     if (!read_fully(file, position, stored.data(), ix.width)) return false;
-    const uint64_t now = key_hash(plain_cell(ix, stored.data(), position, plain), key);
+    const uint64_t now = stored_key_hash(ix, stored.data(), position, plain);
     uint64_t& was = ix.key_hashes[static_cast<std::size_t>(r)];
     if (now == was) continue;
     unfile_row(ix, was, r);

@@ -113,10 +113,21 @@ int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
   int64_t largest = 0;
   std::string record, cell;
   auto take_cell = [&] {
+    // A code of at most 18 digits between blanks (as nearly every one is)
+    // is read here: it cannot overflow and means what StrToInt64Trim makes
+    // of it. Anything else is read by StrToInt64Trim.
+    const std::size_t first = cell.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const std::size_t end = cell.find_last_not_of(' ') + 1;
     int64_t n = 0;
-    int code = 0;
-    data::StrToInt64Trim(cell, n, code);
-    if (code == 0 && n > largest) largest = n;
+    std::size_t i = first;
+    for (; i < end && end - first <= 18 && cell[i] >= '0' && cell[i] <= '9'; ++i) n = n * 10 + (cell[i] - '0');
+    if (i < end) {
+      int code = 0;
+      data::StrToInt64Trim(cell, n, code);
+      if (code != 0) return;
+    }
+    if (n > largest) largest = n;
   };
   // The records are read many at a time: a table of 100,000 items is one
   // pass over its file, not a read for each record, and of each record only
