@@ -1,10 +1,12 @@
 #include "data/column_index.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/errors.h"
@@ -101,10 +103,9 @@ class KeyTable {
     keys_.reserve(n + n / 8 + 16);
     if (slots_.size() < 2 * n) rehash(2 * n);
   }
-  // Brings the slot of hash towards the processor's cache ahead of its use.
-  void prefetch(uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-  }
+  // The number of slots (a power of two): a key's probe starts at its hash
+  // modulo it.
+  std::size_t slot_count() const { return slots_.size(); }
   const KeyRecords* find(uint64_t hash) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
@@ -243,9 +244,6 @@ struct ColumnIndex {
 constexpr std::size_t kMaxIndexes = 8;
 // Records are read for an index in chunks of about this many bytes.
 constexpr int64_t kReadChunk = 1 << 20;
-// Records are filed in groups of this many: their keys' slots are fetched
-// together before any is filed, so that their waits for memory overlap.
-constexpr int64_t kFileGroup = 16;
 
 std::vector<std::unique_ptr<ColumnIndex>> indexes;
 uint64_t use_counter = 0;
@@ -263,17 +261,37 @@ bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_
   return true;
 }
 
+// The scrambling key twice over: the key bytes of any run of up to 256 file
+// positions stand side by side from the first one's place.
+const std::array<uint8_t, 512>& doubled_key() {
+  static const std::array<uint8_t, 512> key = [] {
+    std::array<uint8_t, 512> k{};
+    for (std::size_t i = 0; i < k.size(); ++i) k[i] = ScrambleKey[i & 0xFF];
+    return k;
+  }();
+  return key;
+}
+
 // The hash of the key of the cell stored at file position position
 // (ix.width bytes at stored): unscrambled and upper-cased in one pass into
 // plain, then trimmed and cut as key_into does (upper-casing makes no blank
 // and takes none away, so the order of the steps does not matter).
 uint64_t stored_key_hash(const ColumnIndex& ix, const char* stored, int64_t position, std::string& plain) {
-  plain.resize(static_cast<std::size_t>(ix.width));
-  for (int32_t i = 0; i < ix.width; ++i) {
+  const std::size_t width = static_cast<std::size_t>(ix.width);
+  plain.resize(width);
+  const uint8_t* __restrict from = reinterpret_cast<const uint8_t*>(stored);
+  uint8_t* __restrict to = reinterpret_cast<uint8_t*>(plain.data());
+  if (!ix.scrambled) {
+    for (std::size_t i = 0; i < width; ++i) to[i] = platform::upcase_cp1251(from[i]);
+  } else {
     // Stored byte at file position p is plain + K[p mod 256].
-    uint8_t c = static_cast<uint8_t>(stored[i]);
-    if (ix.scrambled) c = static_cast<uint8_t>(c - ScrambleKey[static_cast<std::size_t>((position + i) & 0xFF)]);
-    plain[static_cast<std::size_t>(i)] = static_cast<char>(platform::upcase_cp1251(c));
+    const uint8_t* __restrict key = doubled_key().data() + (position & 0xFF);
+    for (std::size_t done = 0; done < width;) {
+      const std::size_t n = std::min<std::size_t>(256, width - done);
+      for (std::size_t i = 0; i < n; ++i)
+        to[done + i] = platform::upcase_cp1251(static_cast<uint8_t>(from[done + i] - key[i]));
+      done += n;
+    }
   }
   const std::string_view text(plain);
   const std::size_t first = text.find_first_not_of(' ');
@@ -287,10 +305,10 @@ void unfile_row(ColumnIndex& ix, uint64_t hash, int32_t record) {
   if (KeyRecords* records = ix.rows.find(hash)) ix.rows.erase(*records, record);
 }
 
-// Reads records first .. count - 1 of the file and files them after the
-// records already filed (all below first; key_hashes holds first of them);
-// false when the file cannot be read.
-bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
+// Reads records first .. count - 1 of the file, their keys' hashes appended
+// to key_hashes (which holds first of them); false when the file cannot be
+// read.
+bool read_key_hashes(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
   const int64_t rl = ix.record_length;
   const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
   std::string chunk, plain;
@@ -298,21 +316,46 @@ bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, in
     const int64_t n = std::min(per_chunk, count - first);
     chunk.resize(static_cast<std::size_t>(n * rl));
     if (!read_fully(file, first * rl, chunk.data(), n * rl)) return false;
-    for (int64_t g = 0; g < n; g += kFileGroup) {
-      const int64_t in_group = std::min(kFileGroup, n - g);
-      const std::size_t group_start = ix.key_hashes.size();
-      for (int64_t k = 0; k < in_group; ++k) {
-        const int64_t position = (first + g + k) * rl + ix.offset;
-        const uint64_t hash = stored_key_hash(ix, chunk.data() + (g + k) * rl + ix.offset, position, plain);
-        ix.rows.prefetch(hash);
-        ix.key_hashes.push_back(hash);
-      }
-      for (int64_t k = 0; k < in_group; ++k)
-        ix.rows.append(ix.rows.at(ix.key_hashes[group_start + static_cast<std::size_t>(k)]),
-                       static_cast<int32_t>(first + g + k));
-    }
+    for (int64_t k = 0; k < n; ++k)
+      ix.key_hashes.push_back(stored_key_hash(ix, chunk.data() + k * rl + ix.offset, (first + k) * rl + ix.offset, plain));
   }
   return true;
+}
+
+// Files records from on (their hashes read) after the records already filed
+// (all below from), one by one.
+void file_records(ColumnIndex& ix, int64_t from) {
+  for (int64_t r = from; r < ix.count(); ++r)
+    ix.rows.append(ix.rows.at(ix.key_hashes[static_cast<std::size_t>(r)]), static_cast<int32_t>(r));
+}
+
+// Files every record of an index with no record filed yet, its slots sized
+// for them: in the order of the slots their keys' probes start at (a stable
+// sort, so each key's records still come in ascending order), so that the
+// slots are visited from first to last instead of at random, each of them
+// a wait for memory.
+void file_records_by_slot(ColumnIndex& ix) {
+  const std::size_t n = ix.key_hashes.size();
+  int bits = 0;
+  while ((std::size_t{1} << bits) < ix.rows.slot_count()) ++bits;
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  std::vector<int32_t> order(n), sorted(n);
+  for (std::size_t r = 0; r < n; ++r) order[r] = static_cast<int32_t>(r);
+  // Two passes of a counting sort: the low half of the slot's bits, then the
+  // high half.
+  const int low_bits = bits / 2;
+  for (const auto& [shift, width] : {std::pair{0, low_bits}, std::pair{low_bits, bits - low_bits}}) {
+    std::vector<std::size_t> start((std::size_t{1} << width) + 1, 0);
+    const uint64_t digit_mask = (uint64_t{1} << width) - 1;
+    auto digit = [&](int32_t r) {
+      return static_cast<std::size_t>(((ix.key_hashes[static_cast<std::size_t>(r)] & mask) >> shift) & digit_mask);
+    };
+    for (int32_t r : order) ++start[digit(r) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (int32_t r : order) sorted[start[digit(r)]++] = r;
+    order.swap(sorted);
+  }
+  for (int32_t r : order) ix.rows.append(ix.rows.at(ix.key_hashes[static_cast<std::size_t>(r)]), r);
 }
 
 // The record count of the open file, or -1.
@@ -338,7 +381,8 @@ bool build(ColumnIndex& ix, const std::string& name) {
   if (count < 0) return false;
   ix.key_hashes.reserve(static_cast<std::size_t>(count));
   ix.rows.reserve(static_cast<std::size_t>(count));
-  if (!read_records(ix, file, 0, count)) return false;
+  if (!read_key_hashes(ix, file, 0, count)) return false;
+  file_records_by_slot(ix);
   file.close();
 
   FileStamp after;
@@ -365,7 +409,8 @@ bool update(ColumnIndex& ix, const std::string& name, const std::vector<int32_t>
   for (int64_t r = old_count - 1; r >= keep; --r)
     unfile_row(ix, ix.key_hashes[static_cast<std::size_t>(r)], static_cast<int32_t>(r));
   ix.key_hashes.resize(static_cast<std::size_t>(keep));
-  if (!read_records(ix, file, keep, count)) return false;
+  if (!read_key_hashes(ix, file, keep, count)) return false;
+  file_records(ix, keep);
 
   const int64_t rl = ix.record_length;
   std::string stored(static_cast<std::size_t>(ix.width), ' '), plain;
