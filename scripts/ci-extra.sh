@@ -44,12 +44,8 @@ fi
 # the save without copies on wall time (best rounds 0.7 to 1.5 x; bar 1.5 x):
 # two files replaced durably in two folders cost more than one on this disk.
 # The 180th basket line with the flushes left out: 1.3 to 1.7 x one save on
-# CPU time (bar 1.5 x), met on most runs. The order of 180 lines, 100 of them
-# new stock items, on 100,000 items: 2.5 to 3.0 x one read of the stock table
-# on CPU time (bar 3 x), met on the runs seen since its indexes file their
-# keys without an allocation each but close to the bar when the read is fast;
-# the operator's entry key hash alone is about 1.3 reads.
-bars_not_yet_met=" vdisk_save_bench basket_line_bench order_import_bench "
+# CPU time (bar 1.5 x), met on most runs.
+bars_not_yet_met=" vdisk_save_bench basket_line_bench "
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0

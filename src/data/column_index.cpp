@@ -1,9 +1,12 @@
 #include "data/column_index.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
 #include <memory>
-#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/errors.h"
@@ -18,125 +21,179 @@ namespace orvel::data {
 
 namespace {
 
-std::string trim_right_blanks(std::string s) {
+std::string_view trim_right_blanks(std::string_view s) {
   const std::size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
+  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
-// The key under which a cell or a value is filed: trimmed and upper-cased.
-// Every comparison of KeyCompare implies equal keys, so the records filed
-// under a value's key are the only candidates for any of them.
-std::string key_of(const std::string& text) { return platform::upper_cp1251(TrimStr(text)); }
+// The key under which a cell or a value is filed, into out: trimmed of blanks
+// on both sides, cut to a short string's length and upper-cased (as
+// upper_cp1251(TrimStr(text))). Every comparison of KeyCompare implies equal
+// keys, so the records filed under a value's key are the only candidates for
+// any of them.
+void key_into(std::string_view text, std::string& out) {
+  out.clear();
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  const std::size_t size = std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax);
+  out.resize(size);
+  for (std::size_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>(platform::upcase_cp1251(static_cast<unsigned char>(text[first + i])));
+}
 
-bool cell_matches(const std::string& cell, const std::string& value, KeyCompare compare) {
+std::string key_of(std::string_view text) {
+  std::string key;
+  key_into(text, key);
+  return key;
+}
+
+// Whether a and b are equal once both are upper-cased.
+bool equal_upper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (platform::upcase_cp1251(static_cast<unsigned char>(a[i])) !=
+        platform::upcase_cp1251(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// cell: without trailing blanks, as ExtractCell gives it.
+bool cell_matches(std::string_view cell, const std::string& value, KeyCompare compare) {
   switch (compare) {
     case KeyCompare::kTrimmedUpper: return key_of(cell) == key_of(value);
-    case KeyCompare::kUpper: return platform::upper_cp1251(cell) == platform::upper_cp1251(value);
+    case KeyCompare::kUpper: return equal_upper(cell, value);
     case KeyCompare::kExact: return cell == trim_right_blanks(value);
   }
   return false;
 }
 
-// The records filed under one key, in ascending order. Keys are mostly
-// unique: the first record is held in place and only the others need a
-// vector of their own.
-struct KeyRecords {
-  std::string key;
-  uint64_t hash = 0;
-  int32_t first = -1;          // -1: none (a key whose records were all taken away)
-  std::vector<int32_t> more;  // the others, each above first
+uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-  bool empty() const { return first < 0; }
-  // Files a record above every record filed.
-  void append(int32_t record) {
-    if (first < 0)
-      first = record;
-    else
-      more.push_back(record);
-  }
-  void insert(int32_t record) {
-    if (first < 0) {
-      first = record;
-    } else if (record < first) {
-      more.insert(more.begin(), first);
-      first = record;
-    } else {
-      more.insert(std::lower_bound(more.begin(), more.end(), record), record);
-    }
-  }
-  void erase(int32_t record) {
-    if (record == first) {
-      if (more.empty()) {
-        first = -1;
-      } else {
-        first = more.front();
-        more.erase(more.begin());
-      }
-      return;
-    }
-    const auto r = std::lower_bound(more.begin(), more.end(), record);
-    if (r != more.end() && *r == record) more.erase(r);
-  }
-  // The first record from at_least on that is at most last and passes ok.
-  template <typename Ok>
-  int32_t first_from(int32_t at_least, int32_t last, Ok ok) const {
-    if (first < 0) return 0;
-    if (first >= at_least) {
-      if (first > last) return 0;
-      if (ok(first)) return first;
-    }
-    for (auto r = std::lower_bound(more.begin(), more.end(), at_least); r != more.end() && *r <= last; ++r)
-      if (ok(*r)) return *r;
-    return 0;
-  }
+// The hash of the key of a cell or a value (key_into).
+uint64_t key_hash(std::string_view text, std::string& key) {
+  key_into(text, key);
+  return hash_of(key);
+}
+
+// One key of an index, known by its hash, and its records in ascending order.
+// Keys are mostly unique: the first record is held in place and only the
+// others take a list of their own.
+struct KeyRecords {
+  uint64_t hash = 0;
+  int32_t first = -1;  // -1: none (a key whose records were all taken away)
+  int32_t more = -1;   // the list of the others (each above first), or -1
 };
 
-// The keys of an index in one open-addressed table (linear probing): a key
-// costs no allocation of its own beyond its text, and the whole index is
+// The keys of an index in one open-addressed table (linear probing). A slot
+// holds the key's place and the upper half of its hash, so that a probe
+// reads a key's entry only where that half matches. Keys are told apart by
+// their 64-bit hashes alone: two keys of one hash would share their records,
+// and every record a lookup takes from the index is checked against the
+// record itself. A key costs no allocation of its own, and the whole index is
 // freed at once. Keys are never taken out (one whose records all went stays,
 // empty), so a probe ends at the first free slot.
 class KeyTable {
  public:
   void clear() {
     keys_.clear();
+    more_.clear();
     slots_.clear();
   }
   void reserve(std::size_t n) {
-    keys_.reserve(n);
+    keys_.reserve(n + n / 8 + 16);
     if (slots_.size() < 2 * n) rehash(2 * n);
   }
-  const KeyRecords* find(const std::string& key) const {
+  // The number of slots (a power of two): a key's probe starts at its hash
+  // modulo it.
+  std::size_t slot_count() const { return slots_.size(); }
+  const KeyRecords* find(uint64_t hash) const {
     if (slots_.empty()) return nullptr;
-    const uint64_t hash = hash_of(key);
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const uint32_t slot = slots_[i];
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const uint64_t slot = slots_[i];
       if (slot == 0) return nullptr;
-      const KeyRecords& k = keys_[slot - 1];
-      if (k.hash == hash && k.key == key) return &k;
+      if (tag_matches(slot, hash) && keys_[place(slot)].hash == hash) return &keys_[place(slot)];
     }
   }
-  KeyRecords* find(const std::string& key) {
-    return const_cast<KeyRecords*>(static_cast<const KeyTable*>(this)->find(key));
+  KeyRecords* find(uint64_t hash) {
+    return const_cast<KeyRecords*>(static_cast<const KeyTable*>(this)->find(hash));
   }
   // The records of the key, filed anew (empty) when it has none yet.
-  KeyRecords& at(std::string key) {
+  KeyRecords& at(uint64_t hash) {
     if (2 * (keys_.size() + 1) > slots_.size()) rehash(std::max<std::size_t>(16, 2 * slots_.size()));
-    const uint64_t hash = hash_of(key);
-    std::size_t i = hash & (slots_.size() - 1);
-    for (;; i = (i + 1) & (slots_.size() - 1)) {
-      const uint32_t slot = slots_[i];
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+      const uint64_t slot = slots_[i];
       if (slot == 0) break;
-      KeyRecords& k = keys_[slot - 1];
-      if (k.hash == hash && k.key == key) return k;
+      if (tag_matches(slot, hash) && keys_[place(slot)].hash == hash) return keys_[place(slot)];
     }
-    keys_.push_back(KeyRecords{std::move(key), hash, -1, {}});
-    slots_[i] = static_cast<uint32_t>(keys_.size());
+    keys_.push_back(KeyRecords{hash, -1, -1});
+    slots_[i] = (hash & kTag) | keys_.size();
     return keys_.back();
   }
 
+  // Files a record above every record filed under k.
+  void append(KeyRecords& k, int32_t record) {
+    if (k.first < 0)
+      k.first = record;
+    else
+      more_of(k).push_back(record);
+  }
+  void insert(KeyRecords& k, int32_t record) {
+    if (k.first < 0) {
+      k.first = record;
+    } else if (record < k.first) {
+      std::vector<int32_t>& more = more_of(k);
+      more.insert(more.begin(), k.first);
+      k.first = record;
+    } else {
+      std::vector<int32_t>& more = more_of(k);
+      more.insert(std::lower_bound(more.begin(), more.end(), record), record);
+    }
+  }
+  void erase(KeyRecords& k, int32_t record) {
+    std::vector<int32_t>* more = k.more >= 0 ? &more_[static_cast<std::size_t>(k.more)] : nullptr;
+    if (record == k.first) {
+      if (!more || more->empty()) {
+        k.first = -1;
+      } else {
+        k.first = more->front();
+        more->erase(more->begin());
+      }
+      return;
+    }
+    if (!more) return;
+    const auto r = std::lower_bound(more->begin(), more->end(), record);
+    if (r != more->end() && *r == record) more->erase(r);
+  }
+  // The first record of k from at_least on that is at most last and for which
+  // ok gives 1; 0 when none does, or ok gives -1 (ok's answer then).
+  template <typename Ok>
+  int32_t first_from(const KeyRecords& k, int32_t at_least, int32_t last, Ok ok) const {
+    if (k.first < 0) return 0;
+    if (k.first >= at_least) {
+      if (k.first > last) return 0;
+      if (const int answer = ok(k.first)) return answer > 0 ? k.first : answer;
+    }
+    if (k.more < 0) return 0;
+    const std::vector<int32_t>& more = more_[static_cast<std::size_t>(k.more)];
+    for (auto r = std::lower_bound(more.begin(), more.end(), at_least); r != more.end() && *r <= last; ++r)
+      if (const int answer = ok(*r)) return answer > 0 ? *r : answer;
+    return 0;
+  }
+
  private:
-  static uint64_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+  static constexpr uint64_t kTag = 0xFFFFFFFF00000000u;
+  static bool tag_matches(uint64_t slot, uint64_t hash) { return (slot & kTag) == (hash & kTag); }
+  static std::size_t place(uint64_t slot) { return static_cast<std::size_t>((slot & ~kTag) - 1); }
+  std::vector<int32_t>& more_of(KeyRecords& k) {
+    if (k.more < 0) {
+      k.more = static_cast<int32_t>(more_.size());
+      more_.emplace_back();
+    }
+    return more_[static_cast<std::size_t>(k.more)];
+  }
   // At least n slots, a power of two; every key filed again.
   void rehash(std::size_t n) {
     std::size_t size = 16;
@@ -145,11 +202,12 @@ class KeyTable {
     for (std::size_t k = 0; k < keys_.size(); ++k) {
       std::size_t i = keys_[k].hash & (size - 1);
       while (slots_[i] != 0) i = (i + 1) & (size - 1);
-      slots_[i] = static_cast<uint32_t>(k + 1);
+      slots_[i] = (keys_[k].hash & kTag) | (k + 1);
     }
   }
   std::vector<KeyRecords> keys_;
-  std::vector<uint32_t> slots_;  // 0 free, else the key's place in keys_ + 1
+  std::vector<std::vector<int32_t>> more_;
+  std::vector<uint64_t> slots_;  // 0 free, else the hash's upper half and the key's place in keys_ + 1
 };
 
 struct ColumnIndex {
@@ -170,9 +228,9 @@ struct ColumnIndex {
   bool recheck = false;
   // A record did not hold what the index said: read the file anew.
   bool stale = false;
-  // The cell of every record (without trailing blanks), and the records of
-  // each key in ascending order.
-  std::vector<std::string> cells;
+  // The hash of every record's key, and the records of each key in
+  // ascending order.
+  std::vector<uint64_t> key_hashes;
   KeyTable rows;
   uint64_t last_use = 0;
 
@@ -180,6 +238,7 @@ struct ColumnIndex {
     return path == p && column == col && record_length == rl && offset == off && width == w &&
            scrambled == scr;
   }
+  int64_t count() const { return static_cast<int64_t>(key_hashes.size()); }
 };
 
 constexpr std::size_t kMaxIndexes = 8;
@@ -202,47 +261,101 @@ bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_
   return true;
 }
 
-// The cell of a record as read from the file (stored form at file position
-// position), unscrambled, without trailing blanks.
-std::string plain_cell(const ColumnIndex& ix, std::string cell, int64_t position) {
-  if (ix.scrambled) {
+// The scrambling key twice over: the key bytes of any run of up to 256 file
+// positions stand side by side from the first one's place.
+const std::array<uint8_t, 512>& doubled_key() {
+  static const std::array<uint8_t, 512> key = [] {
+    std::array<uint8_t, 512> k{};
+    for (std::size_t i = 0; i < k.size(); ++i) k[i] = ScrambleKey[i & 0xFF];
+    return k;
+  }();
+  return key;
+}
+
+// The hash of the key of the cell stored at file position position
+// (ix.width bytes at stored): unscrambled and upper-cased in one pass into
+// plain, then trimmed and cut as key_into does (upper-casing makes no blank
+// and takes none away, so the order of the steps does not matter).
+uint64_t stored_key_hash(const ColumnIndex& ix, const char* stored, int64_t position, std::string& plain) {
+  const std::size_t width = static_cast<std::size_t>(ix.width);
+  plain.resize(width);
+  const uint8_t* __restrict from = reinterpret_cast<const uint8_t*>(stored);
+  uint8_t* __restrict to = reinterpret_cast<uint8_t*>(plain.data());
+  if (!ix.scrambled) {
+    for (std::size_t i = 0; i < width; ++i) to[i] = platform::upcase_cp1251(from[i]);
+  } else {
     // Stored byte at file position p is plain + K[p mod 256].
-    for (int32_t i = 0; i < ix.width; ++i) {
-      const uint8_t key = ScrambleKey[static_cast<std::size_t>((position + i) % 256)];
-      cell[static_cast<std::size_t>(i)] =
-          static_cast<char>(static_cast<uint8_t>(static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) - key));
+    const uint8_t* __restrict key = doubled_key().data() + (position & 0xFF);
+    for (std::size_t done = 0; done < width;) {
+      const std::size_t n = std::min<std::size_t>(256, width - done);
+      for (std::size_t i = 0; i < n; ++i)
+        to[done + i] = platform::upcase_cp1251(static_cast<uint8_t>(from[done + i] - key[i]));
+      done += n;
     }
   }
-  return trim_right_blanks(std::move(cell));
+  const std::string_view text(plain);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return hash_of({});
+  return hash_of(text.substr(first, std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax)));
 }
 
-void file_row(ColumnIndex& ix, const std::string& key, int32_t record) { ix.rows.at(key).insert(record); }
+void file_row(ColumnIndex& ix, uint64_t hash, int32_t record) { ix.rows.insert(ix.rows.at(hash), record); }
 
-void unfile_row(ColumnIndex& ix, const std::string& key, int32_t record) {
-  if (KeyRecords* records = ix.rows.find(key)) records->erase(record);
+void unfile_row(ColumnIndex& ix, uint64_t hash, int32_t record) {
+  if (KeyRecords* records = ix.rows.find(hash)) ix.rows.erase(*records, record);
 }
 
-// Reads records first .. count - 1 of the file into ix.cells (sized to hold
-// them) and files them after the records already filed (all below first);
-// false when the file cannot be read.
-bool read_records(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
+// Reads records first .. count - 1 of the file, their keys' hashes appended
+// to key_hashes (which holds first of them); false when the file cannot be
+// read.
+bool read_key_hashes(ColumnIndex& ix, platform::RecordFile& file, int64_t first, int64_t count) {
   const int64_t rl = ix.record_length;
   const int64_t per_chunk = std::max<int64_t>(1, kReadChunk / rl);
-  std::string chunk;
+  std::string chunk, plain;
   for (; first < count; first += per_chunk) {
     const int64_t n = std::min(per_chunk, count - first);
     chunk.resize(static_cast<std::size_t>(n * rl));
     if (!read_fully(file, first * rl, chunk.data(), n * rl)) return false;
-    for (int64_t k = 0; k < n; ++k) {
-      const int64_t record = first + k;
-      std::string cell = plain_cell(
-          ix, std::string(chunk, static_cast<std::size_t>(k * rl + ix.offset), static_cast<std::size_t>(ix.width)),
-          record * rl + ix.offset);
-      ix.rows.at(key_of(cell)).append(static_cast<int32_t>(record));
-      ix.cells[static_cast<std::size_t>(record)] = std::move(cell);
-    }
+    for (int64_t k = 0; k < n; ++k)
+      ix.key_hashes.push_back(stored_key_hash(ix, chunk.data() + k * rl + ix.offset, (first + k) * rl + ix.offset, plain));
   }
   return true;
+}
+
+// Files records from on (their hashes read) after the records already filed
+// (all below from), one by one.
+void file_records(ColumnIndex& ix, int64_t from) {
+  for (int64_t r = from; r < ix.count(); ++r)
+    ix.rows.append(ix.rows.at(ix.key_hashes[static_cast<std::size_t>(r)]), static_cast<int32_t>(r));
+}
+
+// Files every record of an index with no record filed yet, its slots sized
+// for them: in the order of the slots their keys' probes start at (a stable
+// sort, so each key's records still come in ascending order), so that the
+// slots are visited from first to last instead of at random, each of them
+// a wait for memory.
+void file_records_by_slot(ColumnIndex& ix) {
+  const std::size_t n = ix.key_hashes.size();
+  int bits = 0;
+  while ((std::size_t{1} << bits) < ix.rows.slot_count()) ++bits;
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  std::vector<int32_t> order(n), sorted(n);
+  for (std::size_t r = 0; r < n; ++r) order[r] = static_cast<int32_t>(r);
+  // Two passes of a counting sort: the low half of the slot's bits, then the
+  // high half.
+  const int low_bits = bits / 2;
+  for (const auto& [shift, width] : {std::pair{0, low_bits}, std::pair{low_bits, bits - low_bits}}) {
+    std::vector<std::size_t> start((std::size_t{1} << width) + 1, 0);
+    const uint64_t digit_mask = (uint64_t{1} << width) - 1;
+    auto digit = [&](int32_t r) {
+      return static_cast<std::size_t>(((ix.key_hashes[static_cast<std::size_t>(r)] & mask) >> shift) & digit_mask);
+    };
+    for (int32_t r : order) ++start[digit(r) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (int32_t r : order) sorted[start[digit(r)]++] = r;
+    order.swap(sorted);
+  }
+  for (int32_t r : order) ix.rows.append(ix.rows.at(ix.key_hashes[static_cast<std::size_t>(r)]), r);
 }
 
 // The record count of the open file, or -1.
@@ -256,7 +369,7 @@ int64_t record_count(const ColumnIndex& ix, platform::RecordFile& file) {
 // (Re)builds ix from its file; false when the file cannot be read.
 bool build(ColumnIndex& ix, const std::string& name) {
   ++build_count;
-  ix.cells.clear();
+  ix.key_hashes.clear();
   ix.rows.clear();
   ix.stale = false;
   FileStamp before;
@@ -266,9 +379,10 @@ bool build(ColumnIndex& ix, const std::string& name) {
   if (!file.open_read_only(name)) return false;
   const int64_t count = record_count(ix, file);
   if (count < 0) return false;
-  ix.cells.resize(static_cast<std::size_t>(count));
+  ix.key_hashes.reserve(static_cast<std::size_t>(count));
   ix.rows.reserve(static_cast<std::size_t>(count));
-  if (!read_records(ix, file, 0, count)) return false;
+  if (!read_key_hashes(ix, file, 0, count)) return false;
+  file_records_by_slot(ix);
   file.close();
 
   FileStamp after;
@@ -288,30 +402,28 @@ bool update(ColumnIndex& ix, const std::string& name, const std::vector<int32_t>
   if (!file.open_read_only(name)) return false;
   const int64_t count = record_count(ix, file);
   if (count < 0) return false;
-  const int64_t old_count = static_cast<int64_t>(ix.cells.size());
+  const int64_t old_count = ix.count();
   // Records from keep on are dropped and read again: those cut off or beyond
   // the old end.
   const int64_t keep = std::min({old_count, count, static_cast<int64_t>(cut_from)});
   for (int64_t r = old_count - 1; r >= keep; --r)
-    unfile_row(ix, key_of(ix.cells[static_cast<std::size_t>(r)]), static_cast<int32_t>(r));
-  ix.cells.resize(static_cast<std::size_t>(count));
-  if (!read_records(ix, file, keep, count)) return false;
+    unfile_row(ix, ix.key_hashes[static_cast<std::size_t>(r)], static_cast<int32_t>(r));
+  ix.key_hashes.resize(static_cast<std::size_t>(keep));
+  if (!read_key_hashes(ix, file, keep, count)) return false;
+  file_records(ix, keep);
 
   const int64_t rl = ix.record_length;
-  std::string cell(static_cast<std::size_t>(ix.width), ' ');
+  std::string stored(static_cast<std::size_t>(ix.width), ' '), plain;
   for (int32_t r : rows) {
     if (r < 0 || r >= keep) continue;
     const int64_t position = r * rl + ix.offset;
-    if (!read_fully(file, position, cell.data(), ix.width)) return false;
-    std::string now = plain_cell(ix, cell, position);
-    std::string& was = ix.cells[static_cast<std::size_t>(r)];
+    if (!read_fully(file, position, stored.data(), ix.width)) return false;
+    const uint64_t now = stored_key_hash(ix, stored.data(), position, plain);
+    uint64_t& was = ix.key_hashes[static_cast<std::size_t>(r)];
     if (now == was) continue;
-    const std::string old_key = key_of(was), new_key = key_of(now);
-    if (old_key != new_key) {
-      unfile_row(ix, old_key, r);
-      file_row(ix, new_key, r);
-    }
-    was = std::move(now);
+    unfile_row(ix, was, r);
+    file_row(ix, now, r);
+    was = now;
   }
   file.close();
   ix.writes = writes;
@@ -373,17 +485,6 @@ ColumnIndex* index_for(BaseFObj& table, int32_t col) {
   return ix;
 }
 
-// The first record >= first filed under value's key that passes the
-// comparison; 0 when none.
-int32_t find_in(const ColumnIndex& ix, const std::string& value, int32_t first, int32_t last,
-                KeyCompare compare) {
-  const KeyRecords* records = ix.rows.find(key_of(value));
-  if (!records) return 0;
-  return records->first_from(first, last, [&](int32_t r) {
-    return cell_matches(ix.cells[static_cast<std::size_t>(r)], value, compare);
-  });
-}
-
 bool column_ok(BaseFObj& table, int32_t col) {
   if (col >= 1 && col <= table.column_count()) return true;
   FatalError(kErrColumnOutOfTable, table.TableName);
@@ -422,18 +523,32 @@ int32_t IndexedFindRow(BaseFObj& table, int32_t col, const std::string& value, i
                        KeyCompare compare) {
   if (ErrorPending() || !table.IsOpen() || !column_ok(table, col)) return 0;
   first = std::max(first, 1);
-  // Two tries: should the record found not hold what the index says (a change
-  // the file's stamp did not show), the index is built again.
+  std::string key;
+  const uint64_t hash = key_hash(value, key);
+  std::string record, cell;
+  // Two tries: should a record the index gives not hold a cell of the key it
+  // is filed under (a change the file's stamp did not show), the index is
+  // built again.
   for (int attempt = 0; attempt < 2; ++attempt) {
     ColumnIndex* ix = index_for(table, col);
     if (!ix) break;
-    const int32_t row = find_in(*ix, value, first, table.LastRecord, compare);
+    const KeyRecords* records = ix->rows.find(hash);
+    if (!records) return 0;
+    // Each record filed under the key is read and compared as a scan would.
+    constexpr int kStale = -1, kError = -2;
+    const int32_t row = ix->rows.first_from(*records, first, table.LastRecord, [&](int32_t r) {
+      if (!table.ReadRecordTo(r, record)) return kError;
+      table.ExtractCell(record, col, cell);
+      if (key_hash(cell, key) != ix->key_hashes[static_cast<std::size_t>(r)]) return kStale;
+      return cell_matches(cell, value, compare) ? 1 : 0;
+    });
+    if (row == kError) return 0;
+    if (row > 0) {
+      // The caller gets the record in the table's buffer, as after a scan.
+      table.Buffer = record;
+      return row;
+    }
     if (row == 0) return 0;
-    // The caller gets the record in the table's buffer, as after a scan.
-    if (!table.ReadRecord(row)) return 0;
-    std::string cell;
-    table.ExtractCell(table.Buffer, col, cell);
-    if (cell == ix->cells[static_cast<std::size_t>(row)]) return row;
     ix->stale = true;
   }
   return ScanFindRow(table, col, value, first, compare);

@@ -112,36 +112,64 @@ void TakeStockRecord(ImportLineRec& line, int64_t& nextCode) {
 int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
   int64_t largest = 0;
   std::string record, cell;
-  auto take = [&](const std::string& rec) {
-    table.ExtractCell(rec, column, cell);
+  auto take_cell = [&] {
+    // A code of at most 18 digits between blanks (as nearly every one is)
+    // is read here: it cannot overflow and means what StrToInt64Trim makes
+    // of it. Anything else is read by StrToInt64Trim.
+    const std::size_t first = cell.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const std::size_t end = cell.find_last_not_of(' ') + 1;
     int64_t n = 0;
-    int code = 0;
-    data::StrToInt64Trim(cell, n, code);
-    if (code == 0 && n > largest) largest = n;
+    std::size_t i = first;
+    for (; i < end && end - first <= 18 && cell[i] >= '0' && cell[i] <= '9'; ++i) n = n * 10 + (cell[i] - '0');
+    if (i < end) {
+      int code = 0;
+      data::StrToInt64Trim(cell, n, code);
+      if (code != 0) return;
+    }
+    if (n > largest) largest = n;
   };
   // The records are read many at a time: a table of 100,000 items is one
-  // pass over its file, not a read for each record. Where a block cannot be
-  // read whole, the records are read one by one from there (a read that
-  // fails is then the table layer's error, at its record).
+  // pass over its file, not a read for each record, and of each record only
+  // the column's bytes are unscrambled and read. Where a block cannot be read
+  // whole (or the column has no place in the record), the records are read
+  // one by one from there (a read that fails, or a column outside the table,
+  // is then the table layer's error, at its record).
   const int64_t length = table.record_length();
+  int64_t offset = 0, width = 0;
+  if (table.IsOpen() && column >= 1 && column <= table.column_count() && column <= data::kMaxColumns) {
+    offset = table.Format->Columns[static_cast<std::size_t>(column)].Offset;
+    width = table.Format->Columns[static_cast<std::size_t>(column)].Width;
+  }
+  const bool placed = width > 0 && offset >= 0 && offset + width <= length;
   constexpr int64_t kBlockBytes = 1 << 20;
-  const int32_t per_block = table.IsOpen() && length > 0 ? static_cast<int32_t>(std::max<int64_t>(1, kBlockBytes / length)) : 0;
+  const int32_t per_block = placed ? static_cast<int32_t>(std::max<int64_t>(1, kBlockBytes / length)) : 0;
+  const bool scrambled = table.IsScrambled();
   std::string block;
   int32_t row = 3;
   while (per_block > 0 && row <= table.LastRecord) {
     const int32_t count = std::min(per_block, table.LastRecord - row + 1);
     block.resize(static_cast<std::size_t>(count * length));
     if (table.DataFile.File.read_at(row * length, block.data(), count * length) != count * length) break;
-    if (table.IsScrambled()) data::ScrambleBuffer(block.data(), length, count * length, -1, row);
     for (int32_t k = 0; k < count; ++k) {
-      record.assign(block, static_cast<std::size_t>(k * length), static_cast<std::size_t>(length));
-      take(record);
+      const int64_t at = k * length + offset;
+      cell.assign(block, static_cast<std::size_t>(at), static_cast<std::size_t>(width));
+      if (scrambled) {
+        // Stored byte at file position p is plain + K[p mod 256].
+        const int64_t position = row * length + at;
+        for (int64_t i = 0; i < width; ++i)
+          cell[static_cast<std::size_t>(i)] = static_cast<char>(
+              static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) -
+              data::ScrambleKey[static_cast<std::size_t>((position + i) & 0xFF)]);
+      }
+      take_cell();
     }
     row += count;
   }
   for (; row <= table.LastRecord; ++row) {
     if (!table.ReadRecordTo(row, record)) break;
-    take(record);
+    table.ExtractCell(record, column, cell);
+    take_cell();
   }
   return largest;
 }
@@ -152,11 +180,14 @@ void AddImportedLines(ImportLineBuffer& buffer, bool touchStock) {
     // Each stock change is logged (and the log flushed) as it is made; the
     // registers lock is taken once for all of them instead of once a line,
     // so the log's appends only count it.
+    // The stock table is opened once for all the lines, not once a line.
     data::RegistersLock lock;
     if (count >= 1) lock.Acquire(false);
+    const bool pushed = count >= 1 && !data::CurrentTableIs(stock::kFile) && data::PushTable(stock::kFile);
     int64_t next_code = 0;
     for (int32_t i = 1; i <= count && !data::ErrorPending(); ++i)
       TakeStockRecord(buffer[static_cast<std::size_t>(i - 1)], next_code);
+    if (pushed) data::PopTable();
   }
   if (count >= 1) mainwindow::ParseDocNumberPair(buffer[0].DocKey);
 

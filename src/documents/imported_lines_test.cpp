@@ -122,12 +122,21 @@ TEST_F(ImportedLinesTest, TheLargestNumericCodeIsFoundInEveryPartOfALargeTable) 
     const char* what;
     bool scrambled;
     int32_t largest_at;  // the data row (from 1) holding the largest code; 0: no number at all
+    int32_t column = 1;  // 2: the codes stand after the names
+    const char* other = nullptr;  // the code of row 7 instead
+    int64_t largest = 5000;       // the answer (with a number somewhere)
   } cases[] = {
       {"in the first row", false, 1},
       {"in the last row of the first read", false, 4194},
       {"in the first row of the second read", true, 4195},
       {"in the last row", true, kRows},
       {"no numeric code", false, 0},
+      {"in the first row, after the names", false, 1, 2},
+      {"in the last row of the first read, after the names", true, 4194, 2},
+      {"in the last row, after the names", true, kRows, 2},
+      {"beside a code of more digits than a number holds", false, 4195, 1, "99999999999999999999"},
+      {"beside a larger code with a sign", true, kRows, 2, "+6000 ", 6000},
+      {"beside a larger code of 18 digits", false, 1, 1, "100000000000000000", 100000000000000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,14 +145,18 @@ TEST_F(ImportedLinesTest, TheLargestNumericCodeIsFoundInEveryPartOfALargeTable) 
     for (int32_t r = 1; r <= kRows; ++r) {
       std::string code = c.largest_at == 0 ? "A" + std::to_string(r) : std::to_string(r % 97);
       if (r == c.largest_at) code = "5000";
-      rows.push_back({code, "ред "_cp + std::to_string(r)});
+      if (r == 7 && c.other) code = c.other;
+      const std::string name = "ред "_cp + std::to_string(r);
+      rows.push_back(c.column == 1 ? data::testing::Rows::value_type{code, name}
+                                   : data::testing::Rows::value_type{name, code});
     }
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table("BIG.TLK", "10,240", "КОД,ИМЕ"_cp, rows));
+    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table("BIG.TLK", c.column == 1 ? "20,230" : "230,20",
+                                                           c.column == 1 ? "КОД,ИМЕ"_cp : "ИМЕ,КОД"_cp, rows));
     if (c.scrambled) data::ScrambleTableOn("BIG.TLK");
     data::BaseFObj t;
     ASSERT_TRUE(t.Open("BIG.TLK"));
     ASSERT_EQ(t.IsScrambled(), c.scrambled);
-    EXPECT_EQ(LargestNumericCode(t, 1), c.largest_at == 0 ? 0 : 5000);
+    EXPECT_EQ(LargestNumericCode(t, c.column), c.largest_at == 0 ? 0 : c.largest);
   }
 }
 
