@@ -39,13 +39,9 @@ fi
 # Each is to leave this list once its bar holds. Every bar is decided on the
 # least of several interleaved repetitions (bench/bench_support.h), so a
 # benchmark of the list below misses only when a miss held over all of them.
-# The save with control copies on, one table changed: the state file and the
-# table's copy are written together, their flushes overlapping, 1.2 to 2.0 x
-# the save without copies on wall time (best rounds 0.7 to 1.5 x; bar 1.5 x):
-# two files replaced durably in two folders cost more than one on this disk.
 # The 180th basket line with the flushes left out: 1.3 to 1.7 x one save on
 # CPU time (bar 1.5 x), met on most runs.
-bars_not_yet_met=" vdisk_save_bench basket_line_bench "
+bars_not_yet_met=" basket_line_bench "
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0
