@@ -43,8 +43,10 @@ fi
 # table's copy are written together, their flushes overlapping, 1.2 to 2.0 x
 # the save without copies on wall time (best rounds 0.7 to 1.5 x; bar 1.5 x):
 # two files replaced durably in two folders cost more than one on this disk.
-# The 180th basket line with the flushes left out: 1.3 to 1.7 x one save on
-# CPU time (bar 1.5 x), met on most runs. The order of 180 lines, 100 of them
+# The 180th basket line with the flushes left out: 1.2 to 1.65 x one save on
+# CPU time (best rounds 1.06 to 1.5 x; bar 1.5 x), met on most runs; besides
+# the save (about four fifths of the line) the largest part left is the
+# stock lookup of the code. The order of 180 lines, 100 of them
 # new stock items, on 100,000 items: 2.5 to 3.0 x one read of the stock table
 # on CPU time (bar 3 x), met on the runs seen since its indexes file their
 # keys without an allocation each but close to the bar when the read is fast;
