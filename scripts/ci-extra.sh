@@ -39,8 +39,10 @@ fi
 # Each is to leave this list once its bar holds. Every bar is decided on the
 # least of several interleaved repetitions (bench/bench_support.h), so a
 # benchmark of the list below misses only when a miss held over all of them.
-# The 180th basket line with the flushes left out: 1.3 to 1.7 x one save on
-# CPU time (bar 1.5 x), met on most runs.
+# The 180th basket line with the flushes left out: 1.2 to 1.65 x one save on
+# CPU time (best rounds 1.06 to 1.5 x; bar 1.5 x), met on most runs; besides
+# the save (about four fifths of the line) the largest part left is the
+# stock lookup of the code.
 bars_not_yet_met=" basket_line_bench "
 for b in "${benches[@]}"; do
   echo "== $b"

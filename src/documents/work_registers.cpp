@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/client_record.h"
+#include "data/column_index.h"
 #include "data/data_dirs.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
@@ -157,26 +158,6 @@ std::vector<Cell> DocumentItemCells(data::RegisterKind kind) {
   return cells;
 }
 
-// The basket cells an item row is made from.
-struct LineCells {
-  std::string code, name, quantity, price, discount;
-};
-
-LineCells LineCellsOf(const mainwindow::TSGrid& basket, int32_t row) {
-  return {basket.Cell(mainwindow::kBasketCode, row), basket.Cell(mainwindow::kBasketName, row),
-          basket.Cell(mainwindow::kBasketQuantity, row), basket.Cell(mainwindow::kBasketPrice, row),
-          basket.Cell(mainwindow::kBasketDiscount, row)};
-}
-
-// Whether basket row holds the cells of line (compared in place, without a copy).
-bool HoldsLine(const mainwindow::TSGrid& basket, int32_t row, const LineCells& line) {
-  return basket.Cell(mainwindow::kBasketQuantity, row) == line.quantity &&
-         basket.Cell(mainwindow::kBasketPrice, row) == line.price &&
-         basket.Cell(mainwindow::kBasketCode, row) == line.code &&
-         basket.Cell(mainwindow::kBasketDiscount, row) == line.discount &&
-         basket.Cell(mainwindow::kBasketName, row) == line.name;
-}
-
 bool SameLayout(const data::BaseFMTKit& a, const data::BaseFMTKit& b) {
   return a.RecordLength == b.RecordLength && a.ColumnCount == b.ColumnCount &&
          (a.Flags & data::kFlagScrambled) == (b.Flags & data::kFlagScrambled) &&
@@ -188,14 +169,15 @@ bool SameLayout(const data::BaseFMTKit& a, const data::BaseFMTKit& b) {
 
 // The item rows last written into a working table, with everything each was
 // made from: the table, its layout, the document's cells, the VAT rate and
-// the VatIncluded setting, and each row's basket cells. A row whose inputs
-// are the same again and whose record in the table still holds the bytes
+// the VatIncluded setting, and the stamp of the basket row it was made from.
+// A row whose inputs are the same again (the basket row not written since:
+// the same stamp) and whose record in the table still holds the bytes
 // written then would be written again byte for byte: it is left as it
 // stands, and only the rows that changed are formed and written. Adding a
 // line to a long basket then writes one row instead of all of them.
 struct WrittenRow {
   bool made = false;
-  LineCells line;
+  uint64_t basket_stamp = 0;
   LineAmounts amounts;
   std::string plain;   // the record as formed
   std::string stored;  // the record as the table holds it (scrambled when the table is)
@@ -260,18 +242,17 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
   for (int32_t row = from; row <= to && !data::ErrorPending() && rec < data::kMaxDocumentLines; ++row) {
     ++rec;
     WrittenRow& w = written.rows[static_cast<std::size_t>(rec)];
-    if (w.made && HoldsLine(basket, row, w.line) && Holds(table, rec, w)) {
+    if (w.made && w.basket_stamp == basket.RowStamp(row) && Holds(table, rec, w)) {
       sums.add(w.amounts);
       continue;
     }
     w.made = false;
-    LineCells line = LineCellsOf(basket, row);
     const LineAmounts a = ComputeLineAmounts(basket, row);
     sums.add(a);
     table.FillBuffer(' ');
     for (const Cell& c : written.document) table.PutCell(c.col, c.text);
-    table.PutCell(line::kCode, data::TrimStr(line.code));
-    table.PutCell(line::kName, data::TrimStr(line.name));
+    table.PutCell(line::kCode, data::TrimStr(basket.Cell(mainwindow::kBasketCode, row)));
+    table.PutCell(line::kName, data::TrimStr(basket.Cell(mainwindow::kBasketName, row)));
     table.PutCell(line::kQuantity, FloatToStrTrimmed(a.Quantity));
     table.PutCell(line::kUnitPrice, FloatToStrTrimmed(a.UnitPrice));
     table.PutCell(line::kDiscount, a.DiscountSpec);
@@ -282,7 +263,7 @@ RowSums WriteItemRows(data::RegisterKind kind, const mainwindow::TSGrid& basket,
     if (!table.WriteRecord(rec)) break;
     const std::size_t size = static_cast<std::size_t>(table.File.RecordSize);
     w.made = true;
-    w.line = std::move(line);
+    w.basket_stamp = basket.RowStamp(row);
     w.amounts = a;
     w.plain = table.Buffer;
     w.stored = table.File.Data.substr(static_cast<std::size_t>(rec) * size, size);
@@ -459,6 +440,50 @@ void DeleteWorkFiles(const std::string& name) {
   if (!name.empty()) data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }
 
+// The tables whose files were last found gone from the work folder, with the
+// folder as it stood then: its identity and the time of its last change of
+// names. Nothing can put a file there without changing that time, so while it
+// is the same (and had settled when seen, its last change long enough ago to
+// show any later one) the files are still gone and need no deleting again:
+// each save of a sale otherwise looks for the two extra tables' four files.
+// A folder without a time of its own (0) proves nothing.
+struct GoneWorkFiles {
+  data::FileStamp folder;
+  std::vector<std::string> names;
+};
+GoneWorkFiles gone_work_files;
+
+// The work folder's stamp; false when it has none worth trusting.
+bool WorkFolderStamp(data::FileStamp& stamp) {
+  platform::FileStatus status;
+  if (!platform::file_status(data::WorkDirName, status) || !status.is_dir || status.mtime_ns == 0) return false;
+  stamp.device = status.device;
+  stamp.inode = status.inode;
+  stamp.size = status.size;
+  stamp.mtime_ns = status.mtime_ns;
+  return true;
+}
+
+// The table's files deleted from the work folder unless they are known gone.
+void DeleteWorkFilesUnlessGone(const std::string& name) {
+  if (name.empty()) return;
+  GoneWorkFiles& gone = gone_work_files;
+  data::FileStamp folder;
+  const bool stamped = WorkFolderStamp(folder);
+  if (stamped && folder == gone.folder &&
+      std::find(gone.names.begin(), gone.names.end(), name) != gone.names.end())
+    return;
+  if (!data::DeleteTableFiles(data::WorkDirName + "\\" + name) || data::ErrorPending()) return;
+  // Seen before the files were looked for: a file made after that shows in a
+  // later stamp, the deletion itself included.
+  if (!stamped || !data::FileStampSettled(folder)) return;
+  if (!(folder == gone.folder)) {
+    gone.folder = folder;
+    gone.names.clear();
+  }
+  gone.names.push_back(name);
+}
+
 }  // namespace
 
 
@@ -547,7 +572,7 @@ void DeleteWorkRegistersExtra() {
   for (data::RegisterKind kind : {101, 601}) {
     const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
     CloseAllCopies(name);
-    DeleteWorkFiles(name);
+    DeleteWorkFilesUnlessGone(name);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -384,8 +386,11 @@ TEST_F(WorkRegistersTest, TheItemRowsAfterAChangeAreThoseOfARewriteFromEmptyTabl
     ASSERT_FALSE(data::ErrorPending());
     // (A sale's items stay beside a reversal's until the document is over.)
     const std::vector<std::string> rewritten = tables();
-    for (std::size_t k = 0; k < kept.size(); ++k)
-      if (rewritten[k] != "none") EXPECT_EQ(kept[k], rewritten[k]) << "table " << k;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (rewritten[k] != "none") {
+        EXPECT_EQ(kept[k], rewritten[k]) << "table " << k;
+      }
+    }
   }
 }
 
@@ -445,6 +450,36 @@ TEST_F(WorkRegistersTest, AnEmptyBasketRemovesTheOperatorsWorkingTablesOnly) {
   data::LoadOperator(CurrentDocument, 0);
   EXPECT_FALSE(OpenWorkRegister(3));
   EXPECT_EQ(data::VDiskOpenCount(), 0);
+}
+
+
+// A sale's saves delete the files of the operator's service-sum and invoice
+// tables in the work folder. Once they were found gone the saves need not
+// look again, but only while nothing can have put them back: files made in
+// the folder after a save that found them gone, in a folder whose last change
+// lies well back, go at the next save.
+TEST_F(WorkRegistersTest, ExtraTablesFilesPutBackInTheWorkFolderGoAtTheNextSave) {
+  fill_sale();
+  ASSERT_TRUE(platform::make_dir(data::WorkDirName));
+  const auto age_folder = [] {
+    std::filesystem::last_write_time(data::WorkDirName,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  for (data::RegisterKind kind : {reg::service::kKind, reg::invoices::kKind}) {
+    SCOPED_TRACE(kind);
+    const std::string name = data::WorkDirName + "\\" + work_table(kind);
+    const std::string base = name.substr(0, name.size() - 4);
+    for (int round = 0; round < 2; ++round) {
+      age_folder();
+      SaveDocumentToRegisters(basket);  // finds them gone
+      ASSERT_NO_FATAL_FAILURE(data::testing::write_file(base + ".TLK", "left"));
+      ASSERT_NO_FATAL_FAILURE(data::testing::write_file(base + ".FMT", "1\r\n"));
+      SaveDocumentToRegisters(basket);
+      ASSERT_FALSE(data::ErrorPending());
+      EXPECT_FALSE(platform::file_exists(base + ".TLK")) << round;
+      EXPECT_FALSE(platform::file_exists(base + ".FMT")) << round;
+    }
+  }
 }
 
 }  // namespace

@@ -108,12 +108,19 @@ void SetChangedCell(TSGrid& grid, int32_t col, int32_t row, const std::string& t
   if (grid.Cell(col, row) != text) grid.SetCell(col, row, text);
 }
 
+// Each basket row's stamp after its line number was last set or found in
+// place: a row with that stamp still holds it.
+std::array<uint64_t, kMaxBasketLines + 1> numbered_stamps{};
+
 // The line number r in column 0 (its decimal digits) unless it stands there.
 void SetLineNumber(TSGrid& grid, int32_t r) {
+  uint64_t* numbered = r >= 0 && r <= kMaxBasketLines ? &numbered_stamps[static_cast<std::size_t>(r)] : nullptr;
+  if (numbered && *numbered == grid.RowStamp(r)) return;
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, r).ptr;
   const std::string_view number(digits, static_cast<std::size_t>(end - digits));
   if (std::string_view(grid.Cell(0, r)) != number) grid.SetCell(0, r, std::string(number));
+  if (numbered) *numbered = grid.RowStamp(r);
 }
 
 // The cell of a stock record text (STOKI.TLK's layout).
@@ -162,10 +169,13 @@ StockReadings stock_readings;
 
 // The reading each basket row's code cell found at its last refresh, while
 // the readings stand: a row whose code cell is the same again takes it
-// without trimming and looking the code up again.
+// without trimming and looking the code up again. A row whose stamp is the
+// one it had after that refresh still holds the reading's price and barcode:
+// nothing of it is read.
 struct RowReading {
   std::string code_cell;
   const StockReading* reading = nullptr;  // in stock_readings.by_code
+  uint64_t stamp = 0;                     // the row's stamp after the refresh
 };
 std::array<RowReading, kMaxBasketLines + 1> row_readings;
 
@@ -206,6 +216,10 @@ void RefreshLinePrices(TSGrid& grid, int32_t lines) {
   const StockReading* last_found = nullptr;
   for (int32_t r = 1; r <= lines && r <= kMaxBasketLines && !data::ErrorPending(); ++r) {
     RowReading& row = row_readings[static_cast<std::size_t>(r)];
+    if (row.reading && row.stamp == grid.RowStamp(r)) {
+      if (row.reading->found) last_found = row.reading;
+      continue;
+    }
     const std::string& cell = grid.Cell(kBasketCode, r);
     if (!row.reading || row.code_cell != cell) {
       const std::string code = data::TrimStr(cell);
@@ -220,10 +234,12 @@ void RefreshLinePrices(TSGrid& grid, int32_t lines) {
       row.reading = &it->second;
     }
     const StockReading& reading = *row.reading;
-    if (!reading.found) continue;
-    last_found = &reading;
-    SetChangedCell(grid, kBasketPrice, r, reading.price);
-    SetChangedCell(grid, kBasketBarcode, r, reading.barcode);
+    if (reading.found) {
+      last_found = &reading;
+      SetChangedCell(grid, kBasketPrice, r, reading.price);
+      SetChangedCell(grid, kBasketBarcode, r, reading.barcode);
+    }
+    row.stamp = grid.RowStamp(r);
   }
   // The record of the last line found, as after the searches themselves.
   if (last_found) data::CurStockRow = last_found->record;
@@ -241,11 +257,14 @@ struct RowComputation {
   std::string value_text;  // the line's amount as column 5 shows it
   double value = 0;        // that text's number, which Total sums
   double discount = 0;
+  // The row's stamp once column 5 held value_text: a row with that stamp
+  // still holds the cells the computation was made from, and its amount.
+  uint64_t stamp = 0;
 };
 std::array<RowComputation, kMaxBasketLines + 1> row_computations;
 
 // (quantity: the row's quantity cell, which the caller has read.)
-const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, const std::string& quantity, double rate) {
+RowComputation& ComputeRow(const TSGrid& grid, int32_t row, const std::string& quantity, double rate) {
   RowComputation& c = row_computations[static_cast<std::size_t>(row)];
   const std::string& price = grid.Cell(kBasketPrice, row);
   const std::string& discount_cell = grid.Cell(kBasketDiscount, row);
@@ -264,6 +283,31 @@ const RowComputation& ComputeRow(const TSGrid& grid, int32_t row, const std::str
   c.discount = a.Discount;
   return c;
 }
+
+// The basket rows whose code cell was last found to start with no service
+// item code, by their stamps then, with the codes it was compared with: a
+// row with that stamp, while the codes are the same, is of no service kind
+// without comparing it again.
+struct PlainRows {
+  std::string advance, payment, cash;
+  std::array<uint64_t, kMaxBasketLines + 1> stamps{};
+
+  bool Holds(const TSGrid& grid, int32_t row) const {
+    return row <= kMaxBasketLines && stamps[static_cast<std::size_t>(row)] == grid.RowStamp(row) &&
+           advance == AdvanceItemCode && payment == data::PaymentItemCode && cash == data::ServiceCashItemCode;
+  }
+  void Note(const TSGrid& grid, int32_t row) {
+    if (row > kMaxBasketLines) return;
+    if (advance != AdvanceItemCode || payment != data::PaymentItemCode || cash != data::ServiceCashItemCode) {
+      advance = AdvanceItemCode;
+      payment = data::PaymentItemCode;
+      cash = data::ServiceCashItemCode;
+      stamps.fill(0);
+    }
+    stamps[static_cast<std::size_t>(row)] = grid.RowStamp(row);
+  }
+};
+PlainRows plain_rows;
 
 // The check of a line's service kind against the basket. A new line (newLine)
 // is compared with every line there; otherwise the lines are checked as they
@@ -313,7 +357,10 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
       continue;
     }
     int32_t existing = 0;
-    ServiceKindOfLine(grid->Cell(kBasketCode, r), existing);
+    if (!plain_rows.Holds(*grid, r)) {
+      ServiceKindOfLine(grid->Cell(kBasketCode, r), existing);
+      if (existing == 0) plain_rows.Note(*grid, r);
+    }
     if (existing == 3) cash_document = true;
     if (!newLine) continue;
     if (existing == kind) {
@@ -464,7 +511,13 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
                      double& value, std::string& discountText, bool& ok) {
   const std::string code = Form1 ? Form1->CodeEdit->Text() : std::string();
   const std::string padded = data::PadField(code, data::CodeFieldWidth, 2, " ");
-  stockRecord = LookupStockByCode(data::TrimStr(padded)).empty() ? std::string() : data::CurStockRow;
+  const std::string key = data::TrimStr(padded);
+  // The record the input line's code found comes with its code cell there:
+  // looking that code up again would find it again.
+  if (key.empty() || stockRecord.empty() || data::TrimStr(StockCell(stockRecord, data::stock::kCode)) != key)
+    stockRecord = LookupStockByCode(key).empty() ? std::string() : data::CurStockRow;
+  else
+    data::CurStockRow = stockRecord;
   const std::string quantity_text = data::FloatToFixedStr(quantity);
   priceText = data::TrimStr(data::NthWord(StockCell(stockRecord, data::stock::kPrice), 1));
   // The one line computation gives the value the registers will hold.
@@ -522,15 +575,30 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   std::optional<double> rate;
   double total = 0;
   double discount = 0;
+  const auto read_rate = [&rate] {
+    if (!rate) {
+      std::string rate_text;
+      rate = data::DocumentVatRate(rate_text);
+    }
+    return *rate;
+  };
   for (int32_t r = 1; r <= lines; ++r) {
+    if (recompute) {
+      // A row not written since its computation (made only for a row with a
+      // code and a quantity) needs none again while the rate is the same.
+      const RowComputation& kept = row_computations[static_cast<std::size_t>(r)];
+      if (kept.made && kept.stamp == grid.RowStamp(r) && kept.vat_included == data::VatIncluded &&
+          std::bit_cast<uint64_t>(kept.rate) == std::bit_cast<uint64_t>(read_rate())) {
+        discount += kept.discount;
+        total += kept.value;
+        continue;
+      }
+    }
     const std::string& quantity = grid.Cell(kBasketQuantity, r);
     if (recompute && !IsBlank(grid.Cell(kBasketCode, r)) && !IsBlank(quantity)) {
-      if (!rate) {
-        std::string rate_text;
-        rate = data::DocumentVatRate(rate_text);
-      }
-      const RowComputation& c = ComputeRow(grid, r, quantity, *rate);
+      RowComputation& c = ComputeRow(grid, r, quantity, read_rate());
       SetChangedCell(grid, kBasketValue, r, c.value_text);
+      c.stamp = grid.RowStamp(r);
       discount += c.discount;
       total += c.value;
     } else {

@@ -77,7 +77,8 @@ bool BasketLocked();
 void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity);
 
 // The line the input line's code and the quantity make: the stock record
-// looked up again (stockRecord := its text), priceText := the first word of
+// that code finds (stockRecord := its text; a stockRecord given with that
+// code in its code cell is taken as found), priceText := the first word of
 // its price, valueText and value := quantity x price (2 decimals, in 7
 // characters), discountText := empty; ok := the unit fits the quantity, the
 // service line is allowed, the name is not empty and the value is not 0.

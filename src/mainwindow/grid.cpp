@@ -43,9 +43,14 @@ int32_t FontPointsForGridSize() {
   return (pixels * 3 + 2) / 4;
 }
 
+// The last row stamp given (every grid's rows draw from it).
+uint64_t last_row_stamp = 0;
+
 }  // namespace
 
-TSGrid::TSGrid() : columns_(static_cast<std::size_t>(kGridPageColumns)), text_font_size_(FontPointsForGridSize()) {}
+TSGrid::TSGrid() : columns_(static_cast<std::size_t>(kGridPageColumns)), text_font_size_(FontPointsForGridSize()) {
+  for (uint64_t& stamp : row_stamps_) stamp = ++last_row_stamp;
+}
 
 void TSGrid::Init(const data::WidthArray& widths, int32_t width, int32_t height) {
   RowCount = 0;
@@ -106,6 +111,7 @@ void TSGrid::ApplyFont() {
 void TSGrid::Clear() {
   for (auto& column : columns_)
     for (auto& cell : column) cell.clear();
+  for (uint64_t& stamp : row_stamps_) stamp = ++last_row_stamp;
   SetColumnTitles();
   ReloadFlag = 1;
 }
@@ -138,7 +144,8 @@ void TSGrid::SetCell(int32_t col, int32_t row, const std::string& text) {
     if (text.empty()) return;  // the cell reads empty already
     column.resize(static_cast<std::size_t>(kGridPageRows));
   }
-  column[static_cast<std::size_t>(row)] = text.substr(0, kGridCellMax);
+  column[static_cast<std::size_t>(row)].assign(text, 0, kGridCellMax);
+  row_stamps_[static_cast<std::size_t>(row)] = ++last_row_stamp;
 }
 
 int32_t TSGrid::CellWidth(int32_t c) const {

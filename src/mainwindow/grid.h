@@ -80,6 +80,10 @@ class TSGrid {
   static const std::string kSampleText;
 
   TSGrid();
+  // A copy keeps the stamps with the cells (what they stand for is the same);
+  // a move would leave cells behind without new stamps, so there is none.
+  TSGrid(const TSGrid&) = default;
+  TSGrid& operator=(const TSGrid&) = default;
 
   // widths: element 0 the number of columns n (at most 180), elements 1 .. n
   // their widths in characters (FMTObj::GetWidths). Sets the row count 0,
@@ -149,6 +153,14 @@ class TSGrid {
   const std::string& Cell(int32_t col, int32_t row) const;
   // Writes a cell, cut to 80 characters.
   void SetCell(int32_t col, int32_t row, const std::string& text);
+  // The row's stamp: a number no other row of any grid ever had, given anew
+  // each time a cell of the row is written (SetCell, Clear). A reader that
+  // kept the stamp with what it learnt of the row knows, finding the same
+  // stamp again, that no cell of the row has been written since, without
+  // reading them. Rows outside the page never change: 0.
+  uint64_t RowStamp(int32_t row) const {
+    return row >= 0 && row < kGridPageRows ? row_stamps_[static_cast<std::size_t>(row)] : 0;
+  }
   // The column titles separated by commas (cut to 255 characters).
   void SetHeader(const std::string& text);
   const std::string& Header() const { return header_; }
@@ -204,6 +216,7 @@ class TSGrid {
   // goes into it, so a grid of a few columns (the basket's) costs only those,
   // not the whole page, to make, clear and free.
   std::vector<std::vector<std::string>> columns_;
+  std::array<uint64_t, kGridPageRows> row_stamps_;
   std::string header_;
   int32_t text_font_size_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <vector>
 
 #include "data/strings.h"
@@ -331,6 +333,48 @@ TEST_F(GridTest, MoveColumnScrollsRightAndBackLeft) {
   grid_.MoveColumn(column);
   EXPECT_EQ(GridViewState.CurrentColumn, 1);
   EXPECT_EQ(GridViewState.LeftColumn, 1);
+}
+
+
+// A row's stamp is what readers of the basket trust instead of reading its
+// cells again: every write of a cell of the row must give it a new one, and
+// no other row (of this grid or another) may ever hold it.
+TEST_F(GridTest, EveryWriteOfARowGivesItAStampNoRowHadBefore) {
+  TSGrid other;
+  std::set<uint64_t> seen;
+  for (int32_t r = 0; r < kGridPageRows; ++r) {
+    EXPECT_TRUE(seen.insert(grid_.RowStamp(r)).second) << r;
+    EXPECT_TRUE(seen.insert(other.RowStamp(r)).second) << r;
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::vector<int32_t> rows;  // the rows written
+    bool every_row = false;
+  } cases[] = {
+      {"a cell", [&] { grid_.SetCell(3, 5, "2"); }, {5}},
+      {"another text in it", [&] { grid_.SetCell(3, 5, "3"); }, {5}},
+      {"the row number column", [&] { grid_.SetCell(0, 7, "7"); }, {7}},
+      {"a text cut to the cell's length", [&] { grid_.SetCell(1, 9, std::string(100, 'x')); }, {9}},
+      {"the last row of the page", [&] { grid_.SetCell(2, kGridPageRows - 1, "z"); }, {kGridPageRows - 1}},
+      {"outside the page", [&] { grid_.SetCell(2, kGridPageRows, "z"); }, {}},
+      {"every cell cleared", [&] { grid_.Clear(); }, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint64_t> before;
+    for (int32_t r = 0; r < kGridPageRows; ++r) before.push_back(grid_.RowStamp(r));
+    c.write();
+    for (int32_t r = 0; r < kGridPageRows; ++r) {
+      const bool written = c.every_row || std::find(c.rows.begin(), c.rows.end(), r) != c.rows.end();
+      const uint64_t now = grid_.RowStamp(r);
+      if (written)
+        EXPECT_TRUE(seen.insert(now).second) << "row " << r << " kept or reused a stamp";
+      else
+        EXPECT_EQ(now, before[static_cast<std::size_t>(r)]) << "row " << r << " was not written";
+    }
+  }
+  EXPECT_EQ(grid_.RowStamp(kGridPageRows), grid_.RowStamp(-1));
 }
 
 }  // namespace
