@@ -23,10 +23,13 @@ bool CreateTable(const std::string& name, const WidthList& widths);
 // attributes when it is closed. Error 13 with the file name on an I/O error.
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes);
 
-// What FMTObj::WriteFormatFile writes for a layout whose flags it keeps (no
-// register's): one CR LF line per column width, the first with " ^" and the
-// flags when there are any.
-std::string FormatFileText(const FMTObj& fmt);
+// CreateTableFiles (data/table_ops.h) with the header in place, for a layout
+// made from widths (CreateTableFromWidthStr, which refuses one a table cannot
+// have; a layout without columns makes nothing): the data file holds record 0
+// blank, record 1 titles and record 2 rule (plain records, blank-padded or cut
+// to the record length), written in one write.
+bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
+                           const std::string& rule);
 
 // FMTObj::WriteFormatFile, except that a report table's format file (REPORTS)
 // that holds the layout's text already, byte for byte, is left as it stands and

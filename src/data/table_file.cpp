@@ -67,13 +67,17 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
   if (fmt.Flags & kFlagInternalFormat) return fmt.ColumnCount > 0;
 
   const std::string format_name = FormatFileName(name);
-  if (!platform::file_exists(format_name)) {
+  // The file's set is read once: it tells whether the file is there, and
+  // whether the normal set (for the read) and the table's set (after it) must
+  // be written at all; a format file mostly has both already.
+  FileAttrs attrs(format_name);
+  if (!attrs.Exists()) {
     if (!probe) FatalError(kErrFileNotFound, format_name);
     return false;
   }
+  attrs.Give(NormalAttributes);
   BoundTextFile f;
-  int32_t attr = NormalAttributes;
-  AssignTextKeepAttr(f, format_name, attr);
+  f.Name = format_name;
   if (!f.Reader.open(format_name)) {
     FatalError(kErrFileRead, format_name);
     return false;
@@ -98,7 +102,10 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     fmt.RecordLength += n;
   }
   const bool read_failed = f.Reader.error();
-  CloseFileRestoreAttr(f, AttrSetForFlags(fmt.Flags));
+  if (f.Reader.close())
+    attrs.Give(AttrSetForFlags(fmt.Flags));
+  else if (platform::file_exists(format_name))
+    FatalError(kErrDiskReadWrite, format_name);
   if (read_failed) FatalError(kErrFileRead, format_name);
   return !ErrorPending() && fmt.ColumnCount > 0;
 }
@@ -113,11 +120,23 @@ void BaseFMTKit::AssignLayout(const BaseFMTKit& source) {
 
 bool FMTObj::LoadFormat(const std::string& name) { return load_format(*this, name, false); }
 
+std::string FormatFileText(const FMTObj& fmt) {
+  std::string text;
+  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
+    text += IntToShortStr(fmt.Columns[c].Width);
+    if (c == 1 && fmt.Flags > 1) text += " ^" + IntToShortStr(fmt.Flags & ~kFlagOpen);
+    text += "\r\n";
+  }
+  return text;
+}
+
 bool FMTObj::WriteFormatFile(const std::string& fileName) {
   if (ErrorPending()) return false;
   BoundTextFile f;
-  int32_t attr = NormalAttributes;
-  AssignTextKeepAttr(f, fileName, attr);
+  f.Name = fileName;
+  FileAttrs attrs(fileName);
+  const bool existed = attrs.Exists();
+  if (existed) attrs.Give(NormalAttributes);
   if (!f.Writer.create(fileName)) {
     FatalError(kErrWriteFile, fileName);
     return false;
@@ -130,14 +149,13 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
       if (def.Protected) Flags |= kFlagProtected;
     }
   }
-  bool ok = true;
-  for (int32_t c = 1; c <= ColumnCount && ok; ++c) {
-    std::string line = IntToShortStr(Columns[c].Width);
-    if (c == 1 && Flags > 1) line += " ^" + IntToShortStr(Flags & ~kFlagOpen);
-    ok = f.Writer.write_line(line);
-  }
+  const std::string text = FormatFileText(*this);
+  const bool ok = text.empty() || f.Writer.write(text);
   const bool closed = f.Writer.close();
-  platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
+  if (existed)
+    attrs.Give(AttrSetForFlags(Flags));
+  else
+    platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
   if (!ok || !closed) FatalError(kErrWriteFile, fileName);
   return !ErrorPending();
 }
@@ -302,6 +320,20 @@ void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
   else if (mode == 2) attr = ProtectedAttributes;
   const int current = platform::file_attributes(name);
   if (current != attr && platform::set_file_attributes(name, attr)) attr = current;
+}
+
+FileAttrs::FileAttrs(const std::string& name) : name_(name) {
+  platform::FileStatus status;
+  exists_ = platform::file_status(name, status) && status.is_file;
+  if (exists_) now_ = platform::file_attributes(name);
+}
+
+bool FileAttrs::Give(int32_t attr) {
+  if (attr < 0) return false;
+  if (attr == now_) return true;
+  if (!platform::set_file_attributes(name_, attr)) return false;
+  now_ = attr;
+  return true;
 }
 
 void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {
