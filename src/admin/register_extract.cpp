@@ -241,15 +241,8 @@ void EnsureRegisterFile(RegisterKind kind, std::string& name) {
 
 void CreatePaymentReport() {
   PaymentReportName = data::ReportCopyName(102);
-  if (!data::CreateTableFromWidthStr2(PaymentReportName, "5,25,15,5,15,5")) return;
-  data::BaseFObj t;
-  if (!t.Open(PaymentReportName)) return;
-  t.FillBuffer(' ');
-  const char* titles[] = {"код", "вид плащане", "сбор лв", "брой", "служебни лв", "брой"};
-  for (int32_t c = 1; c <= 6; ++c) t.PutCell(c, platform::utf8_to_cp1251(titles[c - 1]));
-  t.WriteRecord(1);
-  t.FillBuffer('=');
-  t.WriteRecord(2);
+  data::CreateTableWithTitlesInPlace(PaymentReportName, "5,25,15,5,15,5",
+                              platform::utf8_to_cp1251("код,вид плащане,сбор лв,брой,служебни лв,брой"));
 }
 
 namespace {

@@ -174,6 +174,19 @@ bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::stri
   return !ErrorPending();
 }
 
+bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles) {
+  if (ErrorPending()) return false;
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(widthsText, widths, flags);
+  FMTObj fmt;
+  if (!NewTableLayout(name, widths, fmt)) return false;
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  const std::string blank(length, ' '), title_record = TitleRecord(fmt, titles), rule(length, '=');
+  WriteNewDataFile(fmt, name, AttrSetForFlags(fmt.Flags), {&blank, &title_record, &rule});
+  return !ErrorPending();
+}
+
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText) {
   WidthList widths;
   int32_t flags = 0;

@@ -37,6 +37,12 @@ bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::stri
 // again by every report, most often with the layout it had.
 bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName);
 
+// CreateTableWithTitles written as CreateTable writes its data file (a
+// report table's cut to its two blank records when it is there, not
+// replaced), the header records following in the same write: for a table
+// made again by every report, where a crash may leave it without its header.
+bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles);
+
 // ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);

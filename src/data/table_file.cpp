@@ -1,6 +1,8 @@
 #include "data/table_file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_map>
 
 #include "data/definitions.h"
 #include "data/errors.h"
@@ -43,6 +45,38 @@ bool read_int(const std::string& s, int32_t& n) {
   return true;
 }
 
+// A layout read from a format file, with the file's identity, size and time
+// of its last change when it was read.
+struct ReadFormat {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  int32_t column_count = 0;
+  int32_t record_length = 0;
+  int32_t flags = 0;  // the storage bits of its first line
+  ColumnArray columns{};
+};
+
+// The format files read, by name: a table is opened many times, and its
+// format file, which seldom changes, need not be read each time. A file
+// is taken as read before when its identity, size and time of change are
+// the same; only a file whose time of change was well before it was read is
+// kept, since a file changed again within the file system's time step would
+// keep its time (and, written over in place, its size and identity).
+std::unordered_map<std::string, ReadFormat>& read_formats() {
+  static std::unordered_map<std::string, ReadFormat> formats;
+  return formats;
+}
+
+// Files changed less than this long before they are read are not kept.
+constexpr int64_t kSettledNs = int64_t{2'000'000'000};
+
+bool same_file(const ReadFormat& known, const platform::FileStatus& status) {
+  return known.device == status.device && known.inode == status.inode && known.size == status.size &&
+         known.mtime_ns == status.mtime_ns;
+}
+
 // Loads the layout; with probe set a missing format file is no error (used to
 // ask for a table's flags).
 bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
@@ -75,10 +109,30 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     if (!probe) FatalError(kErrFileNotFound, format_name);
     return false;
   }
+  platform::FileStatus status;
+  const bool known_status = platform::file_status(format_name, status) && status.is_file;
+  auto& formats = read_formats();
+  if (const auto known = formats.find(format_name);
+      known != formats.end() && known_status && same_file(known->second, status)) {
+    fmt.ColumnCount = known->second.column_count;
+    fmt.RecordLength = known->second.record_length;
+    fmt.Columns = known->second.columns;
+    fmt.Flags |= known->second.flags;
+    // As after a read: the file holds the table's set.
+    attrs.Give(AttrSetForFlags(fmt.Flags));
+    return fmt.ColumnCount > 0;
+  }
+  const int64_t read_at_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
   attrs.Give(NormalAttributes);
   BoundTextFile f;
   f.Name = format_name;
+  // The storage bits the file's first line gives, apart from the definition's.
+  const int32_t defined_flags = fmt.Flags;
+  fmt.Flags = 0;
   if (!f.Reader.open(format_name)) {
+    fmt.Flags = defined_flags;
     FatalError(kErrFileRead, format_name);
     return false;
   }
@@ -102,11 +156,20 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     fmt.RecordLength += n;
   }
   const bool read_failed = f.Reader.error();
-  if (f.Reader.close())
+  const int32_t file_flags = fmt.Flags;
+  fmt.Flags |= defined_flags;
+  const bool closed = f.Reader.close();
+  if (closed)
     attrs.Give(AttrSetForFlags(fmt.Flags));
   else if (platform::file_exists(format_name))
     FatalError(kErrDiskReadWrite, format_name);
   if (read_failed) FatalError(kErrFileRead, format_name);
+  formats.erase(format_name);
+  if (closed && !read_failed && !ErrorPending() && known_status && status.mtime_ns < read_at_ns - kSettledNs) {
+    ReadFormat& kept = formats[format_name];
+    kept = ReadFormat{status.device, status.inode, status.size, status.mtime_ns, fmt.ColumnCount, fmt.RecordLength,
+                      file_flags, fmt.Columns};
+  }
   return !ErrorPending() && fmt.ColumnCount > 0;
 }
 
@@ -132,6 +195,7 @@ std::string FormatFileText(const FMTObj& fmt) {
 
 bool FMTObj::WriteFormatFile(const std::string& fileName) {
   if (ErrorPending()) return false;
+  read_formats().erase(fileName);
   BoundTextFile f;
   f.Name = fileName;
   FileAttrs attrs(fileName);
@@ -323,9 +387,10 @@ void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
 }
 
 FileAttrs::FileAttrs(const std::string& name) : name_(name) {
-  platform::FileStatus status;
-  exists_ = platform::file_status(name, status) && status.is_file;
-  if (exists_) now_ = platform::file_attributes(name);
+  // One look at the file: a folder's set has the folder bit.
+  now_ = platform::file_attributes(name);
+  exists_ = now_ >= 0 && (now_ & platform::kAttrDirectory) == 0;
+  if (!exists_) now_ = -1;
 }
 
 bool FileAttrs::Give(int32_t attr) {
