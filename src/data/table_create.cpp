@@ -59,6 +59,39 @@ bool NewTableLayout(const std::string& name, const WidthList& widths, FMTObj& fm
   return (fmt.Flags & kFlagInternalFormat) || WriteFormatFileOnce(fmt, FormatFileName(name));
 }
 
+// The layout of a new table from a widths text (as NewTableLayout) and its
+// header records in plain form: record 0 blank, 1 the titles, 2 the rule.
+bool TitledLayout(const std::string& name, const std::string& widthsText, const std::string& titles, FMTObj& fmt,
+                  std::string (&header)[kHeaderRecords]) {
+  if (ErrorPending()) return false;
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(widthsText, widths, flags);
+  if (!NewTableLayout(name, widths, fmt)) return false;
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  header[0].assign(length, ' ');
+  header[1] = TitleRecord(fmt, titles);
+  header[2].assign(length, '=');
+  return true;
+}
+
+// Records 0 .. of a table as stored: the plain records given, each
+// blank-padded or cut to the record length, record 1 on scrambled in a
+// scrambled layout.
+std::string StoredRecords(const FMTObj& fmt, std::initializer_list<const std::string*> plain) {
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  std::string records;
+  records.reserve(plain.size() * length);
+  for (const std::string* record : plain) {
+    records.append(*record, 0, length);
+    records.resize(records.size() + length - std::min(length, record->size()), ' ');
+  }
+  if (fmt.Flags & kFlagScrambled)
+    for (int32_t row = 1; row < static_cast<int32_t>(plain.size()); ++row)
+      ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+  return records;
+}
+
 }  // namespace
 
 bool CreateTable(const std::string& name, const WidthList& widths) {
@@ -70,19 +103,10 @@ bool CreateTable(const std::string& name, const WidthList& widths) {
 }
 
 bool CreateTableWithTitles(const std::string& name, const std::string& widthsText, const std::string& titles) {
-  if (ErrorPending()) return false;
-  WidthList widths;
-  int32_t flags = 0;
-  ParseWidthList(widthsText, widths, flags);
   FMTObj fmt;
-  if (!NewTableLayout(name, widths, fmt)) return false;
-  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
-  std::string records(length * kHeaderRecords, ' ');
-  records.replace(length, length, TitleRecord(fmt, titles));
-  records.replace(2 * length, length, length, '=');
-  if (fmt.Flags & kFlagScrambled)
-    for (int32_t row = 1; row < kHeaderRecords; ++row)
-      ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+  std::string header[kHeaderRecords];
+  if (!TitledLayout(name, widthsText, titles, fmt, header)) return false;
+  const std::string records = StoredRecords(fmt, {&header[0], &header[1], &header[2]});
   // Written whole in one replace: a crash leaves no table or the whole header.
   // The report copies and tables (REPORTS) are made again by every report and
   // deleted at log-out, so nothing waits for them to reach the disk.
@@ -137,15 +161,7 @@ bool WriteNewDataFile(const FMTObj& fmt, const std::string& name, int32_t attrib
   bool ok = made_again && existed && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
                                                                       : f.File.create(data_name);
   if (ok) {
-    std::string records;
-    records.reserve(plain.size() * length);
-    for (const std::string* record : plain) {
-      records.append(*record, 0, length);
-      records.resize(records.size() + length - std::min(length, record->size()), ' ');
-    }
-    if (fmt.Flags & kFlagScrambled)
-      for (int32_t row = 1; row < static_cast<int32_t>(plain.size()); ++row)
-        ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+    const std::string records = StoredRecords(fmt, plain);
     ok = f.File.write_at(0, records.data(), static_cast<int64_t>(records.size()));
   }
   const bool closed = !f.File.is_open() || f.File.close();
@@ -175,15 +191,10 @@ bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::stri
 }
 
 bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles) {
-  if (ErrorPending()) return false;
-  WidthList widths;
-  int32_t flags = 0;
-  ParseWidthList(widthsText, widths, flags);
   FMTObj fmt;
-  if (!NewTableLayout(name, widths, fmt)) return false;
-  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
-  const std::string blank(length, ' '), title_record = TitleRecord(fmt, titles), rule(length, '=');
-  WriteNewDataFile(fmt, name, AttrSetForFlags(fmt.Flags), {&blank, &title_record, &rule});
+  std::string header[kHeaderRecords];
+  if (!TitledLayout(name, widthsText, titles, fmt, header)) return false;
+  WriteNewDataFile(fmt, name, AttrSetForFlags(fmt.Flags), {&header[0], &header[1], &header[2]});
   return !ErrorPending();
 }
 
