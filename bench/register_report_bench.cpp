@@ -715,10 +715,12 @@ int main(int argc, char** argv) {
   met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
 #endif
   // Not met on every run yet, shown only: these decide nothing. The view
-  // against its floor on CPU time: 1.6 to 2.8 x (the floor's own CPU time
-  // swings from 1.2 to 2.7 ms under load); on wall time 0.84 to 1.63 x and
-  // against the view on the 2nd 1.1 to 1.3 x, met on every run seen so far
-  // but by a few rounds under load. The year against twelve times
+  // against its floor on CPU time: 1.6 to 2.8 x, and 1.2 to 2.4 x since its
+  // copies are made with their headers in one write and format files are
+  // read again only when they change (the floor's own CPU time swings from
+  // 1.2 to 3.1 ms under load, the view's far less); on wall time 0.43 to
+  // 1.63 x and against the view on the 2nd 0.9 to 1.45 x, met on every run
+  // seen so far but by a few rounds under load. The year against twelve times
   // the busy month: least 0.92 to 1.64 x, best rounds 0.79 to 1.14 x (one
   // read of the year is 1.1 to 1.7 x twelve of the month's, see below).
   std::printf("-- not met on every run yet, shown only:\n");

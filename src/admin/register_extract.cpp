@@ -241,15 +241,8 @@ void EnsureRegisterFile(RegisterKind kind, std::string& name) {
 
 void CreatePaymentReport() {
   PaymentReportName = data::ReportCopyName(102);
-  if (!data::CreateTableFromWidthStr2(PaymentReportName, "5,25,15,5,15,5")) return;
-  data::BaseFObj t;
-  if (!t.Open(PaymentReportName)) return;
-  t.FillBuffer(' ');
-  const char* titles[] = {"код", "вид плащане", "сбор лв", "брой", "служебни лв", "брой"};
-  for (int32_t c = 1; c <= 6; ++c) t.PutCell(c, platform::utf8_to_cp1251(titles[c - 1]));
-  t.WriteRecord(1);
-  t.FillBuffer('=');
-  t.WriteRecord(2);
+  data::CreateTableWithTitlesInPlace(PaymentReportName, "5,25,15,5,15,5",
+                              platform::utf8_to_cp1251("код,вид плащане,сбор лв,брой,служебни лв,брой"));
 }
 
 namespace {
@@ -396,10 +389,7 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   std::string titles, rule;
   RegisterHeaderRecords(kind, titles, rule);
   if (written) {
-    if (!data::CreateTableFiles(layout, name)) return;
-    if (!copy->Open(name)) return;
-    copy->Table().WriteRecordFrom(1, titles);
-    copy->Table().WriteRecordFrom(2, rule);
+    if (!data::CreateTableWithHeader(layout, name, titles, rule) || !copy->Open(name)) return;
   } else {
     copy->OpenUnwritten(layout);
   }
@@ -555,10 +545,12 @@ class CandidateRows {
   }
   // Whether the candidates are a small part of the rows (a few days of a
   // month or more): the linked rows are then best found through their index.
-  bool Few(int32_t last) const {
+  bool Few(int32_t last) const { return Count() * 8 < last; }
+  // The candidate rows.
+  int64_t Count() const {
     int64_t n = 0;
     for (const PeriodRows::Range& r : ranges_) n += r.last - r.first + 1;
-    return n * 8 < last;
+    return n;
   }
   // The first candidate row from row on; past the last row when none is left.
   int32_t Next(int32_t row) {
@@ -633,10 +625,11 @@ void CheckRegisters(double difference, const char* which) {
 // read, so that later passes over the keys need not read the rows again.
 class KeyCells {
  public:
-  // Room for rows keys of at most width characters: a year's payments keep
-  // some 300,000 keys, whose text would otherwise be copied at each doubling.
-  void Reserve(std::size_t rows, std::size_t width) {
-    text_.reserve(rows * width);
+  // Room for rows keys, read ones of at most width characters: a year's
+  // payments keep some 300,000 keys, whose text would otherwise be copied at
+  // each doubling.
+  void Reserve(std::size_t rows, std::size_t read, std::size_t width) {
+    text_.reserve(read * width);
     ends_.reserve(rows);
     read_.reserve(rows);
   }
@@ -645,10 +638,10 @@ class KeyCells {
     ends_.push_back(static_cast<uint32_t>(text_.size()));
     read_.push_back(true);
   }
-  // A row that was not read: its key is the source's.
-  void AddUnread() {
-    ends_.push_back(static_cast<uint32_t>(text_.size()));
-    read_.push_back(false);
+  // n rows that were not read: their keys are the source's.
+  void AddUnread(std::size_t n) {
+    ends_.insert(ends_.end(), n, static_cast<uint32_t>(text_.size()));
+    read_.insert(read_.end(), n, false);
   }
   bool Read(int32_t r) const {
     return r >= 0 && static_cast<std::size_t>(r) < read_.size() && read_[static_cast<std::size_t>(r)];
@@ -723,12 +716,16 @@ void ExtractAllRegisters(ExtractSet& set) {
   if (PeriodRows* payments = set.Source(2); payments && set.Target(2)) {
     CopyTable* target = set.Target(2);
     matched.assign(static_cast<std::size_t>(payments->Last()) + 1, false);
-    keys.Reserve(matched.size(), payments->Layout().Columns[kUnpColumn].Width);
     CandidateRows rows(*payments, filter);
+    keys.Reserve(matched.size(), static_cast<std::size_t>(rows.Count()) + 3,
+                 payments->Layout().Columns[kUnpColumn].Width);
     IndexLinkedRows(set, rows, {3});
     for (int32_t r = 0; r <= payments->Last() && !Stopped(); ++r) {
       if (r >= 3 && rows.Next(r) != r) {
-        keys.AddUnread();
+        // The rows up to the next candidate are not read.
+        const int32_t next = std::min(rows.Next(r), payments->Last() + 1);
+        keys.AddUnread(static_cast<std::size_t>(next - r));
+        r = next - 1;
         continue;
       }
       const std::string_view record = payments->Row(r);

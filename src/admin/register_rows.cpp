@@ -284,7 +284,7 @@ std::string_view PeriodRows::ScannedRow(int32_t r) {
   const int32_t last = std::min(s.first + s.count - 1, f->rows + 2);
   front_first_ = f->first + first - 3;
   front_rows_ = last - first + 1;
-  front_bytes_ = s.bytes.data() + static_cast<std::size_t>(first - s.first) * static_cast<std::size_t>(length_);
+  front_bytes_ = s.bytes.get() + static_cast<std::size_t>(first - s.first) * static_cast<std::size_t>(length_);
   return std::string_view(front_bytes_ + static_cast<std::size_t>(record - first) * static_cast<std::size_t>(length_),
                           static_cast<std::size_t>(length_));
 }

@@ -149,8 +149,10 @@ void RecordRunIndex::add(std::vector<RecordRun>& fresh, int32_t to) {
 bool RecordRunIndex::load(platform::RecordFile& file, BaseFObj& table, uint32_t tag) {
   const int64_t size = file.size();
   if (size < static_cast<int64_t>(sizeof(Header)) || size > (int64_t{1} << 32)) return false;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (file.read_at(0, bytes.data(), size) != size) return false;
+  // Read over whole, so not blanked first.
+  const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
+  if (file.read_at(0, buffer.get(), size) != size) return false;
+  const std::string_view bytes(buffer.get(), static_cast<std::size_t>(size));
   Header h;
   std::memcpy(&h, bytes.data(), sizeof h);
   if (h.magic != kMagic || h.version != kVersion || h.tag != tag || h.record_length != table.record_length() ||
@@ -170,7 +172,7 @@ bool RecordRunIndex::load(platform::RecordFile& file, BaseFObj& table, uint32_t 
     const std::size_t end = at + sizeof s + runs_bytes;
     uint64_t check = 0;
     std::memcpy(&check, bytes.data() + end, sizeof check);
-    if (segment_hash(std::string_view(bytes).substr(at, end - at)) != check) return false;
+    if (segment_hash(bytes.substr(at, end - at)) != check) return false;
     fresh.resize(s.run_count);
     if (s.run_count > 0) std::memcpy(fresh.data(), bytes.data() + at + sizeof s, runs_bytes);
     // The runs cover records from .. to, in key order.
@@ -202,7 +204,6 @@ bool RecordRunIndex::scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector
   const int32_t last = table.LastRecord;
   int32_t per = std::max(1, kScanBytes / std::max(1, length));
   fresh.clear();
-  std::string own;
   // Records kept for the caller are read in one piece into its buffer.
   const bool keep = scanned && static_cast<int64_t>(last - covered_) * length <= kKeptBytes;
   if (keep) {
@@ -210,16 +211,21 @@ bool RecordRunIndex::scan(BaseFObj& table, const RecordKeyFn& keyOf, std::vector
     scanned->count = last - covered_;
     per = std::max(1, scanned->count);
   }
-  std::string& bytes = keep ? scanned->bytes : own;
+  per = std::min(per, std::max(1, last - covered_));
+  // Each read fills the records it reads whole: the buffer is not blanked.
+  std::unique_ptr<char[]> own;
+  std::unique_ptr<char[]>& buffer = keep ? scanned->bytes : own;
+  if (last > covered_) buffer.reset(new char[static_cast<std::size_t>(per) * static_cast<std::size_t>(length)]);
+  char* const bytes = buffer.get();
   for (int32_t r = covered_ + 1; r <= last;) {
     const int32_t n = std::min(per, last - r + 1);
     const int64_t want = static_cast<int64_t>(n) * length;
-    bytes.resize(static_cast<std::size_t>(want));
-    if (table.DataFile.File.read_at(static_cast<int64_t>(r) * length, bytes.data(), want) != want) return false;
-    if (table.IsScrambled()) ScrambleBuffer(bytes.data(), length, want, -1, r);
+    if (table.DataFile.File.read_at(static_cast<int64_t>(r) * length, bytes, want) != want) return false;
+    if (table.IsScrambled()) ScrambleBuffer(bytes, length, want, -1, r);
     for (int32_t i = 0; i < n; ++i) {
       const int32_t row = r + i;
-      const uint64_t key = keyOf(std::string_view(bytes).substr(static_cast<std::size_t>(i) * length, length));
+      const uint64_t key =
+          keyOf(std::string_view(bytes + static_cast<std::size_t>(i) * length, static_cast<std::size_t>(length)));
       if (!fresh.empty() && fresh.back().key == key && fresh.back().last == row - 1)
         fresh.back().last = row;
       else

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,9 @@ using RecordKeyFn = std::function<uint64_t(std::string_view record)>;
 struct ScannedRecords {
   int32_t first = 0;
   int32_t count = 0;
-  std::string bytes;
+  // count records of the record length (left as the read filled them: not
+  // blanked first).
+  std::unique_ptr<char[]> bytes;
 };
 
 class RecordRunIndex {

@@ -15,22 +15,12 @@
 
 namespace orvel::data {
 
-std::string FormatFileText(const FMTObj& fmt) {
-  std::string text;
-  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
-    text += IntToShortStr(fmt.Columns[c].Width);
-    if (c == 1 && fmt.Flags > 1) text += " ^" + IntToShortStr(fmt.Flags & ~kFlagOpen);
-    text += "\r\n";
-  }
-  return text;
-}
-
 bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName) {
   if (ErrorPending()) return false;
   if (InFolder(fileName, ReportsDirName) && !IsRegisterName(fileName)) {
     std::string bytes;
     if (platform::read_whole_file(fileName, bytes) && bytes == FormatFileText(fmt)) {
-      platform::set_file_attributes(fileName, AttrSetForFlags(fmt.Flags));
+      FileAttrs(fileName).Give(AttrSetForFlags(fmt.Flags));
       return true;
     }
   }
@@ -69,6 +59,39 @@ bool NewTableLayout(const std::string& name, const WidthList& widths, FMTObj& fm
   return (fmt.Flags & kFlagInternalFormat) || WriteFormatFileOnce(fmt, FormatFileName(name));
 }
 
+// The layout of a new table from a widths text (as NewTableLayout) and its
+// header records in plain form: record 0 blank, 1 the titles, 2 the rule.
+bool TitledLayout(const std::string& name, const std::string& widthsText, const std::string& titles, FMTObj& fmt,
+                  std::string (&header)[kHeaderRecords]) {
+  if (ErrorPending()) return false;
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(widthsText, widths, flags);
+  if (!NewTableLayout(name, widths, fmt)) return false;
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  header[0].assign(length, ' ');
+  header[1] = TitleRecord(fmt, titles);
+  header[2].assign(length, '=');
+  return true;
+}
+
+// Records 0 .. of a table as stored: the plain records given, each
+// blank-padded or cut to the record length, record 1 on scrambled in a
+// scrambled layout.
+std::string StoredRecords(const FMTObj& fmt, std::initializer_list<const std::string*> plain) {
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  std::string records;
+  records.reserve(plain.size() * length);
+  for (const std::string* record : plain) {
+    records.append(*record, 0, length);
+    records.resize(records.size() + length - std::min(length, record->size()), ' ');
+  }
+  if (fmt.Flags & kFlagScrambled)
+    for (int32_t row = 1; row < static_cast<int32_t>(plain.size()); ++row)
+      ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+  return records;
+}
+
 }  // namespace
 
 bool CreateTable(const std::string& name, const WidthList& widths) {
@@ -80,19 +103,10 @@ bool CreateTable(const std::string& name, const WidthList& widths) {
 }
 
 bool CreateTableWithTitles(const std::string& name, const std::string& widthsText, const std::string& titles) {
-  if (ErrorPending()) return false;
-  WidthList widths;
-  int32_t flags = 0;
-  ParseWidthList(widthsText, widths, flags);
   FMTObj fmt;
-  if (!NewTableLayout(name, widths, fmt)) return false;
-  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
-  std::string records(length * kHeaderRecords, ' ');
-  records.replace(length, length, TitleRecord(fmt, titles));
-  records.replace(2 * length, length, length, '=');
-  if (fmt.Flags & kFlagScrambled)
-    for (int32_t row = 1; row < kHeaderRecords; ++row)
-      ScrambleBuffer(records.data() + row * length, fmt.RecordLength, fmt.RecordLength, +1, row);
+  std::string header[kHeaderRecords];
+  if (!TitledLayout(name, widthsText, titles, fmt, header)) return false;
+  const std::string records = StoredRecords(fmt, {&header[0], &header[1], &header[2]});
   // Written whole in one replace: a crash leaves no table or the whole header.
   // The report copies and tables (REPORTS) are made again by every report and
   // deleted at log-out, so nothing waits for them to reach the disk.
@@ -120,31 +134,68 @@ std::string TitleRecord(const BaseFMTKit& layout, const std::string& titles) {
   return record;
 }
 
-bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {
+namespace {
+
+// The data file NAME.TLK made anew holding the records given (plain, each of
+// the record length; record 1 on stored in stored form), given the attributes
+// when it is closed. Error 13 with the file name on an I/O error.
+bool WriteNewDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes,
+                      std::initializer_list<const std::string*> plain) {
   const std::string data_name = DataFileName(name);
   BoundFile f;
-  int32_t attr = NormalAttributes;
-  AssignFileKeepAttr(f, data_name, attr);
+  f.Name = data_name;
+  FileAttrs attrs(data_name);
+  const bool existed = attrs.Exists();
+  if (existed) attrs.Give(NormalAttributes);
   DropRecordRunIndex(data_name);
   NoteTableRewritten(data_name);
   // A report table's data file that is there already is cut to its two blank
   // records rather than emptied: the file system flushes a file emptied and
   // written again as it is closed, and a report table needs no such flush
   // (it is made again by every report). Either way the file holds the same
-  // bytes afterwards.
-  const int64_t blank_size = 2 * static_cast<int64_t>(fmt.RecordLength);
+  // bytes afterwards, and a crash before the records are written leaves it
+  // a table of two blank records.
+  const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
+  const int64_t blank_size = static_cast<int64_t>(kCreatedRecords * length);
   const bool made_again = InFolder(data_name, ReportsDirName) || IsReportTableName(data_name);
-  bool ok = made_again && f.File.open_existing(data_name) ? f.File.truncate(blank_size) : f.File.create(data_name);
+  bool ok = made_again && existed && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
+                                                                      : f.File.create(data_name);
   if (ok) {
-    const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
-    std::string records(2 * length, ' ');
-    if (fmt.Flags & kFlagScrambled)
-      ScrambleBuffer(records.data() + length, fmt.RecordLength, fmt.RecordLength, +1, 1);
+    const std::string records = StoredRecords(fmt, plain);
     ok = f.File.write_at(0, records.data(), static_cast<int64_t>(records.size()));
   }
-  ok = CloseFileSetAttr(f, attributes) && ok;
+  const bool closed = !f.File.is_open() || f.File.close();
+  if (existed)
+    attrs.Give(attributes);
+  else
+    platform::set_file_attributes(data_name, attributes);
+  ok = closed && ok;
   if (!ok) FatalError(kErrWriteFile, data_name);
   return ok;
+}
+
+}  // namespace
+
+bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {
+  const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
+  return WriteNewDataFile(fmt, name, attributes, {&blank, &blank});
+}
+
+bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
+                           const std::string& rule) {
+  if (ErrorPending() || fmt.ColumnCount < 1) return false;
+  if (!WriteFormatFileOnce(fmt, FormatFileName(name))) return false;
+  const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
+  WriteNewDataFile(fmt, name, NormalAttributes, {&blank, &titles, &rule});
+  return !ErrorPending();
+}
+
+bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles) {
+  FMTObj fmt;
+  std::string header[kHeaderRecords];
+  if (!TitledLayout(name, widthsText, titles, fmt, header)) return false;
+  WriteNewDataFile(fmt, name, AttrSetForFlags(fmt.Flags), {&header[0], &header[1], &header[2]});
+  return !ErrorPending();
 }
 
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText) {

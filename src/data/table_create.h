@@ -23,16 +23,25 @@ bool CreateTable(const std::string& name, const WidthList& widths);
 // attributes when it is closed. Error 13 with the file name on an I/O error.
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes);
 
-// What FMTObj::WriteFormatFile writes for a layout whose flags it keeps (no
-// register's): one CR LF line per column width, the first with " ^" and the
-// flags when there are any.
-std::string FormatFileText(const FMTObj& fmt);
+// CreateTableFiles (data/table_ops.h) with the header in place, for a layout
+// made from widths (CreateTableFromWidthStr, which refuses one a table cannot
+// have; a layout without columns makes nothing): the data file holds record 0
+// blank, record 1 titles and record 2 rule (plain records, blank-padded or cut
+// to the record length), written in one write.
+bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
+                           const std::string& rule);
 
 // FMTObj::WriteFormatFile, except that a report table's format file (REPORTS)
 // that holds the layout's text already, byte for byte, is left as it stands and
 // only given the attributes WriteFormatFile gives it: a report table is made
 // again by every report, most often with the layout it had.
 bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName);
+
+// CreateTableWithTitles written as CreateTable writes its data file (a
+// report table's cut to its two blank records when it is there, not
+// replaced), the header records following in the same write: for a table
+// made again by every report, where a crash may leave it without its header.
+bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles);
 
 // ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
 // flags come from the definition).

@@ -1,6 +1,8 @@
 #include "data/table_file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_map>
 
 #include "data/definitions.h"
 #include "data/errors.h"
@@ -43,6 +45,38 @@ bool read_int(const std::string& s, int32_t& n) {
   return true;
 }
 
+// A layout read from a format file, with the file's identity, size and time
+// of its last change when it was read.
+struct ReadFormat {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  int32_t column_count = 0;
+  int32_t record_length = 0;
+  int32_t flags = 0;  // the storage bits of its first line
+  ColumnArray columns{};
+};
+
+// The format files read, by name: a table is opened many times, and its
+// format file, which seldom changes, need not be read each time. A file
+// is taken as read before when its identity, size and time of change are
+// the same; only a file whose time of change was well before it was read is
+// kept, since a file changed again within the file system's time step would
+// keep its time (and, written over in place, its size and identity).
+std::unordered_map<std::string, ReadFormat>& read_formats() {
+  static std::unordered_map<std::string, ReadFormat> formats;
+  return formats;
+}
+
+// Files changed less than this long before they are read are not kept.
+constexpr int64_t kSettledNs = int64_t{2'000'000'000};
+
+bool same_file(const ReadFormat& known, const platform::FileStatus& status) {
+  return known.device == status.device && known.inode == status.inode && known.size == status.size &&
+         known.mtime_ns == status.mtime_ns;
+}
+
 // Loads the layout; with probe set a missing format file is no error (used to
 // ask for a table's flags).
 bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
@@ -67,14 +101,38 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
   if (fmt.Flags & kFlagInternalFormat) return fmt.ColumnCount > 0;
 
   const std::string format_name = FormatFileName(name);
-  if (!platform::file_exists(format_name)) {
+  // The file's set is read once: it tells whether the file is there, and
+  // whether the normal set (for the read) and the table's set (after it) must
+  // be written at all; a format file mostly has both already.
+  FileAttrs attrs(format_name);
+  if (!attrs.Exists()) {
     if (!probe) FatalError(kErrFileNotFound, format_name);
     return false;
   }
+  platform::FileStatus status;
+  const bool known_status = platform::file_status(format_name, status) && status.is_file;
+  auto& formats = read_formats();
+  if (const auto known = formats.find(format_name);
+      known != formats.end() && known_status && same_file(known->second, status)) {
+    fmt.ColumnCount = known->second.column_count;
+    fmt.RecordLength = known->second.record_length;
+    fmt.Columns = known->second.columns;
+    fmt.Flags |= known->second.flags;
+    // As after a read: the file holds the table's set.
+    attrs.Give(AttrSetForFlags(fmt.Flags));
+    return fmt.ColumnCount > 0;
+  }
+  const int64_t read_at_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+  attrs.Give(NormalAttributes);
   BoundTextFile f;
-  int32_t attr = NormalAttributes;
-  AssignTextKeepAttr(f, format_name, attr);
+  f.Name = format_name;
+  // The storage bits the file's first line gives, apart from the definition's.
+  const int32_t defined_flags = fmt.Flags;
+  fmt.Flags = 0;
   if (!f.Reader.open(format_name)) {
+    fmt.Flags = defined_flags;
     FatalError(kErrFileRead, format_name);
     return false;
   }
@@ -98,8 +156,20 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     fmt.RecordLength += n;
   }
   const bool read_failed = f.Reader.error();
-  CloseFileRestoreAttr(f, AttrSetForFlags(fmt.Flags));
+  const int32_t file_flags = fmt.Flags;
+  fmt.Flags |= defined_flags;
+  const bool closed = f.Reader.close();
+  if (closed)
+    attrs.Give(AttrSetForFlags(fmt.Flags));
+  else if (platform::file_exists(format_name))
+    FatalError(kErrDiskReadWrite, format_name);
   if (read_failed) FatalError(kErrFileRead, format_name);
+  formats.erase(format_name);
+  if (closed && !read_failed && !ErrorPending() && known_status && status.mtime_ns < read_at_ns - kSettledNs) {
+    ReadFormat& kept = formats[format_name];
+    kept = ReadFormat{status.device, status.inode, status.size, status.mtime_ns, fmt.ColumnCount, fmt.RecordLength,
+                      file_flags, fmt.Columns};
+  }
   return !ErrorPending() && fmt.ColumnCount > 0;
 }
 
@@ -113,11 +183,24 @@ void BaseFMTKit::AssignLayout(const BaseFMTKit& source) {
 
 bool FMTObj::LoadFormat(const std::string& name) { return load_format(*this, name, false); }
 
+std::string FormatFileText(const FMTObj& fmt) {
+  std::string text;
+  for (int32_t c = 1; c <= fmt.ColumnCount; ++c) {
+    text += IntToShortStr(fmt.Columns[c].Width);
+    if (c == 1 && fmt.Flags > 1) text += " ^" + IntToShortStr(fmt.Flags & ~kFlagOpen);
+    text += "\r\n";
+  }
+  return text;
+}
+
 bool FMTObj::WriteFormatFile(const std::string& fileName) {
   if (ErrorPending()) return false;
+  read_formats().erase(fileName);
   BoundTextFile f;
-  int32_t attr = NormalAttributes;
-  AssignTextKeepAttr(f, fileName, attr);
+  f.Name = fileName;
+  FileAttrs attrs(fileName);
+  const bool existed = attrs.Exists();
+  if (existed) attrs.Give(NormalAttributes);
   if (!f.Writer.create(fileName)) {
     FatalError(kErrWriteFile, fileName);
     return false;
@@ -130,14 +213,13 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
       if (def.Protected) Flags |= kFlagProtected;
     }
   }
-  bool ok = true;
-  for (int32_t c = 1; c <= ColumnCount && ok; ++c) {
-    std::string line = IntToShortStr(Columns[c].Width);
-    if (c == 1 && Flags > 1) line += " ^" + IntToShortStr(Flags & ~kFlagOpen);
-    ok = f.Writer.write_line(line);
-  }
+  const std::string text = FormatFileText(*this);
+  const bool ok = text.empty() || f.Writer.write(text);
   const bool closed = f.Writer.close();
-  platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
+  if (existed)
+    attrs.Give(AttrSetForFlags(Flags));
+  else
+    platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
   if (!ok || !closed) FatalError(kErrWriteFile, fileName);
   return !ErrorPending();
 }
@@ -302,6 +384,21 @@ void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
   else if (mode == 2) attr = ProtectedAttributes;
   const int current = platform::file_attributes(name);
   if (current != attr && platform::set_file_attributes(name, attr)) attr = current;
+}
+
+FileAttrs::FileAttrs(const std::string& name) : name_(name) {
+  // One look at the file: a folder's set has the folder bit.
+  now_ = platform::file_attributes(name);
+  exists_ = now_ >= 0 && (now_ & platform::kAttrDirectory) == 0;
+  if (!exists_) now_ = -1;
+}
+
+bool FileAttrs::Give(int32_t attr) {
+  if (attr < 0) return false;
+  if (attr == now_) return true;
+  if (!platform::set_file_attributes(name_, attr)) return false;
+  now_ = attr;
+  return true;
 }
 
 void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {

@@ -148,6 +148,11 @@ void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
 
 // ---- File attributes ----
 
+// What FMTObj::WriteFormatFile writes for a layout whose flags it keeps (no
+// register's): one CR LF line per column width, the first with " ^" and the
+// flags when there are any.
+std::string FormatFileText(const FMTObj& fmt);
+
 // The attribute sets of table files: protected (read-only, hidden, system,
 // archive: 39) and normal (archive: 32). Set again by the main window at start-up.
 extern int32_t ProtectedAttributes;
@@ -176,6 +181,23 @@ void SwapFileAttr(const std::string& name, int mode, int32_t& attr);
 // (SwapFileAttr mode 1); then f is bound to name (not opened).
 void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr);
 void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr);
+
+// The attribute set of one file as it was read once and then given: each
+// Give writes the set only when the file does not have it already, so a file
+// that has the sets asked for is only read.
+class FileAttrs {
+ public:
+  explicit FileAttrs(const std::string& name);
+  // Whether the file was there when its set was read (a folder is none).
+  bool Exists() const { return exists_; }
+  // Gives the file attr unless it has it; false when it could not be given.
+  bool Give(int32_t attr);
+
+ private:
+  std::string name_;
+  bool exists_ = false;
+  int32_t now_ = -1;
+};
 
 // Closes the file and applies attr; false when the close failed.
 bool CloseFileSetAttr(BoundFile& f, int32_t attr);

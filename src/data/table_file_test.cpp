@@ -1,6 +1,9 @@
 #include "data/schema.h"
 #include "data/table_file.h"
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -68,6 +71,47 @@ TEST_F(FormatFileTest, LoadsWidthsAndStoredFlagsFromTheFormatFile) {
   write_file("U.FMT", "3\n4\n");
   EXPECT_TRUE(fmt.LoadFormat("U"));
   EXPECT_EQ(widths_of(fmt), (std::vector<int>{3, 4}));
+}
+
+// A format file that has not changed for a while is not read again at each
+// load; one changed since, in place or replaced, with the same size, is.
+TEST_F(FormatFileTest, AFormatFileReadBeforeIsReadAgainOnceItChanges) {
+  namespace fs = std::filesystem;
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* how;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"written over in place",
+       [] {
+         platform::RecordFile f;
+         const std::string text = crlf_lines({"3 ^2", "4"});
+         ASSERT_TRUE(f.open_existing("T.FMT"));
+         ASSERT_TRUE(f.write_at(0, text.data(), static_cast<int64_t>(text.size())));
+         ASSERT_TRUE(f.close());
+       }},
+      {"replaced, its time set back",
+       [&] {
+         write_file("N.FMT", crlf_lines({"3 ^2", "4"}));
+         fs::last_write_time("N.FMT", an_hour_ago);
+         fs::rename("N.FMT", "T.FMT");
+       }},
+  };
+  for (const Case& c : cases) {
+    write_file("T.FMT", crlf_lines({"4 ^2", "3"}));
+    fs::last_write_time("T.FMT", an_hour_ago);
+    for (int load = 0; load < 2; ++load) {
+      FMTObj fmt;
+      ASSERT_TRUE(fmt.LoadFormat("t"));
+      EXPECT_EQ(widths_of(fmt), (std::vector<int>{4, 3})) << c.how;
+      EXPECT_EQ(fmt.Flags, 2) << c.how;
+    }
+    c.change();
+    FMTObj fmt;
+    ASSERT_TRUE(fmt.LoadFormat("t"));
+    EXPECT_EQ(widths_of(fmt), (std::vector<int>{3, 4})) << c.how;
+  }
 }
 
 TEST_F(FormatFileTest, FileWithoutAcceptableWidthLoadsNothingWithoutError) {
@@ -294,7 +338,12 @@ TEST_F(AttributeFileTest, SwapKeepsPreviousAttributesAndDeleteForces) {
 TEST_F(AttributeFileTest, FormatFileGetsTheSetOfItsTable) {
   write_file("P.FMT", crlf_lines({"4 ^2", "5"}));
   ORVEL_NEED_ATTRIBUTES();
+  // Also when the file, unchanged for a while, is not read again.
+  std::filesystem::last_write_time("P.FMT", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   FMTObj fmt;
+  ASSERT_TRUE(fmt.LoadFormat("P"));
+  EXPECT_EQ(platform::file_attributes("P.FMT"), 39);
+  ASSERT_TRUE(platform::set_file_attributes("P.FMT", 32));
   ASSERT_TRUE(fmt.LoadFormat("P"));
   EXPECT_EQ(platform::file_attributes("P.FMT"), 39);
   fmt.Flags = 0;
