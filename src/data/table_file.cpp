@@ -1,9 +1,9 @@
 #include "data/table_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <unordered_map>
 
+#include "data/column_index.h"
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/strings.h"
@@ -45,13 +45,9 @@ bool read_int(const std::string& s, int32_t& n) {
   return true;
 }
 
-// A layout read from a format file, with the file's identity, size and time
-// of its last change when it was read.
+// A layout read from a format file, with the file's stamp when it was read.
 struct ReadFormat {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = 0;
-  int64_t mtime_ns = 0;
+  FileStamp stamp;
   int32_t column_count = 0;
   int32_t record_length = 0;
   int32_t flags = 0;  // the storage bits of its first line
@@ -59,22 +55,14 @@ struct ReadFormat {
 };
 
 // The format files read, by name: a table is opened many times, and its
-// format file, which seldom changes, need not be read each time. A file
-// is taken as read before when its identity, size and time of change are
-// the same; only a file whose time of change was well before it was read is
-// kept, since a file changed again within the file system's time step would
-// keep its time (and, written over in place, its size and identity).
+// format file, which seldom changes, need not be read each time. A file is
+// taken as read before when its stamp (identity, size, time of change) is the
+// same; only a file that had settled when it was read is kept, since a file
+// changed again within the file system's time step would keep its time (and,
+// written over in place, its size and identity).
 std::unordered_map<std::string, ReadFormat>& read_formats() {
   static std::unordered_map<std::string, ReadFormat> formats;
   return formats;
-}
-
-// Files changed less than this long before they are read are not kept.
-constexpr int64_t kSettledNs = int64_t{2'000'000'000};
-
-bool same_file(const ReadFormat& known, const platform::FileStatus& status) {
-  return known.device == status.device && known.inode == status.inode && known.size == status.size &&
-         known.mtime_ns == status.mtime_ns;
 }
 
 // Loads the layout; with probe set a missing format file is no error (used to
@@ -109,11 +97,11 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     if (!probe) FatalError(kErrFileNotFound, format_name);
     return false;
   }
-  platform::FileStatus status;
-  const bool known_status = platform::file_status(format_name, status) && status.is_file;
+  FileStamp stamp;
+  const bool known_stamp = FileStampOf(format_name, stamp);
   auto& formats = read_formats();
   if (const auto known = formats.find(format_name);
-      known != formats.end() && known_status && same_file(known->second, status)) {
+      known != formats.end() && known_stamp && known->second.stamp == stamp) {
     fmt.ColumnCount = known->second.column_count;
     fmt.RecordLength = known->second.record_length;
     fmt.Columns = known->second.columns;
@@ -122,9 +110,7 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     attrs.Give(AttrSetForFlags(fmt.Flags));
     return fmt.ColumnCount > 0;
   }
-  const int64_t read_at_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+  const bool settled = known_stamp && FileStampSettled(stamp);
   attrs.Give(NormalAttributes);
   BoundTextFile f;
   f.Name = format_name;
@@ -165,11 +151,8 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     FatalError(kErrDiskReadWrite, format_name);
   if (read_failed) FatalError(kErrFileRead, format_name);
   formats.erase(format_name);
-  if (closed && !read_failed && !ErrorPending() && known_status && status.mtime_ns < read_at_ns - kSettledNs) {
-    ReadFormat& kept = formats[format_name];
-    kept = ReadFormat{status.device, status.inode, status.size, status.mtime_ns, fmt.ColumnCount, fmt.RecordLength,
-                      file_flags, fmt.Columns};
-  }
+  if (closed && !read_failed && !ErrorPending() && settled)
+    formats[format_name] = ReadFormat{stamp, fmt.ColumnCount, fmt.RecordLength, file_flags, fmt.Columns};
   return !ErrorPending() && fmt.ColumnCount > 0;
 }
 
