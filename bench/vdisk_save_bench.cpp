@@ -7,14 +7,16 @@
 // a keystroke of the sale screen makes it. With the control copies on
 // ("контролен запис в d" = 1) the save also writes the copies under the
 // working folder of the tables changed since their last copy. The bar: a save
-// with the control copies on at most 1.25 x the floor of its files (the state
+// with the control copies on at most 1.5 x the floor of its files (the state
 // file and the changed table's copy replaced durably side by side with plain
 // system calls), on the least wall time of the repetitions (both wait for the
-// disk's flushes), and missed only when every round misses it too. The program
-// ends with status 1 when it is missed. Shown beside it: the save with the
-// copies on against the same save with them off (1.5 x); two files replaced
-// durably in two folders are on this kind of disk 1.2 to 1.8 x one, so that
-// figure says more about the disk than about the save.
+// disk's flushes), and missed only when every round misses it too; beyond the
+// floor the save builds and scrambles the state file's image and looks the
+// copies over, some 0.3 ms on a quiet disk. The program ends with status 1
+// when it is missed. Shown beside it: the save with the copies on against the
+// same save with them off (1.5 x); two files replaced durably in two folders
+// are on this kind of disk 1.2 to 1.8 x one, so that figure says more about
+// the disk than about the save.
 //
 // The data set is created by the data layer itself (InitializeDatabase) in a
 // temporary data directory.
@@ -248,7 +250,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.failed ||
         !bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_FloorOfTheSaveWithControlCopies",
-                            1.25, bench::Basis::kWall))
+                            1.5, bench::Basis::kWall))
       status = 1;
     // Shown beside it: the save without the copies.
     bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,

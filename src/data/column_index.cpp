@@ -344,7 +344,8 @@ void file_records_by_slot(ColumnIndex& ix) {
   // Two passes of a counting sort: the low half of the slot's bits, then the
   // high half.
   const int low_bits = bits / 2;
-  for (const auto& [shift, width] : {std::pair{0, low_bits}, std::pair{low_bits, bits - low_bits}}) {
+  for (const std::pair<int, int>& pass : {std::pair{0, low_bits}, std::pair{low_bits, bits - low_bits}}) {
+    const int shift = pass.first, width = pass.second;
     std::vector<std::size_t> start((std::size_t{1} << width) + 1, 0);
     const uint64_t digit_mask = (uint64_t{1} << width) - 1;
     auto digit = [&](int32_t r) {
