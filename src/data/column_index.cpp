@@ -494,15 +494,25 @@ bool column_ok(BaseFObj& table, int32_t col) {
 
 }  // namespace
 
-bool FileStampOf(const std::string& name, FileStamp& stamp) {
+namespace {
+
+bool stamp_of(const std::string& name, bool folder, FileStamp& stamp) {
   platform::FileStatus status;
-  if (!platform::file_status(name, status) || !status.is_file) return false;
+  if (!platform::file_status(name, status) || (folder ? !status.is_dir : !status.is_file)) return false;
+  // A folder without a time of its own (0) proves nothing.
+  if (folder && status.mtime_ns == 0) return false;
   stamp.device = status.device;
   stamp.inode = status.inode;
   stamp.size = status.size;
   stamp.mtime_ns = status.mtime_ns;
   return true;
 }
+
+}  // namespace
+
+bool FileStampOf(const std::string& name, FileStamp& stamp) { return stamp_of(name, false, stamp); }
+
+bool FolderStampOf(const std::string& name, FileStamp& stamp) { return stamp_of(name, true, stamp); }
 
 bool FileStampSettled(const FileStamp& stamp) {
   return platform::wall_clock_ns() - stamp.mtime_ns >= int64_t{kIndexSettleSeconds} * 1'000'000'000;

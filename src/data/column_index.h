@@ -55,6 +55,11 @@ struct FileStamp {
 // The stamp of the regular file name; false when there is none.
 bool FileStampOf(const std::string& name, FileStamp& stamp);
 
+// The stamp of the folder name, whose modification time moves whenever a name
+// in it is made, removed or renamed; false when there is none, or when the
+// file system gives the folder no time of its own.
+bool FolderStampOf(const std::string& name, FileStamp& stamp);
+
 // Whether the file of the stamp had settled: its last change at least
 // kIndexSettleSeconds before now, so that any later change shows in its stamp.
 // What was read from a file that had not settled may be used once only.

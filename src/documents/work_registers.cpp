@@ -446,30 +446,18 @@ void DeleteWorkFiles(const std::string& name) {
 // is the same (and had settled when seen, its last change long enough ago to
 // show any later one) the files are still gone and need no deleting again:
 // each save of a sale otherwise looks for the two extra tables' four files.
-// A folder without a time of its own (0) proves nothing.
 struct GoneWorkFiles {
   data::FileStamp folder;
   std::vector<std::string> names;
 };
 GoneWorkFiles gone_work_files;
 
-// The work folder's stamp; false when it has none worth trusting.
-bool WorkFolderStamp(data::FileStamp& stamp) {
-  platform::FileStatus status;
-  if (!platform::file_status(data::WorkDirName, status) || !status.is_dir || status.mtime_ns == 0) return false;
-  stamp.device = status.device;
-  stamp.inode = status.inode;
-  stamp.size = status.size;
-  stamp.mtime_ns = status.mtime_ns;
-  return true;
-}
-
 // The table's files deleted from the work folder unless they are known gone.
 void DeleteWorkFilesUnlessGone(const std::string& name) {
   if (name.empty()) return;
   GoneWorkFiles& gone = gone_work_files;
   data::FileStamp folder;
-  const bool stamped = WorkFolderStamp(folder);
+  const bool stamped = data::FolderStampOf(data::WorkDirName, folder);
   if (stamped && folder == gone.folder &&
       std::find(gone.names.begin(), gone.names.end(), name) != gone.names.end())
     return;
