@@ -22,11 +22,13 @@
 #include <string>
 
 #include "bench_support.h"
+#include "data/column_index.h"
 #include "data/errors.h"
 #include "data/vdisk.h"
 #include "mainwindow/basket.h"
 #include "mainwindow/grid.h"
 #include "mainwindow/main_form.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -114,6 +116,11 @@ int main(int argc, char** argv) {
         if (!testing::start_program(dir) || !testing::append_generated_stock(kFirstItem, kItems) ||
             !testing::log_in_cashier() || !fill_basket(mainwindow::kMaxBasketLines - 1))
           return false;
+        // The 179 lines took a cashier minutes: by the 180th the stock file
+        // and the work folder have long settled, and what the sale screen
+        // learnt of them holds. Measured at once, every addition would be one
+        // of the first seconds after the data set was made.
+        platform::sleep_ms(static_cast<uint32_t>(data::kIndexSettleSeconds) * 1000 + 500);
         std::printf("basket of %d lines, in-memory store of %d tables\n", CurrentDocument.LineCount,
                     data::VDiskTableCount());
         return true;

@@ -435,7 +435,8 @@ bool update(ColumnIndex& ix, const std::string& name, const std::vector<int32_t>
 // nullptr when the file cannot be read.
 ColumnIndex* index_for(BaseFObj& table, int32_t col) {
   const std::string& name = table.TableName;
-  const std::string path = platform::full_path(name);
+  // The path the table layer notes its writes under.
+  const std::string& path = table.OpenedPath();
   const ColumnRec& column = table.Format->Columns[static_cast<std::size_t>(col)];
   const int32_t rl = table.record_length();
   const bool scrambled = table.IsScrambled();

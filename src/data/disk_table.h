@@ -102,6 +102,8 @@ class BaseFObj {
   void Close();
 
   bool IsOpen() const { return has_flag(kFlagOpen); }
+  // The full path of the data file as it was opened (empty before an open).
+  const std::string& OpenedPath() const { return written_path_; }
   bool IsScrambled() const { return has_flag(kFlagScrambled); }
   bool IsProtected() const { return has_flag(kFlagProtected); }
   bool IsInternalFormat() const { return has_flag(kFlagInternalFormat); }

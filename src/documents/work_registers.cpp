@@ -452,18 +452,17 @@ struct GoneWorkFiles {
 };
 GoneWorkFiles gone_work_files;
 
-// The table's files deleted from the work folder unless they are known gone.
-void DeleteWorkFilesUnlessGone(const std::string& name) {
+// The table's files deleted from the work folder unless they are known gone;
+// folder is the work folder's stamp taken before (stamped: whether it has
+// one). A stamp taken earlier than the look can only be older than the folder
+// the look saw: a file made since shows in a later stamp.
+void DeleteWorkFilesUnlessGone(const std::string& name, bool stamped, const data::FileStamp& folder) {
   if (name.empty()) return;
   GoneWorkFiles& gone = gone_work_files;
-  data::FileStamp folder;
-  const bool stamped = data::FolderStampOf(data::WorkDirName, folder);
   if (stamped && folder == gone.folder &&
       std::find(gone.names.begin(), gone.names.end(), name) != gone.names.end())
     return;
   if (!data::DeleteTableFiles(data::WorkDirName + "\\" + name) || data::ErrorPending()) return;
-  // Seen before the files were looked for: a file made after that shows in a
-  // later stamp, the deletion itself included.
   if (!stamped || !data::FileStampSettled(folder)) return;
   if (!(folder == gone.folder)) {
     gone.folder = folder;
@@ -557,10 +556,12 @@ void DeleteWorkRegisters() {
 }
 
 void DeleteWorkRegistersExtra() {
+  data::FileStamp folder;
+  const bool stamped = data::FolderStampOf(data::WorkDirName, folder);
   for (data::RegisterKind kind : {101, 601}) {
     const std::string name = data::OperatorWorkFile(kind, CurrentDocument);
     CloseAllCopies(name);
-    DeleteWorkFilesUnlessGone(name);
+    DeleteWorkFilesUnlessGone(name, stamped, folder);
   }
 }
 

@@ -292,19 +292,19 @@ struct PlainRows {
   std::string advance, payment, cash;
   std::array<uint64_t, kMaxBasketLines + 1> stamps{};
 
+  // Forgets every row unless the codes are still those it was compared with.
+  void Follow() {
+    if (advance == AdvanceItemCode && payment == data::PaymentItemCode && cash == data::ServiceCashItemCode) return;
+    advance = AdvanceItemCode;
+    payment = data::PaymentItemCode;
+    cash = data::ServiceCashItemCode;
+    stamps.fill(0);
+  }
   bool Holds(const TSGrid& grid, int32_t row) const {
-    return row <= kMaxBasketLines && stamps[static_cast<std::size_t>(row)] == grid.RowStamp(row) &&
-           advance == AdvanceItemCode && payment == data::PaymentItemCode && cash == data::ServiceCashItemCode;
+    return row <= kMaxBasketLines && stamps[static_cast<std::size_t>(row)] == grid.RowStamp(row);
   }
   void Note(const TSGrid& grid, int32_t row) {
-    if (row > kMaxBasketLines) return;
-    if (advance != AdvanceItemCode || payment != data::PaymentItemCode || cash != data::ServiceCashItemCode) {
-      advance = AdvanceItemCode;
-      payment = data::PaymentItemCode;
-      cash = data::ServiceCashItemCode;
-      stamps.fill(0);
-    }
-    stamps[static_cast<std::size_t>(row)] = grid.RowStamp(row);
+    if (row <= kMaxBasketLines) stamps[static_cast<std::size_t>(row)] = grid.RowStamp(row);
   }
 };
 PlainRows plain_rows;
@@ -350,6 +350,7 @@ bool CheckServiceLine(const std::string& lineText, bool newLine) {
   const int32_t total_lines = lines + (newLine ? 1 : 0);
   // (Only a service cash line makes the document's type "4" in the loop.)
   bool cash_document = DocTypeIs("4");
+  plain_rows.Follow();
   for (int32_t r = 1; ok && grid && r <= lines; ++r) {
     if (cash_document) {
       // A service cash document keeps its one line.
