@@ -1,7 +1,6 @@
 #include "data/column_index.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -26,19 +25,23 @@ std::string_view trim_right_blanks(std::string_view s) {
   return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
-// The key under which a cell or a value is filed, into out: trimmed of blanks
-// on both sides, cut to a short string's length and upper-cased (as
-// upper_cp1251(TrimStr(text))). Every comparison of KeyCompare implies equal
-// keys, so the records filed under a value's key are the only candidates for
-// any of them.
-void key_into(std::string_view text, std::string& out) {
-  out.clear();
+// The part of text a key is made of: trimmed of blanks on both sides and cut
+// to a short string's length.
+std::string_view key_part(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return;
-  const std::size_t size = std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax);
-  out.resize(size);
-  for (std::size_t i = 0; i < size; ++i)
-    out[i] = static_cast<char>(platform::upcase_cp1251(static_cast<unsigned char>(text[first + i])));
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax));
+}
+
+// The key under which a cell or a value is filed, into out: its key part
+// upper-cased (as upper_cp1251(TrimStr(text))). Every comparison of
+// KeyCompare implies equal keys, so the records filed under a value's key are
+// the only candidates for any of them.
+void key_into(std::string_view text, std::string& out) {
+  const std::string_view part = key_part(text);
+  out.resize(part.size());
+  for (std::size_t i = 0; i < part.size(); ++i)
+    out[i] = static_cast<char>(platform::upcase_cp1251(static_cast<unsigned char>(part[i])));
 }
 
 std::string key_of(std::string_view text) {
@@ -261,42 +264,15 @@ bool read_fully(platform::RecordFile& file, int64_t offset, char* buffer, int64_
   return true;
 }
 
-// The scrambling key twice over: the key bytes of any run of up to 256 file
-// positions stand side by side from the first one's place.
-const std::array<uint8_t, 512>& doubled_key() {
-  static const std::array<uint8_t, 512> key = [] {
-    std::array<uint8_t, 512> k{};
-    for (std::size_t i = 0; i < k.size(); ++i) k[i] = ScrambleKey[i & 0xFF];
-    return k;
-  }();
-  return key;
-}
-
 // The hash of the key of the cell stored at file position position
-// (ix.width bytes at stored): unscrambled and upper-cased in one pass into
-// plain, then trimmed and cut as key_into does (upper-casing makes no blank
-// and takes none away, so the order of the steps does not matter).
+// (ix.width bytes at stored): unscrambled and upper-cased in place in plain,
+// then cut to its key part (upper-casing makes no blank and takes none away,
+// so the order of the steps does not matter).
 uint64_t stored_key_hash(const ColumnIndex& ix, const char* stored, int64_t position, std::string& plain) {
-  const std::size_t width = static_cast<std::size_t>(ix.width);
-  plain.resize(width);
-  const uint8_t* __restrict from = reinterpret_cast<const uint8_t*>(stored);
-  uint8_t* __restrict to = reinterpret_cast<uint8_t*>(plain.data());
-  if (!ix.scrambled) {
-    for (std::size_t i = 0; i < width; ++i) to[i] = platform::upcase_cp1251(from[i]);
-  } else {
-    // Stored byte at file position p is plain + K[p mod 256].
-    const uint8_t* __restrict key = doubled_key().data() + (position & 0xFF);
-    for (std::size_t done = 0; done < width;) {
-      const std::size_t n = std::min<std::size_t>(256, width - done);
-      for (std::size_t i = 0; i < n; ++i)
-        to[done + i] = platform::upcase_cp1251(static_cast<uint8_t>(from[done + i] - key[i]));
-      done += n;
-    }
-  }
-  const std::string_view text(plain);
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return hash_of({});
-  return hash_of(text.substr(first, std::min(text.find_last_not_of(' ') - first + 1, kShortStringMax)));
+  plain.assign(stored, static_cast<std::size_t>(ix.width));
+  if (ix.scrambled) ScrambleBytesAt(plain.data(), ix.width, -1, position);
+  for (char& c : plain) c = static_cast<char>(platform::upcase_cp1251(static_cast<unsigned char>(c)));
+  return hash_of(key_part(plain));
 }
 
 void file_row(ColumnIndex& ix, uint64_t hash, int32_t record) { ix.rows.insert(ix.rows.at(hash), record); }

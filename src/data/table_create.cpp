@@ -165,10 +165,7 @@ bool WriteNewDataFile(const FMTObj& fmt, const std::string& name, int32_t attrib
     ok = f.File.write_at(0, records.data(), static_cast<int64_t>(records.size()));
   }
   const bool closed = !f.File.is_open() || f.File.close();
-  if (existed)
-    attrs.Give(attributes);
-  else
-    platform::set_file_attributes(data_name, attributes);
+  attrs.Give(attributes);
   ok = closed && ok;
   if (!ok) FatalError(kErrWriteFile, data_name);
   return ok;

@@ -182,8 +182,7 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
   BoundTextFile f;
   f.Name = fileName;
   FileAttrs attrs(fileName);
-  const bool existed = attrs.Exists();
-  if (existed) attrs.Give(NormalAttributes);
+  if (attrs.Exists()) attrs.Give(NormalAttributes);
   if (!f.Writer.create(fileName)) {
     FatalError(kErrWriteFile, fileName);
     return false;
@@ -199,10 +198,7 @@ bool FMTObj::WriteFormatFile(const std::string& fileName) {
   const std::string text = FormatFileText(*this);
   const bool ok = text.empty() || f.Writer.write(text);
   const bool closed = f.Writer.close();
-  if (existed)
-    attrs.Give(AttrSetForFlags(Flags));
-  else
-    platform::set_file_attributes(fileName, AttrSetForFlags(Flags));
+  attrs.Give(AttrSetForFlags(Flags));
   if (!ok || !closed) FatalError(kErrWriteFile, fileName);
   return !ErrorPending();
 }

@@ -145,6 +145,11 @@ extern const std::array<uint8_t, 256> ScrambleKey;
 // recordNumber) mod 256]) mod 256. sign +1 scrambles, -1 unscrambles.
 void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
                     int64_t recordNumber);
+// ScrambleBuffer for count bytes that stand at file position position (a cell
+// inside a record rather than the record's start).
+inline void ScrambleBytesAt(char* bytes, int64_t count, int sign, int64_t position) {
+  ScrambleBuffer(bytes, 1, count, sign, position);
+}
 
 // ---- File attributes ----
 
@@ -190,7 +195,8 @@ class FileAttrs {
   explicit FileAttrs(const std::string& name);
   // Whether the file was there when its set was read (a folder is none).
   bool Exists() const { return exists_; }
-  // Gives the file attr unless it has it; false when it could not be given.
+  // Gives the file attr unless it has it (a file that was not there is given
+  // it in any case); false when it could not be given.
   bool Give(int32_t attr);
 
  private:

@@ -154,14 +154,7 @@ int64_t LargestNumericCode(data::BaseFObj& table, int32_t column) {
     for (int32_t k = 0; k < count; ++k) {
       const int64_t at = k * length + offset;
       cell.assign(block, static_cast<std::size_t>(at), static_cast<std::size_t>(width));
-      if (scrambled) {
-        // Stored byte at file position p is plain + K[p mod 256].
-        const int64_t position = row * length + at;
-        for (int64_t i = 0; i < width; ++i)
-          cell[static_cast<std::size_t>(i)] = static_cast<char>(
-              static_cast<uint8_t>(cell[static_cast<std::size_t>(i)]) -
-              data::ScrambleKey[static_cast<std::size_t>((position + i) & 0xFF)]);
-      }
+      if (scrambled) data::ScrambleBytesAt(cell.data(), width, -1, row * length + at);
       take_cell();
     }
     row += count;

@@ -436,8 +436,9 @@ void CloseAllCopies(const std::string& name) {
   while (!name.empty() && data::VDiskContains(name)) data::VDiskCloseTable(name);
 }
 
-void DeleteWorkFiles(const std::string& name) {
-  if (!name.empty()) data::DeleteTableFiles(data::WorkDirName + "\\" + name);
+// False when a file was there and could not be deleted.
+bool DeleteWorkFiles(const std::string& name) {
+  return name.empty() || data::DeleteTableFiles(data::WorkDirName + "\\" + name);
 }
 
 // The tables whose files were last found gone from the work folder, with the
@@ -462,7 +463,7 @@ void DeleteWorkFilesUnlessGone(const std::string& name, bool stamped, const data
   if (stamped && folder == gone.folder &&
       std::find(gone.names.begin(), gone.names.end(), name) != gone.names.end())
     return;
-  if (!data::DeleteTableFiles(data::WorkDirName + "\\" + name) || data::ErrorPending()) return;
+  if (!DeleteWorkFiles(name) || data::ErrorPending()) return;
   if (!stamped || !data::FileStampSettled(folder)) return;
   if (!(folder == gone.folder)) {
     gone.folder = folder;
