@@ -195,7 +195,7 @@ PeriodRows::PeriodRows(data::RegisterKind kind) : kind_(kind) {
 
 bool PeriodRows::AddFile(const std::string& name) {
   auto table = std::make_unique<data::BaseFObj>();
-  if (!table->Open(name)) return false;
+  if (!table->OpenToRead(name)) return false;
   if (table->record_length() != length_) {
     data::FatalError(data::kErrBadFormat, data::TempReportName(kind_));
     return false;

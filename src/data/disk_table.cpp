@@ -74,7 +74,11 @@ TableFileRefusal HeaderRecordsError(const std::string& dataName, const BaseFMTKi
 
 // ---- Opening and flags ----
 
-bool BaseFObj::Open(const std::string& name) {
+bool BaseFObj::Open(const std::string& name) { return open(name, false); }
+
+bool BaseFObj::OpenToRead(const std::string& name) { return open(name, true); }
+
+bool BaseFObj::open(const std::string& name, bool readOnly) {
   Close();
   if (ErrorPending()) return false;
   auto fmt = std::make_unique<FMTObj>();
@@ -82,25 +86,28 @@ bool BaseFObj::Open(const std::string& name) {
   TableName = CutStr(DataFileName(name));
   // Resolved now: the file opened is the one the name means at this moment.
   written_path_ = platform::full_path(TableName);
-  if (!platform::file_exists(TableName)) {
-    FatalError(kErrFileNotFound, TableName);
+  // A table opened only to be read keeps its attribute set: a read needs no
+  // other (the set is given for writing).
+  read_only_ = readOnly;
+  const bool opened = readOnly ? DataFile.File.open_read_only(TableName)
+                               : AssignFileKeepAttr(DataFile, TableName, Attributes) &&
+                                     DataFile.File.open_existing(TableName);
+  if (!opened) {
+    const bool missing = !platform::file_exists(TableName);
+    if (!missing && !readOnly) CloseFileSetAttr(DataFile, Attributes);
+    FatalError(missing ? kErrFileNotFound : kErrOpenFile, TableName);
     return false;
   }
+  if (readOnly) DataFile.Name = TableName;
   Format = std::move(fmt);
-  AssignFileKeepAttr(DataFile, TableName, Attributes);
-  if (!DataFile.File.open_existing(TableName)) {
-    Format.reset();
-    FatalError(kErrOpenFile, TableName);
-    return false;
-  }
   Format->Flags |= kFlagOpen;
-  TableFileRefusal refused = DataFileSizeError(TableName, DataFile.File.size(), Format->RecordLength, TailBytes);
+  const int64_t size = DataFile.File.size();
+  TableFileRefusal refused = DataFileSizeError(TableName, size, Format->RecordLength, TailBytes);
   if (!refused) {
     Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');
-    refresh_last();
+    refresh_last(size);
     std::string record1, record2;
-    if (LastRecord >= 1) ReadRecordTo(1, record1);
-    if (LastRecord >= 2) ReadRecordTo(2, record2);
+    read_header_records(record1, record2);
     if (ErrorPending()) return false;
     refused = HeaderRecordsError(TableName, *Format, LastRecord, record1, record2);
   }
@@ -110,6 +117,19 @@ bool BaseFObj::Open(const std::string& name) {
     return false;
   }
   return !ErrorPending();
+}
+
+// Records 1 and 2 (those there are), in one read where a block holds both.
+void BaseFObj::read_header_records(std::string& record1, std::string& record2) {
+  if (LastRecord < 1) return;
+  std::string block;
+  int32_t bytes = 0;
+  const int32_t n = ReadBlock(1, 2, bytes, block);
+  const std::size_t length = static_cast<std::size_t>(record_length());
+  if (n >= 1) record1.assign(block, 0, length);
+  else if (!ErrorPending()) ReadRecordTo(1, record1);
+  if (n >= 2) record2.assign(block, length, length);
+  else if (LastRecord >= 2 && !ErrorPending()) ReadRecordTo(2, record2);
 }
 
 bool BaseFObj::RequireHeader(int32_t records) {
@@ -125,7 +145,7 @@ bool BaseFObj::RequireHeader(int32_t records) {
 // that is refused is left exactly as it was found.
 void BaseFObj::close_unchanged() {
   Buffer.clear();
-  CloseFileSetAttr(DataFile, Attributes);
+  close_file(Attributes);
   Format.reset();
   TailBytes = 0;
 }
@@ -134,10 +154,19 @@ void BaseFObj::Close() {
   if (!IsOpen()) return;
   Buffer.clear();
   Buffer.shrink_to_fit();
-  Attributes = AttrSetForFlags(Format->Flags);
-  CloseFileSetAttr(DataFile, Attributes);
+  if (!read_only_) Attributes = AttrSetForFlags(Format->Flags);
+  close_file(Attributes);
   Format.reset();
   TailBytes = 0;
+}
+
+void BaseFObj::close_file(int32_t attr) {
+  if (read_only_) {
+    DataFile.File.close();
+    read_only_ = false;
+  } else {
+    CloseFileSetAttr(DataFile, attr);
+  }
 }
 
 void BaseFObj::SetOpen() { set_flag(kFlagOpen, true); }
@@ -148,8 +177,9 @@ void BaseFObj::set_flag(int32_t f, bool on) {
   else Format->Flags &= ~f;
 }
 
-void BaseFObj::refresh_last() {
-  const int64_t size = DataFile.File.size();
+void BaseFObj::refresh_last() { refresh_last(DataFile.File.size()); }
+
+void BaseFObj::refresh_last(int64_t size) {
   if (size < 0) {
     FatalError(kErrFileRead, TableName);
     return;

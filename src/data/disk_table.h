@@ -92,6 +92,10 @@ class BaseFObj {
   // header records (DataFileSizeError, HeaderRecordsError: a refused file is
   // closed as it was found, then the error). An open table is closed first.
   bool Open(const std::string& name);
+  // Open for a table that is only read: the data file is opened for reading
+  // and keeps its attribute set (none is given at the open or at the close);
+  // a write into it fails (error 13).
+  bool OpenToRead(const std::string& name);
   // For a table that is written after its header: when the open table holds
   // fewer than `records` whole records, nothing is written into it: it is closed
   // with the attributes it had and error 4 (context: the table name) follows.
@@ -209,10 +213,16 @@ class BaseFObj {
   void set_flag(int32_t f, bool on);
   bool cell_place(int32_t col, int32_t& offset, int32_t& width) const;
   bool check_write_row(int32_t row);
+  bool open(const std::string& name, bool readOnly);
+  void read_header_records(std::string& record1, std::string& record2);
   void refresh_last();
+  void refresh_last(int64_t size);
   bool cut_tail_before(int64_t endRow);
   void cut_back(int64_t size);
   void close_unchanged();
+  // Closes the data file; one opened for writing is given attr.
+  void close_file(int32_t attr);
+  bool read_only_ = false;
   // The full path of the data file as opened, for the notes of the records
   // written (data/table_writes.h).
   std::string written_path_;

@@ -632,5 +632,40 @@ TEST_F(DiskTableTest, CloseGivesTheProtectedSet) {
   EXPECT_EQ(platform::file_attributes("PR.TLK"), 39);
 }
 
+// The reports read the registers: a table opened only to read keeps the set
+// it has (a protected register is never given the normal set for a read) and
+// takes no write.
+TEST_F(DiskTableTest, ATableOpenedToReadKeepsItsSetAndTakesNoWrite) {
+  BaseFObj t;
+  make_table(t, "RO", "4 ^2\r\n", 3, 4);
+  ASSERT_TRUE(t.WriteRecordFrom(3, "abcd"));
+  t.Close();
+  ORVEL_NEED_ATTRIBUTES();
+  const std::string before = read_file("RO.TLK");
+  ASSERT_EQ(platform::file_attributes("RO.TLK"), 39);
+  ASSERT_TRUE(t.OpenToRead("RO"));
+  EXPECT_EQ(platform::file_attributes("RO.TLK"), 39);
+  EXPECT_EQ(t.LastRecord, 3);
+  std::string row;
+  ASSERT_TRUE(t.ReadRecordTo(3, row));
+  EXPECT_EQ(row, "abcd");
+  try {
+    t.WriteRecordFrom(4, "efgh");
+    ADD_FAILURE() << "a table opened to read took a write";
+  } catch (const platform::ProcessExit&) {
+    EXPECT_EQ(LastErrorCode, kErrWriteFile);
+  }
+  LastErrorCode = 0;
+  LastErrorMessage.clear();
+  TerminateFlag = false;
+  t.Close();
+  EXPECT_EQ(platform::file_attributes("RO.TLK"), 39);
+  EXPECT_EQ(read_file("RO.TLK"), before);
+  expect_fatal(1, "File Not Found NONE.TLK", [&] {
+    write_file("NONE.FMT", "4\r\n");
+    t.OpenToRead("NONE");
+  });
+}
+
 }  // namespace
 }  // namespace orvel::data

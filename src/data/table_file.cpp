@@ -358,11 +358,26 @@ int32_t AttrSetForFlags(int32_t flags) {
   return (flags & kFlagProtected) ? ProtectedAttributes : NormalAttributes;
 }
 
-void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
+namespace {
+
+// SwapFileAttr on the set the file has now (current); the set it has after.
+int32_t swap_attr(const std::string& name, int mode, int current, int32_t& attr) {
   if (mode == 1) attr = NormalAttributes;
   else if (mode == 2) attr = ProtectedAttributes;
-  const int current = platform::file_attributes(name);
-  if (current != attr && platform::set_file_attributes(name, attr)) attr = current;
+  if (current == attr) return attr;
+  if (!platform::set_file_attributes(name, attr)) return current;
+  const int32_t given = attr;
+  attr = current;
+  return given;
+}
+
+// Whether the set read is a file's (not a folder's, not a missing name's).
+bool is_file_set(int current) { return current >= 0 && (current & platform::kAttrDirectory) == 0; }
+
+}  // namespace
+
+void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
+  swap_attr(name, mode, platform::file_attributes(name), attr);
 }
 
 FileAttrs::FileAttrs(const std::string& name) : name_(name) {
@@ -380,20 +395,26 @@ bool FileAttrs::Give(int32_t attr) {
   return true;
 }
 
-void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {
-  if (platform::file_exists(name)) SwapFileAttr(name, 1, attr);
+bool AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {
+  // One look tells whether the file is there and which set it has.
+  const int current = platform::file_attributes(name);
+  const bool exists = is_file_set(current);
+  f.Given = exists ? swap_attr(name, 1, current, attr) : -1;
   f.Name = name;
+  return exists;
 }
 
 void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr) {
-  if (platform::file_exists(name)) SwapFileAttr(name, 1, attr);
+  const int current = platform::file_attributes(name);
+  if (is_file_set(current)) swap_attr(name, 1, current, attr);
   f.Name = name;
 }
 
 bool CloseFileSetAttr(BoundFile& f, int32_t attr) {
   const bool was_open = f.File.is_open();
   const bool ok = !was_open || f.File.close();
-  platform::set_file_attributes(f.Name, attr);
+  if (f.Given < 0 || f.Given != attr) platform::set_file_attributes(f.Name, attr);
+  f.Given = -1;
   return ok;
 }
 

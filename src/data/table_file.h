@@ -167,6 +167,9 @@ extern int32_t NormalAttributes;
 struct BoundFile {
   std::string Name;
   platform::RecordFile File;
+  // The set the file was given (or found to have) when it was bound; -1 when
+  // not known. A close that would give it the same set again leaves it.
+  int32_t Given = -1;
 };
 struct BoundTextFile {
   std::string Name;
@@ -183,8 +186,9 @@ int32_t AttrSetForFlags(int32_t flags);
 void SwapFileAttr(const std::string& name, int mode, int32_t& attr);
 
 // When the file exists it gets the normal set and attr its previous attributes
-// (SwapFileAttr mode 1); then f is bound to name (not opened).
-void AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr);
+// (SwapFileAttr mode 1); then f is bound to name (not opened). Whether the file
+// exists (a folder is none).
+bool AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr);
 void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr);
 
 // The attribute set of one file as it was read once and then given: each
@@ -205,7 +209,8 @@ class FileAttrs {
   int32_t now_ = -1;
 };
 
-// Closes the file and applies attr; false when the close failed.
+// Closes the file and applies attr (unless the file was bound with it); false
+// when the close failed.
 bool CloseFileSetAttr(BoundFile& f, int32_t attr);
 // Closes the text file (reader and writer); on success applies attr; on a
 // failure of an existing file, error 2 with its name. False when the close failed.

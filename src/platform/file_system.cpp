@@ -46,6 +46,8 @@ int open_fd(const std::string& path, int flags, mode_t mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   // Opening a folder read-only succeeds on POSIX; none of our readers wants one.
+  // (An open for writing the system refuses for a folder itself.)
+  if ((flags & O_ACCMODE) != O_RDONLY) return fd;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);

@@ -153,6 +153,8 @@ bool TextFileReader::fill() {
   }
   offset_ += n;
   buffer_.resize(static_cast<std::size_t>(n));
+  // A read comes short only at the end of the file: the next would find nothing.
+  if (n < static_cast<int64_t>(kReadChunk)) at_end_ = true;
   return true;
 }
 
@@ -302,8 +304,12 @@ bool make_dir(const std::string& name) {
   std::string path;
   if (!sys_path(name, path)) return false;
   FileSystem& fs = file_system();
-  if (fs.make_dir(path)) return true;
+  // Mostly the folder is there already: one look finds it. A look that fails
+  // for another reason than a missing name cannot tell what the name is.
   FileStatus status;
+  if (fs.stat(path, status)) return status.is_dir;
+  if (errno != ENOENT) return false;
+  if (fs.make_dir(path)) return true;
   return errno == EEXIST && fs.stat(path, status) && status.is_dir;
 }
 
@@ -316,11 +322,15 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
   bytes.clear();
   std::unique_ptr<File> file = open_file(name, OpenMode::kRead);
   if (!file) return false;
-  const int64_t size = file->size();
-  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  // The bytes the file has now in one read; a read that filled them looks on,
+  // for a file that grew meanwhile (a short one found the end).
+  const int64_t size = std::max<int64_t>(file->size(), 0);
+  bytes.resize(static_cast<std::size_t>(size));
+  const int64_t first = size > 0 ? file->read_at(0, bytes.data(), size) : 0;
+  bool ok = first >= 0;
+  bytes.resize(static_cast<std::size_t>(std::max<int64_t>(first, 0)));
   char chunk[16 * 1024];
-  bool ok = true;
-  for (;;) {
+  while (ok && first == size) {
     const int64_t n = file->read_at(static_cast<int64_t>(bytes.size()), chunk, sizeof chunk);
     if (n <= 0) {
       ok = n == 0;
