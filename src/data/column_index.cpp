@@ -473,9 +473,8 @@ bool column_ok(BaseFObj& table, int32_t col) {
 
 namespace {
 
-bool stamp_of(const std::string& name, bool folder, FileStamp& stamp) {
-  platform::FileStatus status;
-  if (!platform::file_status(name, status) || (folder ? !status.is_dir : !status.is_file)) return false;
+bool stamp_of_status(const platform::FileStatus& status, bool folder, FileStamp& stamp) {
+  if (folder ? !status.is_dir : !status.is_file) return false;
   // A folder without a time of its own (0) proves nothing.
   if (folder && status.mtime_ns == 0) return false;
   stamp.device = status.device;
@@ -485,9 +484,18 @@ bool stamp_of(const std::string& name, bool folder, FileStamp& stamp) {
   return true;
 }
 
+bool stamp_of(const std::string& name, bool folder, FileStamp& stamp) {
+  platform::FileStatus status;
+  return platform::file_status(name, status) && stamp_of_status(status, folder, stamp);
+}
+
 }  // namespace
 
 bool FileStampOf(const std::string& name, FileStamp& stamp) { return stamp_of(name, false, stamp); }
+
+bool FileStampOfStatus(const platform::FileStatus& status, FileStamp& stamp) {
+  return stamp_of_status(status, false, stamp);
+}
 
 bool FolderStampOf(const std::string& name, FileStamp& stamp) { return stamp_of(name, true, stamp); }
 

@@ -54,6 +54,9 @@ struct FileStamp {
 
 // The stamp of the regular file name; false when there is none.
 bool FileStampOf(const std::string& name, FileStamp& stamp);
+// The stamp of a regular file from what a look at it found; false when the
+// status is not a regular file's.
+bool FileStampOfStatus(const platform::FileStatus& status, FileStamp& stamp);
 
 // The stamp of the folder name, whose modification time moves whenever a name
 // in it is made, removed or renamed; false when there is none, or when the

@@ -1,7 +1,9 @@
 #include "data/table_create.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "data/column_index.h"
 #include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/disk_table.h"
@@ -15,12 +17,45 @@
 
 namespace orvel::data {
 
+namespace {
+
+// A format file found to hold a text, with the file's stamp then.
+struct FoundFormatText {
+  FileStamp stamp;
+  std::string text;
+};
+
+// The REPORTS format files found to hold the text wanted, by name: a report
+// makes its tables anew each time, with the same layouts. Only a file that
+// had settled is kept (as for the format files read, table_file.cpp).
+std::unordered_map<std::string, FoundFormatText>& found_format_texts() {
+  static std::unordered_map<std::string, FoundFormatText> found;
+  return found;
+}
+
+}  // namespace
+
 bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName) {
   if (ErrorPending()) return false;
   if (InFolder(fileName, ReportsDirName) && !IsRegisterName(fileName)) {
-    std::string bytes;
-    if (platform::read_whole_file(fileName, bytes) && bytes == FormatFileText(fmt)) {
-      FileAttrs(fileName).Give(AttrSetForFlags(fmt.Flags));
+    const std::string wanted = FormatFileText(fmt);
+    platform::FileStatus status;
+    FileAttrs attrs(fileName, status);
+    FileStamp stamp;
+    const bool stamped = attrs.Exists() && FileStampOfStatus(status, stamp);
+    auto& found = found_format_texts();
+    const auto known = found.find(fileName);
+    bool same = stamped && known != found.end() && known->second.stamp == stamp && known->second.text == wanted;
+    if (!same && attrs.Exists()) {
+      std::string bytes;
+      same = platform::read_whole_file(fileName, bytes) && bytes == wanted;
+      if (same && stamped && FileStampSettled(stamp))
+        found[fileName] = FoundFormatText{stamp, wanted};
+      else
+        found.erase(fileName);
+    }
+    if (same) {
+      attrs.Give(AttrSetForFlags(fmt.Flags));
       return true;
     }
   }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/register_layouts.h"
@@ -19,6 +22,41 @@ using testing::expect_fatal;
 using testing::read_file;
 
 class TableCreateTest : public testing::TempDirTest {};
+
+// The reports make their tables again and again with the same layouts: a
+// format file that holds the layout is left as it is, and one changed from
+// outside is written again, also once the program has found it holding the
+// layout before.
+TEST_F(TableCreateTest, AReportFormatFileIsWrittenOnlyWhenItDiffers) {
+  ASSERT_TRUE(platform::make_dir("REPORTS"));
+  const std::string name = "REPORTS\\T.FMT";
+  const std::filesystem::path path = "REPORTS/T.FMT";
+  FMTObj fmt;
+  fmt.ParseWidths("4,6");
+  const std::string text = FormatFileText(fmt);
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* what;
+    std::string found;  // what the file holds before, dated long ago
+    bool written;       // whether it is written again
+  } cases[] = {
+      {"the layout", text, false},
+      {"the layout again", text, false},
+      {"another layout of the same size", "4\r\n7\r\n", true},
+      {"the layout after it was written", text, false},
+      {"another layout", "4\r\n16\r\n", true},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    // Each case's file dated a second apart: what it holds shows in its stamp.
+    const auto dated = long_ago + std::chrono::seconds(++k);
+    testing::write_file(name, c.found);
+    std::filesystem::last_write_time(path, dated);
+    ASSERT_TRUE(WriteFormatFileOnce(fmt, name)) << c.what;
+    EXPECT_EQ(read_file(name), text) << c.what;
+    EXPECT_EQ(std::filesystem::last_write_time(path) != dated, c.written) << c.what;
+  }
+}
 
 TEST_F(TableCreateTest, PlainTableGetsFormatFileAndTwoBlankRecords) {
   CreateDefinitionRegistries();

@@ -92,13 +92,14 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
   // The file's set is read once: it tells whether the file is there, and
   // whether the normal set (for the read) and the table's set (after it) must
   // be written at all; a format file mostly has both already.
-  FileAttrs attrs(format_name);
+  platform::FileStatus status;
+  FileAttrs attrs(format_name, status);
   if (!attrs.Exists()) {
     if (!probe) FatalError(kErrFileNotFound, format_name);
     return false;
   }
   FileStamp stamp;
-  const bool known_stamp = FileStampOf(format_name, stamp);
+  const bool known_stamp = FileStampOfStatus(status, stamp);
   auto& formats = read_formats();
   if (const auto known = formats.find(format_name);
       known != formats.end() && known_stamp && known->second.stamp == stamp) {
@@ -381,8 +382,15 @@ void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
 }
 
 FileAttrs::FileAttrs(const std::string& name) : name_(name) {
+  platform::FileStatus status;
+  look(status);
+}
+
+FileAttrs::FileAttrs(const std::string& name, platform::FileStatus& status) : name_(name) { look(status); }
+
+void FileAttrs::look(platform::FileStatus& status) {
   // One look at the file: a folder's set has the folder bit.
-  now_ = platform::file_attributes(name);
+  now_ = platform::file_attributes(name_, status);
   exists_ = now_ >= 0 && (now_ & platform::kAttrDirectory) == 0;
   if (!exists_) now_ = -1;
 }

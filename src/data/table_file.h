@@ -197,6 +197,8 @@ void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr
 class FileAttrs {
  public:
   explicit FileAttrs(const std::string& name);
+  // The same, and what the look at the file found (status).
+  FileAttrs(const std::string& name, platform::FileStatus& status);
   // Whether the file was there when its set was read (a folder is none).
   bool Exists() const { return exists_; }
   // Gives the file attr unless it has it (a file that was not there is given
@@ -204,6 +206,7 @@ class FileAttrs {
   bool Give(int32_t attr);
 
  private:
+  void look(platform::FileStatus& status);
   std::string name_;
   bool exists_ = false;
   int32_t now_ = -1;

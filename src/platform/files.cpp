@@ -693,8 +693,12 @@ std::string program_dir() {
 // ---- Attributes ----
 
 int file_attributes(const std::string& name) {
-  std::string path;
   FileStatus status;
+  return file_attributes(name, status);
+}
+
+int file_attributes(const std::string& name, FileStatus& status) {
+  std::string path;
   if (!sys_path(name, path) || !file_system().stat(path, status)) return -1;
   return mask_for(stored_attr(path), status.is_dir);
 }

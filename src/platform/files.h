@@ -275,6 +275,8 @@ std::string program_dir();
 // bit read always tells what the name is, whatever was stored. Symbolic links are
 // followed. -1 when the file does not exist.
 int file_attributes(const std::string& name);
+// The same, and what the one look at the name found (status).
+int file_attributes(const std::string& name, FileStatus& status);
 // false when the file does not exist, attributes is negative, or the system
 // refused to store it (no write permission). On a file system without extended
 // attributes nothing is stored and the result is true.
