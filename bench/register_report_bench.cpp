@@ -714,10 +714,12 @@ int main(int argc, char** argv) {
   met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
 #endif
   // Not met on every run yet, shown only: these decide nothing. The view
-  // against its floor on CPU time: 1.6 to 2.8 x, and 1.2 to 2.4 x since its
+  // against its floor on CPU time: 1.6 to 2.8 x, 1.2 to 2.4 x since its
   // copies are made with their headers in one write and format files are
-  // read again only when they change (the floor's own CPU time swings from
-  // 1.2 to 3.1 ms under load, the view's far less); on wall time 0.43 to
+  // read again only when they change, and 1.1 to 2.2 x since the registers
+  // are opened only to be read and its tables' format files are compared
+  // only when they changed (the floor's own CPU time swings from 1.2 to
+  // 3.1 ms under load, the view's 2.7 to 3.5 ms from run to run); on wall time 0.43 to
   // 1.63 x and against the view on the 2nd 0.9 to 1.45 x, met on every run
   // seen so far but by a few rounds under load. The year against twelve times
   // the busy month: least 0.92 to 1.64 x, best rounds 0.79 to 1.14 x (one
