@@ -337,11 +337,20 @@ void append_back(const StoredRows& cut) {
   }
 }
 
-// The day index files of the login view's registers that exist, by name.
+// The names of the index files of the login view's registers: by day and by
+// sale.
+std::vector<std::string> index_names() {
+  std::vector<std::string> names;
+  for (data::RegisterKind kind : kLoginKinds)
+    for (uint32_t family : {1u, data::kSaleKeyFamily})
+      names.push_back(data::RecordRunIndexName(data::RegisterFileName("2411", kind), family << 24));
+  return names;
+}
+
+// The index files of the login view's registers that exist, by name.
 std::map<std::string, std::string> current_indexes() {
   std::map<std::string, std::string> kept;
-  for (data::RegisterKind kind : kLoginKinds) {
-    const std::string index = data::RecordRunIndexName(data::RegisterFileName("2411", kind));
+  for (const std::string& index : index_names()) {
     std::string bytes;
     if (platform::read_whole_file(index, bytes)) kept[index] = std::move(bytes);
   }
@@ -350,8 +359,7 @@ std::map<std::string, std::string> current_indexes() {
 
 // Puts the index files back as current_indexes found them.
 void put_indexes_back(const std::map<std::string, std::string>& kept) {
-  for (data::RegisterKind kind : kLoginKinds) {
-    const std::string index = data::RecordRunIndexName(data::RegisterFileName("2411", kind));
+  for (const std::string& index : index_names()) {
     const auto it = kept.find(index);
     if (it != kept.end()) {
       platform::write_file_atomic(index, it->second);
@@ -416,7 +424,8 @@ void before_the_view_of_the_30th() {
 }
 
 void BM_AdministratorLoginView(benchmark::State& state) {
-  if (kept_indexes().size() != kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
+  // (Each register has an index of its own at least.)
+  if (kept_indexes().size() < kLoginKinds.size()) state.SkipWithError("no indexes of the 29th");
   for (auto _ : state) {
     state.PauseTiming();
     before_the_view_of_the_30th();

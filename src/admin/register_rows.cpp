@@ -335,7 +335,7 @@ void PeriodRows::IndexKeys() {
     std::string scratch;
     return SaleKeyHash(UpperKey(RecordCellView(layout, record, kUnpColumn), scratch));
   };
-  constexpr uint32_t kSaleKeyTag = 0x02000002;
+  constexpr uint32_t kSaleKeyTag = data::kSaleKeyFamily << 24 | 2;
   DropFront();
   for (File& f : files_) {
     if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of, &f.scanned)) return;

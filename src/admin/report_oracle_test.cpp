@@ -610,7 +610,9 @@ class DayIndexOracleTest : public OracleFixture {
     ReportSerialFilter.clear();
     mainwindow::BrowserViewId = 102;
     ASSERT_TRUE(run([] { BuildCrossRegisterReport(11, 1); }));
-    ASSERT_TRUE(platform::file_exists(data::RecordRunIndexName(data::RegisterFileName("2402", 1))));
+    const std::string sales = data::RegisterFileName("2402", 1);
+    ASSERT_TRUE(platform::file_exists(data::RecordRunIndexName(sales, 0)) ||
+                platform::file_exists(data::RecordRunIndexName(sales, data::kSaleKeyFamily << 24)));
     remove_report_files();
   }
 };

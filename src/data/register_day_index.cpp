@@ -105,18 +105,19 @@ void put_segment(std::string& bytes, const std::vector<RecordRun>& runs, int32_t
 
 }  // namespace
 
-std::string RecordRunIndexName(const std::string& dataName) {
+std::string RecordRunIndexName(const std::string& dataName, uint32_t tag) {
   const std::size_t dot = dataName.find_last_of('.');
   const std::size_t slash = dataName.find_last_of("\\/");
   const std::string stem =
       dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dataName : dataName.substr(0, dot);
-  return stem + ".DIX";
+  return stem + (tag >> 24 == kSaleKeyFamily ? ".KIX" : ".DIX");
 }
 
 void DropRecordRunIndex(const std::string& dataName) {
   if (!InFolder(dataName, RegsDirName)) return;
   // A missing index is the usual case; no failure matters here.
-  platform::delete_file(RecordRunIndexName(dataName));
+  platform::delete_file(RecordRunIndexName(dataName, 0));
+  platform::delete_file(RecordRunIndexName(dataName, kSaleKeyFamily << 24));
 }
 
 void RecordRunIndex::add(std::vector<RecordRun>& fresh, int32_t to) {
@@ -282,7 +283,7 @@ bool RecordRunIndex::update(BaseFObj& table, uint32_t tag, const RecordKeyFn& ke
   file_size_ = 0;
   segments_ = 0;
   if (!table.IsOpen() || table.record_length() <= 0) return false;
-  const std::string path = RecordRunIndexName(table.TableName);
+  const std::string path = RecordRunIndexName(table.TableName, tag);
   // Opened to be written, so a segment goes to the file that was read; read
   // only where it cannot be written.
   platform::RecordFile file;

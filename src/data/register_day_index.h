@@ -4,9 +4,9 @@
 // sales, reads only the records of those runs.
 //
 // The index is derived data, kept in a file of its own beside the register
-// (NAME.DIX beside NAME.TLK). It is never needed: a missing, unreadable,
-// damaged or stale index is made again from the register by a scan of its
-// records, silently. The reader brings it up to date: records the register
+// (NAME.DIX beside NAME.TLK, NAME.KIX for an index by sale key). It is never
+// needed: a missing, unreadable, damaged or stale index is made again from
+// the register by a scan of its records, silently. The reader brings it up to date: records the register
 // gained after N are scanned and their runs added, so a register that is only
 // appended to is scanned once. The file is a header and segments, each the
 // runs of the records a reader added, with a hash of its own: a reader that
@@ -95,9 +95,15 @@ class RecordRunIndex {
   int32_t segments_ = 0;
 };
 
-// The index file of a table's data file (NAME.TLK: NAME.DIX).
-std::string RecordRunIndexName(const std::string& dataName);
-// Removes the index of the data file when it is a register file (in the
+// The family of the key functions (a tag's top byte) whose indexes are by
+// sale key: a register is indexed by day and by sale, each index in a file of
+// its own, so that neither is made again for the other.
+inline constexpr uint32_t kSaleKeyFamily = 2;
+
+// The index file of a table's data file for the key function of tag
+// (NAME.TLK: NAME.KIX for the sale key family, else NAME.DIX).
+std::string RecordRunIndexName(const std::string& dataName, uint32_t tag);
+// Removes the indexes of the data file when it is a register file (in the
 // registers folder); what cannot be removed is left (the hash of record N
 // finds most such files stale). Costs a name check for every other table.
 void DropRecordRunIndex(const std::string& dataName);

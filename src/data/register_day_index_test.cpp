@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "data/column_index.h"
 #include "data/data_dirs.h"
 #include "data/disk_table.h"
 #include "data/table_status.h"
@@ -29,11 +30,11 @@ class RunIndexTest : public testing::TempDirTest {
     return record.empty() || record[0] == ' ' ? kUnknownRunKey : static_cast<unsigned char>(record[0]);
   }
   // The runs of the table's index brought up to date, as text: "key:first-last" by key.
-  static std::string runs_text(const std::string& name, int32_t* covered = nullptr) {
+  static std::string runs_text(const std::string& name, int32_t* covered = nullptr, uint32_t tag = 7) {
     BaseFObj t;
     EXPECT_TRUE(t.Open(name));
     RecordRunIndex index;
-    EXPECT_TRUE(index.update(t, 7, key_of));
+    EXPECT_TRUE(index.update(t, tag, key_of));
     if (covered) *covered = index.covered();
     std::string text;
     for (const RecordRun& r : index.runs())
@@ -47,7 +48,10 @@ class RunIndexTest : public testing::TempDirTest {
     testing::append_rows(t, rows);
   }
   const std::string name_ = RegsDirName + "\\R18_1_2402";
-  const std::string index_ = RecordRunIndexName(DataFileName(RegsDirName + "\\R18_1_2402"));
+  const std::string index_ = RecordRunIndexName(DataFileName(RegsDirName + "\\R18_1_2402"), 7);
+  // An index of the same register by sale key.
+  static constexpr uint32_t kSaleTag = kSaleKeyFamily << 24 | 1;
+  const std::string sale_index_ = RecordRunIndexName(DataFileName(RegsDirName + "\\R18_1_2402"), kSaleTag);
 };
 
 TEST_F(RunIndexTest, RunsAreConsecutiveRecordsOfOneKeySoASetBackClockAddsRuns) {
@@ -199,13 +203,16 @@ TEST_F(RunIndexTest, WritingExistingRecordsCuttingOrDeletingRemovesTheIndexAppen
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(testing::make_disk_table(name_, "3,4", "K,V", {{"A"}, {"A"}}));
     runs_text(name_);
+    runs_text(name_, nullptr, kSaleTag);
     ASSERT_TRUE(platform::file_exists(index_));
+    ASSERT_TRUE(platform::file_exists(sale_index_));
     {
       BaseFObj t;
       ASSERT_TRUE(t.Open(name_));
       c.change(t);
     }
     EXPECT_EQ(platform::file_exists(index_), c.kept);
+    EXPECT_EQ(platform::file_exists(sale_index_), c.kept);
   }
   // A table made anew loses it too.
   ASSERT_NO_FATAL_FAILURE(testing::make_disk_table(name_, "3,4", "K,V", {{"A"}}));
@@ -223,6 +230,26 @@ TEST_F(RunIndexTest, WritingExistingRecordsCuttingOrDeletingRemovesTheIndexAppen
     t.SetCell(3, 1, "B");
   }
   EXPECT_TRUE(platform::file_exists("T.DIX"));
+}
+
+// A register is indexed by day and by sale: each index has a file of its
+// own, so bringing one up to date never makes the other again.
+TEST_F(RunIndexTest, AnIndexByDayAndOneBySaleAreKeptSideBySide) {
+  ASSERT_NO_FATAL_FAILURE(testing::make_disk_table(name_, "3,4", "K,V", {{"A"}, {"B"}, {"B"}}));
+  const std::string by_day = runs_text(name_);
+  const std::string by_sale = runs_text(name_, nullptr, kSaleTag);
+  EXPECT_NE(index_, sale_index_);
+  FileStamp day_file, sale_file;
+  ASSERT_TRUE(FileStampOf(index_, day_file));
+  ASSERT_TRUE(FileStampOf(sale_index_, sale_file));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(runs_text(name_), by_day);
+    EXPECT_EQ(runs_text(name_, nullptr, kSaleTag), by_sale);
+  }
+  // Neither file was written again (an index made anew is a new file).
+  FileStamp day_now, sale_now;
+  EXPECT_TRUE(FileStampOf(index_, day_now) && day_now == day_file);
+  EXPECT_TRUE(FileStampOf(sale_index_, sale_now) && sale_now == sale_file);
 }
 
 // A damaged index, or one of a file changed behind the program, is made anew.
