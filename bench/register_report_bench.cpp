@@ -723,22 +723,21 @@ int main(int argc, char** argv) {
   met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
 #endif
   // Not met on every run yet, shown only: these decide nothing. The view
-  // against its floor on CPU time: 1.6 to 2.8 x, 1.2 to 2.4 x since its
-  // copies are made with their headers in one write and format files are
-  // read again only when they change, and 1.1 to 2.2 x since the registers
-  // are opened only to be read and its tables' format files are compared
-  // only when they changed (the floor's own CPU time swings from 1.2 to
-  // 3.1 ms under load, the view's 2.7 to 3.5 ms from run to run); on wall time 0.43 to
-  // 1.63 x and against the view on the 2nd 0.9 to 1.45 x, met on every run
-  // seen so far but by a few rounds under load. The year against twelve times
-  // the busy month: least 0.92 to 1.64 x, best rounds 0.79 to 1.14 x (one
-  // read of the year is 1.1 to 1.7 x twelve of the month's, see below).
-  // Report 11 against one read of the month on CPU time (least 1.6 to
-  // 3.5 x, the read itself 8.4 to 12.6 ms from run to run) and report 21
-  // against its floor on wall time (least 1.01 to 1.58 x): each missed over
-  // all its rounds once in a run where the processor was slow and the files'
-  // floors were not, the work bound by the processor taking 1.5 to 2 x its
-  // usual time.
+  // against its floor on CPU time: 1.6 to 2.8 x, 1.2 to 2.4 x since its copies
+  // are made with their headers in one write and format files are read again
+  // only when they change, and 1.1 to 2.2 x since the registers are opened only
+  // to be read and its tables' format files are compared only when they changed
+  // (the floor's own CPU time swings from 1.2 to 3.1 ms under load, the view's
+  // 2.7 to 3.5 ms from run to run); on wall time 0.43 to 1.63 x and against the
+  // view on the 2nd 0.9 to 1.45 x, met on every run seen so far but by a few
+  // rounds under load. The year against twelve times the busy month: least 0.92
+  // to 1.64 x, best rounds 0.79 to 1.14 x (one read of the year is 1.1 to 1.7 x
+  // twelve of the month's, see below). Report 11 against one read of the month
+  // on CPU time (least 1.6 to 3.5 x, the read itself 8.4 to 12.6 ms from run to
+  // run) and report 21 against its floor on wall time (least 1.01 to 1.58 x):
+  // each missed over all its rounds once in a run where the processor was slow
+  // and the files' floors were not, the work bound by the processor taking 1.5
+  // to 2 x its usual time.
   std::printf("-- not met on every run yet, shown only:\n");
   bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
   bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);

@@ -5,17 +5,17 @@
 //
 // The index is derived data, kept in a file of its own beside the register
 // (NAME.DIX beside NAME.TLK, NAME.KIX for an index by sale key). It is never
-// needed: a missing, unreadable, damaged or stale index is made again from
-// the register by a scan of its records, silently. The reader brings it up to date: records the register
-// gained after N are scanned and their runs added, so a register that is only
-// appended to is scanned once. The file is a header and segments, each the
-// runs of the records a reader added, with a hash of its own: a reader that
-// added many records appends one segment to the file (the records before it
-// are not written again), and one that finds many segments writes the index
-// whole, to a temporary file renamed over it, so that its readers need not
-// merge them. A segment cut short or spoilt, by a crash or by two readers
-// appending at once, makes the index one to make again. It stays valid
-// because records 1 .. N of a register never change behind it: the table
+// needed: a missing, unreadable, damaged or stale index is made again from the
+// register by a scan of its records, silently. The reader brings it up to date:
+// records the register gained after N are scanned and their runs added, so a
+// register that is only appended to is scanned once. The file is a header and
+// segments, each the runs of the records a reader added, with a hash of its
+// own: a reader that added many records appends one segment to the file (the
+// records before it are not written again), and one that finds many segments
+// writes the index whole, to a temporary file renamed over it, so that its
+// readers need not merge them. A segment cut short or spoilt, by a crash or by
+// two readers appending at once, makes the index one to make again. It stays
+// valid because records 1 .. N of a register never change behind it: the table
 // layer removes the index of a register file whenever one of its existing
 // records is written, the file is cut, made anew or deleted
 // (DropRecordRunIndex). Against a file replaced from outside the program the

@@ -375,6 +375,14 @@ int32_t swap_attr(const std::string& name, int mode, int current, int32_t& attr)
 // Whether the set read is a file's (not a folder's, not a missing name's).
 bool is_file_set(int current) { return current >= 0 && (current & platform::kAttrDirectory) == 0; }
 
+// AssignFileKeepAttr's look and swap: the set the file has after it, or -1
+// when the name is no file.
+int32_t keep_attr(const std::string& name, int32_t& attr) {
+  // One look tells whether the file is there and which set it has.
+  const int current = platform::file_attributes(name);
+  return is_file_set(current) ? swap_attr(name, 1, current, attr) : -1;
+}
+
 }  // namespace
 
 void SwapFileAttr(const std::string& name, int mode, int32_t& attr) {
@@ -391,7 +399,7 @@ FileAttrs::FileAttrs(const std::string& name, platform::FileStatus& status) : na
 void FileAttrs::look(platform::FileStatus& status) {
   // One look at the file: a folder's set has the folder bit.
   now_ = platform::file_attributes(name_, status);
-  exists_ = now_ >= 0 && (now_ & platform::kAttrDirectory) == 0;
+  exists_ = is_file_set(now_);
   if (!exists_) now_ = -1;
 }
 
@@ -404,24 +412,20 @@ bool FileAttrs::Give(int32_t attr) {
 }
 
 bool AssignFileKeepAttr(BoundFile& f, const std::string& name, int32_t& attr) {
-  // One look tells whether the file is there and which set it has.
-  const int current = platform::file_attributes(name);
-  const bool exists = is_file_set(current);
-  f.Given = exists ? swap_attr(name, 1, current, attr) : -1;
+  f.Given = keep_attr(name, attr);
   f.Name = name;
-  return exists;
+  return f.Given >= 0;
 }
 
 void AssignTextKeepAttr(BoundTextFile& f, const std::string& name, int32_t& attr) {
-  const int current = platform::file_attributes(name);
-  if (is_file_set(current)) swap_attr(name, 1, current, attr);
+  keep_attr(name, attr);
   f.Name = name;
 }
 
 bool CloseFileSetAttr(BoundFile& f, int32_t attr) {
   const bool was_open = f.File.is_open();
   const bool ok = !was_open || f.File.close();
-  if (f.Given < 0 || f.Given != attr) platform::set_file_attributes(f.Name, attr);
+  if (f.Given != attr) platform::set_file_attributes(f.Name, attr);
   f.Given = -1;
   return ok;
 }
