@@ -389,7 +389,7 @@ void CopyRegisterHeader(ExtractSet& set, RegisterKind kind, bool written) {
   std::string titles, rule;
   RegisterHeaderRecords(kind, titles, rule);
   if (written) {
-    if (!data::CreateTableWithHeader(layout, name, titles, rule) || !copy->Open(name)) return;
+    if (!copy->Remake(layout, name, titles, rule)) return;
   } else {
     copy->OpenUnwritten(layout);
   }

@@ -11,6 +11,7 @@
 #include "data/register_layouts.h"
 #include "data/schema.h"
 #include "data/strings.h"
+#include "data/table_create.h"
 #include "data/table_file.h"
 #include "data/vdisk.h"
 #include "platform/files.h"
@@ -490,6 +491,13 @@ bool CopyTable::Open(const std::string& name) {
   Close();
   total = 0;
   return table_.Open(name);
+}
+
+bool CopyTable::Remake(data::FMTObj& layout, const std::string& name, const std::string& titles,
+                       const std::string& rule) {
+  Close();
+  total = 0;
+  return data::RemakeTableWithHeader(layout, name, titles, rule, table_);
 }
 
 void CopyTable::OpenUnwritten(const data::FMTObj& layout) {

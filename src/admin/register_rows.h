@@ -246,6 +246,9 @@ class CopyTable {
 
   // Opens an existing table; false when it cannot be opened.
   bool Open(const std::string& name);
+  // Makes the table anew with its header and opens it
+  // (data::RemakeTableWithHeader); false on an error.
+  bool Remake(data::FMTObj& layout, const std::string& name, const std::string& titles, const std::string& rule);
   // A copy that the report deletes without reading it: rows are counted and
   // summed as they are appended, never written, and no file is made.
   void OpenUnwritten(const data::FMTObj& layout);

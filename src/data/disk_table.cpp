@@ -5,11 +5,14 @@
 #include <limits>
 #include <vector>
 
+#include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/table_writes.h"
 #include "data/hooks.h"
 #include "data/register_day_index.h"
+#include "data/registers.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "platform/text.h"
@@ -119,6 +122,50 @@ bool BaseFObj::open(const std::string& name, bool readOnly) {
   return !ErrorPending();
 }
 
+bool BaseFObj::OpenRemade(const std::string& name, const std::string& formatText, const std::string& stored) {
+  Close();
+  if (ErrorPending()) return false;
+  auto fmt = std::make_unique<FMTObj>();
+  if (!fmt->LoadFormatText(name, formatText)) return false;
+  TableName = CutStr(DataFileName(name));
+  if (fmt->RecordLength <= 0 || stored.empty() || stored.size() % static_cast<std::size_t>(fmt->RecordLength) != 0) {
+    FatalError(kErrBadFormat, TableName);
+    return false;
+  }
+  written_path_ = platform::full_path(TableName);
+  read_only_ = false;
+  DropRecordRunIndex(TableName);
+  NoteTableRewritten(TableName);
+  const bool existed = AssignFileKeepAttr(DataFile, TableName, Attributes);
+  const bool in_place = existed && (InFolder(TableName, ReportsDirName) || IsReportTableName(TableName));
+  bool opened = existed ? DataFile.File.open_existing(TableName) : DataFile.File.create(TableName);
+  if (opened && existed && !in_place) opened = DataFile.File.truncate(0);
+  if (!opened) {
+    const int cause = errno;
+    if (existed) CloseFileSetAttr(DataFile, Attributes);
+    FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
+    return false;
+  }
+  Format = std::move(fmt);
+  Format->Flags |= kFlagOpen;
+  TailBytes = 0;
+  Buffer.assign(static_cast<std::size_t>(Format->RecordLength), ' ');
+  // From here the table's bytes end where its records written end.
+  remade_end_ = 0;
+  errno = 0;
+  if (!DataFile.File.write_at(0, stored.data(), static_cast<int64_t>(stored.size()))) {
+    const int cause = errno;
+    Close();
+    FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
+    return false;
+  }
+  note_written_end(static_cast<int64_t>(stored.size()));
+  // Emptied first, the file holds just what was written.
+  if (!in_place) remade_end_ = -1;
+  refresh_last();
+  return !ErrorPending();
+}
+
 // Records 1 and 2 (those there are), in one read where a block holds both.
 void BaseFObj::read_header_records(std::string& record1, std::string& record2) {
   if (LastRecord < 1) return;
@@ -152,6 +199,9 @@ void BaseFObj::close_unchanged() {
 
 void BaseFObj::Close() {
   if (!IsOpen()) return;
+  // A table remade in place drops the older bytes after its records.
+  if (remade_end_ >= 0 && DataFile.File.size() > remade_end_ && !DataFile.File.truncate(remade_end_))
+    FatalError(kErrWriteFile, WriteFailureContext(TableName, errno));
   Buffer.clear();
   Buffer.shrink_to_fit();
   if (!read_only_) Attributes = AttrSetForFlags(Format->Flags);
@@ -161,6 +211,7 @@ void BaseFObj::Close() {
 }
 
 void BaseFObj::close_file(int32_t attr) {
+  remade_end_ = -1;
   if (read_only_) {
     DataFile.File.close();
     read_only_ = false;
@@ -177,7 +228,9 @@ void BaseFObj::set_flag(int32_t f, bool on) {
   else Format->Flags &= ~f;
 }
 
-void BaseFObj::refresh_last() { refresh_last(DataFile.File.size()); }
+int64_t BaseFObj::data_size() { return remade_end_ >= 0 ? remade_end_ : DataFile.File.size(); }
+
+void BaseFObj::refresh_last() { refresh_last(data_size()); }
 
 void BaseFObj::refresh_last(int64_t size) {
   if (size < 0) {
@@ -256,11 +309,12 @@ bool BaseFObj::WriteRecordFrom(int32_t row, const std::string& buffer) {
   if (IsScrambled()) ScrambleBuffer(stored.data(), length, length, +1, row);
   if (!cut_tail_before(static_cast<int64_t>(row) + 1)) return false;
   if (row <= LastRecord) DropRecordRunIndex(TableName);
-  const int64_t before = DataFile.File.size();
+  const int64_t before = data_size();
   const bool ok = DataFile.File.write_at(row * length, stored.data(), length);
   const int cause = errno;
   NoteRecordsWritten(written_path_, row, 1);
-  if (!ok) cut_back(before);
+  if (ok) note_written_end((row + int64_t{1}) * length);
+  else cut_back(before);
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   return !ErrorPending();
@@ -274,6 +328,8 @@ bool BaseFObj::TruncateAt(int32_t row) {
   const int cause = errno;
   NoteRecordsCut(written_path_, row);
   if (ok) TailBytes = 0;
+  // Cut there, a table remade in place holds no older bytes after it.
+  if (ok) remade_end_ = -1;
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   return !ErrorPending();
@@ -462,13 +518,14 @@ int32_t BaseFObj::WriteBlock(int32_t atRow, int32_t count, std::string& block) {
   if (IsScrambled()) ScrambleBuffer(block.data(), length, static_cast<int64_t>(n) * length, +1, atRow);
   if (!cut_tail_before(static_cast<int64_t>(atRow) + n)) return 0;
   if (atRow <= LastRecord) DropRecordRunIndex(TableName);
-  const int64_t before = DataFile.File.size();
+  const int64_t before = data_size();
   errno = 0;
   const bool ok = n > 0 && DataFile.File.write_at(static_cast<int64_t>(atRow) * length, block.data(),
                                                    static_cast<int64_t>(n) * length);
   const int cause = ok ? 0 : errno;
   NoteRecordsWritten(written_path_, atRow, n);
-  if (!ok) cut_back(before);
+  if (ok) note_written_end((static_cast<int64_t>(atRow) + n) * length);
+  else cut_back(before);
   const int32_t written = ok ? n : 0;
   refresh_last();
   if (written < count) {

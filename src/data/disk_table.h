@@ -12,6 +12,7 @@
 // pending.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,13 +97,30 @@ class BaseFObj {
   // and keeps its attribute set (none is given at the open or at the close);
   // a write into it fails (error 13).
   bool OpenToRead(const std::string& name);
+  // Opens the table over its data file made anew (the file is made when it is
+  // missing): its first records become `stored` (whole records as stored),
+  // and the table ends after them. A report table (REPORTS or a report
+  // table's name), made again by every report, is written over in place: the
+  // bytes the file held beyond the records written are left until the close
+  // cuts them off, so a table made again with about the same rows is not
+  // emptied and grown again (a cut frees the file's blocks and the writes
+  // after it take new ones, several times the writing itself). Until the
+  // close, this table is the one reader that knows where its rows end; a
+  // crash before it leaves the older rows after the new ones, as a crash
+  // while such a table is filled leaves it incomplete. Any other table is
+  // emptied first. Errors as Open, and 13 when the records cannot be written.
+  // formatText: what the table's format file is known to hold (it is not
+  // read again).
+  bool OpenRemade(const std::string& name, const std::string& formatText, const std::string& stored);
   // For a table that is written after its header: when the open table holds
   // fewer than `records` whole records, nothing is written into it: it is closed
   // with the attributes it had and error 4 (context: the table name) follows.
   // True when the header is there.
   bool RequireHeader(int32_t records = kHeaderRecords);
   // Closes the file with the protected set for a protected table, else the
-  // normal set, and frees buffer and format. Nothing for a closed table.
+  // normal set, and frees buffer and format (a table opened remade is first
+  // cut after its last record; error 13 when it cannot be). Nothing for a
+  // closed table.
   void Close();
 
   bool IsOpen() const { return has_flag(kFlagOpen); }
@@ -217,12 +235,21 @@ class BaseFObj {
   void read_header_records(std::string& record1, std::string& record2);
   void refresh_last();
   void refresh_last(int64_t size);
+  // The bytes of the table: the file's size, or for a table opened remade
+  // the end of the records written since.
+  int64_t data_size();
+  // A write reached end (bytes) without an error.
+  void note_written_end(int64_t end) {
+    if (remade_end_ >= 0) remade_end_ = std::max(remade_end_, end);
+  }
   bool cut_tail_before(int64_t endRow);
   void cut_back(int64_t size);
   void close_unchanged();
   // Closes the data file; one opened for writing is given attr.
   void close_file(int32_t attr);
   bool read_only_ = false;
+  // For a table opened remade, where its records end (bytes); -1 otherwise.
+  int64_t remade_end_ = -1;
   // The full path of the data file as opened, for the notes of the records
   // written (data/table_writes.h).
   std::string written_path_;

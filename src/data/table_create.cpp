@@ -222,6 +222,15 @@ bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::stri
   return !ErrorPending();
 }
 
+bool RemakeTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
+                           const std::string& rule, BaseFObj& table) {
+  table.Close();
+  if (ErrorPending() || fmt.ColumnCount < 1) return false;
+  if (!WriteFormatFileOnce(fmt, FormatFileName(name))) return false;
+  const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
+  return table.OpenRemade(name, FormatFileText(fmt), StoredRecords(fmt, {&blank, &titles, &rule}));
+}
+
 bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& widthsText, const std::string& titles) {
   FMTObj fmt;
   std::string header[kHeaderRecords];

@@ -8,6 +8,8 @@
 
 namespace orvel::data {
 
+class BaseFObj;
+
 // Creates the table name: columns from the widths (error 6 with the name when
 // the record length would exceed 250; error 14 with the name for no width); the
 // storage flags from the table's definition (DefinitionForTable); the format
@@ -30,6 +32,10 @@ bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attr
 // to the record length), written in one write.
 bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
                            const std::string& rule);
+// The same, the table left open in table to be filled (BaseFObj::OpenRemade:
+// a report table is written over in place). False, table closed, on an error.
+bool RemakeTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
+                           const std::string& rule, BaseFObj& table);
 
 // FMTObj::WriteFormatFile, except that a report table's format file (REPORTS)
 // that holds the layout's text already, byte for byte, is left as it stands and

@@ -167,6 +167,63 @@ TEST_F(TableCreateTest, HeaderReplacesEverythingFromItsRow) {
   EXPECT_EQ(cell, "z");
 }
 
+// A table made again over an older one ends after its new rows, while it is
+// filled and once it is closed, whether the older file was longer, shorter or
+// missing; scrambled or plain; a report table written over in place, any
+// other emptied first.
+TEST_F(TableCreateTest, ARemadeTableEndsAfterItsNewRows) {
+  ASSERT_TRUE(platform::make_dir("REPORTS"));
+  struct Case {
+    const char* name;
+    int older;  // data rows of the table before; -1: no table
+    int rows;   // rows of the table made again
+    bool scrambled;
+  } cases[] = {
+      {"REPORTS\\C", 9, 3, true}, {"REPORTS\\C", 2, 6, false}, {"REPORTS\\C", 4, 4, true},
+      {"REPORTS\\C", 5, 0, false}, {"REPORTS\\NEW", -1, 2, true}, {"PLAIN", 7, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.older) + " -> " + std::to_string(c.rows));
+    auto row_text = [](char mark, int k) {
+      std::string text = std::string(1, mark) + std::to_string(k) + " rows";
+      text.resize(10, ' ');
+      return text;
+    };
+    FMTObj fmt;
+    fmt.ParseWidths("4,6");
+    fmt.Flags = c.scrambled ? kFlagScrambled : 0;
+    BaseFObj t;
+    if (c.older >= 0) {
+      ASSERT_TRUE(CreateTableWithHeader(fmt, c.name, "old titles", std::string(10, '=')));
+      ASSERT_TRUE(t.Open(c.name));
+      for (int k = 1; k <= c.older; ++k) ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, row_text('o', k)));
+      t.Close();
+    }
+    ASSERT_TRUE(RemakeTableWithHeader(fmt, c.name, "new titles", std::string(10, '='), t));
+    EXPECT_EQ(t.LastRecord, 2);
+    for (int k = 1; k <= c.rows; ++k) {
+      std::string block = row_text('n', k);
+      ASSERT_EQ(t.WriteBlock(t.LastRecord + 1, 1, block), 1);
+    }
+    ASSERT_EQ(t.LastRecord, 2 + c.rows);
+    std::string record;
+    ASSERT_TRUE(t.ReadRecordTo(t.LastRecord, record));
+    EXPECT_EQ(record, c.rows > 0 ? row_text('n', c.rows) : std::string(10, '='));
+    t.Close();
+    ASSERT_FALSE(ErrorPending());
+    EXPECT_EQ(platform::file_size(DataFileName(c.name)), (3 + c.rows) * 10);
+    ASSERT_TRUE(t.Open(c.name));
+    ASSERT_EQ(t.LastRecord, 2 + c.rows);
+    ASSERT_TRUE(t.ReadRecordTo(1, record));
+    EXPECT_EQ(record, "new titles");
+    for (int k = 1; k <= c.rows; ++k) {
+      ASSERT_TRUE(t.ReadRecordTo(2 + k, record));
+      EXPECT_EQ(record, row_text('n', k));
+    }
+    t.Close();
+  }
+}
+
 TEST_F(TableCreateTest, BadWidthsStopTheProgram) {
   std::string text = "10";
   for (int i = 0; i < 12; ++i) text += ",20";

@@ -65,15 +65,40 @@ std::unordered_map<std::string, ReadFormat>& read_formats() {
   return formats;
 }
 
-// Loads the layout; with probe set a missing format file is no error (used to
-// ask for a table's flags).
-bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
+// Adds the column of one line of a format file (the first line's flags
+// suffix taken first); false once an error is raised (context: the format
+// file's name).
+bool add_format_line(FMTObj& fmt, std::string& line, const std::string& format_name) {
+  std::string width_part, rest;
+  SplitAtSpace(line, width_part, rest);
+  if (fmt.ColumnCount == 0 && !rest.empty()) fmt.ParseFlagsLine(line);
+  int32_t n = 0;
+  if (!read_int(line, n) || n <= 0 || n > kMaxFileWidth) return true;
+  if (fmt.ColumnCount + 1 > kMaxColumns) {
+    FatalError(kErrTooManyColumns, format_name);
+    return false;
+  }
+  if (fmt.RecordLength + n > kMaxFileRecordLength) {
+    FatalError(kErrTooWideTable, format_name);
+    return false;
+  }
+  ++fmt.ColumnCount;
+  fmt.Columns[fmt.ColumnCount] = {static_cast<uint16_t>(n), static_cast<uint16_t>(fmt.RecordLength)};
+  fmt.RecordLength += n;
+  return true;
+}
+
+void clear_layout(FMTObj& fmt) {
   fmt.RecordLength = 0;
   fmt.ColumnCount = 0;
   fmt.Columns = ColumnArray{};
   fmt.Flags = 0;
-  if (ErrorPending()) return false;
+}
 
+// The storage bits (and for an internal format the layout) of the table's
+// definition; true when the layout is internal (no format file is read then).
+bool defined_layout(FMTObj& fmt, const std::string& name) {
+  clear_layout(fmt);
   TableDefRec def;
   if (DefinitionForTable(name, def)) {
     if (def.Scrambled) fmt.Flags |= kFlagScrambled;
@@ -86,7 +111,17 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
       fmt.Flags = (fmt.Flags & (kFlagScrambled | kFlagProtected)) | kFlagInternalFormat;
     }
   }
-  if (fmt.Flags & kFlagInternalFormat) return fmt.ColumnCount > 0;
+  return (fmt.Flags & kFlagInternalFormat) != 0;
+}
+
+// Loads the layout; with probe set a missing format file is no error (used to
+// ask for a table's flags).
+bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
+  if (ErrorPending()) {
+    clear_layout(fmt);
+    return false;
+  }
+  if (defined_layout(fmt, name)) return fmt.ColumnCount > 0;
 
   const std::string format_name = FormatFileName(name);
   // The file's set is read once: it tells whether the file is there, and
@@ -124,24 +159,8 @@ bool load_format(FMTObj& fmt, const std::string& name, bool probe) {
     return false;
   }
   std::string line;
-  while (!ErrorPending() && f.Reader.read_line(line)) {
-    std::string width_part, rest;
-    SplitAtSpace(line, width_part, rest);
-    if (fmt.ColumnCount == 0 && !rest.empty()) fmt.ParseFlagsLine(line);
-    int32_t n = 0;
-    if (!read_int(line, n) || n <= 0 || n > kMaxFileWidth) continue;
-    if (fmt.ColumnCount + 1 > kMaxColumns) {
-      FatalError(kErrTooManyColumns, format_name);
-      break;
-    }
-    if (fmt.RecordLength + n > kMaxFileRecordLength) {
-      FatalError(kErrTooWideTable, format_name);
-      break;
-    }
-    ++fmt.ColumnCount;
-    fmt.Columns[fmt.ColumnCount] = {static_cast<uint16_t>(n), static_cast<uint16_t>(fmt.RecordLength)};
-    fmt.RecordLength += n;
-  }
+  while (!ErrorPending() && f.Reader.read_line(line))
+    if (!add_format_line(fmt, line, format_name)) break;
   const bool read_failed = f.Reader.error();
   const int32_t file_flags = fmt.Flags;
   fmt.Flags |= defined_flags;
@@ -166,6 +185,27 @@ void BaseFMTKit::AssignLayout(const BaseFMTKit& source) {
 }
 
 bool FMTObj::LoadFormat(const std::string& name) { return load_format(*this, name, false); }
+
+bool FMTObj::LoadFormatText(const std::string& name, const std::string& text) {
+  if (ErrorPending()) {
+    clear_layout(*this);
+    return false;
+  }
+  if (defined_layout(*this, name)) return ColumnCount > 0;
+  const int32_t defined_flags = Flags;
+  Flags = 0;
+  const std::string format_name = FormatFileName(name);
+  for (std::size_t at = 0; at < text.size() && !ErrorPending();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!add_format_line(*this, line, format_name)) break;
+    at = end + 1;
+  }
+  Flags |= defined_flags;
+  return !ErrorPending() && ColumnCount > 0;
+}
 
 std::string FormatFileText(const FMTObj& fmt) {
   std::string text;

@@ -75,6 +75,9 @@ struct FMTObj : BaseFMTKit {
   // length above 2000 (context: the format-file name). True when at least one
   // column was loaded; false also while an error is pending.
   bool LoadFormat(const std::string& name);
+  // The same for a format file known to hold text (lines ended by CR LF), as
+  // one just written or found holding it: nothing is read.
+  bool LoadFormatText(const std::string& name, const std::string& text);
 
   // Writes the format file fileName: one width per line, the first followed by
   // " ^" and the flags without the open bit when the flags are above 1. For a
