@@ -262,16 +262,26 @@ bool BrowserSumColumns(int32_t view, int32_t& sum, int32_t& sum2) {
 // be deleted unread, so only what the browser reads is made: the payment
 // summary's total row. True when the table (or, for the browser, what it
 // would have been made from) is there.
+// The widths of the report tables a report makes anew (the others are copies
+// of a REPORTS table); empty for the others.
+const char* MadeReportTableWidths(int32_t code) {
+  switch (code) {
+    case 1: return "10,11,12,14,14,13,25,10";
+    case 4: case 5: return "9,11,7,43,6,10,10";
+    case 21: return "9,7,43,8,14,10,10";
+    case 601: return "13,11,11,22,9,5,5,26,12,25";
+    default: return "";
+  }
+}
+
 bool MakeReportTable(int32_t code, bool browser) {
   auto copy_of = [browser](const std::string& source) {
     return browser && platform::file_exists(data::DataFileName(source)) ? true
                                                                         : data::CopyTableFiles(source, ReportTableName);
   };
   switch (code) {
-    case 1: return browser || data::CreateTableFromWidthStr2(ReportTableName, "10,11,12,14,14,13,25,10");
-    case 4: case 5: return browser || data::CreateTableFromWidthStr2(ReportTableName, "9,11,7,43,6,10,10");
-    case 21: return browser || data::CreateTableFromWidthStr2(ReportTableName, "9,7,43,8,14,10,10");
-    case 601: return browser || data::CreateTableFromWidthStr2(ReportTableName, "13,11,11,22,9,5,5,26,12,25");
+    case 1: case 4: case 5: case 21: case 601:
+      return browser || data::CreateTableFromWidthStr2(ReportTableName, MadeReportTableWidths(code));
     case 2: case 101: case 200: return copy_of(data::ReportCopyName(code));
     case 11:
       AddReportFooter(PaymentReportName, payment_summary::kTotal, 0, ReportTotal, ReportTotal2);
@@ -310,14 +320,18 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
   ReportTableName = ReportTableFile(code);
   const int32_t view = mainwindow::BrowserViewId;
-  const bool made = MakeReportTable(code, view != 0);
+  // A table the report fills is made again over the one of its last run
+  // as it is opened.
+  const std::string widths = MadeReportTableWidths(code);
+  const bool remade = view == 0 && !widths.empty();
+  const bool made = remade || MakeReportTable(code, view != 0);
   int32_t sum = 0, sum2 = 0;
   if (view > 0 && BrowserSumColumns(view, sum, sum2))
     AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
   if (!made || data::ErrorPending()) return;
   if (view == 0) {
     data::BaseFObj out;
-    if (!out.Open(ReportTableName)) return;
+    if (remade ? !data::RemakeTableFromWidthStr(ReportTableName, widths, out) : !out.Open(ReportTableName)) return;
     WriteViewerHead(out, code);
     // The report text is written with the table: the head read back, then
     // each row as it is made.

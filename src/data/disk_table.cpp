@@ -324,12 +324,14 @@ bool BaseFObj::TruncateAt(int32_t row) {
   if (!IsOpen()) return false;
   if (!check_write_row(row)) return false;
   if (row <= LastRecord) DropRecordRunIndex(TableName);
-  const bool ok = DataFile.File.truncate(static_cast<int64_t>(row) * record_length());
+  const int64_t end = static_cast<int64_t>(row) * record_length();
+  // A table remade in place only ends earlier: the close cuts the file.
+  errno = 0;
+  const bool ok = remade_end_ >= 0 || DataFile.File.truncate(end);
   const int cause = errno;
   NoteRecordsCut(written_path_, row);
   if (ok) TailBytes = 0;
-  // Cut there, a table remade in place holds no older bytes after it.
-  if (ok) remade_end_ = -1;
+  if (remade_end_ >= 0) remade_end_ = std::min(remade_end_, end);
   refresh_last();
   if (!ok) FatalError(kErrWriteFile, WriteFailureContext(TableName, cause));
   return !ErrorPending();

@@ -107,7 +107,8 @@ class BaseFObj {
   // after it take new ones, several times the writing itself). Until the
   // close, this table is the one reader that knows where its rows end; a
   // crash before it leaves the older rows after the new ones, as a crash
-  // while such a table is filled leaves it incomplete. Any other table is
+  // while such a table is filled leaves it incomplete (TruncateAt of such a
+  // table moves its end, the file is cut at the close). Any other table is
   // emptied first. Errors as Open, and 13 when the records cannot be written.
   // formatText: what the table's format file is known to hold (it is not
   // read again).

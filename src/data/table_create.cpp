@@ -246,6 +246,18 @@ bool CreateTableFromWidthStr2(const std::string& name, const std::string& widths
   return CreateTable(name, widths);
 }
 
+bool RemakeTableFromWidthStr(const std::string& name, const std::string& widthsText, BaseFObj& table) {
+  table.Close();
+  if (ErrorPending()) return false;
+  WidthList widths;
+  int32_t flags = 0;
+  ParseWidthList(widthsText, widths, flags);
+  FMTObj fmt;
+  if (!NewTableLayout(name, widths, fmt)) return false;
+  const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
+  return table.OpenRemade(name, FormatFileText(fmt), StoredRecords(fmt, {&blank, &blank}));
+}
+
 bool BaseFObj::InitHeaderAt(const std::string& titles, int32_t row) {
   if (!IsOpen()) return false;
   Buffer = TitleRecord(*Format, titles);

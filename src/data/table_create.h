@@ -52,6 +52,9 @@ bool CreateTableWithTitlesInPlace(const std::string& name, const std::string& wi
 // ParseWidthList, then CreateTable; a flags suffix in the text is ignored (the
 // flags come from the definition).
 bool CreateTableFromWidthStr2(const std::string& name, const std::string& widthsText);
+// The same, the table left open in table to be filled (BaseFObj::OpenRemade:
+// a report table is written over in place). False, table closed, on an error.
+bool RemakeTableFromWidthStr(const std::string& name, const std::string& widthsText, BaseFObj& table);
 
 // The titles record of a layout in plain form: cell c holds the c-th of the
 // comma-separated titles, trimmed and cut to the column's width; the rest is

@@ -222,6 +222,23 @@ TEST_F(TableCreateTest, ARemadeTableEndsAfterItsNewRows) {
     }
     t.Close();
   }
+
+  // Made from widths over a longer report table and cut back to record 0
+  // before its head is written, as a report writes its table: it ends after
+  // what was written after the cut.
+  ASSERT_TRUE(CreateTableFromWidthStr2("REPORTS\\W", "4,6"));
+  BaseFObj t;
+  ASSERT_TRUE(t.Open("REPORTS\\W"));
+  for (int k = 0; k < 8; ++k) ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, "old  rows"));
+  t.Close();
+  ASSERT_TRUE(RemakeTableFromWidthStr("REPORTS\\W", "4,6", t));
+  EXPECT_EQ(t.LastRecord, 1);
+  ASSERT_TRUE(t.TruncateAt(1));
+  EXPECT_EQ(t.LastRecord, 0);
+  for (const char* row : {"head line", "rule line", "row  one"}) ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, row));
+  EXPECT_EQ(t.LastRecord, 3);
+  t.Close();
+  EXPECT_EQ(read_file("REPORTS/W.TLK"), std::string(10, ' ') + "head line rule line row  one  ");
 }
 
 TEST_F(TableCreateTest, BadWidthsStopTheProgram) {
