@@ -727,7 +727,7 @@ int main(int argc, char** argv) {
   // once the registers were opened only to be read, and 0.87 to 1.84 x (best
   // rounds 0.68 to 1.72 x) since its copies are made again over their older
   // files in place: the floor's own CPU time swings from 1.15 to 2.8 ms from
-  // run to run, the view's from 1.9 to 2.8 ms, and the one run that missed
+  // run to run, the view's from 1.7 to 2.8 ms, and the one run that missed
   // over all its rounds (the CI run after the whole test suite) had the
   // floor at its least. On wall time 0.5 to 1.12 x; against the view on the
   // 2nd 1.03 to 1.53 x (best rounds up to 1.09 x). The year against twelve

@@ -258,12 +258,8 @@ bool BrowserSumColumns(int32_t view, int32_t& sum, int32_t& sum2) {
   }
 }
 
-// The report table of a code; for the browser (browser true) the table would
-// be deleted unread, so only what the browser reads is made: the payment
-// summary's total row. True when the table (or, for the browser, what it
-// would have been made from) is there.
-// The widths of the report tables a report makes anew (the others are copies
-// of a REPORTS table); empty for the others.
+// The widths of the report tables a report fills itself (the others are
+// copies of a REPORTS table); empty for the others.
 const char* MadeReportTableWidths(int32_t code) {
   switch (code) {
     case 1: return "10,11,12,14,14,13,25,10";
@@ -274,14 +270,18 @@ const char* MadeReportTableWidths(int32_t code) {
   }
 }
 
+// The report table of a code; for the browser (browser true) the table would
+// be deleted unread, so only what the browser reads is made: the payment
+// summary's total row. True when the table (or, for the browser, what it
+// would have been made from) is there. A table the report fills itself
+// (MadeReportTableWidths) is made as BuildReport opens it.
 bool MakeReportTable(int32_t code, bool browser) {
   auto copy_of = [browser](const std::string& source) {
     return browser && platform::file_exists(data::DataFileName(source)) ? true
                                                                         : data::CopyTableFiles(source, ReportTableName);
   };
   switch (code) {
-    case 1: case 4: case 5: case 21: case 601:
-      return browser || data::CreateTableFromWidthStr2(ReportTableName, MadeReportTableWidths(code));
+    case 1: case 4: case 5: case 21: case 601: return true;
     case 2: case 101: case 200: return copy_of(data::ReportCopyName(code));
     case 11:
       AddReportFooter(PaymentReportName, payment_summary::kTotal, 0, ReportTotal, ReportTotal2);
@@ -320,18 +320,18 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
   ReportRowCount = 0;
   ReportTableName = ReportTableFile(code);
   const int32_t view = mainwindow::BrowserViewId;
-  // A table the report fills is made again over the one of its last run
-  // as it is opened.
-  const std::string widths = MadeReportTableWidths(code);
-  const bool remade = view == 0 && !widths.empty();
-  const bool made = remade || MakeReportTable(code, view != 0);
+  const bool made = MakeReportTable(code, view != 0);
   int32_t sum = 0, sum2 = 0;
   if (view > 0 && BrowserSumColumns(view, sum, sum2))
     AddReportFooter(data::ReportCopyName(view), sum, sum2, ReportTotal, ReportTotal2);
   if (!made || data::ErrorPending()) return;
   if (view == 0) {
     data::BaseFObj out;
-    if (remade ? !data::RemakeTableFromWidthStr(ReportTableName, widths, out) : !out.Open(ReportTableName)) return;
+    // A table the report fills is made again over the one of its last run
+    // as it is opened.
+    const std::string widths = MadeReportTableWidths(code);
+    if (widths.empty() ? !out.Open(ReportTableName) : !data::RemakeTableFromWidthStr(ReportTableName, widths, out))
+      return;
     WriteViewerHead(out, code);
     // The report text is written with the table: the head read back, then
     // each row as it is made.

@@ -5,14 +5,11 @@
 #include <limits>
 #include <vector>
 
-#include "data/data_dirs.h"
 #include "data/definitions.h"
 #include "data/errors.h"
 #include "data/table_writes.h"
 #include "data/hooks.h"
 #include "data/register_day_index.h"
-#include "data/registers.h"
-#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "platform/text.h"
@@ -137,7 +134,7 @@ bool BaseFObj::OpenRemade(const std::string& name, const std::string& formatText
   DropRecordRunIndex(TableName);
   NoteTableRewritten(TableName);
   const bool existed = AssignFileKeepAttr(DataFile, TableName, Attributes);
-  const bool in_place = existed && (InFolder(TableName, ReportsDirName) || IsReportTableName(TableName));
+  const bool in_place = existed && IsMadeByEveryReport(TableName);
   bool opened = existed ? DataFile.File.open_existing(TableName) : DataFile.File.create(TableName);
   if (opened && existed && !in_place) opened = DataFile.File.truncate(0);
   if (!opened) {

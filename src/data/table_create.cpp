@@ -62,6 +62,10 @@ bool WriteFormatFileOnce(FMTObj& fmt, const std::string& fileName) {
   return fmt.WriteFormatFile(fileName);
 }
 
+bool IsMadeByEveryReport(const std::string& dataName) {
+  return InFolder(dataName, ReportsDirName) || IsReportTableName(dataName);
+}
+
 namespace {
 
 // The layout of a new table from its widths, with the storage flags of its
@@ -192,8 +196,7 @@ bool WriteNewDataFile(const FMTObj& fmt, const std::string& name, int32_t attrib
   // a table of two blank records.
   const std::size_t length = static_cast<std::size_t>(fmt.RecordLength);
   const int64_t blank_size = static_cast<int64_t>(kCreatedRecords * length);
-  const bool made_again = InFolder(data_name, ReportsDirName) || IsReportTableName(data_name);
-  bool ok = made_again && existed && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
+  bool ok = IsMadeByEveryReport(data_name) && existed && f.File.open_existing(data_name) ? f.File.truncate(blank_size)
                                                                       : f.File.create(data_name);
   if (ok) {
     const std::string records = StoredRecords(fmt, plain);
@@ -211,15 +214,6 @@ bool WriteNewDataFile(const FMTObj& fmt, const std::string& name, int32_t attrib
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes) {
   const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
   return WriteNewDataFile(fmt, name, attributes, {&blank, &blank});
-}
-
-bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
-                           const std::string& rule) {
-  if (ErrorPending() || fmt.ColumnCount < 1) return false;
-  if (!WriteFormatFileOnce(fmt, FormatFileName(name))) return false;
-  const std::string blank(static_cast<std::size_t>(fmt.RecordLength), ' ');
-  WriteNewDataFile(fmt, name, NormalAttributes, {&blank, &titles, &rule});
-  return !ErrorPending();
 }
 
 bool RemakeTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,

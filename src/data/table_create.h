@@ -25,15 +25,18 @@ bool CreateTable(const std::string& name, const WidthList& widths);
 // attributes when it is closed. Error 13 with the file name on an I/O error.
 bool WriteBlankDataFile(const FMTObj& fmt, const std::string& name, int32_t attributes);
 
+// Whether the data file is one of a table made again by every report (in
+// REPORTS, or a report table's name): its older file is written over, not
+// emptied first.
+bool IsMadeByEveryReport(const std::string& dataName);
+
 // CreateTableFiles (data/table_ops.h) with the header in place, for a layout
 // made from widths (CreateTableFromWidthStr, which refuses one a table cannot
-// have; a layout without columns makes nothing): the data file holds record 0
-// blank, record 1 titles and record 2 rule (plain records, blank-padded or cut
-// to the record length), written in one write.
-bool CreateTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
-                           const std::string& rule);
-// The same, the table left open in table to be filled (BaseFObj::OpenRemade:
-// a report table is written over in place). False, table closed, on an error.
+// have; a layout without columns makes nothing), the table left open in table
+// to be filled (BaseFObj::OpenRemade: a report table is written over in
+// place): the data file holds record 0 blank, record 1 titles and record 2
+// rule (plain records, blank-padded or cut to the record length), written in
+// one write. False, table closed, on an error.
 bool RemakeTableWithHeader(FMTObj& fmt, const std::string& name, const std::string& titles,
                            const std::string& rule, BaseFObj& table);
 

@@ -194,8 +194,7 @@ TEST_F(TableCreateTest, ARemadeTableEndsAfterItsNewRows) {
     fmt.Flags = c.scrambled ? kFlagScrambled : 0;
     BaseFObj t;
     if (c.older >= 0) {
-      ASSERT_TRUE(CreateTableWithHeader(fmt, c.name, "old titles", std::string(10, '=')));
-      ASSERT_TRUE(t.Open(c.name));
+      ASSERT_TRUE(RemakeTableWithHeader(fmt, c.name, "old titles", std::string(10, '='), t));
       for (int k = 1; k <= c.older; ++k) ASSERT_TRUE(t.WriteRecordFrom(t.LastRecord + 1, row_text('o', k)));
       t.Close();
     }
