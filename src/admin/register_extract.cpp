@@ -105,6 +105,12 @@ void AddFilterCriterion(RegisterFilter& filter, int32_t what, const std::string&
     if (kind == data::service_register::kKind) column = data::service_register::kDeviceSerial, mode = 7;
   }
   if (column == 0) return;
+  // A mask of "@" only matches every cell: no criterion is kept, so the
+  // rows need not be held against it.
+  if ((mode == 6 || mode == 7) && text.find_first_not_of('@') == std::string::npos) {
+    filter.Criteria[static_cast<std::size_t>(column)] = FilterCriterion{};
+    return;
+  }
   filter.Criteria[static_cast<std::size_t>(column)] = FilterCriterion{mode, data::CutStr(text)};
 }
 
@@ -265,6 +271,8 @@ bool PaymentSummary::Open(const std::string& name) {
   open_ = false;
   rows_.clear();
   rows_by_letter_.Clear();
+  tallies_.clear();
+  last_row_ = 0;
   if (name.empty() || !data::TableExists(name)) return false;
   data::BaseFObj t;
   if (!t.Open(name)) return false;
@@ -284,8 +292,22 @@ bool PaymentSummary::Open(const std::string& name) {
 }
 
 int32_t PaymentSummary::RowOf(const std::string& letter) {
+  // The payments of a day mostly follow one another in one kind.
+  if (last_row_ != 0 && letter == last_key_) return last_row_;
   std::string scratch;
-  return rows_by_letter_.Find(UpperKey(letter, scratch));
+  const int32_t r = rows_by_letter_.Find(UpperKey(letter, scratch));
+  if (r != 0) {
+    last_key_ = letter;
+    last_row_ = r;
+  }
+  return r;
+}
+
+void PaymentSummary::PutTally(std::size_t r) {
+  Tally& t = tallies_[r];
+  PutRecordCell(layout_, rows_[r], payment_summary::kTotal, AmountText(t.sum));
+  PutRecordCell(layout_, rows_[r], payment_summary::kCount, data::IntToShortStr(t.count));
+  t.unwritten = false;
 }
 
 void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double amount) {
@@ -302,22 +324,37 @@ void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double am
   std::string& record = rows_[static_cast<std::size_t>(r)];
   first_changed_ = std::min(first_changed_, r);
   if (kind == data::payments_register::kKind) {
-    std::string name;
-    double sum = amount;
-    int32_t count = 1;
-    if (found) {
-      // The name stays as the row holds it.
-      sum = CellNumber(layout_, record, payment_summary::kTotal) + amount;
-      count = CellCount(layout_, record, payment_summary::kCount) + 1;
-    } else {
-      int32_t row = 0;
-      data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode, data::payment_kinds::kName,
-                          row, name);
-      PutRecordCell(layout_, record, payment_summary::kName, name);
+    if (tallies_.size() <= static_cast<std::size_t>(r)) tallies_.resize(static_cast<std::size_t>(r) + 1);
+    Tally& t = tallies_[static_cast<std::size_t>(r)];
+    if (!t.held) {
+      t = Tally{true, false, 0.0, 0};
+      if (found) {
+        // The name stays as the row holds it.
+        t.sum = CellNumber(layout_, record, payment_summary::kTotal);
+        t.count = CellCount(layout_, record, payment_summary::kCount);
+      } else {
+        std::string name;
+        int32_t row = 0;
+        data::LookupCellAny(letter, data::payment_kinds::kFile, data::payment_kinds::kCode,
+                            data::payment_kinds::kName, row, name);
+        PutRecordCell(layout_, record, payment_summary::kName, name);
+      }
     }
     PutRecordCell(layout_, record, payment_summary::kCode, letter);
-    PutRecordCell(layout_, record, payment_summary::kTotal, AmountText(sum));
-    PutRecordCell(layout_, record, payment_summary::kCount, data::IntToShortStr(count));
+    const double sum = t.sum + amount;
+    ++t.count;
+    // A sum or a count whose text the cell cannot be shown to hold whole is
+    // written and read back at once, as the cell holds it.
+    int64_t counts = 1;  // the counts the count cell holds whole: 0 .. counts - 1
+    for (int32_t w = 0; w < layout_.Columns[payment_summary::kCount].Width && counts <= INT32_MAX; ++w) counts *= 10;
+    if (!AmountAsHeld(sum, layout_.Columns[payment_summary::kTotal].Width, t.sum) || t.count >= counts) {
+      t.sum = sum;
+      PutTally(static_cast<std::size_t>(r));
+      t.sum = CellNumber(layout_, record, payment_summary::kTotal);
+      t.count = CellCount(layout_, record, payment_summary::kCount);
+    } else {
+      t.unwritten = true;
+    }
     PaymentTotal += amount;
     return;
   }
@@ -332,6 +369,10 @@ void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double am
 void PaymentSummary::Close() {
   if (!open_) return;
   open_ = false;
+  for (std::size_t r = 0; r < tallies_.size(); ++r)
+    if (tallies_[r].unwritten) PutTally(r);
+  tallies_.clear();
+  last_row_ = 0;
   data::BaseFObj t;
   if (!t.Open(name_)) return;
   for (std::size_t r = static_cast<std::size_t>(std::max(first_changed_, 3)); r < rows_.size() && !data::ErrorPending(); ++r)

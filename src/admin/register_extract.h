@@ -109,10 +109,24 @@ class PaymentSummary {
 
  private:
   int32_t RowOf(const std::string& letter);
+  // Puts a row's held sum and count into its record.
+  void PutTally(std::size_t r);
   bool open_ = false;
   std::string name_;
   data::FMTObj layout_;
   std::vector<std::string> rows_;  // records 0 .. last
+  // A payment row's sum and count, kept as numbers while payments are added
+  // and put into its record at the close: the sum as the cell would read
+  // once its text is written, so each addition rounds as through the text.
+  struct Tally {
+    bool held = false;
+    bool unwritten = false;  // the record does not hold them yet
+    double sum = 0;
+    int32_t count = 0;
+  };
+  std::vector<Tally> tallies_;  // by record, as far as rows have one
+  std::string last_key_;  // the key of the last row added to, and its row
+  int32_t last_row_ = 0;
   int32_t first_changed_ = 0;
   FirstRowIndex rows_by_letter_;  // the letters upper-cased
 };

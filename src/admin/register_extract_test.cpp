@@ -67,6 +67,20 @@ TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
   }
 }
 
+// Keys are compared upper-cased, with a short path for keys the upper-casing
+// leaves as they are: every byte, wherever it stands in a key, is upper-cased
+// as the table layer does.
+TEST(UpperKey, UpperCasesEveryByteAsTheTableLayerDoes) {
+  for (const std::size_t length : {5, 8, 19})
+    for (int b = 1; b < 256; ++b)
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string key(length, '7');
+        key[at] = static_cast<char>(b);
+        std::string scratch;
+        ASSERT_EQ(UpperKey(key, scratch), data::UpperCaseStr(key)) << b << " at " << at << " of " << length;
+      }
+}
+
 // The payment summary's sums and the reports' amounts are written by a short
 // path; every amount reads as the table layer writes a number: running sums of cents, ties of the
 // eighth decimal, tiny, huge and negative values.
@@ -85,11 +99,34 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
   }
   for (int k = 1; k < 4096; ++k)
     for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
+  values.insert(values.end(), {9999999.99999999, -9999999.99999999, 1e7, 12345.678, -1234.5678, 99999.5});
+  // The payment summary keeps its sums as numbers: the number found without
+  // the text is the one the cell reads with it, and its own text is the same.
+  data::FMTObj cells;
+  ASSERT_TRUE(data::CreateTableFromWidthStr(cells, "15,8,5"));
   for (const double x : values) {
     SCOPED_TRACE(x);
-    ASSERT_EQ(AmountText(x), data::FloatToStrTrimmed(x));
+    const std::string text = AmountText(x);
+    ASSERT_EQ(text, data::FloatToStrTrimmed(x));
     ASSERT_EQ(Decimals2Text(x), data::FloatToDecimalsStr(x, 2));
     ASSERT_EQ(Decimals2Text(x / 1000), data::FloatToDecimalsStr(x / 1000, 2));
+    std::string record(static_cast<std::size_t>(cells.RecordLength), ' ');
+    for (int32_t col = 1; col <= 3; ++col) {
+      PutRecordCell(cells, record, col, text);
+      double held = 0;
+      const bool found = AmountAsHeld(x, cells.Columns[col].Width, held);
+      const bool fits = text.size() <= static_cast<std::size_t>(cells.Columns[col].Width);
+      if (!fits || std::fabs(x) >= 1e7) {
+        ASSERT_FALSE(found) << col;
+      }
+      if (fits && std::fabs(x) < 1e6 && (x == 0 || std::fabs(x) > 1e-9)) {
+        ASSERT_TRUE(found) << col;
+      }
+      if (!found) continue;
+      ASSERT_EQ(held, CellNumber(cells, record, col)) << col;
+      ASSERT_EQ(std::signbit(held), std::signbit(CellNumber(cells, record, col))) << col;
+      ASSERT_EQ(AmountText(held), text) << col;
+    }
   }
 }
 

@@ -45,41 +45,39 @@ std::string RecordCell(const data::FMTObj& layout, std::string_view record, int3
 double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t col) {
   // The cell is read as it stands: a number followed by blanks only is the
   // number of the cell without its trailing blanks.
-  std::string_view cell = RecordCellField(layout, record, col);
-  const std::size_t start = cell.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0.0;
-  cell.remove_prefix(start);
+  const std::string_view field = RecordCellField(layout, record, col);
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return 0.0;
+  const char* const start = p;
   // The amounts of the registers are short decimals: digits, a point and
   // digits, perhaps a sign. Up to 15 digits the digits make an exact integer
   // and one division by an exact power of ten rounds as the full parse does;
   // any other text takes the full parse.
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool negative = cell[0] == '-';
-  if (cell[0] == '-' || cell[0] == '+') ++i;
+  const auto digit = [&](const char* at) { return at < end && static_cast<unsigned char>(*at - '0') < 10; };
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
   uint64_t digits = 0;  // wraps harmlessly past 19 digits: such texts take the full parse
-  int32_t count = 0, int_digits = 0, frac_digits = 0;
-  for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++int_digits) digits = digits * 10 + (cell[i] - '0');
+  int32_t int_digits = 0, frac_digits = 0;
+  for (; digit(p); ++p, ++int_digits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
   bool point = false;
-  if (i < cell.size() && cell[i] == '.') {
+  if (p < end && *p == '.') {
     point = true;
-    for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++count, ++frac_digits)
-      digits = digits * 10 + (cell[i] - '0');
+    for (++p; digit(p); ++p, ++frac_digits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
   }
-  const std::size_t end = i;
-  if (LengthWithoutBlanks(cell.substr(end)) != 0) {
-    // Something other than blanks follows: the full parse of the trimmed cell.
-    cell = cell.substr(0, LengthWithoutBlanks(cell));
-    i = cell.size() + 1;
-  } else {
-    cell = cell.substr(0, end);
-  }
-  if (i == cell.size() && int_digits > 0 && (!point || frac_digits > 0) && count <= 15) {
+  const char* rest = p;
+  while (rest < end && *rest == ' ') ++rest;
+  if (rest == end && int_digits > 0 && (!point || frac_digits > 0) && int_digits + frac_digits <= 15) {
     if (digits == 0) return 0.0;
     const double x = static_cast<double>(digits) / kPowers[frac_digits];
     return negative ? -x : x;
   }
+  // Anything else: the full parse of the cell without its blanks.
+  std::string_view cell(start, static_cast<std::size_t>(end - start));
+  cell = cell.substr(0, LengthWithoutBlanks(cell));
   double x = 0;
   int code = 0;
   data::StrToFloatTrim(std::string(cell), x, code);
@@ -143,6 +141,31 @@ std::string AmountText(double x) {
   uint64_t q = 0;
   if (!ScaledMagnitude(x, 100000000u, q)) return data::FloatToStrTrimmed(x);
   return ScaledText(q, 8, x < 0 && q != 0, true);
+}
+
+bool AmountAsHeld(double x, int32_t width, double& held) {
+  uint64_t q = 0;
+  // Below 10^15 the scaled amount is an exact double, and q / 10^8, the
+  // correctly rounded value of the text's decimal, is what its parse gives
+  // back; it lies so close to q / 10^8 that its own text is that of q again.
+  if (!ScaledMagnitude(x, 100000000u, q) || q >= 1000000000000000u) return false;
+  // The text's length: the whole digits, a point and the fraction's digits
+  // without its trailing zeros, a sign.
+  int32_t length = (x < 0 && q != 0) ? 1 : 0;
+  uint64_t whole = q / 100000000u, fraction = q % 100000000u;
+  do {
+    ++length;
+    whole /= 10;
+  } while (whole != 0);
+  if (fraction != 0) {
+    int32_t decimals = 8;
+    while (fraction % 10 == 0) fraction /= 10, --decimals;
+    length += 1 + decimals;
+  }
+  if (length > width) return false;
+  const double magnitude = static_cast<double>(q) / 1e8;
+  held = x < 0 && q != 0 ? -magnitude : magnitude;
+  return true;
 }
 
 std::string Decimals2Text(double x) {
@@ -345,13 +368,16 @@ void PeriodRows::IndexKeys() {
     int bits = 1;
     while (bits < 20 && (std::size_t{4} << bits) < runs.size()) ++bits;
     f.key_shift = 64 - bits;
+    // Each bucket's runs counted, then summed up to give where each begins:
+    // no branch on the runs' keys.
     f.key_starts.assign((std::size_t{1} << bits) + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t v = 0; v + 1 < f.key_starts.size(); ++v) {
-      f.key_starts[v] = static_cast<uint32_t>(at);
-      while (at < runs.size() && (runs[at].key >> f.key_shift) == v) ++at;
-    }
-    f.key_starts.back() = static_cast<uint32_t>(runs.size());
+    for (const data::RecordRun& run : runs) ++f.key_starts[static_cast<std::size_t>(run.key >> f.key_shift) + 1];
+    for (std::size_t v = 1; v < f.key_starts.size(); ++v) f.key_starts[v] += f.key_starts[v - 1];
+  }
+  // Rows 1 and 2 (the titles) are looked at before the files' runs.
+  for (int32_t r = 1; r <= 2; ++r) {
+    std::string scratch;
+    head_keys_[r - 1] = r <= last_ ? std::string(UpperKey(CellView(r, kUnpColumn), scratch)) : std::string();
   }
   keys_indexed_ = true;
 }
@@ -361,7 +387,7 @@ void PeriodRows::IndexKeys() {
 int32_t PeriodRows::IndexedKeyRow(std::string_view wanted) {
   std::string scratch;
   for (int32_t r = 1; r <= 2 && r <= last_; ++r)
-    if (UpperKey(CellView(r, kUnpColumn), scratch) == wanted) return r;
+    if (head_keys_[r - 1] == wanted) return r;
   const uint64_t hash = SaleKeyHash(wanted);
   for (File& f : files_) {
     const std::vector<data::RecordRun>& runs = f.keys.runs();
@@ -372,7 +398,10 @@ int32_t PeriodRows::IndexedKeyRow(std::string_view wanted) {
     for (; it != end && it->key == hash; ++it) {
       for (int32_t record = std::max(it->first, 3); record <= std::min(it->last, f.rows + 2); ++record) {
         const int32_t row = f.first + record - 3;
-        if (UpperKey(CellView(row, kUnpColumn), scratch) == wanted) return row;
+        // Upper-casing keeps a key's length: only a cell of the wanted
+        // length that differs from it may match once upper-cased.
+        const std::string_view cell = CellView(row, kUnpColumn);
+        if (cell == wanted || (cell.size() == wanted.size() && UpperKey(cell, scratch) == wanted)) return row;
       }
     }
   }
@@ -476,11 +505,35 @@ void FirstRowIndex::Clear() {
 
 uint64_t SaleKeyHash(std::string_view key) { return data::HashBytes(key); }
 
+namespace {
+
+// Whether a key holds no byte the upper-casing changes: no a .. z and none
+// from 0x80 on. Eight bytes at a time: below 0x80 each, adding 0x80 - 'a' to
+// a byte sets its top bit from 'a' on, adding 0x80 - 'z' - 1 from past 'z' on,
+// and no sum carries into the next byte.
+bool PlainKey(std::string_view key) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+  const auto plain = [&](std::size_t at) {
+    uint64_t w = 0;
+    std::memcpy(&w, key.data() + at, 8);
+    const uint64_t from_a = w + (0x80 - 'a') * kOnes, past_z = w + (0x80 - 'z' - 1) * kOnes;
+    return ((w | (from_a & ~past_z)) & kTops) == 0;
+  };
+  if (key.size() < 8) {
+    for (const char c : key)
+      if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  // The last eight bytes, read over the words before them where they overlap.
+  for (std::size_t i = 0; i + 8 < key.size(); i += 8)
+    if (!plain(i)) return false;
+  return plain(key.size() - 8);
+}
+
+}  // namespace
+
 std::string_view UpperKey(std::string_view key, std::string& scratch) {
-  const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-  });
-  if (plain) return key;
+  if (PlainKey(key)) return key;
   scratch = data::UpperCaseStr(std::string(key));
   return scratch;
 }

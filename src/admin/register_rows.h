@@ -54,6 +54,12 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
 // data::FloatToStrTrimmed(x) (8 decimals, trailing zeros dropped), made
 // without the general decimal conversion for amounts below 10^10.
 std::string AmountText(double x);
+// The number a cell of width characters reads (CellNumber) once AmountText(x)
+// is put into it, found without making the text; false where it is not
+// found so (the text would be cut, or |x| is 10^7 or more): the caller then
+// writes the text and reads the cell. For the amounts found so,
+// AmountText(held) is AmountText(x).
+bool AmountAsHeld(double x, int32_t width, double& held);
 // data::FloatToDecimalsStr(x, 2), made the same way.
 std::string Decimals2Text(double x);
 // Puts text into a column of a plain record (cut to the width, blank-padded).
@@ -211,6 +217,7 @@ class PeriodRows {
   }
   int32_t IndexedKeyRow(std::string_view wanted);
   bool keys_indexed_ = false;
+  std::string head_keys_[2];  // rows 1 and 2's keys upper-cased, once indexed
   struct Chunk {
     int64_t id = -1;
     std::string bytes;

@@ -28,7 +28,15 @@ inline uint64_t HashBytes(std::string_view bytes) {
     h ^= h >> 31;
   }
   uint64_t w = 0;
-  if (i < bytes.size()) std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0 && bytes.size() >= 8) {
+    // The last eight bytes, shifted down to the rest: the same word as the
+    // rest copied alone (bytes are taken low first), in one load.
+    std::memcpy(&w, bytes.data() + bytes.size() - 8, 8);
+    w >>= 8 * (8 - rest);
+  } else if (rest > 0) {
+    std::memcpy(&w, bytes.data() + i, rest);
+  }
   h = (h ^ w) * 0x94d049bb133111ebull;
   return h ^ (h >> 29);
 }

@@ -494,3 +494,20 @@ TEST(Strings, FixedDecimalsAndNumbersOfTexts) {
 
 }  // namespace
 }  // namespace orvel::data
+
+namespace orvel::data {
+namespace {
+
+// The run indexes keep keys as these hashes in their files: the hash of a
+// text stays what it was when such a file was written.
+TEST(HashBytes, GivesTheHashesStoredIndexesHold) {
+  const std::pair<const char*, uint64_t> cases[] = {
+      {"", 0x2ad0938b4c26d017ull},         {"P", 0xd6b8318c815bbdafull},
+      {"1234567", 0x2b556589d18d5737ull},  {"12345678", 0x4504279aefd889d6ull},
+      {"123456789", 0x7e90ddd59ba0cbeaull}, {"DT000001-0007-0000001", 0x322167144bc50c5aull},
+      {"ABCDEFGHIJKLMNOP", 0x4f50cb6157eb9865ull}};
+  for (const auto& [text, hash] : cases) EXPECT_EQ(HashBytes(text), hash) << text;
+}
+
+}  // namespace
+}  // namespace orvel::data

@@ -1,6 +1,7 @@
 #include "data/table_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "data/column_index.h"
@@ -387,11 +388,22 @@ void ScrambleBuffer(char* buffer, int64_t recordLength, int64_t count, int sign,
     const uint8_t k = ScrambleKey[(base + t) & 0xFF];
     rotated[t] = sign >= 0 ? k : static_cast<uint8_t>(-k);
   }
+  // Sixteen bytes to an add (the compiler does not vectorise the loop by
+  // itself at the optimisation the program is built with).
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
   for (int64_t from = 0; from < count; from += 256) {
     const int64_t n = std::min<int64_t>(256, count - from);
     uint8_t* run = bytes + from;
-    for (int64_t t = 0; t < n; ++t) run[t] = static_cast<uint8_t>(run[t] + rotated[t]);
+    int64_t t = 0;
+    for (; t + 16 <= n; t += 16) {
+      Bytes16 data, key;
+      std::memcpy(&data, run + t, 16);
+      std::memcpy(&key, rotated + t, 16);
+      data += key;
+      std::memcpy(run + t, &data, 16);
+    }
+    for (; t < n; ++t) run[t] = static_cast<uint8_t>(run[t] + rotated[t]);
   }
 }
 

@@ -133,26 +133,27 @@ bool TextFileReader::open(const std::string& name) {
   close();
   error_ = false;
   at_end_ = false;
-  buffer_.clear();
+  filled_ = 0;
   pos_ = 0;
   offset_ = 0;
   return reopen(file_, name, OpenMode::kRead);
 }
 
 bool TextFileReader::fill() {
-  buffer_.clear();
+  filled_ = 0;
   pos_ = 0;
   if (!file_ || at_end_) return false;
-  buffer_.resize(kReadChunk);
-  const int64_t n = file_->read_at(offset_, buffer_.data(), static_cast<int64_t>(kReadChunk));
+  // Taken once and read over: a short file's read does not first blank the
+  // whole chunk.
+  if (!buffer_) buffer_.reset(new char[kReadChunk]);
+  const int64_t n = file_->read_at(offset_, buffer_.get(), static_cast<int64_t>(kReadChunk));
   if (n <= 0) {
     if (n < 0) error_ = true;
     at_end_ = true;
-    buffer_.clear();
     return false;
   }
   offset_ += n;
-  buffer_.resize(static_cast<std::size_t>(n));
+  filled_ = static_cast<std::size_t>(n);
   // A read comes short only at the end of the file: the next would find nothing.
   if (n < static_cast<int64_t>(kReadChunk)) at_end_ = true;
   return true;
@@ -168,9 +169,9 @@ bool TextFileReader::read_line(std::string& line) {
   char last = 0;
   bool ended = false;
   while (!ended) {
-    if (pos_ >= buffer_.size() && !fill()) break;
-    const char* start = buffer_.data() + pos_;
-    std::size_t avail = buffer_.size() - pos_;
+    if (pos_ >= filled_ && !fill()) break;
+    const char* start = buffer_.get() + pos_;
+    std::size_t avail = filled_ - pos_;
     const void* nl = std::memchr(start, '\n', avail);
     std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : avail;
     if (take > 0) {
@@ -195,12 +196,12 @@ bool TextFileReader::read_line(std::string& line) {
 
 bool TextFileReader::eof() {
   if (!file_) return true;
-  if (pos_ < buffer_.size()) return false;
+  if (pos_ < filled_) return false;
   return !fill();
 }
 
 bool TextFileReader::close() {
-  buffer_.clear();
+  filled_ = 0;
   pos_ = 0;
   return close_file(file_);
 }

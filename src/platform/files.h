@@ -91,7 +91,8 @@ class TextFileReader {
   int64_t offset_ = 0;  // of the next byte to fill the buffer from
   bool error_ = false;
   bool at_end_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // kReadChunk bytes, taken at the first fill
+  std::size_t filled_ = 0;          // how many of them the last fill read
   std::size_t pos_ = 0;
 };
 
