@@ -33,9 +33,9 @@
 // Each bar is printed as met or MISSED with the wall and CPU times of both
 // sides, and decided as bench_support.h decides a bar (the least of several
 // repetitions, interleaved). The program ends with status 1 when a report
-// fails or a bar of the reports is missed; the view's bars, report 11's
-// against one read and report 21's against its floor on wall time are shown
-// only, as not met on every run yet.
+// fails or a bar is missed; the view's bar against its floor on CPU time,
+// report 11's against one read and the year's against twelve times the busy
+// month are shown only, as not met on every run yet.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
 // each (about 120,000 item rows), three cashiers and two devices, card and
@@ -715,36 +715,43 @@ int main(int argc, char** argv) {
   // processes, one while the test suite ran), by their least times or by a
   // round: the reports against SQLite (report 11 0.21 to 0.47 x, report 21
   // 0.36 to 0.47 x). The year against its months run one by one: 0.94 to
-  // 0.97 x. Both held too in two runs where the processor itself was slow
+  // 1.09 x. Both held too in two runs where the processor itself was slow
   // (our reports and SQLite 1.5 to 1.6 x their usual times).
   met &= bench::check_ratio(reporter, kYear, kMonths, 1.1, Basis::kCpu);
 #ifdef ORVEL_BENCH_SQLITE
   met &= bench::check_ratio(reporter, kMonth, kSQLite, 0.5, Basis::kWall);
   met &= bench::check_ratio(reporter, kSold, kSQLiteSold, 1, Basis::kWall);
 #endif
+  // Report 21 against its floor on wall time: 0.85 to 0.95 x since a row's
+  // amounts and keys are read in one pass (1.01 to 1.58 x before). The login
+  // view against its floor on wall time: 0.55 to 1.12 x on every run seen;
+  // against the view on the 2nd, the same work over two days' rows: least
+  // 1.03 to 1.53 x, best rounds 0.8 to 1.09 x (both sides are the view's own
+  // work, so a busy machine weighs on them alike).
+  met &= bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
+  met &= bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
+  met &= bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
+  met &= bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
   // Not met on every run yet, shown only: these decide nothing. The login
   // view against its floor on CPU time: 1.6 to 2.8 x at first, 1.1 to 2.2 x
-  // once the registers were opened only to be read, and 0.87 to 1.84 x (best
+  // once the registers were opened only to be read, 0.87 to 1.84 x (best
   // rounds 0.68 to 1.72 x) since its copies are made again over their older
-  // files in place: the floor's own CPU time swings from 1.15 to 2.8 ms from
-  // run to run, the view's from 1.7 to 2.8 ms, and the one run that missed
-  // over all its rounds (the CI run after the whole test suite) had the
-  // floor at its least. On wall time 0.5 to 1.12 x; against the view on the
-  // 2nd 1.03 to 1.53 x (best rounds up to 1.09 x). The year against twelve
-  // times the busy month: least 0.92 to 1.64 x, best rounds 0.79 to 1.14 x
-  // (one read of the year is 1.1 to 1.7 x twelve of the month's, see below).
-  // Report 11 against one read of the month on CPU time (least 1.6 to 3.5 x,
-  // the read itself 8.4 to 12.6 ms from run to run) and report 21 against its
-  // floor on wall time (least 1.01 to 1.58 x): each missed over all its rounds
-  // once in a run where the processor was slow and the files' floors were
-  // not, the work bound by the processor taking 1.5 to 2 x its usual time.
+  // files in place, 0.86 to 1.75 x (best rounds 0.65 to 1.41 x) since its
+  // rows are read and summed with fewer steps: the floor's own CPU time
+  // swings from 1.04 to 2.8 ms from one process to the next, the view's from
+  // 1.38 to 2.4 ms, each steady within its process, and the one run that
+  // missed over all its rounds (the CI run after the whole test suite) had
+  // the floor at its least. The year against twelve times the busy month:
+  // least 0.92 to 1.64 x, best rounds 0.79 to 1.24 x (one read of the year is
+  // 1.1 to 1.7 x twelve of the month's, see below). Report 11 against one
+  // read of the month on CPU time (least 1.6 to 3.5 x, 1.87 to 2.11 x in the
+  // latest runs; the read itself 8.4 to 12.6 ms from run to run) missed over
+  // all its rounds once, in a run where the processor was slow and the files'
+  // floors were not, the work bound by the processor taking 1.5 to 2 x its
+  // usual time.
   std::printf("-- not met on every run yet, shown only:\n");
   bench::check_ratio(reporter, kMonth, kRead, 3, Basis::kCpu);
-  bench::check_ratio(reporter, kSold, kSoldFloor, 1.3, Basis::kWall);
-  bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kWall);
   bench::check_ratio(reporter, kLogin, kLoginFloor, 1.5, Basis::kCpu);
-  bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kWall);
-  bench::check_ratio(reporter, kLogin, kLogin2nd, 1.5, Basis::kCpu);
   bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
   std::printf("-- side by side (ours, the floor, one read, SQLite):\n");
   for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kSQLiteSold, kLogin, kLoginFloor, kLogin2nd,

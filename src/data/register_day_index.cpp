@@ -59,9 +59,10 @@ uint64_t stored_record_hash(BaseFObj& table, int32_t row, bool& ok) {
   return ok ? HashBytes(bytes) : 0;
 }
 
-bool run_before(const RecordRun& a, const RecordRun& b) {
+// An object, not a function, so that the sorts and merges take it inline.
+constexpr auto run_before = [](const RecordRun& a, const RecordRun& b) {
   return a.key != b.key ? a.key < b.key : a.first < b.first;
-}
+};
 
 // The hash a segment is checked by: four words at a time in four lanes, so
 // a segment of many runs is hashed in about a quarter of the time of one
