@@ -267,6 +267,7 @@ std::string_view PeriodRows::OtherRow(int32_t r) {
     return current_;
   }
   if (const std::string_view row = ScannedRow(r); !row.empty()) return row;
+  if (const std::string_view row = ScannedNeighbour(r); !row.empty()) return row;
   const int32_t per = std::max<int32_t>(1, kBlock / std::max(1, length_));
   const int64_t id = (r - 3) / per;
   auto it = std::find_if(chunks_.begin(), chunks_.end(), [id](const Chunk& c) { return c.id == id; });
@@ -295,13 +296,20 @@ std::string_view PeriodRows::OtherRow(int32_t r) {
   return std::string_view(it->bytes).substr(offset, static_cast<std::size_t>(length_));
 }
 
-std::string_view PeriodRows::ScannedRow(int32_t r) {
+PeriodRows::File* PeriodRows::FileOfRow(int32_t r, int32_t& record) {
   auto f = std::upper_bound(files_.begin(), files_.end(), r,
                             [](int32_t row, const File& file) { return row < file.first; });
-  if (f == files_.begin()) return {};
+  if (f == files_.begin()) return nullptr;
   --f;
+  record = r - f->first + 3;
+  return &*f;
+}
+
+std::string_view PeriodRows::ScannedRow(int32_t r) {
+  int32_t record = 0;
+  File* f = FileOfRow(r, record);
+  if (!f) return {};
   const data::ScannedRecords& s = f->scanned;
-  const int32_t record = r - f->first + 3;
   if (record < s.first || record >= s.first + s.count || record > f->rows + 2) return {};
   // The rows around it are served from the same records.
   const int32_t first = std::max(s.first, 3);
@@ -311,6 +319,19 @@ std::string_view PeriodRows::ScannedRow(int32_t r) {
   front_bytes_ = s.bytes.get() + static_cast<std::size_t>(first - s.first) * static_cast<std::size_t>(length_);
   return std::string_view(front_bytes_ + static_cast<std::size_t>(record - first) * static_cast<std::size_t>(length_),
                           static_cast<std::size_t>(length_));
+}
+
+std::string_view PeriodRows::ScannedNeighbour(int32_t r) {
+  int32_t record = 0;
+  File* f = FileOfRow(r, record);
+  if (!f) return {};
+  const data::ScannedRecords& s = f->scanned;
+  if (s.count <= 0 || record < 3 || record > f->rows + 2 || (record != s.first - 1 && record != s.first + s.count))
+    return {};
+  if (!f->table->IsOpen() || record > f->table->LastRecord) return {};
+  current_.resize(static_cast<std::size_t>(length_));
+  if (!ReadRowsInto(*f->table, record, 1, current_.data())) return {};
+  return current_;
 }
 
 bool PeriodRows::KeyedRows(uint32_t tag, const data::RecordKeyFn& keyOf, uint64_t lo, uint64_t hi,

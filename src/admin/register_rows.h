@@ -206,9 +206,15 @@ class PeriodRows {
     // The records its last index update read, served as rows from here.
     data::ScannedRecords scanned;
   };
+  // The file that holds row r, and r's record in it; null before the first.
+  File* FileOfRow(int32_t r, int32_t& record);
   // Row r from the records an index update of its file read; empty when
   // they do not hold it.
   std::string_view ScannedRow(int32_t r);
+  // Row r read alone when it lies just before or after the records an index
+  // update of its file read (where a key run's edge is looked for), valid
+  // until the next call; empty for any other row or when it cannot be read.
+  std::string_view ScannedNeighbour(int32_t r);
   // The front block is no longer to be used (the memory it points to is
   // about to change).
   void DropFront() {

@@ -644,6 +644,15 @@ TEST_F(DayIndexOracleTest, ADayOfRowsSplitAppendedOrRedatedIsReadWhole) {
          make_indexes();
          append_dated(cut, "05.02.2024");
        }},
+      // The index made up to the 4th; the rows from the 5th on, all dated
+      // the 5th, appended after it: the day is read from the records the
+      // index update reads, the row before them alone.
+      {"the day after the index",
+       [] {
+         const auto cut = cut_from("05.02.2024");
+         make_indexes();
+         append_dated(cut, "05.02.2024");
+       }},
       // The index made; then the 20th's rows redated the 5th in place.
       {"redated",
        [] {
