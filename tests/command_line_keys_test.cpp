@@ -333,7 +333,9 @@ TEST_F(CommandLineRunTest, TodaysReportsRunAndTheProgramCloses) {
     if (*c.form != 0)
       headless::expect_form(c.form, [&](ui::Form& f) {
         EXPECT_EQ(CurrentDocument.OperatorCode, 7);
-        if (c.code != 0) EXPECT_EQ(documents::ViewerReportCode, c.code);
+        if (c.code != 0) {
+          EXPECT_EQ(documents::ViewerReportCode, c.code);
+        }
         f.ModalResult = ui::mrCancel;
       });
     idle();
@@ -341,7 +343,9 @@ TEST_F(CommandLineRunTest, TodaysReportsRunAndTheProgramCloses) {
     // The period is today, over every payment kind.
     EXPECT_EQ(admin::ReportPeriod.FromDate, data::NthWord(data::TodayStr(), 1));
     EXPECT_EQ(admin::ReportPeriod.ToDate, data::NthWord(data::TodayStr(), 1));
-    if (c.code != 0) EXPECT_EQ(admin::ReportPeriod.PaymentFilter, all_kinds);
+    if (c.code != 0) {
+      EXPECT_EQ(admin::ReportPeriod.PaymentFilter, all_kinds);
+    }
     expect_closed();
     EXPECT_TRUE(results().empty());
   }
@@ -424,7 +428,9 @@ TEST_F(CommandLineRunTest, AServiceSumIsFinishedAndItsResultWritten) {
     // The result and error files are their owner's alone.
     for (const char* file : {mainwindow::kAutomationResultFile, mainwindow::kAutomationErrorFile}) {
       struct stat st {};
-      if (::stat(file, &st) == 0) EXPECT_EQ(st.st_mode & 077, 0u) << file;
+      if (::stat(file, &st) == 0) {
+        EXPECT_EQ(st.st_mode & 077, 0u) << file;
+      }
     }
     expect_closed();
     EXPECT_EQ(files_holding("5Q7"), std::vector<std::string>{});

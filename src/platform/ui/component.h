@@ -13,6 +13,7 @@
 namespace orvel::platform::ui {
 
 class Component;
+class Control;
 class TCanvas;
 
 // Event handlers, as std::function members of the components. The sender is the
@@ -55,6 +56,12 @@ class Component {
 
   // The backend's object; set and used by the backend only.
   std::unique_ptr<Peer> peer;
+
+  // This component as a control; null for one that is not. Asked wherever the
+  // controls of a tree are walked (each key the form handles walks them), so
+  // it is a virtual call rather than a cast that searches the class tree.
+  virtual Control* as_control() { return nullptr; }
+  const Control* as_control() const { return const_cast<Component*>(this)->as_control(); }
 
  protected:
   // Destroys the owned components and the peer now (a derived destructor calls it

@@ -16,7 +16,7 @@ Control::~Control() {
   backend().control_destroyed(*this);
 }
 
-Control* Control::Parent() const { return dynamic_cast<Control*>(Owner()); }
+Control* Control::Parent() const { return Owner() ? Owner()->as_control() : nullptr; }
 
 Form* Control::ParentForm() const {
   for (const Control* c = this; c; c = c->Parent())

@@ -175,6 +175,31 @@ TEST(KeyDispatch, ReturnReachesTheEditWhenTheFormHasNoDefaultButton) {
   EXPECT_EQ(form.log, (std::vector<std::string>{"down first 13", "press first \r"}));
 }
 
+
+// Return presses the first default button, in creation order and below
+// panels too, that is showing and enabled; a speed button counts as one.
+TEST(KeyDispatch, ReturnPressesTheFirstDefaultButtonThatCanBePressed) {
+  Form form;
+  auto* edit = new Edit(&form);
+  auto* hidden_panel = new Panel(&form);
+  auto* panel = new Panel(&form);
+  std::vector<std::string> log;
+  const auto add = [&](Button* button, const std::string& name) {
+    button->Default = true;
+    button->OnClick = [&log, name](Component*) { log.push_back(name); };
+    return button;
+  };
+  add(new Button(hidden_panel), "in hidden panel");
+  hidden_panel->Visible = false;
+  add(new Button(panel), "disabled")->Enabled = false;
+  add(new Button(panel), "hidden")->Visible = false;
+  add(new SpeedButton(panel), "speed");
+  add(new Button(&form), "later");
+  form.Show();
+  edit->SetFocus();
+  hl::press_key(form, VK_RETURN);
+  EXPECT_EQ(log, std::vector<std::string>{"speed"});
+}
 TEST(KeyDispatch, ShiftTabGoesBackAndSkipsWhatCannotTakeFocus) {
   EventForm form;
   form.second->Enabled = false;

@@ -15,19 +15,27 @@ namespace {
 // The controls below root in creation order, depth first.
 void collect(const Control& root, std::vector<Control*>& out) {
   for (Component* c : root.Components()) {
-    if (auto* control = dynamic_cast<Control*>(c)) {
+    if (Control* control = c->as_control()) {
       out.push_back(control);
       collect(*control, out);
     }
   }
 }
 
-Button* find_button(const Form& form, bool Button::*flag) {
-  std::vector<Control*> all;
-  collect(form, all);
-  for (Control* c : all) {
-    auto* b = dynamic_cast<Button*>(c);
-    if (b && b->*flag && b->Showing() && b->enabled_in_tree()) return b;
+// The first button below root, in the order collect gives, with the flag set
+// that is showing and enabled. Looked for on every Return and Escape a control
+// leaves to its form, so the controls are walked in place and a button is
+// told by its kind (every button class reports one of the two).
+Button* find_button(const Control& root, bool Button::*flag) {
+  for (Component* c : root.Components()) {
+    Control* control = c->as_control();
+    if (!control) continue;
+    const ControlKind kind = control->kind();
+    if (kind == ControlKind::kButton || kind == ControlKind::kSpeedButton) {
+      auto* b = static_cast<Button*>(control);
+      if (b->*flag && b->Showing() && b->enabled_in_tree()) return b;
+    }
+    if (Button* b = find_button(*control, flag)) return b;
   }
   return nullptr;
 }
