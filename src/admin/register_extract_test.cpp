@@ -47,23 +47,37 @@ class ExtractTest : public ReportTest {
 };
 
 // The amounts are read by a short path for plain decimals; every text reads as
-// the table layer reads a number.
+// the table layer reads a number, wherever its blanks put it in the cell (the
+// blanks are skipped eight at a time, so the texts stand across every place of
+// an eight-byte word, in a cell wider than two words and in one narrower than
+// one).
 TEST(CellNumber, ReadsEveryTextAsTheTableLayerDoes) {
   data::FMTObj layout;
-  ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "4,20"));
+  ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "3,20,5"));
   for (const char* text : {"12.34", "-0.5", "+7", "-0", "-0.00", "0.1", "007.10", "1.", ".5", "  3.25",
                            "123456789012345", "1234567890.12345", "1234567890123456", "0.1234567890123456789",
                            "99999999999999999999999", "1e3", "12,5", "-", "+", "", "5 6", "1.2.3"}) {
-    SCOPED_TRACE(text);
-    std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
-    PutRecordCell(layout, record, 2, text);
-    double expected = 0;
-    int code = 0;
-    data::StrToFloatTrim(RecordCell(layout, record, 2), expected, code);
-    if (code != 0) expected = 0;
-    const double actual = CellNumber(layout, record, 2);
-    EXPECT_EQ(std::signbit(actual), std::signbit(expected));
-    EXPECT_EQ(actual, expected);
+    for (int32_t col : {2, 3}) {
+      for (std::size_t lead = 0; lead < 16; ++lead) {
+        const std::string cell = std::string(lead, ' ') + text;
+        if (cell.size() > static_cast<std::size_t>(layout.Columns[col].Width)) continue;
+        SCOPED_TRACE(cell);
+        SCOPED_TRACE(col);
+        // The bytes around the cell are not blanks, so a scan that runs over
+        // its edges reads them.
+        std::string record(static_cast<std::size_t>(layout.RecordLength), '9');
+        PutRecordCell(layout, record, col, cell);
+        const std::string field = record.substr(layout.Columns[col].Offset, layout.Columns[col].Width);
+        ASSERT_EQ(RecordCell(layout, record, col), field.substr(0, field.find_last_not_of(' ') + 1));
+        double expected = 0;
+        int code = 0;
+        data::StrToFloatTrim(RecordCell(layout, record, col), expected, code);
+        if (code != 0) expected = 0;
+        const double actual = CellNumber(layout, record, col);
+        EXPECT_EQ(std::signbit(actual), std::signbit(expected));
+        EXPECT_EQ(actual, expected);
+      }
+    }
   }
 }
 

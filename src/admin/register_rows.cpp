@@ -46,9 +46,8 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
   // The cell is read as it stands: a number followed by blanks only is the
   // number of the cell without its trailing blanks.
   const std::string_view field = RecordCellField(layout, record, col);
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  while (p < end && *p == ' ') ++p;
+  const char* const end = field.data() + LengthWithoutBlanks(field);
+  const char* p = SkipBlanks(field.data(), end);
   if (p == end) return 0.0;
   const char* const start = p;
   // The amounts of the registers are short decimals: digits, a point and
@@ -68,16 +67,13 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
     point = true;
     for (++p; digit(p); ++p, ++frac_digits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
   }
-  const char* rest = p;
-  while (rest < end && *rest == ' ') ++rest;
-  if (rest == end && int_digits > 0 && (!point || frac_digits > 0) && int_digits + frac_digits <= 15) {
+  if (p == end && int_digits > 0 && (!point || frac_digits > 0) && int_digits + frac_digits <= 15) {
     if (digits == 0) return 0.0;
     const double x = static_cast<double>(digits) / kPowers[frac_digits];
     return negative ? -x : x;
   }
   // Anything else: the full parse of the cell without its blanks.
-  std::string_view cell(start, static_cast<std::size_t>(end - start));
-  cell = cell.substr(0, LengthWithoutBlanks(cell));
+  const std::string_view cell(start, static_cast<std::size_t>(end - start));
   double x = 0;
   int code = 0;
   data::StrToFloatTrim(std::string(cell), x, code);

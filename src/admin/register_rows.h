@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -32,17 +33,35 @@ inline std::string_view RecordCellField(const data::FMTObj& layout, std::string_
   if (offset >= record.size()) return {};
   return record.substr(offset, layout.Columns[col].Width);
 }
+// Text is read eight bytes at a time below: in such a word of a little-endian
+// machine the lowest bits hold the first byte, and the bits that differ from
+// eight blanks tell where the first and the last non-blank byte stand.
+inline constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+inline constexpr bool kWordsLittleEndian = std::endian::native == std::endian::little;
 // The length of text without its trailing blanks, eight at a time while
 // there are as many.
 inline std::size_t LengthWithoutBlanks(std::string_view text) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
   std::size_t end = text.size();
   for (uint64_t word = 0; end >= 8; end -= 8) {
     std::memcpy(&word, text.data() + end - 8, 8);
-    if (word != kBlanks) break;
+    if (word == kEightBlanks) continue;
+    if constexpr (kWordsLittleEndian) return end - static_cast<std::size_t>(std::countl_zero(word ^ kEightBlanks) / 8);
+    break;
   }
   while (end > 0 && text[end - 1] == ' ') --end;
   return end;
+}
+// The first byte from p on before end that is not a blank (end when none),
+// eight at a time while there are as many.
+inline const char* SkipBlanks(const char* p, const char* end) {
+  for (uint64_t word = 0; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if (word == kEightBlanks) continue;
+    if constexpr (kWordsLittleEndian) return p + std::countr_zero(word ^ kEightBlanks) / 8;
+    break;
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
 }
 // The same as a view into the record.
 inline std::string_view RecordCellView(const data::FMTObj& layout, std::string_view record, int32_t col) {
