@@ -278,6 +278,9 @@ bool PaymentSummary::Open(const std::string& name) {
   if (!t.Open(name)) return false;
   layout_ = data::FMTObj{};
   layout_.AssignLayout(*t.Format);
+  counts_held_ = 1;
+  for (int32_t w = 0; w < layout_.Columns[payment_summary::kCount].Width && counts_held_ <= INT32_MAX; ++w)
+    counts_held_ *= 10;
   ForEachTableRow(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
     rows_.push_back(record);
     std::string scratch;
@@ -345,9 +348,7 @@ void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double am
     ++t.count;
     // A sum or a count whose text the cell cannot be shown to hold whole is
     // written and read back at once, as the cell holds it.
-    int64_t counts = 1;  // the counts the count cell holds whole: 0 .. counts - 1
-    for (int32_t w = 0; w < layout_.Columns[payment_summary::kCount].Width && counts <= INT32_MAX; ++w) counts *= 10;
-    if (!AmountAsHeld(sum, layout_.Columns[payment_summary::kTotal].Width, t.sum) || t.count >= counts) {
+    if (!AmountAsHeld(sum, layout_.Columns[payment_summary::kTotal].Width, t.sum) || t.count >= counts_held_) {
       t.sum = sum;
       PutTally(static_cast<std::size_t>(r));
       t.sum = CellNumber(layout_, record, payment_summary::kTotal);

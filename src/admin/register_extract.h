@@ -125,6 +125,7 @@ class PaymentSummary {
     int32_t count = 0;
   };
   std::vector<Tally> tallies_;  // by record, as far as rows have one
+  int64_t counts_held_ = 1;      // the count cell holds 0 .. counts_held_ - 1 whole
   std::string last_key_;  // the key of the last row added to, and its row
   int32_t last_row_ = 0;
   int32_t first_changed_ = 0;

@@ -239,10 +239,8 @@ void PeriodRows::LoadChunk(int64_t id, std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1) * length_));
   std::size_t at = 0;
   for (int64_t r = from; r <= to && !data::ErrorPending();) {
-    auto f = std::upper_bound(files_.begin(), files_.end(), r,
-                              [](int64_t row, const File& file) { return row < file.first; });
-    --f;
-    const int32_t record = static_cast<int32_t>(r - f->first) + 3;
+    int32_t record = 0;
+    File* const f = FileOfRow(static_cast<int32_t>(r), record);
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(to - r + 1, f->rows - (record - 3)));
     // The file may have been cut since it was added: what it no longer holds
     // ends the block.

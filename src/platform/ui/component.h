@@ -61,7 +61,6 @@ class Component {
   // controls of a tree are walked (each key the form handles walks them), so
   // it is a virtual call rather than a cast that searches the class tree.
   virtual Control* as_control() { return nullptr; }
-  const Control* as_control() const { return const_cast<Component*>(this)->as_control(); }
 
  protected:
   // Destroys the owned components and the peer now (a derived destructor calls it

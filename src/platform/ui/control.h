@@ -131,7 +131,6 @@ class Control : public Component {
   virtual void paint(TCanvas&) {}
   // What the control is to the backends.
   virtual ControlKind kind() const { return ControlKind::kCustom; }
-  using Component::as_control;
   Control* as_control() override { return this; }
   // Whether the kind takes the focus at all.
   virtual bool focusable() const { return false; }

@@ -358,7 +358,7 @@ class FltkBackend : public Backend {
 
   void sync_children(Control& parent, Fl_Group& group, int ox, int oy) {
     for (Component* component : parent.Components()) {
-      auto* c = dynamic_cast<Control*>(component);
+      Control* c = component->as_control();
       if (!c) continue;
       WidgetPeer* p = peer_of(*c);
       const KindRoutines& routines = routines_of(*c);
