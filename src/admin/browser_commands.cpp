@@ -100,7 +100,8 @@ void FindRecord(Table& table, const data::FMTObj& layout, const std::vector<int3
     return false;
   };
   if constexpr (std::is_same_v<Table, data::BaseFObj>) {
-    ForEachTableRow(table, from, table.LastRecord, look);
+    ForEachTableRow(table, from, table.LastRecord,
+                    [&](int32_t r, std::string_view record) { return look(r, std::string(record)); });
   } else {
     for (int32_t r = from; r <= table.LastRecord && !data::ErrorPending(); ++r)
       if (!table.ReadRecord(r) || !look(r, table.Buffer)) break;

@@ -120,8 +120,8 @@ class SourceTable {
       return fn(row, static_cast<const std::string&>(record));
     };
     if (disk_) {
-      ForEachTableRow(*disk_, from, to, [&](int32_t row, const std::string& record) {
-        std::string copy = record;
+      ForEachTableRow(*disk_, from, to, [&](int32_t row, std::string_view record) {
+        std::string copy(record);
         return masked(row, copy);
       });
       return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "admin/register_rows.h"
@@ -126,8 +127,13 @@ std::vector<uint32_t> TextOrder(const KeyNumbers& numbers, TextOf text_of, std::
   const std::vector<uint32_t>& ids = numbers.Ids();
   const std::vector<uint32_t>& firsts = numbers.Firsts();
   texts.resize(firsts.size());
-  for (std::size_t t = 0; t < texts.size(); ++t) texts[t] = static_cast<uint32_t>(t);
-  std::sort(texts.begin(), texts.end(), [&](uint32_t a, uint32_t b) { return text_of(firsts[a]) < text_of(firsts[b]); });
+  // Each distinct text is looked up once, not at every comparison.
+  std::vector<std::string_view> views(firsts.size());
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    texts[t] = static_cast<uint32_t>(t);
+    views[t] = text_of(firsts[t]);
+  }
+  std::sort(texts.begin(), texts.end(), [&](uint32_t a, uint32_t b) { return views[a] < views[b]; });
   // next[t]: where the next record of text t goes.
   std::vector<uint32_t> next(texts.size() + 1, 0);
   for (const uint32_t id : ids) ++next[id + 1];

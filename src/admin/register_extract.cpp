@@ -281,8 +281,8 @@ bool PaymentSummary::Open(const std::string& name) {
   counts_held_ = 1;
   for (int32_t w = 0; w < layout_.Columns[payment_summary::kCount].Width && counts_held_ <= INT32_MAX; ++w)
     counts_held_ *= 10;
-  ForEachTableRow(t, 0, t.LastRecord, [&](int32_t r, const std::string& record) {
-    rows_.push_back(record);
+  ForEachTableRow(t, 0, t.LastRecord, [&](int32_t r, std::string_view record) {
+    rows_.emplace_back(record);
     std::string scratch;
     if (r >= 3)
       rows_by_letter_.Insert(UpperKey(RecordCellView(layout_, record, payment_summary::kCode), scratch), r);
@@ -915,7 +915,7 @@ void YearlyRegisterExtract(RegisterKind kind) {
     }
     data::FMTObj layout;
     layout.AssignLayout(*source.Format);
-    ForEachTableRow(source, 1, source.LastRecord, [&](int32_t, const std::string& record) {
+    ForEachTableRow(source, 1, source.LastRecord, [&](int32_t, std::string_view record) {
       const std::string key = ReportDateKey(data::NthWord(data::UpperCaseStr(RecordCell(layout, record, column)), 1));
       if (low <= key && key <= high) copy.Append(record);
       return !data::ErrorPending();

@@ -607,10 +607,14 @@ void CopyTable::Close() {
 // ---- Block reads and the text export ----
 
 void ReadTableRows(data::BaseFObj& table, int32_t from, int32_t count, std::string& bytes) {
-  bytes.clear();
   const int32_t length = table.record_length();
-  if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) return;
+  if (!table.IsOpen() || data::ErrorPending() || count <= 0 || from < 0 || from > table.LastRecord) {
+    bytes.clear();
+    return;
+  }
   count = std::min(count, table.LastRecord - from + 1);
+  // The read fills every byte: a buffer of the size already (the blocks of a
+  // table read one after another) is not blanked first.
   bytes.resize(static_cast<std::size_t>(count) * length);
   if (!ReadRowsInto(table, from, count, bytes.data())) bytes.clear();
 }
@@ -652,7 +656,7 @@ void ExportRecordsText(data::BaseFObj& table, const std::string& fileName) {
   if (!table.IsOpen() || data::ErrorPending()) return;
   TextExport text;
   if (!text.Open(fileName, table.TableName)) return;
-  ForEachTableRow(table, 1, table.LastRecord, [&](int32_t, const std::string& record) {
+  ForEachTableRow(table, 1, table.LastRecord, [&](int32_t, std::string_view record) {
     text.Line(record);
     return text.Ok();
   });

@@ -309,7 +309,8 @@ class CopyTable {
 };
 
 // Reads rows of an open table in blocks: for each row from .. to, fn(row,
-// plain record). Stops once an error is pending or fn returns false.
+// plain record), the record a view into the block read (valid during the
+// call). Stops once an error is pending or fn returns false.
 template <typename Fn>
 void ForEachTableRow(data::BaseFObj& table, int32_t from, int32_t to, Fn fn);
 
@@ -326,13 +327,14 @@ void ForEachTableRow(data::BaseFObj& table, int32_t from, int32_t to, Fn fn) {
   const int32_t length = table.record_length();
   if (length <= 0) return;
   const int32_t per = std::max<int32_t>(1, (1 << 18) / length);
-  std::string bytes, record;
+  std::string bytes;
   for (int32_t r = std::max(from, 0); r <= to && r <= table.LastRecord;) {
     const int32_t n = std::min(per, std::min(to, table.LastRecord) - r + 1);
     ReadTableRows(table, r, n, bytes);
     if (bytes.empty()) return;
     for (int32_t i = 0; i < n; ++i) {
-      record.assign(bytes, static_cast<std::size_t>(i) * length, length);
+      const std::string_view record(bytes.data() + static_cast<std::size_t>(i) * length,
+                                    static_cast<std::size_t>(length));
       if (!fn(r + i, record)) return;
     }
     r += n;

@@ -1,6 +1,7 @@
 #include "admin/report_tables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -40,13 +41,18 @@ std::string Amount8(double x) {
 
 std::string Cp(const char* utf8) { return platform::utf8_to_cp1251(utf8); }
 
+// The longest text TwoDecimalsOf makes: a minus, 13 digits, the point and
+// two decimals.
+constexpr std::size_t kTwoDecimalsMax = 17;
+
 // The text Decimals2Text writes for the number a plain decimal text reads
-// as, made from the text itself: a minus (only before an amount that is not
-// zero), the whole part without leading zeros (at most 13 digits), and, when
-// the decimals beyond the second are zeros, the first two decimals, filled
-// with zeros. The registers write their amounts with four decimals, most of
-// them whole cents. False, with nothing made, for any other text.
-bool TwoDecimalsOf(std::string_view text, std::string& out) {
+// as, made from the text itself into out (kTwoDecimalsMax bytes at most; its
+// length to size): a minus (only before an amount that is not zero), the
+// whole part without leading zeros (at most 13 digits), and, when the
+// decimals beyond the second are zeros, the first two decimals, filled with
+// zeros. The registers write their amounts with four decimals, most of them
+// whole cents. False, with nothing made, for any other text.
+bool TwoDecimalsOf(std::string_view text, char* out, std::size_t& size) {
   std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
   const std::size_t whole = i;
   bool nonzero = false;
@@ -64,9 +70,11 @@ bool TwoDecimalsOf(std::string_view text, std::string& out) {
     }
   }
   if (whole == 1 && !nonzero) return false;
-  out.assign(text.substr(0, i));
-  out += '.';
-  out.append(decimals, 2);
+  std::memcpy(out, text.data(), i);
+  out[i] = '.';
+  out[i + 1] = decimals[0];
+  out[i + 2] = decimals[1];
+  size = i + 3;
   return true;
 }
 
@@ -148,8 +156,8 @@ void WriteViewerHead(data::BaseFObj& t, int32_t code) {
   if (code == 11) {
     data::BaseFObj summary;
     if (!summary.Open(PaymentReportName)) return;
-    ForEachTableRow(summary, 1, summary.LastRecord, [&](int32_t, const std::string& record) {
-      t.WriteRecordFrom(row++, record);
+    ForEachTableRow(summary, 1, summary.LastRecord, [&](int32_t, std::string_view record) {
+      t.WriteRecordFrom(row++, std::string(record));
       return !data::ErrorPending();
     });
   }
@@ -189,7 +197,6 @@ constexpr CopiedColumn kSoldItemColumns[] = {
 void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record, const data::FMTObj& out,
                const PaymentLettersFn& letters, double& total, std::string& row) {
   row.assign(static_cast<std::size_t>(out.RecordLength), ' ');
-  std::string text;
   auto cell = [&](int32_t col) { return RecordCellView(source, record, col); };
   auto put = [&](int32_t col, std::string_view text) { PutRecordCell(out, row, col, text); };
   // A cell copied as it stands: the field with its trailing blanks, cut to
@@ -198,11 +205,17 @@ void ReportRow(int32_t code, const data::FMTObj& source, std::string_view record
   auto copy = [&](int32_t to, int32_t from) { put(to, RecordCellField(source, record, from)); };
   auto amount = [&](int32_t from, int32_t to) {
     const double x = CellNumber(source, record, from);
-    // Most amount cells are whole cents: their text is made from the cell's.
+    // Most amount cells are whole cents: their text is made from the cell's,
+    // filled with blanks on the left to 8 characters as Amount8 fills it.
     const std::string_view field = RecordCellView(source, record, from);
-    if (TwoDecimalsOf(field.substr(std::min(field.find_first_not_of(' '), field.size())), text)) {
-      if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
-      put(to, text);
+    const char* const digits = SkipBlanks(field.data(), field.data() + field.size());
+    char text[8 + kTwoDecimalsMax];
+    std::size_t size = 0;
+    if (TwoDecimalsOf(std::string_view(digits, static_cast<std::size_t>(field.data() + field.size() - digits)),
+                      text + 8, size)) {
+      const std::size_t lead = size < 8 ? 8 - size : 0;
+      std::memset(text + 8 - lead, ' ', lead);
+      put(to, std::string_view(text + 8 - lead, size + lead));
     } else {
       put(to, Amount8(x));
     }
@@ -300,7 +313,7 @@ void AddReportFooter(const std::string& table, int32_t sumColumn, int32_t sumCol
   if (!t.Open(table)) return;
   data::FMTObj layout;
   layout.AssignLayout(*t.Format);
-  ForEachTableRow(t, 1, t.LastRecord, [&](int32_t r, const std::string& record) {
+  ForEachTableRow(t, 1, t.LastRecord, [&](int32_t r, std::string_view record) {
     total += CellNumber(layout, record, sumColumn);
     if (sumColumn2 != 0) total2 += CellNumber(layout, record, sumColumn2);
     if (r > 2) ++ReportRowCount;
@@ -337,7 +350,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
     // each row as it is made.
     TextExport text;
     if (!data::ErrorPending() && text.Open(kReportTextFile, out.TableName))
-      ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, const std::string& record) {
+      ForEachTableRow(out, 1, out.LastRecord, [&](int32_t, std::string_view record) {
         text.Line(record);
         return text.Ok();
       });
@@ -355,7 +368,7 @@ void BuildReport(int32_t code, const PaymentLettersFn& letters) {
         rows.clear();
         pending = 0;
       };
-      ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, const std::string& record) {
+      ForEachTableRow(source, 3, source.LastRecord, [&](int32_t, std::string_view record) {
         ReportRow(code, source_layout, record, out_layout, letters, total, row);
         rows += row;
         text.Line(row);
@@ -392,7 +405,7 @@ std::string PaymentLetters(ExtractSet& set, const std::string& unp) {
     data::FMTObj layout;
     layout.AssignLayout(*copy.Format);
     std::string scratch;
-    ForEachTableRow(copy, 0, copy.LastRecord, [&](int32_t r, const std::string& record) {
+    ForEachTableRow(copy, 0, copy.LastRecord, [&](int32_t r, std::string_view record) {
       set.payment_unps.push_back(RecordCell(layout, record, data::payments_register::kUnp));
       set.payment_letters.push_back(RecordCell(layout, record, data::payments_register::kPaymentKind));
       if (r >= 1) set.first_payment_row.Insert(UpperKey(set.payment_unps.back(), scratch), r);
