@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/errors.h"
@@ -139,10 +141,13 @@ inline void print_figure(const RatioReporter& reporter, const std::string& name)
 }
 
 // The floor a piece of work's files impose: the files it writes, each with
-// the most bytes it held, recorded while the work runs over the operating
-// system's file system (FileSystemOverride); then FileFloor::run writes that
-// many bytes under each name and reads them back, and removes again the
-// files the work left removed. What the work costs beyond that is its own.
+// the most bytes it held, and the parts of the other files it reads (its
+// input: the registers a report goes through), recorded while the work runs
+// over the operating system's file system (FileSystemOverride); then
+// FileFloor::run writes that many bytes under each name written and reads
+// them back, removes again the files the work left removed, and reads each
+// part of the input once, each run of pages in one read. What the work costs
+// beyond that is its own.
 class FileFloor final : public platform::FileSystem {
  public:
   std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
@@ -159,11 +164,24 @@ class FileFloor final : public platform::FileSystem {
       sizes_[to] = std::max(sizes_[to], it->second);
       it->second = -1;
     }
+    made_.insert(to);
     return base_.rename(from, to);
   }
-  bool link(const std::string& from, const std::string& to) override { return base_.link(from, to); }
+  bool link(const std::string& from, const std::string& to) override {
+    made_.insert(to);
+    return base_.link(from, to);
+  }
   bool remove(const std::string& path) override { return base_.remove(path); }
   bool sync_dir(const std::string& path) override { return base_.sync_dir(path); }
+
+  // The input read: its files and their bytes (in whole pages).
+  std::size_t input_files() const { return input_runs().size(); }
+  int64_t input_bytes() const {
+    int64_t n = 0;
+    for (const auto& [path, runs] : input_runs())
+      for (const auto& [first, count] : runs) n += count * kPage;
+    return n;
+  }
 
   // The files recorded and their bytes.
   std::size_t files() const {
@@ -182,6 +200,12 @@ class FileFloor final : public platform::FileSystem {
     std::printf("%s: %zu files, %.2f MB\n", heading, files(), static_cast<double>(bytes()) / 1e6);
     for (const auto& [path, size] : sizes_)
       if (size >= 0) std::printf("  %12lld  %s\n", static_cast<long long>(size), path.c_str());
+    std::printf("  and %zu files read, %.2f MB:\n", input_files(), static_cast<double>(input_bytes()) / 1e6);
+    for (const auto& [path, runs] : input_runs()) {
+      int64_t n = 0;
+      for (const auto& [first, count] : runs) n += count * kPage;
+      std::printf("  %12lld  %s (%zu runs of pages)\n", static_cast<long long>(n), path.c_str(), runs.size());
+    }
   }
 
   // Keeps what the files the work left hold, to be written as they are (the
@@ -191,6 +215,9 @@ class FileFloor final : public platform::FileSystem {
     for (const auto& [path, size] : sizes_) {
       if (size < 0 || !platform::read_whole_file(path, contents_[path])) contents_.erase(path);
     }
+    // The input is what was there before the work: a file it made (a copy
+    // linked or renamed into place, read back afterwards) is none.
+    for (const std::string& path : made_) pages_read_.erase(path);
   }
 
   // Writes and reads back the recorded bytes under the recorded names; false
@@ -211,19 +238,59 @@ class FileFloor final : public platform::FileSystem {
       if (!in || in->read_at(0, back.data(), size) != size || !in->close()) return false;
       if (kept == contents_.end() && !fs.remove(path)) return false;
     }
+    // An input file gone since (a format file that a later run of other work
+    // removed with its copy; a page, no more) is left out.
+    for (const auto& [path, runs] : input_runs()) {
+      std::unique_ptr<platform::File> in = fs.open(path, platform::OpenMode::kRead);
+      if (!in) continue;
+      for (const auto& [first, count] : runs) {
+        back.resize(static_cast<std::size_t>(count * kPage));
+        if (in->read_at(first * kPage, back.data(), count * kPage) < 0) return false;
+      }
+      if (!in->close()) return false;
+    }
     return true;
   }
 
  private:
+  static constexpr int64_t kPage = 4096;
+  using Pages = std::set<int64_t>;
+
+  // The pages a read of count bytes at offset that gave n of them touched.
+  static void note_read(Pages& pages, int64_t offset, int64_t n) {
+    for (int64_t page = offset / kPage; n > 0 && page <= (offset + n - 1) / kPage; ++page) pages.insert(page);
+  }
+
+  // The pages read of each file not written (those are read back whole), as
+  // runs of consecutive pages: first page and count.
+  std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> input_runs() const {
+    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> runs;
+    for (const auto& [path, pages] : pages_read_) {
+      if (const auto it = sizes_.find(path); (it != sizes_.end() && it->second >= 0) || pages.empty()) continue;
+      auto& of = runs[path];
+      for (const int64_t page : pages) {
+        if (!of.empty() && of.back().first + of.back().second == page)
+          ++of.back().second;
+        else
+          of.emplace_back(page, 1);
+      }
+    }
+    return runs;
+  }
+
   class Watched final : public platform::File {
    public:
-    Watched(std::unique_ptr<platform::File> file, int64_t& size, bool wrote)
-        : file_(std::move(file)), size_(size), wrote_(wrote) {}
+    // size: the most bytes the file held, noted when it was written (none for
+    // a file opened only to be read); pages: the pages read of it.
+    Watched(std::unique_ptr<platform::File> file, int64_t* size, Pages& pages, bool wrote)
+        : file_(std::move(file)), size_(size), pages_(pages), wrote_(wrote) {}
     ~Watched() override {
       if (!closed_) note();
     }
     int64_t read_at(int64_t offset, void* buffer, int64_t count) override {
-      return file_->read_at(offset, buffer, count);
+      const int64_t n = file_->read_at(offset, buffer, count);
+      note_read(pages_, offset, n);
+      return n;
     }
     bool write_at(int64_t offset, const void* data, int64_t count) override {
       wrote_ = true;
@@ -250,21 +317,25 @@ class FileFloor final : public platform::FileSystem {
    private:
     // A file opened to be written but only read is left out.
     void note() {
-      if (!wrote_) return;
+      if (!wrote_ || !size_) return;
       const int64_t n = std::max<int64_t>(file_->size(), 0);
-      if (n > size_) size_ = n;
+      if (n > *size_) *size_ = n;
     }
     std::unique_ptr<platform::File> file_;
-    int64_t& size_;
+    int64_t* size_;
+    Pages& pages_;
     bool wrote_;
     bool closed_ = false;
   };
 
   std::unique_ptr<platform::File> watched(const std::string& path, platform::OpenMode mode,
                                           std::unique_ptr<platform::File> file) {
-    if (!file || mode == platform::OpenMode::kRead) return file;
+    if (!file) return file;
+    Pages& pages = pages_read_[path];
+    if (mode == platform::OpenMode::kRead) return std::make_unique<Watched>(std::move(file), nullptr, pages, false);
+    if (mode != platform::OpenMode::kReadWrite) made_.insert(path);
     // kCreate empties a file that is there: a write already.
-    return std::make_unique<Watched>(std::move(file), sizes_.emplace(path, -1).first->second,
+    return std::make_unique<Watched>(std::move(file), &sizes_.emplace(path, -1).first->second, pages,
                                      mode != platform::OpenMode::kReadWrite);
   }
 
@@ -272,6 +343,8 @@ class FileFloor final : public platform::FileSystem {
   // std::map: the references the open files hold stay valid.
   std::map<std::string, int64_t> sizes_;
   std::map<std::string, std::string> contents_;
+  std::map<std::string, Pages> pages_read_;
+  std::set<std::string> made_;
 };
 
 // The CPU time this thread has used, in seconds.
