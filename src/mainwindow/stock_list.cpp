@@ -46,11 +46,17 @@ std::string StoredCode(const std::string& value) {
   return code;
 }
 
-// The record of a code by binary search over the data records of the current
-// (stock) table; 0 when absent.
+// The record of a code among the data records of the current (stock) table,
+// the code compared as the binary search over the code-ordered table
+// compares it; 0 when absent. Through the table's index of its codes: each
+// probe of a binary search was a read of the file (seventeen for 100,000
+// items, at every code the cashier enters), the index gives the record at
+// once and is kept up to date with what the program writes. For a table in
+// code order (as it is kept) the record is the one the search found; the
+// table's buffer then holds it.
 int32_t FindCodeRecord(data::BaseFObj& table, const std::string& value) {
-  int32_t row = 0;
-  return table.BinarySearch(StoredCode(value), row, data::stock::kCode, kFirstDataRecord, 0) ? row : 0;
+  return data::IndexedFindRow(table, data::stock::kCode, StoredCode(value), kFirstDataRecord,
+                              data::KeyCompare::kExact);
 }
 
 }  // namespace
@@ -82,10 +88,11 @@ int32_t FindStockRow(int32_t startRow, const std::string& value, int32_t column)
   else
     row = data::IndexedFindRow(table, column, value, std::max(startRow, 0) + 1, data::KeyCompare::kTrimmedUpper);
   if (row <= 0 || data::ErrorPending()) return 0;
+  // Both searches leave the record found in the table's buffer.
   std::string active;
-  table.GetCell(row, data::stock::kActive, active);
+  table.ExtractCell(table.Buffer, data::stock::kActive, active);
   if (data::TrimStr(active) != "1") return 0;
-  table.GetRowText(row, data::CurStockRow);
+  data::CurStockRow = table.Buffer;
   return row;
 }
 
