@@ -49,8 +49,13 @@ namespace headless = platform::ui::headless;
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 1000;
 // The rounds of each side, interleaved with the other's; a side's time is
-// that of its best round.
-constexpr int kRounds = 5;
+// that of its best round. Most of either side is the save's work in the
+// kernel (the rename over the state file, with the writes it starts), which
+// swings from round to round with what the file system has pending (one save
+// 0.18 to 0.33 ms of CPU time from run to run here, each side alone as cheap
+// as the other within 10 %): ten rounds a side find each at its least
+// disturbed more surely than five.
+constexpr int kRounds = 10;
 
 // Enter on the code of a generated item (the code entry adds its line).
 void enter_item(int32_t n) {

@@ -12,11 +12,13 @@
 // system calls), on the least wall time of the repetitions (both wait for the
 // disk's flushes), and missed only when every round misses it too; beyond the
 // floor the save builds and scrambles the state file's image and looks the
-// copies over, some 0.3 ms on a quiet disk. The program ends with status 1
-// when it is missed. Shown beside it: the save with the copies on against the
-// same save with them off (1.5 x); two files replaced durably in two folders
-// are on this kind of disk 1.2 to 1.8 x one, so that figure says more about
-// the disk than about the save.
+// copies over, some 0.3 ms on a quiet disk. And the save with the copies on
+// at most 1.5 x the same save with them off, scaled by the floor with the
+// copies against the floor without them (the state file alone replaced
+// durably): two files replaced durably in two folders are on this kind of
+// disk 1.2 to 1.8 x one, a wait no save with copies can leave out. The
+// program ends with status 1 when either is missed. Shown beside them: the
+// save with the copies against the save without them as it stands.
 //
 // The data set is created by the data layer itself (InitializeDatabase) in a
 // temporary data directory.
@@ -206,6 +208,19 @@ BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
     ->UseRealTime()
     ->Repetitions(bench::kRepetitions);
 
+// The floor of the save without the copies: the state file alone, replaced
+// durably the same way.
+void BM_FloorOfTheSave(benchmark::State& state) {
+  if (floor_files.size() != 2) {
+    state.SkipWithError("the files of a save with control copies were not found");
+    return;
+  }
+  bool ok = true;
+  for (auto _ : state) ok = replace_durably(floor_files[0]) && ok;
+  if (!ok) state.SkipWithError("a file of the floor could not be replaced");
+}
+BENCHMARK(BM_FloorOfTheSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(bench::kRepetitions);
+
 // The floor's files: the state file as a save with the copies on leaves it and
 // the copy of the sales register's working table, the table the benchmark
 // changes, in the working folder, under names of their own beside them.
@@ -252,7 +267,23 @@ int main(int argc, char** argv) {
         !bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_FloorOfTheSaveWithControlCopies",
                             1.5, bench::Basis::kWall))
       status = 1;
-    // Shown beside it: the save without the copies.
+    // The save with the copies against the same save without them, scaled by
+    // what their files alone cost against each other: a second file replaced
+    // durably, in another folder, is a wait for the disk the copies cannot do
+    // without.
+    const bench::Timings* with_floor = reporter.find("BM_FloorOfTheSaveWithControlCopies");
+    const bench::Timings* without_floor = reporter.find("BM_FloorOfTheSave");
+    if (!with_floor || !without_floor || without_floor->least_wall() <= 0 || with_floor->least_wall() <= 0) {
+      std::printf("no floor of the save without the copies in this run: its bar is not checked\n");
+      status = 1;
+    } else {
+      const double files = with_floor->least_wall() / without_floor->least_wall();
+      std::printf("the files of the save with the copies against those without them: %.3g x on wall time\n", files);
+      if (!bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,
+                              bench::Basis::kWall, files))
+        status = 1;
+    }
+    // Shown beside them: the save without the copies as it stands.
     bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,
                        bench::Basis::kWall);
     // What was saved last must load back whole.

@@ -3,8 +3,7 @@
 #
 # 1. Builds bench/ (ORVEL_BENCH=ON) into build-bench/ and runs every benchmark
 #    program once; each prints its results, and one that ends with a non-zero
-#    status (a missed bar) fails the script, except a missed bar of the
-#    benchmarks listed in bars_not_yet_met below, which is reported only.
+#    status (a missed bar) fails the script.
 # 2. When clang++ is there, builds the libFuzzer targets of fuzz/ into
 #    build-fuzz/ (clang, sanitizers, no tests) and runs each for
 #    ORVEL_FUZZ_SECONDS (20) seconds, all at once, from the seed corpus
@@ -34,23 +33,14 @@ with_display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   with_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
-# Benchmarks whose bar is not met on every run yet: their figures and a missed
-# bar are printed, but only a benchmark that could not run fails the script.
-# Each is to leave this list once its bar holds. Every bar is decided on the
-# least of several interleaved repetitions (bench/bench_support.h), so a
-# benchmark of the list below misses only when a miss held over all of them.
-# The 180th basket line with the flushes left out: 1.2 to 1.65 x one save on
-# CPU time (best rounds 1.06 to 1.5 x; bar 1.5 x), met on most runs; besides
-# the save (about four fifths of the line) the largest part left is the
-# stock lookup of the code.
-bars_not_yet_met=" basket_line_bench "
+# Every bar is decided on the least of several interleaved repetitions
+# (bench/bench_support.h): a benchmark misses only when a miss held over all
+# of them.
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0
   "${with_display[@]}" "$bench_dir/bench/$b" --benchmark_color=false || b_status=$?
-  if [ "$b_status" = 1 ] && [[ "$bars_not_yet_met" == *" $b "* ]]; then
-    echo "!! $b missed its bar (not yet met; reported only)" >&2
-  elif [ "$b_status" != 0 ]; then
+  if [ "$b_status" != 0 ]; then
     echo "!! $b failed" >&2
     status=1
   fi
