@@ -345,10 +345,11 @@ void PaymentSummary::Add(RegisterKind kind, const std::string& letter, double am
     }
     PutRecordCell(layout_, record, payment_summary::kCode, letter);
     const double sum = t.sum + amount;
-    ++t.count;
-    // A sum or a count whose text the cell cannot be shown to hold whole is
-    // written and read back at once, as the cell holds it.
-    if (!AmountAsHeld(sum, layout_.Columns[payment_summary::kTotal].Width, t.sum) || t.count >= counts_held_) {
+    // A count too long for its cell is cut to the cell's first digits.
+    for (++t.count; t.count >= counts_held_;) t.count /= 10;
+    // A sum whose cell cannot be shown to read as held is written and read
+    // back at once.
+    if (!AmountAsHeld(sum, layout_.Columns[payment_summary::kTotal].Width, t.sum)) {
       t.sum = sum;
       PutTally(static_cast<std::size_t>(r));
       t.sum = CellNumber(layout_, record, payment_summary::kTotal);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "admin/report_fixture_test.h"
+#include "admin/report_schema.h"
 #include "admin/report_tables.h"
 #include "data/progress.h"
 #include "data/register_layouts.h"
@@ -114,6 +116,16 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
   for (int k = 1; k < 4096; ++k)
     for (const double unit : {0x1p-9, 0x1p-10, -0x1p-11}) values.push_back(k * unit);
   values.insert(values.end(), {9999999.99999999, -9999999.99999999, 1e7, 12345.678, -1234.5678, 99999.5});
+  // A year's sums pass 10^7: their texts fill the wide cell or are cut in it.
+  double year = 9.9e6;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    year += static_cast<double>((seed >> 33) % 1000000) / 100.0;
+    values.push_back(year);
+    values.push_back(-year / 3);
+  }
+  values.insert(values.end(), {12345678.12345678, -12345678.1234567, 49999999.99999999, 5e7, 12345678.1200001,
+                               23456789.0000001, 10000000.1});
   // The payment summary keeps its sums as numbers: the number found without
   // the text is the one the cell reads with it, and its own text is the same.
   data::FMTObj cells;
@@ -130,16 +142,22 @@ TEST(AmountText, WritesEveryAmountAsTheTableLayerDoes) {
       double held = 0;
       const bool found = AmountAsHeld(x, cells.Columns[col].Width, held);
       const bool fits = text.size() <= static_cast<std::size_t>(cells.Columns[col].Width);
-      if (!fits || std::fabs(x) >= 1e7) {
+      if (std::fabs(x) >= 5e7) {
         ASSERT_FALSE(found) << col;
       }
-      if (fits && std::fabs(x) < 1e6 && (x == 0 || std::fabs(x) > 1e-9)) {
+      if (fits && std::fabs(x) < 4e7 && (x == 0 || std::fabs(x) > 1e-9)) {
         ASSERT_TRUE(found) << col;
       }
       if (!found) continue;
       ASSERT_EQ(held, CellNumber(cells, record, col)) << col;
       ASSERT_EQ(std::signbit(held), std::signbit(CellNumber(cells, record, col))) << col;
-      ASSERT_EQ(AmountText(held), text) << col;
+      // The held number written into the cell leaves it as the text did.
+      std::string again(static_cast<std::size_t>(cells.RecordLength), ' ');
+      PutRecordCell(cells, again, col, AmountText(held));
+      ASSERT_EQ(RecordCellField(cells, again, col), RecordCellField(cells, record, col)) << col;
+      if (fits) {
+        ASSERT_EQ(AmountText(held), text) << col;
+      }
     }
   }
 }
@@ -175,6 +193,36 @@ TEST_F(ExtractTest, ThePaymentSummaryCountsPaymentsByKindAndServiceSumsUnderCash
   ASSERT_TRUE(run([] { BuildCrossRegisterReport(11, 1); }));
   EXPECT_EQ(disk_table_rows(data::ReportCopyName(102)).front(),
             (std::vector<std::string>{"P", "", "", "", "40", "2"}));
+}
+
+// A year's cash payments pass what the count cell holds, and their sum the
+// decimals the sum cell shows: the count and the sum stand as writing and
+// reading back the cells at each payment leaves them.
+TEST_F(ExtractTest, ThePaymentSummaryCutsACountAndASumTooLongForTheirCellsAsTheCellsDo) {
+  constexpr int kPayments = 100050;
+  auto amount = [](int i) { return 123.45 + (i % 7) * 0.00000013 + (i % 3); };
+  ASSERT_TRUE(run([&] {
+    CreatePaymentReport();
+    PaymentSummary summary;
+    ASSERT_TRUE(summary.Open(PaymentReportName));
+    for (int i = 0; i < kPayments; ++i) summary.Add(data::payments_register::kKind, "P", amount(i));
+    summary.Close();
+  }));
+  data::FMTObj layout;
+  ASSERT_TRUE(data::CreateTableFromWidthStr(layout, "5,25,15,5,15,5"));
+  std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
+  for (int i = 0; i < kPayments; ++i) {
+    PutRecordCell(layout, record, payment_summary::kTotal,
+                  AmountText(CellNumber(layout, record, payment_summary::kTotal) + amount(i)));
+    const std::string count(RecordCellView(layout, record, payment_summary::kCount));
+    PutRecordCell(layout, record, payment_summary::kCount, data::IntToShortStr(data::StrToIntOrZero(count) + 1));
+  }
+  const auto rows = disk_table_rows(PaymentReportName);
+  const auto cash = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return !row.empty() && row[0] == "P"; });
+  ASSERT_NE(cash, rows.end());
+  EXPECT_EQ((*cash)[payment_summary::kTotal - 1], RecordCellView(layout, record, payment_summary::kTotal));
+  EXPECT_EQ((*cash)[payment_summary::kCount - 1], RecordCellView(layout, record, payment_summary::kCount));
+  EXPECT_EQ((*cash)[payment_summary::kCount - 1], "10050");
 }
 
 // The sold positions' amounts with two decimals, filled on the left to 8,

@@ -140,27 +140,40 @@ std::string AmountText(double x) {
 }
 
 bool AmountAsHeld(double x, int32_t width, double& held) {
+  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   uint64_t q = 0;
-  // Below 10^15 the scaled amount is an exact double, and q / 10^8, the
-  // correctly rounded value of the text's decimal, is what its parse gives
-  // back; it lies so close to q / 10^8 that its own text is that of q again.
-  if (!ScaledMagnitude(x, 100000000u, q) || q >= 1000000000000000u) return false;
-  // The text's length: the whole digits, a point and the fraction's digits
-  // without its trailing zeros, a sign.
-  int32_t length = (x < 0 && q != 0) ? 1 : 0;
-  uint64_t whole = q / 100000000u, fraction = q % 100000000u;
-  do {
-    ++length;
-    whole /= 10;
-  } while (whole != 0);
-  if (fraction != 0) {
-    int32_t decimals = 8;
-    while (fraction % 10 == 0) fraction /= 10, --decimals;
-    length += 1 + decimals;
+  // Below 5 * 10^7 a double lies within half of 10^-8 of any decimal of
+  // eight places it is the nearest double to: the text of the number a
+  // decimal text parses to is that text again.
+  if (!ScaledMagnitude(x, 100000000u, q) || q >= 5000000000000000u) return false;
+  const bool negative = x < 0 && q != 0;
+  // The text: a sign, the whole digits, a point and the fraction's digits
+  // without its trailing zeros.
+  int32_t whole_digits = 0;
+  for (uint64_t whole = q / 100000000u;; whole /= 10) {
+    ++whole_digits;
+    if (whole < 10) break;
   }
-  if (length > width) return false;
-  const double magnitude = static_cast<double>(q) / 1e8;
-  held = x < 0 && q != 0 ? -magnitude : magnitude;
+  int32_t decimals = 0;
+  if (uint64_t fraction = q % 100000000u; fraction != 0) {
+    decimals = 8;
+    while (fraction % 10 == 0) fraction /= 10, --decimals;
+  }
+  const int32_t sign = negative ? 1 : 0;
+  if (sign + whole_digits + (decimals > 0 ? 1 + decimals : 0) > width) {
+    // The cell keeps the text's first width characters: cut among the
+    // decimals, it reads as the decimals kept, and that number's own text is
+    // the cut text when the last decimal kept is not a zero.
+    const int32_t kept = width - sign - whole_digits - 1;
+    if (kept < 1 || (q / kTens[8 - kept]) % 10 == 0) return false;
+    decimals = kept;
+  }
+  // Up to 15 digits the cell reads as its digits over a power of ten.
+  if (whole_digits + decimals > 15) return false;
+  const uint64_t digits = q / kTens[8 - decimals];
+  const double magnitude = digits == 0 ? 0.0 : static_cast<double>(digits) / kPowers[decimals];
+  held = negative ? -magnitude : magnitude;
   return true;
 }
 

@@ -75,9 +75,10 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
 std::string AmountText(double x);
 // The number a cell of width characters reads (CellNumber) once AmountText(x)
 // is put into it, found without making the text; false where it is not
-// found so (the text would be cut, or |x| is 10^7 or more): the caller then
-// writes the text and reads the cell. For the amounts found so,
-// AmountText(held) is AmountText(x).
+// found so (|x| is 5 * 10^7 or more, the text would be cut before its
+// decimals or after a zero): the caller then writes the text and reads the
+// cell. For the amounts found so, AmountText(held) put into the cell leaves
+// it as AmountText(x) does.
 bool AmountAsHeld(double x, int32_t width, double& held);
 // data::FloatToDecimalsStr(x, 2), made the same way.
 std::string Decimals2Text(double x);
