@@ -47,10 +47,28 @@ main_window() {
   win=$(x search --onlyvisible --name '^Orvel' | head -n 1)
   [ -n "$win" ]
 }
+# display_answers: the session's X server takes a client (xvfb-run hands over
+# a server that has started, but on a busy machine it has been seen to refuse
+# the program's connection for a moment after).
+display_answers() { x getdisplaygeometry >/dev/null; }
 start_program() {  # start_program <output file> [again]: the program on $demo, its main window shown
+  local i
+  for ((i = 0; i < 100; i++)); do display_answers && break; sleep 0.1; done
+  display_answers || fail "the X server at $DISPLAY did not answer within 10 s"
   "$bin" "P:$demo" >"$1" 2>&1 &
   pid=$!
-  wait_until 20 main_window || fail "the main window did not appear${2:+ $2} within 20 s"
+  if ! wait_until 20 main_window; then
+    # A program that found no display, on a server that answers again, is
+    # started once more (its first output kept above the second's).
+    if ! kill -0 "$pid" 2>/dev/null && grep -q "no display" "$1" && display_answers; then
+      echo "-- started again: the X server had refused the program" >>"$1"
+      "$bin" "P:$demo" >>"$1" 2>&1 &
+      pid=$!
+      wait_until 20 main_window || fail "the main window did not appear${2:+ $2} within 20 s, started twice"
+    else
+      fail "the main window did not appear${2:+ $2} within 20 s"
+    fi
+  fi
   sleep 0.5
 }
 
