@@ -133,6 +133,28 @@ inline bool check_ratio(const RatioReporter& reporter, const std::string& name, 
   return met;
 }
 
+// check_ratio with the baseline scaled by what two other figures of the run
+// cost against each other (their least times on the basis): a bar held
+// against work whose files cost more or less than ours in a proportion the
+// run measures. The scale is printed; a figure of it missing is a miss (the
+// bar is not checked when name itself did not run).
+inline bool check_scaled_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
+                               double bar, Basis basis, const std::string& scale_of, const std::string& scale_base) {
+  if (!reporter.find(name)) return check_ratio(reporter, name, baseline, bar, basis);
+  const Timings* of = reporter.find(scale_of);
+  const Timings* base = reporter.find(scale_base);
+  const char* on = basis == Basis::kCpu ? "cpu" : "wall";
+  if (!of || !base || of->least_of(basis) <= 0 || base->least_of(basis) <= 0) {
+    std::printf("%s: no %s or %s in this run, which scale its bar against %s: MISSED\n", name.c_str(),
+                scale_of.c_str(), scale_base.c_str(), baseline.c_str());
+    return false;
+  }
+  const double scale = of->least_of(basis) / base->least_of(basis);
+  std::printf("%s against %s: %.3g x on %s time, the scale of %s's bar against %s:\n", scale_of.c_str(),
+              scale_base.c_str(), scale, on, name.c_str(), baseline.c_str());
+  return check_ratio(reporter, name, baseline, bar, basis, scale);
+}
+
 // Prints a benchmark's least wall and CPU times, a figure shown beside the bars.
 inline void print_figure(const RatioReporter& reporter, const std::string& name) {
   if (const Timings* t = reporter.find(name))
@@ -178,8 +200,7 @@ class FileFloor final : public platform::FileSystem {
   std::size_t input_files() const { return input_runs().size(); }
   int64_t input_bytes() const {
     int64_t n = 0;
-    for (const auto& [path, runs] : input_runs())
-      for (const auto& [first, count] : runs) n += count * kPage;
+    for (const auto& [path, runs] : input_runs()) n += bytes_of(runs);
     return n;
   }
 
@@ -201,11 +222,9 @@ class FileFloor final : public platform::FileSystem {
     for (const auto& [path, size] : sizes_)
       if (size >= 0) std::printf("  %12lld  %s\n", static_cast<long long>(size), path.c_str());
     std::printf("  and %zu files read, %.2f MB:\n", input_files(), static_cast<double>(input_bytes()) / 1e6);
-    for (const auto& [path, runs] : input_runs()) {
-      int64_t n = 0;
-      for (const auto& [first, count] : runs) n += count * kPage;
-      std::printf("  %12lld  %s (%zu runs of pages)\n", static_cast<long long>(n), path.c_str(), runs.size());
-    }
+    for (const auto& [path, runs] : input_runs())
+      std::printf("  %12lld  %s (%zu runs of pages)\n", static_cast<long long>(bytes_of(runs)), path.c_str(),
+                  runs.size());
   }
 
   // Keeps what the files the work left hold, to be written as they are (the
@@ -255,6 +274,13 @@ class FileFloor final : public platform::FileSystem {
  private:
   static constexpr int64_t kPage = 4096;
   using Pages = std::set<int64_t>;
+  // Runs of consecutive pages: first page and count.
+  using PageRuns = std::vector<std::pair<int64_t, int64_t>>;
+  static int64_t bytes_of(const PageRuns& runs) {
+    int64_t n = 0;
+    for (const auto& [first, count] : runs) n += count * kPage;
+    return n;
+  }
 
   // The pages a read of count bytes at offset that gave n of them touched.
   static void note_read(Pages& pages, int64_t offset, int64_t n) {
@@ -262,9 +288,9 @@ class FileFloor final : public platform::FileSystem {
   }
 
   // The pages read of each file not written (those are read back whole), as
-  // runs of consecutive pages: first page and count.
-  std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> input_runs() const {
-    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> runs;
+  // runs of consecutive pages.
+  std::map<std::string, PageRuns> input_runs() const {
+    std::map<std::string, PageRuns> runs;
     for (const auto& [path, pages] : pages_read_) {
       if (const auto it = sizes_.find(path); (it != sizes_.end() && it->second >= 0) || pages.empty()) continue;
       auto& of = runs[path];

@@ -746,18 +746,7 @@ int main(int argc, char** argv) {
   // one another over files much of which the processor's cache still holds,
   // while the year's come from memory each time. Twelve times the month as
   // it stands is shown beside it.
-  const bench::Timings* year_read = reporter.find("BM_OneReadOfTheYear");
-  const bench::Timings* month_read = reporter.find(kRead);
-  if (year_read && month_read && month_read->least_cpu() > 0 && year_read->least_cpu() > 0) {
-    const double files = year_read->least_cpu() / month_read->least_cpu();
-    std::printf("one read of the year against %d x one read of the month: %.3g x on cpu time; the year's report "
-                "against the month's scaled by it (%.3g x):\n",
-                g_months, files / g_months, files);
-    met &= bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, files);
-  } else {
-    std::printf("no read of the year or of the month in this run: the year's bar against the month is not checked\n");
-    met &= reporter.find(kYear) == nullptr;
-  }
+  met &= bench::check_scaled_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, "BM_OneReadOfTheYear", kRead);
   std::printf("-- shown beside them:\n");
   bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
   std::printf("-- side by side (ours, the floor, one read, SQLite):\n");

@@ -188,11 +188,15 @@ bool replace_durably(const FloorFile& f) {
   return ::close(dir) == 0 && synced;
 }
 
+// Whether the floor's files were found; the benchmark fails when not.
+bool floor_files_found(benchmark::State& state) {
+  if (floor_files.size() == 2) return true;
+  state.SkipWithError("the files of a save with control copies were not found");
+  return false;
+}
+
 void BM_FloorOfTheSaveWithControlCopies(benchmark::State& state) {
-  if (floor_files.size() != 2) {
-    state.SkipWithError("the files of a save with control copies were not found");
-    return;
-  }
+  if (!floor_files_found(state)) return;
   bool ok = true;
   for (auto _ : state) {
     bool copy_ok = true;
@@ -211,10 +215,7 @@ BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
 // The floor of the save without the copies: the state file alone, replaced
 // durably the same way.
 void BM_FloorOfTheSave(benchmark::State& state) {
-  if (floor_files.size() != 2) {
-    state.SkipWithError("the files of a save with control copies were not found");
-    return;
-  }
+  if (!floor_files_found(state)) return;
   bool ok = true;
   for (auto _ : state) ok = replace_durably(floor_files[0]) && ok;
   if (!ok) state.SkipWithError("a file of the floor could not be replaced");
@@ -271,18 +272,9 @@ int main(int argc, char** argv) {
     // what their files alone cost against each other: a second file replaced
     // durably, in another folder, is a wait for the disk the copies cannot do
     // without.
-    const bench::Timings* with_floor = reporter.find("BM_FloorOfTheSaveWithControlCopies");
-    const bench::Timings* without_floor = reporter.find("BM_FloorOfTheSave");
-    if (!with_floor || !without_floor || without_floor->least_wall() <= 0 || with_floor->least_wall() <= 0) {
-      std::printf("no floor of the save without the copies in this run: its bar is not checked\n");
+    if (!bench::check_scaled_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,
+                                   bench::Basis::kWall, "BM_FloorOfTheSaveWithControlCopies", "BM_FloorOfTheSave"))
       status = 1;
-    } else {
-      const double files = with_floor->least_wall() / without_floor->least_wall();
-      std::printf("the files of the save with the copies against those without them: %.3g x on wall time\n", files);
-      if (!bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,
-                              bench::Basis::kWall, files))
-        status = 1;
-    }
     // Shown beside them: the save without the copies as it stands.
     bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit", 1.5,
                        bench::Basis::kWall);

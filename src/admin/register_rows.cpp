@@ -42,6 +42,10 @@ std::string RecordCell(const data::FMTObj& layout, std::string_view record, int3
   return std::string(RecordCellView(layout, record, col));
 }
 
+// The powers of ten a short decimal's digits are divided by, each an exact
+// double.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t col) {
   // The cell is read as it stands: a number followed by blanks only is the
   // number of the cell without its trailing blanks.
@@ -54,8 +58,6 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
   // digits, perhaps a sign. Up to 15 digits the digits make an exact integer
   // and one division by an exact power of ten rounds as the full parse does;
   // any other text takes the full parse.
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const auto digit = [&](const char* at) { return at < end && static_cast<unsigned char>(*at - '0') < 10; };
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -69,7 +71,7 @@ double CellNumber(const data::FMTObj& layout, std::string_view record, int32_t c
   }
   if (p == end && int_digits > 0 && (!point || frac_digits > 0) && int_digits + frac_digits <= 15) {
     if (digits == 0) return 0.0;
-    const double x = static_cast<double>(digits) / kPowers[frac_digits];
+    const double x = static_cast<double>(digits) / kPowersOfTen[frac_digits];
     return negative ? -x : x;
   }
   // Anything else: the full parse of the cell without its blanks.
@@ -141,7 +143,6 @@ std::string AmountText(double x) {
 
 bool AmountAsHeld(double x, int32_t width, double& held) {
   static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   uint64_t q = 0;
   // Below 5 * 10^7 a double lies within half of 10^-8 of any decimal of
   // eight places it is the nearest double to: the text of the number a
@@ -172,7 +173,7 @@ bool AmountAsHeld(double x, int32_t width, double& held) {
   // Up to 15 digits the cell reads as its digits over a power of ten.
   if (whole_digits + decimals > 15) return false;
   const uint64_t digits = q / kTens[8 - decimals];
-  const double magnitude = digits == 0 ? 0.0 : static_cast<double>(digits) / kPowers[decimals];
+  const double magnitude = digits == 0 ? 0.0 : static_cast<double>(digits) / kPowersOfTen[decimals];
   held = negative ? -magnitude : magnitude;
   return true;
 }
