@@ -167,8 +167,6 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
       {operators::kFile, 4, operators::kCode, "7", operators::kDeviceCode, " 12 ", "", "12"},
       {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12345", "Трябва да е до 4 символа", ""},
       {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12a", "Трябва да е число", ""},
-      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "abc", "Трябва да е число XX.XX", ""},
-      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "-1", "Цената не може да е отрицателна", ""},
       {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "5.0", "", "5.00"},
       {stock::kFile, 9, stock::kCode, "000017", stock::kBarcode, "3800000000010",
        "Вече има стока с такъв баркод\r\n 3800000000010", ""},
@@ -423,6 +421,51 @@ TEST_F(RecordEditorTest, StockPriceCellNeedsTwoCharactersBeforeItCanBeStored) {
                    }}));
   EXPECT_FALSE(one_char);
   EXPECT_TRUE(two_chars);
+}
+
+// A price is checked alike in its cell and in the stock form (the price change
+// of an item): a text longer than the cell is refused whole, never cut, and so
+// is a price the sale would not take.
+TEST_F(RecordEditorTest, StockPriceIsCheckedAlikeInItsCellAndInTheForm) {
+  struct Case {
+    const char* typed;
+    const char* refusal;  // "" when stored
+    bool in_form;         // the form takes only a price above 0 before "Запис"
+  };
+  const Case cases[] = {
+      {"99999999999.99", "Трябва да е до 10 символа", true},
+      {"00000000012.50", "Трябва да е до 10 символа", true},
+      {"50000", "Твърде голямо число", true},
+      {"9999.999", "Твърде голямо число", true},
+      {"abc", "Трябва да е число", false},
+      {"-1", "Цената не може да е отрицателна", false},
+      {"9999.99", "", true},
+  };
+  const int32_t cell_row = row_of(data::stock::kFile, data::stock::kCode, "000016");
+  const int32_t form_row = row_of(data::stock::kFile, data::stock::kCode, "000017");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string refusal = cp(c.refusal);
+    const bool stored = refusal.empty();
+    const std::string before = cell(data::stock::kFile, cell_row, data::stock::kPrice);
+    EXPECT_EQ(run(data::stock::kFile, 9, 1, cell_row, data::stock::kPrice,
+                  stored ? std::vector<Action>{type_and_store(c.typed)}
+                         : std::vector<Action>{type_and_store(c.typed), cancel()},
+                  stored ? std::vector<std::string>{} : std::vector<std::string>{refusal}),
+              stored);
+    EXPECT_EQ(cell(data::stock::kFile, cell_row, data::stock::kPrice), stored ? c.typed : before);
+    if (!c.in_form) continue;
+    const std::string form_before = cell(data::stock::kFile, form_row, data::stock::kPrice);
+    const Action price = [&c](TEditLForm& f) {
+      f.Edit2->SetText(c.typed);
+      headless::click(*f.OkBtn);
+    };
+    EXPECT_EQ(run(data::stock::kFile, 9, 2, form_row, -1,
+                  stored ? std::vector<Action>{price} : std::vector<Action>{price, cancel()},
+                  stored ? std::vector<std::string>{} : std::vector<std::string>{refusal}),
+              stored);
+    EXPECT_EQ(cell(data::stock::kFile, form_row, data::stock::kPrice), stored ? c.typed : form_before);
+  }
 }
 
 TEST_F(RecordEditorTest, NewStockItemsAreCheckedAndStored) {

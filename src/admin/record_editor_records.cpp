@@ -251,7 +251,8 @@ void SetUpStock(TEditLForm& f) {
   AddEmptyFirst(*f.Combo1);
 
   f.Edit2->SetBounds(f.Edit1->Left, f.Combo2->Bottom(), f.Edit1->Width / 3, f.Edit1->Height);
-  f.Edit2->MaxLength = 10;
+  // The price is taken whole; its check refuses what is longer than its cell.
+  f.Edit2->MaxLength = 0;
   f.Edit2->Show();
   f.Label2->Caption = "Ед.цена:"_cp;
   LevelWith(*f.Label2, *f.Edit2);

@@ -63,6 +63,28 @@ std::string PriceText(double price) {
   return text;
 }
 
+// The reason a text longer than its field or cell is refused.
+std::string LongerThan(int32_t limit) { return "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp; }
+
+// A stock price as typed, one check for its cell and for the stock form: no
+// longer than the price cell (width), which would cut it; then CheckField's
+// number, and not negative. The price stored is rounded to two decimals, so a
+// text that rounds to ten thousand is as large as ten thousand.
+void CheckPrice(const std::string& text, int32_t width, std::string& message) {
+  message.clear();
+  const std::string t = data::TrimStr(text);
+  if (width > 0 && t.size() > static_cast<std::size_t>(width)) {
+    message = LongerThan(width);
+    return;
+  }
+  CheckField(t, 2, message);
+  if (!message.empty()) return;
+  double price = 0;
+  ReadNumber(t, price);
+  if (data::RoundFloat(2, price) >= 10000) message = "Твърде голямо число"_cp;
+  else if (price < 0) message = "Цената не може да е отрицателна"_cp;
+}
+
 std::string Fit(const std::string& text, int32_t width) {
   std::string s = data::CopyStr(text, 1, width);
   s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
@@ -199,9 +221,9 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
       return;
     case kStock:
       if (col == data::stock::kPrice) {
-        if (!ReadNumber(r.text, x)) message = "Трябва да е число XX.XX"_cp;
-        else if (x < 0) message = "Цената не може да е отрицателна"_cp;
-        else r.text = PriceText(x);
+        EditedTable stock(data::BrowserTableName);
+        CheckPrice(r.text, stock.Width(col), message);
+        if (message.empty() && ReadNumber(r.text, x)) r.text = PriceText(x);
       } else if (col == data::stock::kBarcode) {
         EditedTable stock(data::BrowserTableName);
         if (BarcodeTaken(stock, r.text, row)) message = DuplicateBarcode(data::TrimStr(r.text));
@@ -277,7 +299,7 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
   // Longer than the device takes or the column holds: refused, never cut.
   const int32_t limit = f.Edit3->MaxLength;
   if (limit > 0 && static_cast<int32_t>(password.size()) > limit) {
-    message = "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp;
+    message = LongerThan(limit);
     return;
   }
   table.Put(record, data::operators::kDevicePassword, as_typed ? password : data::IntToStrZeroPad(number, 4));
@@ -286,6 +308,7 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
 void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, std::string& message) {
   const int32_t code_width = table.Width(data::stock::kCode);
   const int32_t name_width = table.Width(data::stock::kName);
+  const int32_t price_width = table.Width(data::stock::kPrice);
   const int32_t row = GridViewState.CurrentRow;
   const bool existing = GridViewState.CurrentColumn == -1;
   const std::string name = data::UpperCaseStr(TrimmedText(*f.Edit1));
@@ -294,7 +317,7 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
     // Only the price and the barcode change; the rest of the record stays as
     // stored, and the change is dated.
     record = table.Read(row);
-    CheckField(f.Edit2->Text(), 2, message);
+    CheckPrice(f.Edit2->Text(), price_width, message);
   } else {
     if (GridViewState.CurrentColumn > 0) {
       const int32_t found = table.FindContaining(data::CopyStr(name, 1, name_width - 5), data::stock::kName);
@@ -308,13 +331,10 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
       const std::string group = data::CopyStr(f.Combo1->Text(), 1, 1);
       table.Put(record, data::stock::kName, Fit(name, name_width - 5) + Fit(group, 2) + Fit(f.Combo2->Text(), 2));
       CheckField(name, 1, message);
-      if (message.empty()) CheckField(f.Edit2->Text(), 2, message);
+      if (message.empty()) CheckPrice(f.Edit2->Text(), price_width, message);
     }
   }
-  if (message.empty()) {
-    ReadNumber(f.Edit2->Text(), price);
-    if (price < 0) message = "Цената не може да е отрицателна"_cp;
-  }
+  if (message.empty()) ReadNumber(f.Edit2->Text(), price);
   if (message.empty() && BarcodeTaken(table, f.Edit3->Text(), existing ? row : 0))
     message = DuplicateBarcode(data::TrimStr(f.Edit3->Text()));
   if (message.empty()) {
