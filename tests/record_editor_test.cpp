@@ -552,26 +552,33 @@ TEST_F(RecordEditorTest, PriceChangeOfAnExistingItemKeepsTheRestOfTheRecord) {
 }
 
 TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
+  // The label offers the device codes a new cashier is given: 1 .. 8 on
+  // every family.
   struct Case {
     const char* family;
+    const char* label;
     const char* code;
     const char* password;
     int32_t password_length;
   };
-  const Case cases[] = {{"DATECS FP-2000", "1", "0", 5}, {"DATECS DP-150", "0003", "8679", 4}, {"DAISY", "", "", 5}};
+  const Case cases[] = {{"DATECS FP-2000", "Код в принтера [1] 1..8:", "1", "0", 5},
+                        {"DATECS DP-150", "Код в принтера [0003] 1..8:", "0003", "8679", 4},
+                        {"DAISY", "Код в принтера [1] 1..8:", "", "", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
     data::PrinterFamily = c.family;
-    std::string head, code, password;
+    std::string head, label, code, password;
     int32_t length = 0;
     EXPECT_FALSE(run(data::operators::kFile, 4, 2, 3, 1, {[&](TEditLForm& f) {
                        head = f.HeadLabel->Caption;
+                       label = f.Label2->Caption;
                        code = f.Edit2->Text();
                        password = f.Edit3->Text();
                        length = f.Edit3->MaxLength;
                        headless::click(*f.CancelBtn);
                      }}));
     EXPECT_EQ(head, "Добави ново име и роля (код 102)"_cp);
+    EXPECT_EQ(label, cp(c.label));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(password, c.password);
     EXPECT_EQ(length, c.password_length);
@@ -604,6 +611,54 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
                    }}));
   EXPECT_TRUE(hidden);
   data::PrinterFamily = "DATECS FP-2000";
+}
+
+// Two active operators never share an operator code in the device (their
+// receipts would print the same one): neither an edited code nor a new
+// cashier's may be one another active operator holds.
+TEST_F(RecordEditorTest, DeviceOperatorCodeOfAnotherActiveOperatorIsRefused) {
+  namespace operators = data::operators;
+  // Operator 7, the cashier, holds code 1; an operator no longer active holds 5.
+  append_row(operators::kFile, {{"9", "СТАР КАСИЕР"_cp, "0005", "0000", "0", "", "", "", "1"}});
+  const std::string taken = "Този код в принтера вече е на оператор 7 ОПЕРАТОР 1"_cp;
+  struct Case {
+    const char* what;
+    const char* edited;  // the operator whose code is edited
+    const char* typed;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the cashier's code", "8", "1", true},
+      {"the cashier's code in four digits", "8", "0001", true},
+      {"its own code", "7", "1", false},
+      {"the code of an inactive operator", "8", "5", false},
+      {"a free code", "8", "2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t row = row_of(operators::kFile, operators::kCode, c.edited);
+    ASSERT_GT(row, 2);
+    const std::string before = cell(operators::kFile, row, operators::kDeviceCode);
+    EXPECT_EQ(run(operators::kFile, 4, 1, row, operators::kDeviceCode,
+                  c.refused ? std::vector<Action>{type_and_store(c.typed), cancel()}
+                            : std::vector<Action>{type_and_store(c.typed)},
+                  c.refused ? std::vector<std::string>{taken} : std::vector<std::string>{}),
+              !c.refused);
+    EXPECT_EQ(cell(operators::kFile, row, operators::kDeviceCode), c.refused ? before : c.typed);
+  }
+  // Operator 8 now holds 2: a new cashier gets neither 1 nor 2.
+  auto cashier = [](const std::string& code) {
+    return [=](TEditLForm& f) {
+      f.Edit1->SetText("КАСИЕР"_cp);
+      f.Edit2->SetText(code);
+      headless::click(*f.OkBtn);
+    };
+  };
+  EXPECT_TRUE(run(operators::kFile, 4, 2, 3, 1, {cashier("1"), cashier("2"), cashier("5")},
+                  {taken, "Този код в принтера вече е на оператор 8 ОПЕРАТОР 2"_cp}));
+  const int32_t added = row_of(operators::kFile, operators::kCode, "102");
+  ASSERT_GT(added, 2);
+  EXPECT_EQ(cell(operators::kFile, added, operators::kDeviceCode), "0005");
 }
 
 // The new operator's form: each label's line of text stands level with the

@@ -110,6 +110,25 @@ std::string WrittenTable(int32_t kind) {
 // Whether the role that edits may change what stays in force for the run.
 bool MayWrite() { return LineEditorExternalCall != 0; }
 
+// The first active operator other than row except whose device operator code
+// is code; 0 when none (or code is no code, 0 or less). Two such operators
+// would print the same operator code in the device on their receipts.
+int32_t DeviceCodeHolder(EditedTable& operators, int64_t code, int32_t except) {
+  if (code <= 0) return 0;
+  for (int32_t row = 3; row <= operators.LastRecord(); ++row) {
+    int64_t held = 0;
+    if (row != except && data::TrimStr(operators.Cell(row, data::operators::kActive)) == "1" &&
+        ReadWhole(operators.Cell(row, data::operators::kDeviceCode), held) && held == code)
+      return row;
+  }
+  return 0;
+}
+
+std::string DeviceCodeTaken(EditedTable& operators, int32_t holder) {
+  return "Този код в принтера вече е на оператор "_cp + data::TrimStr(operators.Cell(holder, data::operators::kCode)) +
+         " " + data::TrimStr(operators.Cell(holder, data::operators::kName));
+}
+
 // ---- Cell mode ----
 
 struct CellResult {
@@ -209,8 +228,13 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
     }
     case kOperators:
       r.text = data::TrimStr(r.text);
-      if (col == data::operators::kDeviceCode && (!ReadWhole(r.text, n) || n < 1 || n > 30))
-        message = "Трябва да е число 0..30"_cp;
+      if (col == data::operators::kDeviceCode) {
+        EditedTable operators(data::BrowserTableName);
+        const bool code = ReadWhole(r.text, n) && n >= 1 && n <= 30;
+        const int32_t holder = code ? DeviceCodeHolder(operators, n, row) : 0;
+        if (!code) message = "Трябва да е число 0..30"_cp;
+        else if (holder > 0) message = DeviceCodeTaken(operators, holder);
+      }
       if (col == data::operators::kDevicePassword && !r.text.empty()) {
         if (r.text.size() > 4) message = "Трябва да е до 4 символа"_cp;
         else if (!ReadWhole(r.text, n)) message = "Трябва да е число"_cp;
@@ -283,8 +307,12 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
   if (role != "1") return;
   int64_t code = 0;
   const std::string code_text = TrimmedText(*f.Edit2);
-  if (!code_text.empty() && (!ReadWhole(code_text, code) || code < 1 || code > 8)) {
+  if (!code_text.empty() && (!ReadWhole(code_text, code) || code < 1 || code > kHighestNewDeviceCode)) {
     message = "лош принтерски код оператор"_cp;
+    return;
+  }
+  if (const int32_t holder = DeviceCodeHolder(table, code, 0)) {
+    message = DeviceCodeTaken(table, holder);
     return;
   }
   table.Put(record, data::operators::kDeviceCode, data::IntToStrZeroPad(code, 4));
