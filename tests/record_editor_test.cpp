@@ -157,6 +157,7 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
   namespace keys = data::cash_operators;
   namespace operator_settings = data::operator_settings;
   namespace device_settings = data::device_settings;
+  namespace clients = data::clients;
   const CellCase cases[] = {
       {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "10000", "Максимум 9999.99", ""},
       {payments::kFile, 1, payments::kCode, "N", payments::kMaximum, "10000", "", "10000"},
@@ -172,6 +173,11 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
        "Вече има стока с такъв баркод\r\n 3800000000010", ""},
       {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "3800000000010", "", "3800000000010"},
       {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "", "", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "abc12345", "ЕИК трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "1213961A3", "ЕИК трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "121396123", "", "121396123"},
+      {clients::kFile, 10, clients::kCode, "40", clients::kPersonalId, "29141777A5", "ЕГН трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kPersonalId, "2914177765", "", "2914177765"},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "0", "Трябва да е цяло число до 15 цифри", ""},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "12a", "Трябва да е цяло число до 15 цифри", ""},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "246", "тази парола вече е заета, въведете друга", ""},
@@ -768,6 +774,53 @@ TEST_F(RecordEditorTest, NewSiteWorkplaceAndClientTakeTheirCodes) {
   EXPECT_EQ(added[2], "BG123456786");
   EXPECT_EQ(added[12], "1");
   EXPECT_EQ(added[13], today());
+}
+
+// A new client is refused, with its reason, while its ЕИК or ЕГН holds
+// anything but digits, or while a field is longer than its column, which would
+// cut it; nothing is added until it is put right.
+TEST_F(RecordEditorTest, NewClientWithALetterInAnIdentifierOrATextTooLongIsRefused) {
+  struct Case {
+    int edit;
+    std::string text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {3, "abc12345", "ЕИК трябва да е само цифри"},
+      {3, "12139612303A2", "ЕИК трябва да е само цифри"},
+      {4, "291417 7765", "ЕГН трябва да е само цифри"},
+      {1, "ФИРМА С ИМЕ ОТ 26 СИМВОЛА!"_cp, "Име: до 25 символа"},
+      {2, "BG1213961230", "ДДС ИД: до 11 символа"},
+      {6, std::string(29, 'A'), "Адрес: до 28 символа"},
+  };
+  const std::size_t before = disk_rows(data::clients::kFile).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string kept;
+    EXPECT_FALSE(run(data::clients::kFile, 10, 2, 3, 1,
+                     {[&](TEditLForm& f) {
+                        f.Edit1->SetText("ФИРМА ЧЕТИРИ"_cp);
+                        f.NthEdit(c.edit)->SetText(c.text);
+                        headless::click(*f.OkBtn);
+                      },
+                      [&](TEditLForm& f) {
+                        kept = f.NthEdit(c.edit)->Text();
+                        headless::click(*f.CancelBtn);
+                      }},
+                     {cp(c.refusal)}));
+    EXPECT_EQ(kept, c.text);
+    EXPECT_EQ(disk_rows(data::clients::kFile).size(), before);
+  }
+  EXPECT_TRUE(run(data::clients::kFile, 10, 2, 3, 1, {[](TEditLForm& f) {
+                    f.Edit1->SetText("ФИРМА ЧЕТИРИ"_cp);
+                    f.Edit3->SetText("121396123");
+                    f.Edit4->SetText("2914177765");
+                    headless::click(*f.OkBtn);
+                  }}));
+  const auto rows = disk_rows(data::clients::kFile);
+  ASSERT_EQ(rows.size(), before + 1);
+  EXPECT_EQ(rows.back()[3], "121396123");
+  EXPECT_EQ(rows.back()[4], "2914177765");
 }
 
 TEST_F(RecordEditorTest, ClientIdentifiersAreMarkedWhileTyped) {

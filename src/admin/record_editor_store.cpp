@@ -8,6 +8,7 @@
 #include "admin/record_editor_table.h"
 #include "data/browser_state.h"
 #include "data/check_digits.h"
+#include "data/client_record.h"
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/entry_key.h"
@@ -276,8 +277,15 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
       if (r.text != "1" && r.text != "0" && !r.text.empty()) message = "Трябва да е 0 или 1"_cp;
       return;
     case kTradingSites:
-    case kClients:
       return;
+    case kClients: {
+      // The one column edited, judged as a new client's would be.
+      data::ClientRec client;
+      if (std::string* text = data::ClientColumnText(client, col)) *text = data::TrimStr(r.text);
+      EditedTable clients(data::BrowserTableName);
+      message = data::ClientStoreFault(client, [&clients](int32_t c) { return clients.Width(c); });
+      return;
+    }
     default:
       stored = 0;
       return;
@@ -380,13 +388,17 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
 }
 
 void BuildClientRecord(TEditLForm& f, EditedTable& table, std::string& message, std::string& record) {
-  table.Put(record, data::clients::kCode, data::IntToStrS(Editor.NewRecordCode));
+  data::ClientRec client;
+  client.Code = data::IntToStrS(Editor.NewRecordCode);
   // Edits 1 .. 11 hold the columns from the name to the barcode, in order.
   for (int n = 1; n <= 11; ++n)
-    table.Put(record, data::clients::kName + n - 1, data::UpperCaseStr(TrimmedText(*f.NthEdit(n))));
-  const std::string name = data::UpperCaseStr(TrimmedText(*f.Edit1));
+    *data::ClientColumnText(client, data::clients::kName + n - 1) = data::UpperCaseStr(TrimmedText(*f.NthEdit(n)));
+  for (int32_t col = data::clients::kCode; col <= data::clients::kBarcode; ++col)
+    table.Put(record, col, *data::ClientColumnText(client, col));
+  const std::string& name = client.Name;
   if (name.empty()) message = "Празно име"_cp;
   else if (table.FindEqual(name, data::clients::kName) > 0) message = "Вече има клиент с такова име"_cp;
+  else message = data::ClientStoreFault(client, [&table](int32_t col) { return table.Width(col); });
   table.Put(record, data::clients::kActive, "1");
   table.Put(record, data::clients::kDate1, TodayDate());
 }
