@@ -157,6 +157,7 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
   namespace keys = data::cash_operators;
   namespace operator_settings = data::operator_settings;
   namespace device_settings = data::device_settings;
+  namespace clients = data::clients;
   const CellCase cases[] = {
       {payments::kFile, 1, payments::kCode, "P", payments::kMaximum, "10000", "Максимум 9999.99", ""},
       {payments::kFile, 1, payments::kCode, "N", payments::kMaximum, "10000", "", "10000"},
@@ -167,13 +168,16 @@ TEST_F(RecordEditorTest, CellEditsAreCheckedPerTableAndStored) {
       {operators::kFile, 4, operators::kCode, "7", operators::kDeviceCode, " 12 ", "", "12"},
       {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12345", "Трябва да е до 4 символа", ""},
       {operators::kFile, 4, operators::kCode, "7", operators::kDevicePassword, "12a", "Трябва да е число", ""},
-      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "abc", "Трябва да е число XX.XX", ""},
-      {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "-1", "Цената не може да е отрицателна", ""},
       {stock::kFile, 9, stock::kCode, "000016", stock::kPrice, "5.0", "", "5.00"},
       {stock::kFile, 9, stock::kCode, "000017", stock::kBarcode, "3800000000010",
        "Вече има стока с такъв баркод\r\n 3800000000010", ""},
       {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "3800000000010", "", "3800000000010"},
       {stock::kFile, 9, stock::kCode, "000016", stock::kBarcode, "", "", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "abc12345", "ЕИК трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "1213961A3", "ЕИК трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kBulstat, "121396123", "", "121396123"},
+      {clients::kFile, 10, clients::kCode, "40", clients::kPersonalId, "29141777A5", "ЕГН трябва да е само цифри", ""},
+      {clients::kFile, 10, clients::kCode, "40", clients::kPersonalId, "2914177765", "", "2914177765"},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "0", "Трябва да е цяло число до 15 цифри", ""},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "12a", "Трябва да е цяло число до 15 цифри", ""},
       {keys::kFile, 11, keys::kCode, "7", keys::kKeyHash, "246", "тази парола вече е заета, въведете друга", ""},
@@ -425,6 +429,51 @@ TEST_F(RecordEditorTest, StockPriceCellNeedsTwoCharactersBeforeItCanBeStored) {
   EXPECT_TRUE(two_chars);
 }
 
+// A price is checked alike in its cell and in the stock form (the price change
+// of an item): a text longer than the cell is refused whole, never cut, and so
+// is a price the sale would not take.
+TEST_F(RecordEditorTest, StockPriceIsCheckedAlikeInItsCellAndInTheForm) {
+  struct Case {
+    const char* typed;
+    const char* refusal;  // "" when stored
+    bool in_form;         // the form takes only a price above 0 before "Запис"
+  };
+  const Case cases[] = {
+      {"99999999999.99", "Трябва да е до 10 символа", true},
+      {"00000000012.50", "Трябва да е до 10 символа", true},
+      {"50000", "Твърде голямо число", true},
+      {"9999.999", "Твърде голямо число", true},
+      {"abc", "Трябва да е число", false},
+      {"-1", "Цената не може да е отрицателна", false},
+      {"9999.99", "", true},
+  };
+  const int32_t cell_row = row_of(data::stock::kFile, data::stock::kCode, "000016");
+  const int32_t form_row = row_of(data::stock::kFile, data::stock::kCode, "000017");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string refusal = cp(c.refusal);
+    const bool stored = refusal.empty();
+    const std::string before = cell(data::stock::kFile, cell_row, data::stock::kPrice);
+    EXPECT_EQ(run(data::stock::kFile, 9, 1, cell_row, data::stock::kPrice,
+                  stored ? std::vector<Action>{type_and_store(c.typed)}
+                         : std::vector<Action>{type_and_store(c.typed), cancel()},
+                  stored ? std::vector<std::string>{} : std::vector<std::string>{refusal}),
+              stored);
+    EXPECT_EQ(cell(data::stock::kFile, cell_row, data::stock::kPrice), stored ? c.typed : before);
+    if (!c.in_form) continue;
+    const std::string form_before = cell(data::stock::kFile, form_row, data::stock::kPrice);
+    const Action price = [&c](TEditLForm& f) {
+      f.Edit2->SetText(c.typed);
+      headless::click(*f.OkBtn);
+    };
+    EXPECT_EQ(run(data::stock::kFile, 9, 2, form_row, -1,
+                  stored ? std::vector<Action>{price} : std::vector<Action>{price, cancel()},
+                  stored ? std::vector<std::string>{} : std::vector<std::string>{refusal}),
+              stored);
+    EXPECT_EQ(cell(data::stock::kFile, form_row, data::stock::kPrice), stored ? c.typed : form_before);
+  }
+}
+
 TEST_F(RecordEditorTest, NewStockItemsAreCheckedAndStored) {
   auto fill = [](const std::string& name, const std::string& price, const std::string& barcode) {
     return [=](TEditLForm& f) {
@@ -509,26 +558,33 @@ TEST_F(RecordEditorTest, PriceChangeOfAnExistingItemKeepsTheRestOfTheRecord) {
 }
 
 TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
+  // The label offers the device codes a new cashier is given: 1 .. 8 on
+  // every family.
   struct Case {
     const char* family;
+    const char* label;
     const char* code;
     const char* password;
     int32_t password_length;
   };
-  const Case cases[] = {{"DATECS FP-2000", "1", "0", 5}, {"DATECS DP-150", "0003", "8679", 4}, {"DAISY", "", "", 5}};
+  const Case cases[] = {{"DATECS FP-2000", "Код в принтера [1] 1..8:", "1", "0", 5},
+                        {"DATECS DP-150", "Код в принтера [0003] 1..8:", "0003", "8679", 4},
+                        {"DAISY", "Код в принтера [1] 1..8:", "", "", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
     data::PrinterFamily = c.family;
-    std::string head, code, password;
+    std::string head, label, code, password;
     int32_t length = 0;
     EXPECT_FALSE(run(data::operators::kFile, 4, 2, 3, 1, {[&](TEditLForm& f) {
                        head = f.HeadLabel->Caption;
+                       label = f.Label2->Caption;
                        code = f.Edit2->Text();
                        password = f.Edit3->Text();
                        length = f.Edit3->MaxLength;
                        headless::click(*f.CancelBtn);
                      }}));
     EXPECT_EQ(head, "Добави ново име и роля (код 102)"_cp);
+    EXPECT_EQ(label, cp(c.label));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(password, c.password);
     EXPECT_EQ(length, c.password_length);
@@ -561,6 +617,54 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
                    }}));
   EXPECT_TRUE(hidden);
   data::PrinterFamily = "DATECS FP-2000";
+}
+
+// Two active operators never share an operator code in the device (their
+// receipts would print the same one): neither an edited code nor a new
+// cashier's may be one another active operator holds.
+TEST_F(RecordEditorTest, DeviceOperatorCodeOfAnotherActiveOperatorIsRefused) {
+  namespace operators = data::operators;
+  // Operator 7, the cashier, holds code 1; an operator no longer active holds 5.
+  append_row(operators::kFile, {{"9", "СТАР КАСИЕР"_cp, "0005", "0000", "0", "", "", "", "1"}});
+  const std::string taken = "Този код в принтера вече е на оператор 7 ОПЕРАТОР 1"_cp;
+  struct Case {
+    const char* what;
+    const char* edited;  // the operator whose code is edited
+    const char* typed;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the cashier's code", "8", "1", true},
+      {"the cashier's code in four digits", "8", "0001", true},
+      {"its own code", "7", "1", false},
+      {"the code of an inactive operator", "8", "5", false},
+      {"a free code", "8", "2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t row = row_of(operators::kFile, operators::kCode, c.edited);
+    ASSERT_GT(row, 2);
+    const std::string before = cell(operators::kFile, row, operators::kDeviceCode);
+    EXPECT_EQ(run(operators::kFile, 4, 1, row, operators::kDeviceCode,
+                  c.refused ? std::vector<Action>{type_and_store(c.typed), cancel()}
+                            : std::vector<Action>{type_and_store(c.typed)},
+                  c.refused ? std::vector<std::string>{taken} : std::vector<std::string>{}),
+              !c.refused);
+    EXPECT_EQ(cell(operators::kFile, row, operators::kDeviceCode), c.refused ? before : c.typed);
+  }
+  // Operator 8 now holds 2: a new cashier gets neither 1 nor 2.
+  auto cashier = [](const std::string& code) {
+    return [=](TEditLForm& f) {
+      f.Edit1->SetText("КАСИЕР"_cp);
+      f.Edit2->SetText(code);
+      headless::click(*f.OkBtn);
+    };
+  };
+  EXPECT_TRUE(run(operators::kFile, 4, 2, 3, 1, {cashier("1"), cashier("2"), cashier("5")},
+                  {taken, "Този код в принтера вече е на оператор 8 ОПЕРАТОР 2"_cp}));
+  const int32_t added = row_of(operators::kFile, operators::kCode, "102");
+  ASSERT_GT(added, 2);
+  EXPECT_EQ(cell(operators::kFile, added, operators::kDeviceCode), "0005");
 }
 
 // The new operator's form: each label's line of text stands level with the
@@ -670,6 +774,53 @@ TEST_F(RecordEditorTest, NewSiteWorkplaceAndClientTakeTheirCodes) {
   EXPECT_EQ(added[2], "BG123456786");
   EXPECT_EQ(added[12], "1");
   EXPECT_EQ(added[13], today());
+}
+
+// A new client is refused, with its reason, while its ЕИК or ЕГН holds
+// anything but digits, or while a field is longer than its column, which would
+// cut it; nothing is added until it is put right.
+TEST_F(RecordEditorTest, NewClientWithALetterInAnIdentifierOrATextTooLongIsRefused) {
+  struct Case {
+    int edit;
+    std::string text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {3, "abc12345", "ЕИК трябва да е само цифри"},
+      {3, "12139612303A2", "ЕИК трябва да е само цифри"},
+      {4, "291417 7765", "ЕГН трябва да е само цифри"},
+      {1, "ФИРМА С ИМЕ ОТ 26 СИМВОЛА!"_cp, "Име: до 25 символа"},
+      {2, "BG1213961230", "ДДС ИД: до 11 символа"},
+      {6, std::string(29, 'A'), "Адрес: до 28 символа"},
+  };
+  const std::size_t before = disk_rows(data::clients::kFile).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string kept;
+    EXPECT_FALSE(run(data::clients::kFile, 10, 2, 3, 1,
+                     {[&](TEditLForm& f) {
+                        f.Edit1->SetText("ФИРМА ЧЕТИРИ"_cp);
+                        f.NthEdit(c.edit)->SetText(c.text);
+                        headless::click(*f.OkBtn);
+                      },
+                      [&](TEditLForm& f) {
+                        kept = f.NthEdit(c.edit)->Text();
+                        headless::click(*f.CancelBtn);
+                      }},
+                     {cp(c.refusal)}));
+    EXPECT_EQ(kept, c.text);
+    EXPECT_EQ(disk_rows(data::clients::kFile).size(), before);
+  }
+  EXPECT_TRUE(run(data::clients::kFile, 10, 2, 3, 1, {[](TEditLForm& f) {
+                    f.Edit1->SetText("ФИРМА ЧЕТИРИ"_cp);
+                    f.Edit3->SetText("121396123");
+                    f.Edit4->SetText("2914177765");
+                    headless::click(*f.OkBtn);
+                  }}));
+  const auto rows = disk_rows(data::clients::kFile);
+  ASSERT_EQ(rows.size(), before + 1);
+  EXPECT_EQ(rows.back()[3], "121396123");
+  EXPECT_EQ(rows.back()[4], "2914177765");
 }
 
 TEST_F(RecordEditorTest, ClientIdentifiersAreMarkedWhileTyped) {

@@ -237,6 +237,9 @@ void CellTail(TEditLForm& f, int32_t kind) {
     title = table.Cell(1, GridViewState.CurrentColumn);
     f.Edit1->MaxLength = table.Width(GridViewState.CurrentColumn);
   }
+  // A price takes what is typed whole: its check refuses, with a message, a
+  // text longer than the cell, which cutting it here would change unseen.
+  if (kind == kStock && GridViewState.CurrentColumn == data::stock::kPrice) f.Edit1->MaxLength = 0;
   if (f.Label1->Caption.empty()) f.Label1->Caption = data::CutStr(title + suffix);
   // An entry key is never shown, not even as its stored hash: a new one is typed.
   f.Edit1->SetText(kind == kEntryKeys ? std::string() : Editor.EditOldValue);

@@ -18,6 +18,10 @@ inline constexpr ui::TColor kValidShapeColor = 0x00FF00;
 // The program's dark red: what the logged-in role may not do.
 inline constexpr ui::TColor kForbiddenColor = ui::RGB(155, 0, 0);
 
+// A new cashier's operator code in the fiscal device: 1 up to this, whatever
+// the family (the form's label offers the same range).
+inline constexpr int32_t kHighestNewDeviceCode = 8;
+
 inline constexpr int32_t kCellMode = 1;
 inline constexpr int32_t kRecordMode = 2;
 

@@ -134,8 +134,9 @@ void SetUpOperator(TEditLForm& f) {
 
   const device::Family& family = device::CurrentFamily();
   int password_length = 8;
+  const std::string codes = " 1.." + data::IntToStrS(kHighestNewDeviceCode) + ":";
   if (family.operator_codes_to_30) {
-    f.Label2->Caption = "Код в принтера [0003] 1..30:"_cp;
+    f.Label2->Caption = "Код в принтера [0003]"_cp + codes;
     f.Label3->Caption = "Парола за принтера [8679]-8 цифри:"_cp;
     f.Edit2->MaxLength = 4;  // room for the default "0003"
     f.Edit2->SetText("0003");
@@ -143,7 +144,7 @@ void SetUpOperator(TEditLForm& f) {
     password_length = 4;
   } else {
     f.Edit2->MaxLength = 2;
-    f.Label2->Caption = "Код в принтера [1] 1..8:"_cp;
+    f.Label2->Caption = "Код в принтера [1]"_cp + codes;
     const bool factory = family.fills_factory_operator;
     f.Label3->Caption = "Парола за принтера ["_cp + kFactoryDevicePassword + (factory ? "]-8 цифри:"_cp : "]..9999:");
     f.Edit2->SetText(factory ? "1" : "");
@@ -251,7 +252,8 @@ void SetUpStock(TEditLForm& f) {
   AddEmptyFirst(*f.Combo1);
 
   f.Edit2->SetBounds(f.Edit1->Left, f.Combo2->Bottom(), f.Edit1->Width / 3, f.Edit1->Height);
-  f.Edit2->MaxLength = 10;
+  // The price is taken whole; its check refuses what is longer than its cell.
+  f.Edit2->MaxLength = 0;
   f.Edit2->Show();
   f.Label2->Caption = "Ед.цена:"_cp;
   LevelWith(*f.Label2, *f.Edit2);

@@ -8,6 +8,7 @@
 #include "admin/record_editor_table.h"
 #include "data/browser_state.h"
 #include "data/check_digits.h"
+#include "data/client_record.h"
 #include "data/dates.h"
 #include "data/document_record.h"
 #include "data/entry_key.h"
@@ -63,6 +64,28 @@ std::string PriceText(double price) {
   return text;
 }
 
+// The reason a text longer than its field or cell is refused.
+std::string LongerThan(int32_t limit) { return "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp; }
+
+// A stock price as typed, one check for its cell and for the stock form: no
+// longer than the price cell (width), which would cut it; then CheckField's
+// number, and not negative. The price stored is rounded to two decimals, so a
+// text that rounds to ten thousand is as large as ten thousand.
+void CheckPrice(const std::string& text, int32_t width, std::string& message) {
+  message.clear();
+  const std::string t = data::TrimStr(text);
+  if (width > 0 && t.size() > static_cast<std::size_t>(width)) {
+    message = LongerThan(width);
+    return;
+  }
+  CheckField(t, 2, message);
+  if (!message.empty()) return;
+  double price = 0;
+  ReadNumber(t, price);
+  if (data::RoundFloat(2, price) >= 10000) message = "Твърде голямо число"_cp;
+  else if (price < 0) message = "Цената не може да е отрицателна"_cp;
+}
+
 std::string Fit(const std::string& text, int32_t width) {
   std::string s = data::CopyStr(text, 1, width);
   s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
@@ -87,6 +110,25 @@ std::string WrittenTable(int32_t kind) {
 
 // Whether the role that edits may change what stays in force for the run.
 bool MayWrite() { return LineEditorExternalCall != 0; }
+
+// The first active operator other than row except whose device operator code
+// is code; 0 when none (or code is no code, 0 or less). Two such operators
+// would print the same operator code in the device on their receipts.
+int32_t DeviceCodeHolder(EditedTable& operators, int64_t code, int32_t except) {
+  if (code <= 0) return 0;
+  for (int32_t row = 3; row <= operators.LastRecord(); ++row) {
+    int64_t held = 0;
+    if (row != except && data::TrimStr(operators.Cell(row, data::operators::kActive)) == "1" &&
+        ReadWhole(operators.Cell(row, data::operators::kDeviceCode), held) && held == code)
+      return row;
+  }
+  return 0;
+}
+
+std::string DeviceCodeTaken(EditedTable& operators, int32_t holder) {
+  return "Този код в принтера вече е на оператор "_cp + data::TrimStr(operators.Cell(holder, data::operators::kCode)) +
+         " " + data::TrimStr(operators.Cell(holder, data::operators::kName));
+}
 
 // ---- Cell mode ----
 
@@ -187,8 +229,13 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
     }
     case kOperators:
       r.text = data::TrimStr(r.text);
-      if (col == data::operators::kDeviceCode && (!ReadWhole(r.text, n) || n < 1 || n > 30))
-        message = "Трябва да е число 0..30"_cp;
+      if (col == data::operators::kDeviceCode) {
+        EditedTable operators(data::BrowserTableName);
+        const bool code = ReadWhole(r.text, n) && n >= 1 && n <= 30;
+        const int32_t holder = code ? DeviceCodeHolder(operators, n, row) : 0;
+        if (!code) message = "Трябва да е число 0..30"_cp;
+        else if (holder > 0) message = DeviceCodeTaken(operators, holder);
+      }
       if (col == data::operators::kDevicePassword && !r.text.empty()) {
         if (r.text.size() > 4) message = "Трябва да е до 4 символа"_cp;
         else if (!ReadWhole(r.text, n)) message = "Трябва да е число"_cp;
@@ -199,9 +246,9 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
       return;
     case kStock:
       if (col == data::stock::kPrice) {
-        if (!ReadNumber(r.text, x)) message = "Трябва да е число XX.XX"_cp;
-        else if (x < 0) message = "Цената не може да е отрицателна"_cp;
-        else r.text = PriceText(x);
+        EditedTable stock(data::BrowserTableName);
+        CheckPrice(r.text, stock.Width(col), message);
+        if (message.empty() && ReadNumber(r.text, x)) r.text = PriceText(x);
       } else if (col == data::stock::kBarcode) {
         EditedTable stock(data::BrowserTableName);
         if (BarcodeTaken(stock, r.text, row)) message = DuplicateBarcode(data::TrimStr(r.text));
@@ -230,8 +277,15 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
       if (r.text != "1" && r.text != "0" && !r.text.empty()) message = "Трябва да е 0 или 1"_cp;
       return;
     case kTradingSites:
-    case kClients:
       return;
+    case kClients: {
+      // The one column edited, judged as a new client's would be.
+      data::ClientRec client;
+      if (std::string* text = data::ClientColumnText(client, col)) *text = data::TrimStr(r.text);
+      EditedTable clients(data::BrowserTableName);
+      message = data::ClientStoreFault(client, [&clients](int32_t c) { return clients.Width(c); });
+      return;
+    }
     default:
       stored = 0;
       return;
@@ -261,8 +315,12 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
   if (role != "1") return;
   int64_t code = 0;
   const std::string code_text = TrimmedText(*f.Edit2);
-  if (!code_text.empty() && (!ReadWhole(code_text, code) || code < 1 || code > 8)) {
+  if (!code_text.empty() && (!ReadWhole(code_text, code) || code < 1 || code > kHighestNewDeviceCode)) {
     message = "лош принтерски код оператор"_cp;
+    return;
+  }
+  if (const int32_t holder = DeviceCodeHolder(table, code, 0)) {
+    message = DeviceCodeTaken(table, holder);
     return;
   }
   table.Put(record, data::operators::kDeviceCode, data::IntToStrZeroPad(code, 4));
@@ -277,7 +335,7 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
   // Longer than the device takes or the column holds: refused, never cut.
   const int32_t limit = f.Edit3->MaxLength;
   if (limit > 0 && static_cast<int32_t>(password.size()) > limit) {
-    message = "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp;
+    message = LongerThan(limit);
     return;
   }
   table.Put(record, data::operators::kDevicePassword, as_typed ? password : data::IntToStrZeroPad(number, 4));
@@ -286,6 +344,7 @@ void BuildOperatorRecord(TEditLForm& f, EditedTable& table, std::string& record,
 void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, std::string& message) {
   const int32_t code_width = table.Width(data::stock::kCode);
   const int32_t name_width = table.Width(data::stock::kName);
+  const int32_t price_width = table.Width(data::stock::kPrice);
   const int32_t row = GridViewState.CurrentRow;
   const bool existing = GridViewState.CurrentColumn == -1;
   const std::string name = data::UpperCaseStr(TrimmedText(*f.Edit1));
@@ -294,7 +353,7 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
     // Only the price and the barcode change; the rest of the record stays as
     // stored, and the change is dated.
     record = table.Read(row);
-    CheckField(f.Edit2->Text(), 2, message);
+    CheckPrice(f.Edit2->Text(), price_width, message);
   } else {
     if (GridViewState.CurrentColumn > 0) {
       const int32_t found = table.FindContaining(data::CopyStr(name, 1, name_width - 5), data::stock::kName);
@@ -308,13 +367,10 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
       const std::string group = data::CopyStr(f.Combo1->Text(), 1, 1);
       table.Put(record, data::stock::kName, Fit(name, name_width - 5) + Fit(group, 2) + Fit(f.Combo2->Text(), 2));
       CheckField(name, 1, message);
-      if (message.empty()) CheckField(f.Edit2->Text(), 2, message);
+      if (message.empty()) CheckPrice(f.Edit2->Text(), price_width, message);
     }
   }
-  if (message.empty()) {
-    ReadNumber(f.Edit2->Text(), price);
-    if (price < 0) message = "Цената не може да е отрицателна"_cp;
-  }
+  if (message.empty()) ReadNumber(f.Edit2->Text(), price);
   if (message.empty() && BarcodeTaken(table, f.Edit3->Text(), existing ? row : 0))
     message = DuplicateBarcode(data::TrimStr(f.Edit3->Text()));
   if (message.empty()) {
@@ -332,13 +388,17 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
 }
 
 void BuildClientRecord(TEditLForm& f, EditedTable& table, std::string& message, std::string& record) {
-  table.Put(record, data::clients::kCode, data::IntToStrS(Editor.NewRecordCode));
+  data::ClientRec client;
+  client.Code = data::IntToStrS(Editor.NewRecordCode);
   // Edits 1 .. 11 hold the columns from the name to the barcode, in order.
   for (int n = 1; n <= 11; ++n)
-    table.Put(record, data::clients::kName + n - 1, data::UpperCaseStr(TrimmedText(*f.NthEdit(n))));
-  const std::string name = data::UpperCaseStr(TrimmedText(*f.Edit1));
+    *data::ClientColumnText(client, data::clients::kName + n - 1) = data::UpperCaseStr(TrimmedText(*f.NthEdit(n)));
+  for (int32_t col = data::clients::kCode; col <= data::clients::kBarcode; ++col)
+    table.Put(record, col, *data::ClientColumnText(client, col));
+  const std::string& name = client.Name;
   if (name.empty()) message = "Празно име"_cp;
   else if (table.FindEqual(name, data::clients::kName) > 0) message = "Вече има клиент с такова име"_cp;
+  else message = data::ClientStoreFault(client, [&table](int32_t col) { return table.Width(col); });
   table.Put(record, data::clients::kActive, "1");
   table.Put(record, data::clients::kDate1, TodayDate());
 }

@@ -8,11 +8,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(const std::string& text) { return std::all_of(text.begin(), text.end(), IsDigit); }
-
 // A text of exactly len digits.
 bool DigitsOfLength(const std::string& text, std::size_t len) {
-  return text.size() == len && AllDigits(text);
+  return text.size() == len && IsAllDigits(text);
 }
 
 // The check digit of the ЕИК rule: the remainder with the first set; when it is
@@ -28,6 +26,8 @@ int32_t BulstatCheckDigit(const CheckWeights& first, const CheckWeights& second,
 }
 
 }  // namespace
+
+bool IsAllDigits(const std::string& text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
 int32_t WeightedMod11(const CheckWeights& weights, const std::string& text, int32_t n) {
   if (text.empty()) return -1;
@@ -75,7 +75,7 @@ std::string Ean13CheckDigit(const std::string& text) {
 
 bool ValidateEan13(const std::string& text) {
   const std::string head = text.substr(0, 13);
-  if (!AllDigits(head)) return false;
+  if (!IsAllDigits(head)) return false;
   if (head.size() == 12) return true;
   if (head.size() == 13) return head.substr(12) == Ean13CheckDigit(head);
   return false;

@@ -31,6 +31,9 @@ inline constexpr CheckWeights kBulstat13Second = {0, 0, 0, 0, 0, 0, 0, 0, 4, 9, 
 // than n gives the sum of the characters it has.
 int32_t WeightedMod11(const CheckWeights& weights, const std::string& text, int32_t n);
 
+// Every character of text is a digit (true for the empty text).
+bool IsAllDigits(const std::string& text);
+
 // ЕГН: the empty text is valid (not given); otherwise exactly 10 digits whose
 // tenth equals the weighted remainder of the first nine, 10 read as 0.
 bool IsValidEGN(const std::string& text);

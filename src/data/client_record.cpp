@@ -1,6 +1,7 @@
 #include "data/client_record.h"
 
 #include "data/browser_state.h"
+#include "data/check_digits.h"
 #include "data/dates.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
@@ -8,6 +9,7 @@
 #include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
+#include "platform/text.h"
 
 namespace orvel::data {
 
@@ -27,6 +29,10 @@ std::string ClientRec::* const kColumns3To12[] = {
     &ClientRec::Address,   &ClientRec::MOL,       &ClientRec::Recipient,
     &ClientRec::Phone,     &ClientRec::ClientKind, &ClientRec::Barcode,
 };
+
+// The names of columns 1 .. 12 in the reasons a client is not stored.
+const char* const kColumnNames[] = {"Код",   "Име", "ДДС ИД",    "ЕИК",     "ЕГН", "Град",
+                                    "Адрес", "МОЛ", "Получател", "Телефон", "Вид", "Баркод"};
 
 // KLIENTI.TLK as the current table for the time of one operation: used as it is
 // when it is already current, else pushed now and popped by the destructor.
@@ -144,6 +150,31 @@ bool WriteClientRow(const ClientRec& client, bool isNew, int32_t row) {
 
   if (scope.pushed()) BrowserTableName = browsed;
   return written && !ErrorPending();
+}
+
+std::string* ClientColumnText(ClientRec& client, int32_t col) {
+  return const_cast<std::string*>(ClientColumnText(static_cast<const ClientRec&>(client), col));
+}
+
+const std::string* ClientColumnText(const ClientRec& client, int32_t col) {
+  if (col == clients::kCode) return &client.Code;
+  if (col == clients::kName) return &client.Name;
+  if (col < clients::kVatNumber || col > clients::kBarcode) return nullptr;
+  return &(client.*kColumns3To12[col - clients::kVatNumber]);
+}
+
+std::string ClientStoreFault(const ClientRec& client, const std::function<int32_t(int32_t)>& width) {
+  for (int32_t col = clients::kCode; col <= clients::kBarcode; ++col) {
+    const std::string& text = *ClientColumnText(client, col);
+    const std::string name = platform::utf8_to_cp1251(kColumnNames[col - 1]);
+    // The check digits judge an identifier of digits; anything else is no ЕИК or ЕГН.
+    if ((col == clients::kBulstat || col == clients::kPersonalId) && !IsAllDigits(text))
+      return name + " трябва да е само цифри"_cp;
+    const int32_t limit = width ? width(col) : 0;
+    if (limit > 0 && text.size() > static_cast<std::size_t>(limit))
+      return name + ": до "_cp + IntToStrS(limit) + " символа"_cp;
+  }
+  return {};
 }
 
 void PresetClient(const ClientRec& client) { ClientCardRecord = client; }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "data/schema.h"
@@ -90,6 +91,19 @@ void ReadClientRow(ClientRec& client, const BaseFObj& table, const std::string& 
 // client, beyond the last) writes nothing. True when the row was written and no
 // error is pending.
 bool WriteClientRow(const ClientRec& client, bool isNew, int32_t row);
+
+// The field of client that column col (1 .. 12) of KLIENTI.TLK holds: Code,
+// Name, VATNumber, Bulstat, EGN, City, Address, MOL, Recipient, Phone,
+// ClientKind, Barcode; nullptr for any other column.
+std::string* ClientColumnText(ClientRec& client, int32_t col);
+const std::string* ClientColumnText(const ClientRec& client, int32_t col);
+
+// Why client cannot be stored as its fields stand, as the reason shown; empty
+// when it can. Columns 1 .. 12 are taken in order: an ЕИК or ЕГН that holds
+// anything but digits ("ЕИК трябва да е само цифри"), or a field longer than
+// its column, which writing would cut ("Име: до 25 символа"); width(col) is the
+// width of column col in the table written (0: no length is checked).
+std::string ClientStoreFault(const ClientRec& client, const std::function<int32_t(int32_t)>& width);
 
 // ClientCardRecord := a copy of client.
 void PresetClient(const ClientRec& client);

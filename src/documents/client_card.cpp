@@ -48,12 +48,14 @@ constexpr ui::TColor kForbiddenColor = ui::RGB(155, 0, 0);
 constexpr int kFieldTop = 40;
 constexpr int kFieldStep = 30;
 
-// One field of the card: its edit, its label's caption, its longest input and
-// the record's field it shows.
+// One field of the card: its edit, its label's caption, the characters it is
+// wide enough to show and the record's field it shows. A field takes a longer
+// text whole (up to a record's 255 characters): saving refuses, with a message,
+// what its column would cut.
 struct CardField {
   ui::Edit* TClientDlg::*edit;
   const char* caption;  // UTF-8; turned into Windows-1251 when shown
-  int max_length;
+  int shown;
   std::string ClientRec::*field;
 };
 
@@ -127,8 +129,8 @@ TClientDlg::TClientDlg() {
     label->Alignment = ui::TAlignment::taRightJustify;
     label->Caption = platform::utf8_to_cp1251(f.caption);
     auto* edit = new ui::Edit(this);
-    edit->SetBounds(216, top, f.max_length * 11 + 12, 26);
-    edit->MaxLength = f.max_length;
+    edit->SetBounds(216, top, f.shown * 11 + 12, 26);
+    edit->MaxLength = static_cast<int>(data::kShortStringMax);
     edit->Font = {"Courier New", DialogFontSize, true};
     this->*f.edit = edit;
     edit->OnChange = [this](ui::Component* sender) { LE_BulstatChange(sender); };
@@ -499,6 +501,15 @@ void TClientDlg::SaveBtnClick(ui::Component* sender) {
   ReadClientCard(ClientCardRecord);
   data::BaseFObj* table = ClientTable();
   if (!table) return;
+  // An identifier that is no number, or a text its column would cut, is not
+  // written; the card keeps what was typed.
+  const std::string fault = data::ClientStoreFault(ClientCardRecord, [table](int32_t col) {
+    return col <= table->column_count() ? table->Format->Columns[col].Width : 0;
+  });
+  if (!fault.empty()) {
+    ui::ShowMessage(fault);
+    return;
+  }
   int32_t row = 0;
   if (data::ClientIsNew) {
     // Without the permission the card creates no clients.

@@ -47,7 +47,8 @@ class TClientDlg : public ui::Form {
   TClientDlg();
 
   ui::Label* HeadLabel;  // "Данни за клиент (<code>)"
-  // The fields, each with its label (the labels are named like the field).
+  // The fields, each with its label (the labels are named like the field) and
+  // the characters it is wide enough to show; each takes a longer text whole.
   ui::Edit* LE_Name;        // Name, 25
   ui::Edit* LE_Code;        // Code, 10
   ui::Edit* LE_NDR;         // VATNumber, 13
@@ -102,7 +103,9 @@ class TClientDlg : public ui::Form {
   void FormKeyPress(char& key);
   void FormKeyDown(uint16_t& key, ui::TShiftState shift);
   void FindBtnClick();
-  // SaveBtn and NewBtn.
+  // SaveBtn and NewBtn. SaveBtn writes nothing, and says why, while an ЕИК or
+  // ЕГН holds anything but digits or a field is longer than its column
+  // (data::ClientStoreFault).
   void SaveBtnClick(ui::Component* sender);
   void OkBtnClick();
   void ClearBtnClick();

@@ -319,6 +319,43 @@ TEST_F(ClientCardTest, CreatesANewClientOnceByCodeAndName) {
   }
 }
 
+// Saving refuses, and says why, an ЕИК or ЕГН holding anything but digits and
+// a text longer than its column (which writing would cut); the card keeps what
+// was typed and nothing is written.
+TEST_F(ClientCardTest, SaveRefusesALetterInAnIdentifierAndATextItsColumnWouldCut) {
+  struct Case {
+    const char* what;
+    ui::Edit* TClientDlg::*field;
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"letters in the ЕИК", &TClientDlg::LE_Bulstat, "abc12345", "ЕИК трябва да е само цифри"},
+      {"a letter among nine", &TClientDlg::LE_Bulstat, "1212A2121", "ЕИК трябва да е само цифри"},
+      {"a letter in the ЕГН", &TClientDlg::LE_EGN, "75010l0010", "ЕГН трябва да е само цифри"},
+      {"a name of 26", &TClientDlg::LE_Name, "ФИРМА С ИМЕ ОТ 26 СИМВОЛА!"_cp, "Име: до 25 символа"},
+      {"a VAT number of 13", &TClientDlg::LE_NDR, "BG12121212100", "ДДС ИД: до 11 символа"},
+      {"a client type of 8", &TClientDlg::LE_ClientType, "ТЪРГОВЕЦ"_cp, "Вид: до 6 символа"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurrentClient = ClientRec{};
+    const int32_t before = last_record();
+    run_card({[&](TClientDlg& f) {
+      headless::click(*f.NewBtn);
+      type(*f.LE_Name, "НОВА ФИРМА"_cp);
+      type(*(f.*c.field), c.text);
+      ASSERT_TRUE(f.SaveBtn->Enabled);
+      headless::expect_message(platform::utf8_to_cp1251(c.message));
+      headless::click(*f.SaveBtn);
+      EXPECT_EQ((f.*c.field)->Text(), c.text);
+      EXPECT_TRUE(f.SaveBtn->Enabled);
+      close_card(f);
+    }});
+    EXPECT_EQ(last_record(), before);
+  }
+}
+
 TEST_F(ClientCardTest, WithoutThePermissionNoClientIsCreated) {
   data::AllowNewClient = 0;
   const int32_t before = last_record();
