@@ -6,6 +6,7 @@
 // the recovery under its state, never printed twice.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <tuple>
 #include <functional>
 #include <string>
@@ -294,6 +295,81 @@ TEST_P(SerialFinishTest, ADeviceTotalOtherThanTheDocumentsIsCancelledUnpaid) {
   EXPECT_EQ(tape_count(s, "CLOSE"), 1u);
   EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
   EXPECT_EQ(CurrentDocument.LineCount, 0);
+}
+
+// A quantity the device would book rounded never reaches it, as its total
+// would then differ from the document's: the line is refused as it is entered
+// and as it is given a new quantity, with the decimals the family's sale line
+// takes; a quantity it takes whole is sold, the device's total the basket's
+// (TREMOL sends a department's line with three decimals). A line that got in
+// while the emulator took the receipts is refused before the receipt opens.
+TEST_P(SerialFinishTest, AQuantityTheDeviceWouldBookRoundedNeverReachesIt) {
+  struct Case {
+    const char* what;
+    std::string quantity;
+    bool department;  // the device has the item's department Б (2)
+    bool tremol_takes, others_take;
+  };
+  const Case cases[] = {
+      {"two decimals", "0.25", false, true, true},
+      {"three decimals", "0.125", false, false, false},
+      {"three decimals on a department's line", "0.125", true, true, false},
+      {"a whole quantity", "3", false, true, true},
+  };
+  const bool sends_departments = tremol_family() || family_ == "DAISY";
+  const std::string refusal =
+      "Количество 0.125 не се приема: фискалното устройство приема до 2 знака след десетичната точка"_cp;
+  simulator::DeviceState with_departments = sim_.state();
+  with_departments.departments = {{1, "ДЕП 1"_cp, 0xC0, 0, 0}, {2, "ДЕП 2"_cp, 0xC1, 0, 0}};
+  sim_.set_state(with_departments);
+  for (const Case& c : cases) {
+    if (c.department && !sends_departments) continue;
+    SCOPED_TRACE(c.what);
+    data::FiscalMemoryRecordCount = c.department ? 2 : 0;
+    data::DepartmentRecords[1].Number = c.department ? 2 : 0;
+    const bool takes = tremol_family() ? c.tremol_takes : c.others_take;
+    const simulator::DeviceState before = sim_.state();
+
+    if (!takes) headless::expect_message(refusal);
+    enter(c.quantity + "*5");  // СИРЕНЕ at 10.00
+    headless::verify_script_done();
+    ASSERT_EQ(CurrentDocument.LineCount, takes ? 1 : 0);
+    if (takes) {
+      pay_cash("50");
+      finish();
+      const simulator::DeviceState s = sim_.state();
+      EXPECT_EQ(tape_count(s, "CLOSE"), tape_count(before, "CLOSE") + 1);
+      EXPECT_EQ(tape_count(s, "CANCEL"), tape_count(before, "CANCEL"));
+      EXPECT_EQ(simulator::total_of(s.day_sums) - simulator::total_of(before.day_sums),
+                std::llround(data::NumberOrZero(c.quantity) * 1000));
+    }
+
+    // The same quantity given to a line of 1.
+    enter("5");
+    expect_add_p(c.quantity);
+    if (!takes) headless::expect_message(refusal);
+    type("q");
+    headless::verify_script_done();
+    EXPECT_EQ(lines(), (std::vector<Line>{{"000005", takes ? c.quantity : "1", "10.00",
+                                           takes ? data::FloatToDecimalsStr(data::NumberOrZero(c.quantity) * 10, 2)
+                                                 : "10.00",
+                                           ""}}));
+    mainwindow::ClearBasketLines();
+  }
+
+  data::FiscalMemoryRecordCount = 0;
+  data::EmulatorMode = 1;
+  enter("0.125*5");
+  ASSERT_EQ(CurrentDocument.LineCount, 1);
+  data::EmulatorMode = 0;
+  const simulator::DeviceState before = sim_.state();
+  pay_cash("50");
+  headless::expect_message("Ред 1: "_cp + refusal + ", фискален бон не е разрешен"_cp);
+  finish();
+  const simulator::DeviceState s = sim_.state();
+  EXPECT_EQ(tape_count(s, "OPEN"), tape_count(before, "OPEN"));
+  EXPECT_EQ(CurrentDocument.LineCount, 1);
+  EXPECT_FALSE(document_state());
 }
 
 TEST_P(SerialFinishTest, TheDuplicateOfTheLastReceiptRegistersNothing) {

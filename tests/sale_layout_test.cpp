@@ -4,6 +4,7 @@
 // table, entry keys masked in the browser, and the working-row converters.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,26 @@ std::vector<std::string> drawn_texts(ui::Control& control) {
 bool drawn_contains(ui::Control& control, const std::string& text) {
   const auto texts = drawn_texts(control);
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The texts drawn on the control that a background drawn after them covers,
+// wholly or in part.
+std::vector<std::string> covered_texts(ui::Control& control) {
+  const std::vector<DrawOp>& ops = headless::drawn(control);
+  std::vector<std::string> covered;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].kind != DrawOp::Kind::kTextOut) continue;
+    const ui::TRect& t = ops[i].rect;
+    for (std::size_t j = i + 1; j < ops.size(); ++j) {
+      const ui::TRect& f = ops[j].rect;
+      if (ops[j].kind == DrawOp::Kind::kFillRect && f.Left < t.Right && f.Right > t.Left && f.Top < t.Bottom &&
+          f.Bottom > t.Top) {
+        covered.push_back(ops[i].text);
+        break;
+      }
+    }
+  }
+  return covered;
 }
 
 // A row appended to an in-memory table (cells by column).
@@ -230,6 +251,45 @@ TEST_F(SaleScreenTest, TheBasketIsPaintedFromTheWorkingTableAfterAChange) {
   EXPECT_TRUE(drawn_contains(*Form1->GridBox, "PAGE"));
   // The page keeps its rows whatever the paint showed.
   EXPECT_EQ(g.Cell(mainwindow::kBasketName, 1), "PAGE");
+}
+
+// Every number of the basket is shown whole: a line value of 100000 or more,
+// a long unit price or quantity, widens its column as far as it needs, and a
+// basket of ordinary lines keeps the layout's widths.
+TEST_F(SaleScreenTest, TheBasketShowsEveryNumberWhole) {
+  struct Case {
+    const char* what;
+    std::function<void()> enter_line;
+    Line line;
+  };
+  const Case cases[] = {
+      {"an ordinary line", [] { enter("4"); }, {"000004", "1", "1.35", "1.35", ""}},
+      {"a value of 398996.01 typed for the line",
+       [] {
+         enter("4");
+         expect_add_p("398996.01");
+         type("a");
+       },
+       {"000004", "1", "398996.01", "398996.01", ""}},
+      {"39899.601 kg at 10.00", [] { enter("39899.601*5"); }, {"000005", "39899.601", "10.00", "398996.01", ""}},
+  };
+  const mainwindow::TSGrid& g = *Form1->FGrid;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    c.enter_line();
+    headless::verify_script_done();
+    ASSERT_EQ(lines(), std::vector<Line>{c.line});
+    headless::paint(*Form1->GridBox);
+    EXPECT_EQ(covered_texts(*Form1->GridBox), std::vector<std::string>{});
+    const auto texts = drawn_texts(*Form1->GridBox);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return data::TrimStr(t) == c.line.value; }));
+    // The layout's widths 7, 8 and 8, or the text's when it is longer.
+    EXPECT_EQ(g.Widths[mainwindow::kBasketQuantity], std::max<int32_t>(7, c.line.quantity.size()));
+    EXPECT_EQ(g.Widths[mainwindow::kBasketPrice], std::max<int32_t>(8, c.line.price.size()));
+    EXPECT_EQ(g.Widths[mainwindow::kBasketValue], std::max<int32_t>(8, c.line.value.size()));
+  }
 }
 
 TEST_F(SaleScreenTest, AScrolledBasketPaintsTheLinesOfTheView) {

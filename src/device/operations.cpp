@@ -1,5 +1,6 @@
 #include "device/operations.h"
 
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -12,11 +13,13 @@
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_stack.h"
+#include "device/command_support.h"
 #include "device/device_flags.h"
 #include "device/emulator.h"
 #include "device/families.h"
 #include "device/link.h"
 #include "device/query_commands.h"
+#include "device/receipt_commands.h"
 #include "device/receipt_view.h"
 #include "platform/text.h"
 
@@ -589,6 +592,15 @@ void FPSetInvoiceClient(const std::string& eik, const std::string& vatNumber, co
 }
 
 void FPReadDepartments(std::string& list) { run(&DeviceRoutines::ComReadDepartments, list); }
+
+bool SaleQuantityKept(double quantity, int32_t department, int32_t& decimals) {
+  decimals = 3;
+  if (target() != Target::kDevice) return true;
+  decimals = SaleQuantityDecimals(CurrentFamily(), department);
+  // The quantity the device reads from its sale line against the basket's.
+  const double kept = data::RoundFloat(3, quantity);
+  return std::fabs(read_decimal(fixed_text(kept, decimals)) - kept) < 1e-9;
+}
 
 int32_t FPGetOpenDocumentKind() {
   const auto* f = routine(&DeviceRoutines::ComStatusLevel);

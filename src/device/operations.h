@@ -246,6 +246,13 @@ void FPResetEmulatorTape();                           // mode 1: EmuResetBlocked
 void FPCountEmulatedDocument(int32_t actionCode);     // mode 1: EmuCountDocument
 // Mode 0: ComReadTaxSums; then ParseTaxSums of the reply in every mode.
 void FPReadTaxSums(std::string& reply);
+// Whether the receiver of the sale lines books the quantity of a line of the
+// department as the basket keeps it (3 decimals): the emulator (mode 1) takes
+// it as it is, decimals := 3; the device (mode 0) is sent it with the
+// SaleQuantityDecimals of PrinterFamily (device/receipt_commands.h), decimals
+// := those, and books it unchanged only when it has no more decimals. Nothing
+// is sold in another mode: true.
+bool SaleQuantityKept(double quantity, int32_t department, int32_t& decimals);
 // The cash figure for the report viewer, in its own bracket: "няма сведения"
 // when the family gives none; text unchanged when the device reports an error
 // at initfp (the bracket is closed all the same).

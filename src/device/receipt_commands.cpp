@@ -127,7 +127,7 @@ void tremol_sell(const std::string& itemIn, const std::string& secondIn, const s
   const std::string price_text = amount_text(std::fabs(price));
   if (department != 0) {
     std::string data = pad(item, 36) + ";" + static_cast<char>((department + 128) & 0xFF) + ";" + price_text + "*" +
-                       fixed_text(quantity, 3);
+                       fixed_text(quantity, SaleQuantityDecimals(family_row(FamilyId::kTremol), department));
     if (!discount.empty()) data += "," + discount;
     if (!discountSpec.empty()) data += ";" + discountSpec;
     data += "!" + taxGroup;
@@ -138,7 +138,7 @@ void tremol_sell(const std::string& itemIn, const std::string& secondIn, const s
   std::string data = pad(item, 36);
   if (!second.empty()) data += "|" + second;
   data += ";" + taxGroup + ";" + price_text;
-  if (quantity != 1.0) data += "*" + fixed_text(quantity, 2);
+  if (quantity != 1.0) data += "*" + fixed_text(quantity, SaleQuantityDecimals(family_row(FamilyId::kTremol), 0));
   if (!discountSpec.empty() && !discount.empty()) {
     if (discount[0] == ';') {
       // The device takes a percentage only: the amount becomes its share of
@@ -382,7 +382,8 @@ void datecs_sell(const Family& family, const std::string& itemIn, const std::str
   const std::string price_text = (price < 0 ? "-" : "") + amount_text(std::fabs(price));
   if (department != 0) {
     if (!m.department_sale) return;  // the line is not sent
-    exchange(0x8A, std::to_string(department) + "@" + price_text + "*" + fixed_text(quantity, 2) + discount);
+    exchange(0x8A, std::to_string(department) + "@" + price_text + "*" +
+                       fixed_text(quantity, SaleQuantityDecimals(family, department)) + discount);
     Delay(20);
     return;
   }
@@ -390,7 +391,7 @@ void datecs_sell(const Family& family, const std::string& itemIn, const std::str
   if (!second.empty()) data += "\n" + second;
   data = data::TrimLongStr(data) + "\t" + taxGroup + price_text;
   if (quantity != 1.0 || !discount.empty()) {
-    data += "*" + fixed_text(quantity, 2);
+    data += "*" + fixed_text(quantity, SaleQuantityDecimals(family, 0));
     if (m.sale_field3 && !field3.empty()) data += "#" + field3;
     data += discount;
   }
@@ -473,6 +474,29 @@ void fill_datecs(const Family& f, DeviceRoutines& r) {
 }
 
 }  // namespace
+
+int32_t DepartmentFromLetter(const std::string& letter) {
+  if (letter.size() != 1) return 0;
+  const auto c = static_cast<unsigned char>(letter[0]);
+  const auto first = static_cast<unsigned char>("А"_cp[0]);
+  const auto last = static_cast<unsigned char>("Я"_cp[0]);
+  return c >= first && c <= last ? c - first + 1 : 0;
+}
+
+int32_t SaleLineDepartment(const std::string& name) {
+  std::string letter;
+  data::LineFieldText2(name, letter);
+  const int32_t department = DepartmentFromLetter(letter);
+  if (department <= 0) return 0;
+  if (!CurrentFamily().departments_by_number) return department <= data::FiscalMemoryRecordCount ? department : 0;
+  for (int32_t i = 1; i <= data::FiscalMemoryRecordCount && i <= data::kMaxDepartmentRecords; ++i)
+    if (data::DepartmentRecords[static_cast<std::size_t>(i)].Number == department) return department;
+  return 0;
+}
+
+int32_t SaleQuantityDecimals(const Family& family, int32_t department) {
+  return family.tremol && department != 0 ? 3 : 2;
+}
 
 std::string StornoReasonCode(const std::string& reasonWord, const Family& family) {
   char letter = reasonWord.empty() ? 'E' : data::UpCaseCp1251(reasonWord[0]);

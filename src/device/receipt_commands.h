@@ -71,6 +71,20 @@ std::string FitOrDots(const std::string& text, std::size_t max);
 void PrepareInvoiceClientFields(std::string& eik, std::string& vatNumber, std::string& seller,
                                 std::string& receiver, std::string& clientName, std::string& address);
 
+// The department of a department letter: a Cyrillic capital А .. Я gives 1 ..
+// 32 (А = 1), any other text 0.
+int32_t DepartmentFromLetter(const std::string& letter);
+// The department a sale line of the stock name (the basket's name cell, its
+// department letter the fourth character from the end) is sent with: the
+// letter's department when the device of PrinterFamily has it (TREMOL: a
+// department read from the device carries that number; the other families: 1
+// <= number <= the department records read), else 0.
+int32_t SaleLineDepartment(const std::string& name);
+// The decimals of the quantity a sale line of the family sends (a line of
+// quantity 1 sends none): 3 for a TREMOL line with a department, 2 for every
+// other line.
+int32_t SaleQuantityDecimals(const Family& family, int32_t department);
+
 // Sets ComOpenFiscalCheck, ComOpenStornoCheck, ComSell, ComMakeTotal,
 // ComPrintFiscalText, ComCloseFiscalCheck and ComSetInvoiceClient of routines
 // for family (a row of kFamilies, which the routines keep); leaves every other

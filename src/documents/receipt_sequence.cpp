@@ -134,6 +134,18 @@ bool RefusedBeforeDevice(const mainwindow::TSGrid& basket, bool annul, bool stor
   // Such a basket would be totalled, paid and closed with no item on it.
   if (!sellable) return !RefuseDocument(kNegativeLineRefusal);
   if (annul) return false;
+  // A line whose quantity the device would book rounded would make the
+  // device's total differ from the document's: it is refused before anything
+  // is printed, wherever the line came from (an order, a rebuilt sale, a line
+  // entered while the emulator took the receipts).
+  if (OrderHeader.EndingMode != 1) {
+    for (int32_t row = 1; row <= doc.LineCount; ++row) {
+      std::string refusal;
+      if (!mainwindow::DeviceTakesQuantity(basket.Cell(mainwindow::kBasketName, row),
+                                           data::NumberOrZero(cell(basket, mainwindow::kBasketQuantity, row)), refusal))
+        return !RefuseDocument("Ред "_cp + data::IntToStrS(row) + ": " + refusal + ", фискален бон не е разрешен"_cp);
+    }
+  }
   if (doc.Total < -0.0001)
     return !RefuseDocument("Сборът трябва да е положителен /"_cp + amount2(doc.Total) +
                            "/, фискален бон не е разрешен"_cp);
@@ -415,14 +427,6 @@ void ReadLastDocNumbers(int32_t mode) {
   }
 }
 
-int32_t DepartmentFromLetter(const std::string& letter) {
-  if (letter.size() != 1) return 0;
-  const auto c = static_cast<unsigned char>(letter[0]);
-  const auto first = static_cast<unsigned char>("А"_cp[0]);
-  const auto last = static_cast<unsigned char>("Я"_cp[0]);
-  return c >= first && c <= last ? c - first + 1 : 0;
-}
-
 SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row) {
   SaleLineArgs a;
   const std::string name = basket.Cell(mainwindow::kBasketName, row);
@@ -431,18 +435,8 @@ SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row) {
   a.Quantity = data::NumberOrZero(cell(basket, mainwindow::kBasketQuantity, row));
   a.Price = data::NumberOrZero(cell(basket, mainwindow::kBasketPrice, row));
   data::LineFieldText(name, a.Prefix);
-  std::string letter;
-  data::LineFieldText2(name, letter);
   a.Discount = cell(basket, mainwindow::kBasketDiscount, row);
-  const int32_t department = DepartmentFromLetter(letter);
-  bool known = false;
-  if (device::CurrentFamily().departments_by_number) {
-    for (int32_t i = 1; i <= data::FiscalMemoryRecordCount && i <= data::kMaxDepartmentRecords; ++i)
-      known = known || data::DepartmentRecords[static_cast<std::size_t>(i)].Number == department;
-  } else {
-    known = department >= 1 && department <= data::FiscalMemoryRecordCount;
-  }
-  a.Department = known && department > 0 ? department : 0;
+  a.Department = device::SaleLineDepartment(name);
   return a;
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "device/receipt_commands.h"
 #include "documents/hooks.h"
 
 namespace orvel::mainwindow {
@@ -69,9 +70,8 @@ void ReadDeviceDateTime(std::string& date, std::string& time);
 // UseDeviceUNP is set, CloseDate and CloseTime := them as well.
 void ReadLastDocNumbers(int32_t mode);
 
-// The department of a department letter: a Cyrillic capital А .. Я gives 1 ..
-// 32 (А = 1), any other text 0.
-int32_t DepartmentFromLetter(const std::string& letter);
+// The department of a department letter (device/receipt_commands.h).
+using device::DepartmentFromLetter;
 
 // The arguments of one sale line (basket row 1 .. LineCount).
 struct SaleLineArgs {
@@ -83,8 +83,7 @@ struct SaleLineArgs {
   int32_t Department = 0;
 };
 // The sell arguments of basket row: the department only when the device has
-// it (TREMOL: a department read from the device carries that number; the
-// other families: 1 <= number <= the department records read), else 0.
+// it (device::SaleLineDepartment), else 0.
 SaleLineArgs ParseSaleLine(const mainwindow::TSGrid& basket, int32_t row);
 
 // The checks of the lines before anything is sent: an advance or invoice

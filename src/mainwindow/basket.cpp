@@ -23,6 +23,8 @@
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
+#include "device/operations.h"
+#include "device/receipt_commands.h"
 #include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/dialogs/discount_dialog.h"
 #include "mainwindow/document.h"
@@ -68,10 +70,20 @@ bool LineFits(double quantity, double value) {
   return false;
 }
 
+// A quantity the device would book rounded would make its total differ from
+// the document's: refused with a message.
+bool QuantityTaken(const std::string& name, double quantity) {
+  std::string refusal;
+  if (DeviceTakesQuantity(name, quantity, refusal)) return true;
+  platform::ui::ShowMessage(refusal);
+  return false;
+}
+
 // A line of the basket given a new quantity (its discount dropped).
 bool QuantityFits(const TSGrid& grid, int32_t line, double quantity) {
   const std::string price = data::TrimStr(grid.Cell(kBasketPrice, line));
-  return LineFits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross);
+  return LineFits(quantity, data::ComputeLineAmounts(data::FloatToFixedStr(quantity), price, "").Gross) &&
+         QuantityTaken(grid.Cell(kBasketName, line), quantity);
 }
 
 // A number text right-aligned in 7 characters; a longer one is kept whole
@@ -528,7 +540,16 @@ void ParseBasketLine(double quantity, std::string& stockRecord, std::string& pri
   const std::string name = StockCell(stockRecord, data::stock::kName);
   const std::string line_text = padded + name + quantity_text + " " + valueText;
   ok = CheckUnitOfMeasure(name, quantity) && CheckServiceCodeLine(line_text) && !data::TrimStr(name).empty() &&
-       value != 0 && LineFits(quantity, value);
+       value != 0 && LineFits(quantity, value) && QuantityTaken(name, quantity);
+}
+
+bool DeviceTakesQuantity(const std::string& name, double quantity, std::string& refusal) {
+  int32_t decimals = 0;
+  if (device::SaleQuantityKept(quantity, device::SaleLineDepartment(name), decimals)) return true;
+  refusal = "Количество "_cp + data::FloatToStrTrimmed(data::RoundFloat(3, quantity)) +
+            " не се приема: фискалното устройство приема до "_cp + data::IntToStrS(decimals) +
+            " знака след десетичната точка"_cp;
+  return false;
 }
 
 bool CheckUnitOfMeasure(const std::string& name, double quantity) {

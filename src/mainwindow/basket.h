@@ -85,6 +85,13 @@ void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity);
 void ParseBasketLine(double quantity, std::string& stockRecord, std::string& priceText, std::string& valueText,
                      double& value, std::string& discountText, bool& ok);
 
+// Whether the receiver of the sale lines books a line of the stock name with
+// the quantity unchanged (device::SaleQuantityKept for the department the line
+// is sent with). Otherwise refusal := "Количество " + the quantity + " не се
+// приема: фискалното устройство приема до " + the decimals it takes + " знака
+// след десетичната точка" and false.
+bool DeviceTakesQuantity(const std::string& name, double quantity, std::string& refusal);
+
 // With WrongUnitIsError 0: true. Otherwise the unit the name carries (its last
 // three characters of the name field, trimmed) looked up in NOM_MERKI.TLK: not
 // described: message, false; flag "1" (whole units): true only for a whole

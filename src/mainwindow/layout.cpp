@@ -63,6 +63,37 @@ void ShowBasketRow(TSGrid& grid, int32_t screenRow, int32_t line, bool fromPage)
   grid.SetCell(0, screenRow, data::CenterIntStr(line, grid.Widths[0]));
 }
 
+// The basket's column widths as its layout text gives them.
+data::WidthArray BasketLayoutWidths() {
+  data::FMTObj layout;
+  data::CreateTableFromWidthStr(layout, BasketColumnWidths);
+  data::WidthArray widths{};
+  layout.GetWidths(widths);
+  return widths;
+}
+
+// The basket's number columns (quantity, unit price, value) drawn as wide as
+// their longest text, and never narrower than the layout gives them: a text
+// wider than its cell is covered by the next cell, so a line value of 100000
+// or more (9 characters in a column of 8) lost its last digit on the screen.
+// Only the drawing widens; the layout and the working tables' cells stay.
+void FitBasketNumberColumns(TSGrid& grid, int32_t lines) {
+  static const data::WidthArray layout = BasketLayoutWidths();
+  bool changed = false;
+  for (int32_t c : {kBasketQuantity, kBasketPrice, kBasketValue}) {
+    int32_t width = layout[static_cast<std::size_t>(c)];
+    for (int32_t r = 1; r <= lines; ++r) {
+      const std::string& text = grid.Cell(c, r);
+      const std::size_t first = text.find_first_not_of(' ');
+      if (first != std::string::npos)
+        width = std::max(width, static_cast<int32_t>(text.find_last_not_of(' ') - first + 1));
+    }
+    changed = changed || grid.Widths[static_cast<std::size_t>(c)] != width;
+    grid.Widths[static_cast<std::size_t>(c)] = width;
+  }
+  if (changed) grid.ComputeColumnEdges();
+}
+
 }  // namespace
 
 int32_t LayoutUnits(double n) { return static_cast<int32_t>(std::lround(n * LayoutFactor)); }
@@ -425,12 +456,8 @@ void TForm1::ShowGridForMode() {
   if (mode == 1) {
     if (!FGrid) {
       // The basket's column layout comes from its widths text alone.
-      data::FMTObj layout;
-      data::CreateTableFromWidthStr(layout, BasketColumnWidths);
-      data::WidthArray widths{};
-      layout.GetWidths(widths);
       FGrid = new TSGrid();
-      FGrid->Init(widths, GridBox->Width - GridScrollBar->Width, GridBox->Height);
+      FGrid->Init(BasketLayoutWidths(), GridBox->Width - GridScrollBar->Width, GridBox->Height);
       FGrid->SetHeader(kBasketTitles);
       FGrid->Canvas = GridBox->Canvas;
       GridRowHook = LoadGridRowHook;
@@ -505,6 +532,7 @@ void TForm1::GridBoxPaint(ui::Component* sender) {
   g_basket_table = opened ? data::CurrentVTable : nullptr;
   grid.InMemoryFlag = 1;
   grid.RowCount = std::clamp(doc.LineCount, 0, kMaxBasketLines);
+  FitBasketNumberColumns(grid, grid.RowCount);
   grid.SetFirstColumn(std::max(1, GridViewState.LeftColumn));
   SkipEraseFlag = sender ? 1 : 0;
   grid.Canvas = GridBox->Canvas;
