@@ -17,6 +17,7 @@
 #include "device/emulator.h"
 #include "documents/save_dialog.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -46,6 +47,18 @@ class FinishA4Test : public SaleScreenTest {
   void TearDown() override {
     platform::set_fixed_clock(nullptr);
     SaleScreenTest::TearDown();
+  }
+  // The sale's client: the firm of code 58.
+  static void firm_client() {
+    data::CurrentClient.Name = "ФИРМА ООД"_cp;
+    CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+    CurrentDocument.ClientCode = "58";
+  }
+  // The recipient the A4 step asks for, taken as proposed.
+  static void accept_recipient() {
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
   }
   platform::SYSTEMTIME now_{};
   std::vector<documents::A4Input> pages;
@@ -77,15 +90,11 @@ TEST_F(FinishA4Test, AnA4DocumentIsCommittedWithItsNumberAndKind) {
     SCOPED_TRACE(c.what);
     enter("4");
     enter("12");
-    data::CurrentClient.Name = "ФИРМА ООД"_cp;
-    CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
-    CurrentDocument.ClientCode = "58";
+    firm_client();
     headless::expect_form("TSaveSellDlg", [&c](ui::Form& form) {
       auto& f = dynamic_cast<TSaveSellDlg&>(form);
       if (c.credit) choose_payment(f, "КРЕДИТ"_cp);
-      headless::expect_form("TAddPFrm", [](ui::Form& input) {
-        headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
-      });
+      accept_recipient();
       headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
       EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.a4_number);
       headless::expect_form("TtilkwReportFrm", [](ui::Form& tape) {
@@ -129,6 +138,34 @@ TEST_F(FinishA4Test, AnA4DocumentIsCommittedWithItsNumberAndKind) {
     EXPECT_EQ(documents::InvoiceRefText, "");
     EXPECT_EQ(documents::DocSaleNumberText, "");
   }
+}
+
+// The page made for a sale of 2.49 at 20 % (2.075 + 0.415, which rounded
+// each on its own add up to 2.50) shows the base and the VAT that the
+// payments register holds, and they add up to the sum to pay.
+TEST_F(FinishA4Test, ThePagesVatIsThePaymentsRegisters) {
+  platform::set_shell_open_handler([](const std::string&) { return true; });
+  documents::ProduceA4PageHook = nullptr;
+  enter("12");
+  firm_client();
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    expect_tape();
+    headless::click(*f.FiscBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  platform::set_shell_open_handler({});
+  const documents::A4DocumentRec& page = documents::A4DocumentData;
+  EXPECT_EQ(page.SumToPay, "2.49");
+  EXPECT_EQ(page.TaxBase, "2.08");
+  EXPECT_EQ(page.VatSum, "0.41");
+  const auto paid = month_rows(data::payments_register::kKind);
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kPaidNet - 1]), data::NumberOrZero(page.TaxBase));
+  EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kVat - 1]), data::NumberOrZero(page.VatSum));
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ bool ValidatePayment(char code, double amount);
 // percentage; 0 when it is no number, or no usable rate): vat rounded to
 // cents, ties to even, and net := gross - vat.
 void SplitVat(double& net, double& vat, const std::string& rateText, double gross);
+// The same split at the rate as a number (a percentage): every VAT figure of
+// a document (its payments, its A4 page) is split so and adds up to gross.
+void SplitVatAtRate(double& net, double& vat, double rate, double gross);
 
 // ---- Document texts that need no document ----
 
