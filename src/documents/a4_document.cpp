@@ -84,6 +84,7 @@ A4Input A4InputFromCurrentSale() {
   input.StornoSourceDate = StornoSourceDate;
   input.StornoSourceNumber = StornoSourceNumber;
   input.StornoSourceUNP = StornoSourceUNP;
+  if (!OrderOperatorKey.empty()) input.OrderPaymentDate = OrderHeader.PaymentDate;
   input.VatRate = mainwindow::VatRate;
   input.VatIncluded = data::VatIncluded;
   return input;
