@@ -13,6 +13,7 @@
 #include "data/schema.h"
 #include "documents/a4_document.h"
 #include "documents/counters.h"
+#include "documents/document_state.h"
 #include "documents/report_viewer.h"
 #include "device/emulator.h"
 #include "documents/save_dialog.h"
@@ -166,6 +167,43 @@ TEST_F(FinishA4Test, ThePagesVatIsThePaymentsRegisters) {
   ASSERT_EQ(paid.size(), 1u);
   EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kPaidNet - 1]), data::NumberOrZero(page.TaxBase));
   EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kVat - 1]), data::NumberOrZero(page.VatSum));
+}
+
+// An A4 invoice paid with a further card kind (VISA, code "i") is a card
+// invoice: the invoice register gets its kind, and its number can be
+// withdrawn in the dialog as any other's.
+TEST_F(FinishA4Test, AnA4InvoicePaidWithAFurtherCardKindIsACardInvoice) {
+  std::string visa;
+  ASSERT_TRUE(data::VDiskGetCell(data::payment_kinds::kFile, 4, data::payment_kinds::kName, visa));
+  ASSERT_EQ(data::TrimStr(visa), "VISA");
+  ASSERT_TRUE(data::VDiskSetCell(data::payment_kinds::kFile, 4, data::payment_kinds::kActive, "1"));
+  enter("4");
+  enter("12");
+  firm_client();
+  headless::expect_form("TSaveSellDlg", [&](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    choose_payment(f, "VISA");
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+    EXPECT_EQ(documents::CurrentDocumentKind, documents::kKindInvoiceCard);
+    // Pressed again, the number is withdrawn; then made again.
+    ASSERT_TRUE(f.SuptoInvBtn->Visible && f.SuptoInvBtn->Enabled);
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+    expect_tape();
+    headless::click(*f.FiscBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  const auto invoices = month_rows(data::invoice_register::kKind);
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0][data::invoice_register::kInvoiceNumber - 1], "ф.0000000001"_cp);
+  EXPECT_EQ(invoices[0][data::invoice_register::kPaymentKind - 1], "i");
+  EXPECT_EQ(invoices[0][data::invoice_register::kDocumentKind - 1], "02 ф. бкс"_cp);
 }
 
 }  // namespace

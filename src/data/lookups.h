@@ -123,6 +123,11 @@ void RemoveComboItem(platform::PickList& list, const std::string& text);
 
 inline constexpr char kCashPaymentCode = 'P';
 inline constexpr char kCreditPaymentCode = 'N';
+inline constexpr char kCardPaymentCode = 'D';
+
+// Whether the payment code is a card's: "D", or one of the further card kinds
+// "i" .. "s" (VISA, MASTERCARD and the others), which a document takes as "D".
+constexpr bool IsCardPaymentCode(char code) { return code == kCardPaymentCode || (code >= 'i' && code <= 's'); }
 
 // The name (column 1) of the payment kind whose code (column 2) is code
 // upper-cased; empty when absent.

@@ -43,13 +43,14 @@ class SaveDialogTest : public testing::DocumentsTest {
  protected:
   void SetUp() override {
     testing::DocumentsTest::SetUp();
-    // The payment kinds of a shop that takes cards, credit, combined payments,
-    // advances and cheques.
+    // The payment kinds of a shop that takes cards (VISA among them), credit,
+    // combined payments, advances and cheques.
     data::VDiskCloseTable(data::payment_kinds::kFile);
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
         data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"},
          {"КАРТА"_cp, "D", "300", "1"},
+         {"VISA", "i", "500", "1"},
          {"КРЕДИТ"_cp, "N", "99999", "1"},
          {"КОМБИНИРАНО"_cp, "X", "5000", "1"},
          {"АВАНС"_cp, "V", "5000", "1"},
@@ -855,6 +856,12 @@ TEST_F(SaveDialogTest, TheOtherButtonsAnswerTheirActions) {
          CurrentDocument.PaymentKindName = "КАРТА"_cp;
        },
        [](TSaveSellDlg& f) { return f.InvoBtn; }, kActionDeviceInvoice, kKindDeviceInvoiceCard},
+      {"device invoice, VISA", "0",
+       [] {
+         named_client();
+         CurrentDocument.PaymentKindName = "VISA";
+       },
+       [](TSaveSellDlg& f) { return f.InvoBtn; }, kActionDeviceInvoice, kKindDeviceInvoiceCard},
       {"storno of a device invoice", "6",
        [] {
          named_client();
@@ -895,15 +902,20 @@ TEST_F(SaveDialogTest, ChoosesTheDocumentKind) {
       {"no code", "0", 0, [] {}, kKindInvoiceCash},
       {"cash", "0", 'P', [] {}, kKindInvoiceCash},
       {"card", "0", 'D', [] {}, kKindInvoiceCard},
+      {"VISA", "0", 'i', [] {}, kKindInvoiceCard},
+      {"the last further card kind", "0", 's', [] {}, kKindInvoiceCard},
       {"combined", "0", 'X', [] {}, kKindInvoiceCard},
       {"bank", "0", 'N', [] {}, kKindInvoiceBank},
       {"cheque keeps no kind", "0", 'C', [] {}, ""},
       {"receipt, card", "0", 'D', [] { ReceiptDocumentFlag = 1; }, kKindReceiptCard},
+      {"receipt, MASTERCARD", "0", 'j', [] { ReceiptDocumentFlag = 1; }, kKindReceiptCard},
       {"receipt, bank", "0", 'N', [] { ReceiptDocumentFlag = 1; }, kKindReceiptBank},
       {"after an earlier receipt", "7", 'N', [] {}, kKindInvoiceOldReceipts},
       {"receipt after an earlier receipt", "7", 'N', [] { ReceiptDocumentFlag = 1; }, kKindReceiptOldReceipts},
       {"storno receipt", "6", 'P', [] {}, ""},
       {"credit note, cash", "6", 'P', [] { CurrentDocument.InvoiceNumberText = "к.0000000003"_cp; }, kKindCreditCash},
+      {"credit note, VISA", "6", 'i', [] { CurrentDocument.InvoiceNumberText = "к.0000000003"_cp; },
+       kKindCreditCash},
       {"credit note, bank", "6", 'N', [] { StornoSourceKey = "Ф.0000000002"_cp; }, kKindCreditBank},
       {"credit note of an invoice of earlier receipts", "6", 'P',
        [] {
