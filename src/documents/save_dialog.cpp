@@ -200,7 +200,10 @@ void TSaveSellDlg::MakeA4Document(bool receipt) {
 
   std::string& recipient = CurrentClient.Recipient;
   recipient.erase(0, std::min(recipient.find_first_not_of('*'), recipient.size()));
-  // "*" accepts any text; a final "*" offers the stamp "Оригинал" (invoices).
+  // "*" accepts any text; a final "*" offers the stamp "Оригинал", which is an
+  // invoice's only: a recipient's own final "*" would offer it on a receipt.
+  const std::size_t kept = recipient.find_last_not_of('*');
+  recipient.erase(kept == std::string::npos ? 0 : kept + 1);
   std::string text = "*" + recipient + (as_receipt ? "" : "*");
   CurrentDocumentKind.clear();
   if (!mainwindow::EnterTextDialog(as_receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,

@@ -759,6 +759,40 @@ TEST_F(SaveDialogTest, AnA4ButtonThatCannotActChangesNothing) {
   }
 }
 
+// "Оригинал" is an invoice's box: offered for every A4 invoice and for no A4
+// receipt, whatever the recipient (none, or one with the dialog's marks).
+TEST_F(SaveDialogTest, TheOriginalBoxIsOfferedForAnInvoiceOnly) {
+  struct Case {
+    bool receipt;
+    std::string recipient, shown;
+  };
+  const std::vector<Case> cases = {
+      {false, "", ""}, {false, "**ИВАН"_cp, "ИВАН"_cp}, {true, "", ""},
+      {true, "**ИВАН"_cp, "ИВАН"_cp}, {true, "ИВАН*"_cp, "ИВАН"_cp}, {true, "*"_cp, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.receipt ? "receipt " : "invoice ") + platform::cp1251_to_utf8(c.recipient));
+    new_case();
+    named_client();
+    CurrentClient.Recipient = c.recipient;
+    ProduceA4PageHook = [](const A4Input&) { return std::string(); };
+    run_dialog("0", {[&](TSaveSellDlg& f) {
+                 headless::expect_form(c.receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
+                                       [&](ui::Form& form) {
+                                         auto& r = dynamic_cast<mainwindow::TAddPFrm&>(form);
+                                         EXPECT_EQ(r.Edit1->Text(), c.shown);
+                                         EXPECT_EQ(r.CBOriginal->Visible, !c.receipt);
+                                         if (r.CBOriginal->Visible) r.CBOriginal->SetChecked(true);
+                                         headless::click(*r.OkBtn);
+                                       });
+                 headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
+                 EXPECT_EQ(A4DocumentDone, 1);
+                 headless::click(*f.FiscBtn);
+               }});
+    EXPECT_EQ(StampFlag, c.receipt ? 0 : 1);
+  }
+}
+
 // A withdrawn A4 document takes its page with it: the button pressed again,
 // another payment kind, the dialog left with its cancel button. The receipt
 // flag goes back to what it was, so the next A4 invoice is an invoice.
