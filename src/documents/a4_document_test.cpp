@@ -251,7 +251,15 @@ TEST_F(A4Test, TheDocumentsNameNumberAndReferences) {
     EXPECT_EQ(d.SaleNumberText, c.sale) << c.name;
     EXPECT_EQ(UNPPrefix, c.unpPrefix) << c.name;
     EXPECT_EQ(d.UNPText, c.unp) << c.name;
+    // The title heads the page's body too, before the stamp and the heading.
     const std::string page = Page();
+    const std::size_t body = page.find("<body>");
+    const std::size_t title = page.find("<div class=\"title\">" + c.name + "</div>");
+    ASSERT_NE(body, std::string::npos);
+    ASSERT_NE(title, std::string::npos) << c.name;
+    EXPECT_LT(body, title);
+    EXPECT_LT(title, page.find("<div class=\"stamp\">"));
+    EXPECT_NE(page.find("<title>" + c.name + "</title>"), std::string::npos) << c.name;
     EXPECT_NE(page.find("<h1>" + c.name + "</h1>"), std::string::npos) << c.name;
     EXPECT_NE(page.find(c.prefix + " " + c.sale), std::string::npos) << c.name;
   }
