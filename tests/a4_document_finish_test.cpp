@@ -13,10 +13,12 @@
 #include "data/schema.h"
 #include "documents/a4_document.h"
 #include "documents/counters.h"
+#include "documents/document_state.h"
 #include "documents/report_viewer.h"
 #include "device/emulator.h"
 #include "documents/save_dialog.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 #include "support/finish_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -46,6 +48,18 @@ class FinishA4Test : public SaleScreenTest {
   void TearDown() override {
     platform::set_fixed_clock(nullptr);
     SaleScreenTest::TearDown();
+  }
+  // The sale's client: the firm of code 58.
+  static void firm_client() {
+    data::CurrentClient.Name = "ФИРМА ООД"_cp;
+    CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+    CurrentDocument.ClientCode = "58";
+  }
+  // The recipient the A4 step asks for, taken as proposed.
+  static void accept_recipient() {
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
   }
   platform::SYSTEMTIME now_{};
   std::vector<documents::A4Input> pages;
@@ -77,15 +91,11 @@ TEST_F(FinishA4Test, AnA4DocumentIsCommittedWithItsNumberAndKind) {
     SCOPED_TRACE(c.what);
     enter("4");
     enter("12");
-    data::CurrentClient.Name = "ФИРМА ООД"_cp;
-    CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
-    CurrentDocument.ClientCode = "58";
+    firm_client();
     headless::expect_form("TSaveSellDlg", [&c](ui::Form& form) {
       auto& f = dynamic_cast<TSaveSellDlg&>(form);
       if (c.credit) choose_payment(f, "КРЕДИТ"_cp);
-      headless::expect_form("TAddPFrm", [](ui::Form& input) {
-        headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
-      });
+      accept_recipient();
       headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
       EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.a4_number);
       headless::expect_form("TtilkwReportFrm", [](ui::Form& tape) {
@@ -129,6 +139,71 @@ TEST_F(FinishA4Test, AnA4DocumentIsCommittedWithItsNumberAndKind) {
     EXPECT_EQ(documents::InvoiceRefText, "");
     EXPECT_EQ(documents::DocSaleNumberText, "");
   }
+}
+
+// The page made for a sale of 2.49 at 20 % (2.075 + 0.415, which rounded
+// each on its own add up to 2.50) shows the base and the VAT that the
+// payments register holds, and they add up to the sum to pay.
+TEST_F(FinishA4Test, ThePagesVatIsThePaymentsRegisters) {
+  platform::set_shell_open_handler([](const std::string&) { return true; });
+  documents::ProduceA4PageHook = nullptr;
+  enter("12");
+  firm_client();
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    expect_tape();
+    headless::click(*f.FiscBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  platform::set_shell_open_handler({});
+  const documents::A4DocumentRec& page = documents::A4DocumentData;
+  EXPECT_EQ(page.SumToPay, "2.49");
+  EXPECT_EQ(page.TaxBase, "2.08");
+  EXPECT_EQ(page.VatSum, "0.41");
+  const auto paid = month_rows(data::payments_register::kKind);
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kPaidNet - 1]), data::NumberOrZero(page.TaxBase));
+  EXPECT_EQ(data::NumberOrZero(paid[0][data::payments_register::kVat - 1]), data::NumberOrZero(page.VatSum));
+}
+
+// An A4 invoice paid with a further card kind (VISA, code "i") is a card
+// invoice: the invoice register gets its kind, and its number can be
+// withdrawn in the dialog as any other's.
+TEST_F(FinishA4Test, AnA4InvoicePaidWithAFurtherCardKindIsACardInvoice) {
+  std::string visa;
+  ASSERT_TRUE(data::VDiskGetCell(data::payment_kinds::kFile, 4, data::payment_kinds::kName, visa));
+  ASSERT_EQ(data::TrimStr(visa), "VISA");
+  ASSERT_TRUE(data::VDiskSetCell(data::payment_kinds::kFile, 4, data::payment_kinds::kActive, "1"));
+  enter("4");
+  enter("12");
+  firm_client();
+  headless::expect_form("TSaveSellDlg", [&](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    choose_payment(f, "VISA");
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+    EXPECT_EQ(documents::CurrentDocumentKind, documents::kKindInvoiceCard);
+    // Pressed again, the number is withdrawn; then made again.
+    ASSERT_TRUE(f.SuptoInvBtn->Visible && f.SuptoInvBtn->Enabled);
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "");
+    accept_recipient();
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
+    expect_tape();
+    headless::click(*f.FiscBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  const auto invoices = month_rows(data::invoice_register::kKind);
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0][data::invoice_register::kInvoiceNumber - 1], "ф.0000000001"_cp);
+  EXPECT_EQ(invoices[0][data::invoice_register::kPaymentKind - 1], "i");
+  EXPECT_EQ(invoices[0][data::invoice_register::kDocumentKind - 1], "02 ф. бкс"_cp);
 }
 
 }  // namespace

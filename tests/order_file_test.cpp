@@ -20,6 +20,8 @@
 #include "documents/order_file.h"
 #include "documents/save_dialog.h"
 #include "mainwindow/app_idle.h"
+#include "mainwindow/dialogs/question_form.h"
+#include "platform/shell.h"
 #include "support/table_builder.h"
 #include "device/com_port.h"
 #include "device/tcp_unit.h"
@@ -225,6 +227,29 @@ TEST_F(OrderFileTest, ANewClientAndANewItemAreCreatedWithTheNextCodes) {
   ASSERT_FALSE(stock.empty());
   EXPECT_EQ(stock.back()[data::stock::kCode - 1], "999997");
   EXPECT_EQ(stock.back()[data::stock::kPrice - 1], "4.20");
+}
+
+// The order's payment date (ДАТАПЛ) is the A4 invoice's payment date, in
+// place of the days the parameter file gives.
+TEST_F(OrderFileTest, TheOrdersPaymentDateReachesTheA4Invoice) {
+  platform::set_shell_open_handler([](const std::string&) { return true; });
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<documents::TSaveSellDlg&>(form);
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
+    headless::click(*f.SuptoInvBtn);
+    EXPECT_EQ(documents::A4DocumentData.PaymentDate, "15.01.2027");
+    headless::click(*f.SaveOnlyBtn);
+  });
+  const bool ok = run({kHead, {"", "КЛИЕНТ"_cp, "ФИРМА"_cp}, {"", "датапл"_cp, "15.01.2027"},
+                       {"", "СЪКРАТ"_cp, "4"}, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}});
+  platform::set_shell_open_handler({});
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(result().size(), 6u);
+  std::string page;
+  ASSERT_TRUE(platform::read_whole_file("INVOICEDATA\\INVOICE.HTML", page));
+  EXPECT_NE(page.find("<br>\r\n15.01.2027</td>"), std::string::npos);
 }
 
 // КОМПОРТ takes only a port the settings know or a serial device under

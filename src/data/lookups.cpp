@@ -405,6 +405,10 @@ void SplitVat(double& net, double& vat, const std::string& rateText, double gros
   int bad = 0;
   StrToFloatTrim(CopyStr(rateText, 1, 30), rate, bad);
   if (bad != 0) rate = 0;
+  SplitVatAtRate(net, vat, rate, gross);
+}
+
+void SplitVatAtRate(double& net, double& vat, double rate, double gross) {
   vat = 0;
   // A rate of -100 % or below has no gross price to be part of.
   if (rate != 0 && std::isfinite(rate) && rate > -100) {

@@ -123,6 +123,11 @@ void RemoveComboItem(platform::PickList& list, const std::string& text);
 
 inline constexpr char kCashPaymentCode = 'P';
 inline constexpr char kCreditPaymentCode = 'N';
+inline constexpr char kCardPaymentCode = 'D';
+
+// Whether the payment code is a card's: "D", or one of the further card kinds
+// "i" .. "s" (VISA, MASTERCARD and the others), which a document takes as "D".
+constexpr bool IsCardPaymentCode(char code) { return code == kCardPaymentCode || (code >= 'i' && code <= 's'); }
 
 // The name (column 1) of the payment kind whose code (column 2) is code
 // upper-cased; empty when absent.
@@ -142,6 +147,9 @@ bool ValidatePayment(char code, double amount);
 // percentage; 0 when it is no number, or no usable rate): vat rounded to
 // cents, ties to even, and net := gross - vat.
 void SplitVat(double& net, double& vat, const std::string& rateText, double gross);
+// The same split at the rate as a number (a percentage): every VAT figure of
+// a document (its payments, its A4 page) is split so and adds up to gross.
+void SplitVatAtRate(double& net, double& vat, double rate, double gross);
 
 // ---- Document texts that need no document ----
 

@@ -84,6 +84,7 @@ A4Input A4InputFromCurrentSale() {
   input.StornoSourceDate = StornoSourceDate;
   input.StornoSourceNumber = StornoSourceNumber;
   input.StornoSourceUNP = StornoSourceUNP;
+  if (!OrderOperatorKey.empty()) input.OrderPaymentDate = OrderHeader.PaymentDate;
   input.VatRate = mainwindow::VatRate;
   input.VatIncluded = data::VatIncluded;
   return input;
@@ -213,11 +214,14 @@ std::string BuildDocumentData(const A4Input& input) {
     d.VatBasisText = input.VatRate == 0 ? SellerData.VatBasis : "* Цените са с включен ДДС"_cp;
   else
     d.VatBasisText.clear();
-  const double base = doc.Total / ((100 + input.VatRate) / 100);
+  // Split as the payments register splits the total, so that the page's base
+  // and VAT add up to the sum to pay and its VAT is the register's.
+  double base = 0, vat = 0;
+  data::SplitVatAtRate(base, vat, input.VatRate, doc.Total);
   d.SumToPay = data::FloatToDecimalsStr(doc.Total, 2);
   d.VatRate = data::FloatToDecimalsStr(input.VatRate, 2);
   d.TaxBase = data::FloatToDecimalsStr(base, 2);
-  d.VatSum = data::FloatToDecimalsStr(doc.Total - base, 2);
+  d.VatSum = data::FloatToDecimalsStr(vat, 2);
   if (storno)
     for (std::string* amount : {&d.TaxBase, &d.VatSum, &d.SumToPay}) *amount = "-" + data::TrimStr(*amount);
 

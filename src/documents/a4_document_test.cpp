@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "data/lookups.h"
 #include "data/register_layouts.h"
+#include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/a4_files.h"
 #include "documents/documents_test_fixture.h"
@@ -248,7 +251,15 @@ TEST_F(A4Test, TheDocumentsNameNumberAndReferences) {
     EXPECT_EQ(d.SaleNumberText, c.sale) << c.name;
     EXPECT_EQ(UNPPrefix, c.unpPrefix) << c.name;
     EXPECT_EQ(d.UNPText, c.unp) << c.name;
+    // The title heads the page's body too, before the stamp and the heading.
     const std::string page = Page();
+    const std::size_t body = page.find("<body>");
+    const std::size_t title = page.find("<div class=\"title\">" + c.name + "</div>");
+    ASSERT_NE(body, std::string::npos);
+    ASSERT_NE(title, std::string::npos) << c.name;
+    EXPECT_LT(body, title);
+    EXPECT_LT(title, page.find("<div class=\"stamp\">"));
+    EXPECT_NE(page.find("<title>" + c.name + "</title>"), std::string::npos) << c.name;
     EXPECT_NE(page.find("<h1>" + c.name + "</h1>"), std::string::npos) << c.name;
     EXPECT_NE(page.find(c.prefix + " " + c.sale), std::string::npos) << c.name;
   }
@@ -278,6 +289,40 @@ TEST_F(A4Test, AmountsVatAndTheStornoSigns) {
     EXPECT_EQ(d.VatRate, data::FloatToDecimalsStr(c.rate, 2));
     EXPECT_EQ(d.VatBasisText, c.basis) << c.type << " " << c.rate;
     EXPECT_NE(GoodsTableHtml.find("Сбор:<td><td><td><td><td><td>"_cp + c.total + "<td>"), std::string::npos) << c.type;
+  }
+}
+
+// The page splits its total as the payments register does: base and VAT add
+// up to the sum to pay, and the VAT is the register's (SplitVat), also where
+// the base and the VAT would each round up on their own (3.99 at 20 % is
+// 3.325 + 0.665).
+TEST_F(A4Test, TheBaseAndTheVatAddUpToTheSumAndTheVatIsThePaymentsRegisters) {
+  struct Case {
+    std::string type;
+    double total, rate;
+    std::string base, vat;
+  } cases[] = {
+      {"1", 3.99, 20, "3.33", "0.66"},    {"1", 2.49, 20, "2.08", "0.41"},    {"1", 0.03, 20, "0.03", "0.00"},
+      {"1", 0.09, 20, "0.08", "0.01"},    {"1", 120.00, 20, "100.00", "20.00"}, {"1", 10.01, 9, "9.18", "0.83"},
+      {"1", 0.01, 20, "0.01", "0.00"},    {"6", 3.99, 20, "-3.33", "-0.66"},
+  };
+  auto cents = [](const std::string& amount) { return std::llround(data::NumberOrZero(amount) * 100); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + data::FloatToDecimalsStr(c.total, 2));
+    A4Input in = Sale(c.type);
+    in.Document.Total = c.total;
+    in.VatRate = c.rate;
+    ASSERT_EQ(Produce(in), "");
+    const A4DocumentRec& d = A4DocumentData;
+    EXPECT_EQ(d.TaxBase, c.base);
+    EXPECT_EQ(d.VatSum, c.vat);
+    EXPECT_EQ(cents(d.TaxBase) + cents(d.VatSum), cents(d.SumToPay));
+    double net = 0, vat = 0;
+    data::SplitVat(net, vat, data::FloatToDecimalsStr(c.rate, 2), c.total);
+    EXPECT_EQ(std::llabs(cents(d.VatSum)), std::llround(vat * 100));
+    const std::string page = Page();
+    EXPECT_NE(page.find(">" + c.base + "</tr>"), std::string::npos);
+    EXPECT_NE(page.find(">" + c.vat + "</tr>"), std::string::npos);
   }
 }
 

@@ -65,6 +65,9 @@ struct OrderHeaderRec {
   std::string ParamText;
   // The lines being loaded into the document (documents/imported_lines.h).
   int32_t LineCount = 0;
+  // The payment date the A4 document prints instead of its own (ДАТАПЛ, at
+  // most 30 characters); empty when the order gives none.
+  std::string PaymentDate;
 };
 extern OrderHeaderRec OrderHeader;
 // OrderHeader.OperatorKey.

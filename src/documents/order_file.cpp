@@ -194,7 +194,7 @@ bool KeywordRow(data::BaseFObj& table, int32_t row, const std::string& keyword, 
     client.PaymentKindName = name;
     client.PaymentCode = code;
   } else if (upper == "ДАТАПЛ"_cp) {
-    OrderRun.PaymentDate = data::CutStr(value, 30);
+    OrderHeader.PaymentDate = data::CutStr(value, 30);
   } else if (keyword == "СБОР"_cp) {
     OrderRun.Total = NumberOrZero(value);
     client.PaidAmount = OrderRun.Total;

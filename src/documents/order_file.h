@@ -55,7 +55,6 @@ struct OrderRunRec {
   std::string Workplace;    // РАБ.М
   std::string Site;         // the site of that workplace
   double Total = 0;         // СБОР
-  std::string PaymentDate;  // ДАТАПЛ (at most 30)
 };
 extern OrderRunRec OrderRun;
 

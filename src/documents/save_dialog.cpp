@@ -55,7 +55,6 @@ constexpr double kCombinedPayment = 0.004;
 
 const std::string kRefusalHead = "Грешка"_cp;
 
-bool IsCardLetter(char code) { return code >= 'i' && code <= 's'; }
 bool IsCash(char code) { return code == 0 || code == data::kCashPaymentCode; }
 
 std::string PaymentName(char code) {
@@ -122,7 +121,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
     if (sender == PayOnlyBtn) OrderHeader.EndingMode = 1;
     ActionCode = kActionFiscalReceipt;
     if (DialogDocTypeIs('6') && !CurrentDocument.OrigInvoiceText.empty() &&
-        (IsCash(code) || code == 'D' || code == kCombinedPaymentCode))
+        (IsCash(code) || data::IsCardPaymentCode(code) || code == kCombinedPaymentCode))
       CurrentDocumentKind = kKindCreditDeviceInvoice;
   } else if (sender == InvoBtn) {
     if (lines_refused()) return;
@@ -131,7 +130,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
     if (!DialogDocTypeIs('6')) {
       if (IsCash(code))
         CurrentDocumentKind = kKindDeviceInvoiceCash;
-      else if (code == 'D' || code == kCombinedPaymentCode)
+      else if (data::IsCardPaymentCode(code) || code == kCombinedPaymentCode)
         CurrentDocumentKind = kKindDeviceInvoiceCard;
     }
   } else if (sender == SaveOnlyBtn) {
@@ -201,7 +200,10 @@ void TSaveSellDlg::MakeA4Document(bool receipt) {
 
   std::string& recipient = CurrentClient.Recipient;
   recipient.erase(0, std::min(recipient.find_first_not_of('*'), recipient.size()));
-  // "*" accepts any text; a final "*" offers the stamp "Оригинал" (invoices).
+  // "*" accepts any text; a final "*" offers the stamp "Оригинал", which is an
+  // invoice's only: a recipient's own final "*" would offer it on a receipt.
+  const std::size_t kept = recipient.find_last_not_of('*');
+  recipient.erase(kept == std::string::npos ? 0 : kept + 1);
   std::string text = "*" + recipient + (as_receipt ? "" : "*");
   CurrentDocumentKind.clear();
   if (!mainwindow::EnterTextDialog(as_receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
@@ -262,8 +264,8 @@ void TSaveSellDlg::FormCloseQuery(bool& canClose) {
   const char code = client.PaymentCode;
   const double paid = data::NumberOrZero(PEdit->Text());
   if (data::TrimStr(client.Name).empty() &&
-      !(code == 0 || code == 'D' || code == 'I' || code == data::kCashPaymentCode || code == kCombinedPaymentCode ||
-        IsCardLetter(code))) {
+      !(code == 0 || data::IsCardPaymentCode(code) || code == 'I' || code == data::kCashPaymentCode ||
+        code == kCombinedPaymentCode)) {
     refuse("За безимени клиенти се допуска само БРОЙ и КАРТА"_cp, canClose);
     ActionCode = kActionNone;
     return;

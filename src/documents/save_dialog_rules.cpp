@@ -222,12 +222,13 @@ bool DialogDocTypeIs(char type) { return !DialogDocType.empty() && DialogDocType
 void ChooseDefaultDocumentKind() {
   std::string& kind = CurrentDocumentKind;
   const char code = CurrentClient.PaymentCode;
-  const bool cash_or_card = code == 0 || code == data::kCashPaymentCode || code == 'D' || code == kCombinedPaymentCode;
+  const bool card = data::IsCardPaymentCode(code) || code == kCombinedPaymentCode;
+  const bool cash_or_card = code == 0 || code == data::kCashPaymentCode || card;
   if (code == 0 || code == data::kCashPaymentCode)
     kind = kKindInvoiceCash;
   else if (code == data::kCreditPaymentCode)
     kind = kKindInvoiceBank;
-  else if (code == 'D' || code == kCombinedPaymentCode)
+  else if (card)
     kind = kKindInvoiceCard;
 
   const data::DocumentRec& doc = CurrentDocument;

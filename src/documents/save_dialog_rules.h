@@ -24,11 +24,11 @@ bool DialogDocTypeIs(char type);
 // CurrentDocumentKind from the client's PaymentCode, the dialog's document
 // type, the document's invoice texts, the reversed A4 document, the receipt
 // flag and the order's ending mode: cash (none, "P") "01", bank ("N") "03",
-// card or combined ("D", "X") "02" (another code keeps the kind); a credit
-// note (type "6") "11" or "13" when it names an invoice or a reversed A4
-// document, "14" against an invoice of earlier receipts; type "7" "04"; a
-// receipt (ReceiptDocumentFlag) the receipt kinds "07" .. "10" instead of
-// "01" .. "04"; a device invoice's storno "15" (other types with an
+// card or combined ("D", "i" .. "s", "X") "02" (another code keeps the kind);
+// a credit note (type "6") "11" or "13" when it names an invoice or a
+// reversed A4 document, "14" against an invoice of earlier receipts; type "7"
+// "04"; a receipt (ReceiptDocumentFlag) the receipt kinds "07" .. "10"
+// instead of "01" .. "04"; a device invoice's storno "15" (other types with an
 // OrigInvoiceText: no kind); ending mode 3 "05".
 void ChooseDefaultDocumentKind();
 

@@ -43,13 +43,14 @@ class SaveDialogTest : public testing::DocumentsTest {
  protected:
   void SetUp() override {
     testing::DocumentsTest::SetUp();
-    // The payment kinds of a shop that takes cards, credit, combined payments,
-    // advances and cheques.
+    // The payment kinds of a shop that takes cards (VISA among them), credit,
+    // combined payments, advances and cheques.
     data::VDiskCloseTable(data::payment_kinds::kFile);
     ASSERT_NO_FATAL_FAILURE(data::testing::make_vtable(
         data::payment_kinds::kFile, "12,5,10,2,10,10,10", "плащане,код,макс.,а.,дата нач.,дата пп,дата деак."_cp,
         {{"БРОЙ"_cp, "P", "5000", "1"},
          {"КАРТА"_cp, "D", "300", "1"},
+         {"VISA", "i", "500", "1"},
          {"КРЕДИТ"_cp, "N", "99999", "1"},
          {"КОМБИНИРАНО"_cp, "X", "5000", "1"},
          {"АВАНС"_cp, "V", "5000", "1"},
@@ -758,6 +759,40 @@ TEST_F(SaveDialogTest, AnA4ButtonThatCannotActChangesNothing) {
   }
 }
 
+// "Оригинал" is an invoice's box: offered for every A4 invoice and for no A4
+// receipt, whatever the recipient (none, or one with the dialog's marks).
+TEST_F(SaveDialogTest, TheOriginalBoxIsOfferedForAnInvoiceOnly) {
+  struct Case {
+    bool receipt;
+    std::string recipient, shown;
+  };
+  const std::vector<Case> cases = {
+      {false, "", ""}, {false, "**ИВАН"_cp, "ИВАН"_cp}, {true, "", ""},
+      {true, "**ИВАН"_cp, "ИВАН"_cp}, {true, "ИВАН*"_cp, "ИВАН"_cp}, {true, "*"_cp, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.receipt ? "receipt " : "invoice ") + platform::cp1251_to_utf8(c.recipient));
+    new_case();
+    named_client();
+    CurrentClient.Recipient = c.recipient;
+    ProduceA4PageHook = [](const A4Input&) { return std::string(); };
+    run_dialog("0", {[&](TSaveSellDlg& f) {
+                 headless::expect_form(c.receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
+                                       [&](ui::Form& form) {
+                                         auto& r = dynamic_cast<mainwindow::TAddPFrm&>(form);
+                                         EXPECT_EQ(r.Edit1->Text(), c.shown);
+                                         EXPECT_EQ(r.CBOriginal->Visible, !c.receipt);
+                                         if (r.CBOriginal->Visible) r.CBOriginal->SetChecked(true);
+                                         headless::click(*r.OkBtn);
+                                       });
+                 headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
+                 EXPECT_EQ(A4DocumentDone, 1);
+                 headless::click(*f.FiscBtn);
+               }});
+    EXPECT_EQ(StampFlag, c.receipt ? 0 : 1);
+  }
+}
+
 // A withdrawn A4 document takes its page with it: the button pressed again,
 // another payment kind, the dialog left with its cancel button. The receipt
 // flag goes back to what it was, so the next A4 invoice is an invoice.
@@ -855,6 +890,12 @@ TEST_F(SaveDialogTest, TheOtherButtonsAnswerTheirActions) {
          CurrentDocument.PaymentKindName = "КАРТА"_cp;
        },
        [](TSaveSellDlg& f) { return f.InvoBtn; }, kActionDeviceInvoice, kKindDeviceInvoiceCard},
+      {"device invoice, VISA", "0",
+       [] {
+         named_client();
+         CurrentDocument.PaymentKindName = "VISA";
+       },
+       [](TSaveSellDlg& f) { return f.InvoBtn; }, kActionDeviceInvoice, kKindDeviceInvoiceCard},
       {"storno of a device invoice", "6",
        [] {
          named_client();
@@ -895,15 +936,20 @@ TEST_F(SaveDialogTest, ChoosesTheDocumentKind) {
       {"no code", "0", 0, [] {}, kKindInvoiceCash},
       {"cash", "0", 'P', [] {}, kKindInvoiceCash},
       {"card", "0", 'D', [] {}, kKindInvoiceCard},
+      {"VISA", "0", 'i', [] {}, kKindInvoiceCard},
+      {"the last further card kind", "0", 's', [] {}, kKindInvoiceCard},
       {"combined", "0", 'X', [] {}, kKindInvoiceCard},
       {"bank", "0", 'N', [] {}, kKindInvoiceBank},
       {"cheque keeps no kind", "0", 'C', [] {}, ""},
       {"receipt, card", "0", 'D', [] { ReceiptDocumentFlag = 1; }, kKindReceiptCard},
+      {"receipt, MASTERCARD", "0", 'j', [] { ReceiptDocumentFlag = 1; }, kKindReceiptCard},
       {"receipt, bank", "0", 'N', [] { ReceiptDocumentFlag = 1; }, kKindReceiptBank},
       {"after an earlier receipt", "7", 'N', [] {}, kKindInvoiceOldReceipts},
       {"receipt after an earlier receipt", "7", 'N', [] { ReceiptDocumentFlag = 1; }, kKindReceiptOldReceipts},
       {"storno receipt", "6", 'P', [] {}, ""},
       {"credit note, cash", "6", 'P', [] { CurrentDocument.InvoiceNumberText = "к.0000000003"_cp; }, kKindCreditCash},
+      {"credit note, VISA", "6", 'i', [] { CurrentDocument.InvoiceNumberText = "к.0000000003"_cp; },
+       kKindCreditCash},
       {"credit note, bank", "6", 'N', [] { StornoSourceKey = "Ф.0000000002"_cp; }, kKindCreditBank},
       {"credit note of an invoice of earlier receipts", "6", 'P',
        [] {

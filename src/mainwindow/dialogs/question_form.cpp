@@ -223,7 +223,8 @@ bool EnterTextDialog(const std::string& caption, const std::string& label, std::
   form->SetupCommon(caption);
   std::string proposal = text;
   const bool any_text = !proposal.empty() && proposal.front() == '*';
-  const bool original = !proposal.empty() && proposal.back() == '*';
+  // A mark is one character: a lone "*" is the first mark only.
+  const bool original = proposal.size() > (any_text ? 1u : 0u) && proposal.back() == '*';
   if (any_text) proposal.erase(0, 1);
   if (original && !proposal.empty()) proposal.pop_back();
   form->DialogMode = any_text ? kModeText : kModeWholeNumber;

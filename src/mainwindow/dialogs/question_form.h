@@ -73,8 +73,9 @@ class TAddPFrm : public ui::Form {
 bool EnterAmountDialog(const std::string& caption, const std::string& label, double& amount);
 
 // Mode 5 (a whole number above 0); a proposal beginning with "*" gives mode 6
-// (any text), and one ending with "*" offers the check box "Оригинал"; both
-// marks are taken off the proposal shown. On OK text := the field as typed and
+// (any text), and one ending with a further "*" offers the check box
+// "Оригинал" (a lone "*" is the first mark only); both marks are taken off
+// the proposal shown. On OK text := the field as typed and
 // OriginalChecked := the box's state. False (text unchanged) on Cancel.
 bool EnterTextDialog(const std::string& caption, const std::string& label, std::string& text);
 

@@ -184,6 +184,21 @@ TEST_F(AddPFrmTest, TextDialogTakesItsMarksOffAndOffersTheOriginalStamp) {
   EXPECT_EQ(text, "Иван Петров"_cp);
   EXPECT_EQ(OriginalChecked, 0);
 
+  // An empty proposal: a lone "*" is the first mark only, "**" both.
+  for (const std::string& marks : {std::string("*"), std::string("**")}) {
+    SCOPED_TRACE(marks);
+    text = marks;
+    answer(
+        [&marks](TAddPFrm& f) {
+          EXPECT_EQ(f.DialogMode, kModeText);
+          EXPECT_EQ(f.Edit1->Text(), "");
+          EXPECT_EQ(f.CBOriginal->Visible, marks == "**");
+        },
+        true);
+    EXPECT_TRUE(EnterTextDialog("c", "l", text));
+    EXPECT_EQ(text, "");
+  }
+
   // Without marks: a whole number, typed as it stands.
   text = "15";
   answer(
