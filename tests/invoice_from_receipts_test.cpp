@@ -2,7 +2,14 @@
 // emulator: two cash receipts sold and registered, "OPENINVBOX" lists them in
 // "Изберете бонове", both are chosen, and the document of type "7" holds
 // their lines at the prices they were sold at, the combined payment of the
-// two, one invoice row per receipt, and the stock table as it was.
+// two, one invoice row per receipt, and the stock table as it was. A session
+// that ends with it open (closed, logged out, killed) never leaves it to be
+// finished as a sale.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +58,13 @@ class InvoiceFromReceiptsTest : public AdminSaleScreenTest {
       }
       headless::click(*d.OKBtn);
     });
+  }
+
+  // The document of type "7" over the receipt of the sale number.
+  static void open_invoice_over(const std::string& sale) {
+    expect_choice({sale});
+    mainwindow::Admin.OpenInvoiceFromReceiptHook();
+    headless::verify_script_done();
   }
 
   static std::vector<std::vector<std::string>> sample_rows() {
@@ -177,6 +191,129 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
   mainwindow::Admin.OpenInvoiceFromReceiptHook();
   headless::verify_script_done();
 }
+
+// How a session ends with an invoice over earlier receipts open.
+enum class Ending { kClose, kLogOutThenClose, kLogOutAndIn, kKill };
+
+class InvoiceOverReceiptsEndTest : public InvoiceFromReceiptsTest, public ::testing::WithParamInterface<Ending> {
+ protected:
+  void SetUp() override {
+    InvoiceFromReceiptsTest::SetUp();
+    // The cashier of the taken log-in state can also log in by key.
+    ASSERT_TRUE(add_cashier());
+  }
+
+  // The window closed, and the program started again on the data directory
+  // as a new process starts it.
+  static void restart() {
+    ui::Application.MainForm = nullptr;
+    Form1->Close();
+    delete Form1;
+    Form1 = nullptr;
+    data::TerminateFlag = false;
+    data::LastErrorCode = 0;
+    mainwindow::HiddenEntryFlag = 0;
+    Form1 = new mainwindow::TForm1();
+    ASSERT_EQ(data::LastErrorCode, 0);
+    documents::InstallDocumentHooks();
+    admin::InstallAdminHooks();
+  }
+
+  // The lines the cashier's working table of sold items holds in the store
+  // (whoever is logged in).
+  static size_t lines_in_working_tables() {
+    data::DocumentRec cashier;
+    data::LoadOperator(cashier, 7);
+    return store_rows(data::OperatorWorkFile(data::items_register::kKind, cashier)).size();
+  }
+
+  static void log_out() {
+    type(".");
+    ASSERT_EQ(CurrentDocument.OperatorCode, 0);
+  }
+
+  // The document opened over the receipt in a child process of this one,
+  // which is then killed (SIGKILL): what the kill leaves on disk is what the
+  // child stored before it. What the child reported: its document type and
+  // its number of lines.
+  static std::string open_in_killed_child(const std::string& sale) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    std::cout.flush();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      ::alarm(60);  // a child that hangs ends instead
+      try {
+        open_invoice_over(sale);
+      } catch (...) {
+        ::_exit(3);
+      }
+      const std::string said = CurrentDocument.DocType + " " + std::to_string(CurrentDocument.LineCount);
+      (void)!::write(fds[1], said.data(), said.size());
+      ::raise(SIGKILL);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return "the child was not killed";
+    return said;
+  }
+};
+
+// The window closed, the cashier logged out (and the window closed, or a
+// log-in again in the same run), or the process killed. The close and the
+// log-out remove the invoice's lines; the kill leaves them in the working
+// tables. At the next log-in the basket is empty, nothing of the invoice is
+// left in the working tables, and Enter on the empty line registers no second
+// receipt for the goods.
+TEST_P(InvoiceOverReceiptsEndTest, AnInvoiceOverReceiptsLeftOpenNeverComesBackAsASale) {
+  const std::string sale = sell_for_cash({"3*12"});
+  ASSERT_FALSE(sale.empty());
+  ASSERT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
+
+  if (GetParam() == Ending::kKill) {
+    ASSERT_EQ(open_in_killed_child(sale), "7 1");
+  } else {
+    open_invoice_over(sale);
+    ASSERT_EQ(CurrentDocument.DocType, "7");
+    ASSERT_EQ(CurrentDocument.LineCount, 1);
+    if (GetParam() != Ending::kClose) {
+      ASSERT_NO_FATAL_FAILURE(log_out());
+    }
+  }
+  if (GetParam() != Ending::kLogOutAndIn) {
+    ASSERT_NO_FATAL_FAILURE(restart());
+  }
+  EXPECT_EQ(lines_in_working_tables(), GetParam() == Ending::kKill ? 1u : 0u);
+  ASSERT_TRUE(log_in_by_key());
+
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+  EXPECT_NE(CurrentDocument.DocType, "7");
+  EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
+  EXPECT_FALSE(Form1->GridBox->Visible);
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
+  EXPECT_EQ(data::LastErrorCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, InvoiceOverReceiptsEndTest,
+                         ::testing::Values(Ending::kClose, Ending::kLogOutThenClose, Ending::kLogOutAndIn,
+                                           Ending::kKill),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                           switch (info.param) {
+                             case Ending::kClose: return "Closed";
+                             case Ending::kLogOutThenClose: return "LoggedOutThenClosed";
+                             case Ending::kLogOutAndIn: return "LoggedOutAndIn";
+                             case Ending::kKill: return "Killed";
+                           }
+                           return "";
+                         });
 
 TEST_F(InvoiceFromReceiptsTest, ACancelledChoiceLeavesTheSaleScreenEmpty) {
   sell_for_cash({"4"});

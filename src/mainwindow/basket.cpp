@@ -455,6 +455,11 @@ bool BasketLocked() {
   return true;
 }
 
+void DropInvoiceOverReceipts() {
+  if (!DocTypeIs("7") || CurrentDocument.LineCount <= 0 || !BasketGrid() || BasketLocked()) return;
+  ClearBasketLines();
+}
+
 void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   ok = false;
   if (BasketLocked()) return;

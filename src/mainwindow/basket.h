@@ -68,6 +68,13 @@ bool CheckDeviceForSale(int32_t kind);
 // stay as they are: true, with a beep. Every change of the lines asks first.
 bool BasketLocked();
 
+// An invoice over earlier receipts is made in the session that chose its
+// receipts, or not at all: at the log-out and the shut-down its lines are
+// removed without a question (none recorded as annulled: they were sold on
+// their receipts), so that no later session takes them for a sale. Nothing for
+// any other document, nor while the document's state is kept on disk.
+void DropInvoiceOverReceipts();
+
 // Adds the stock record (its code is the text of the input line) with the
 // quantity: refused at the 181st line ("Твърде много за една кошница"), without
 // a device, for a nameless item, a zero value, a unit the quantity does not fit
