@@ -2,9 +2,9 @@
 // emulator: two cash receipts sold and registered, "OPENINVBOX" lists them in
 // "Изберете бонове", both are chosen, and the document of type "7" holds
 // their lines at the prices they were sold at, the combined payment of the
-// two, one invoice row per receipt, and the stock table as it was. A session
-// that ends with it open (closed, logged out, killed) never leaves it to be
-// finished as a sale.
+// two, one invoice row per receipt, and the stock table as it was. Its lines
+// cannot be changed, and a session that ends with it open (closed, logged
+// out, killed) never leaves it to be finished as a sale.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,10 @@
 
 #include "admin/install_hooks.h"
 #include "admin/receipt_select_dialog.h"
+#include "admin/record_editor_form.h"
 #include "data/dates.h"
 #include "data/schema.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/a4_document.h"
@@ -190,6 +192,89 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
   });
   mainwindow::Admin.OpenInvoiceFromReceiptHook();
   headless::verify_script_done();
+}
+
+// The lines of the invoice are the receipt's lines as sold: every change the
+// cashier tries is refused with its message, and a recomputation (the client
+// cleared with "K0") keeps the price the receipt was sold at although the
+// stock's price has changed since. The page made over the receipt then adds
+// up to what the invoice register keeps for it.
+TEST_F(InvoiceFromReceiptsTest, TheLinesOfAnInvoiceOverReceiptsStayAsSoldAndItsPageAddsUpAsItsRegister) {
+  const std::string sale = sell_for_cash({"3*12"});
+  ASSERT_FALSE(sale.empty());
+  open_invoice_over(sale);
+  ASSERT_EQ(CurrentDocument.DocType, "7");
+  const std::vector<Line> sold = {{"000012", "3", "2.49", "7.47", ""}};
+  ASSERT_EQ(lines(), sold);
+
+  const std::string refusal = "Редовете на фактура върху издадени бонове не могат да се променят"_cp;
+  data::AllowPriceChange = 1;
+  data::AllowDiscounts = 1;
+  const auto none = [] {};
+  struct Try {
+    const char* what;
+    std::function<void()> before;  // the dialogs that come before the refusal
+    std::function<void()> act;
+  } tries[] = {
+      {"+", none, [] { type("+"); }},
+      {"q", none, [] { type("q"); }},
+      {"a", none, [] { type("a"); }},
+      {"F4", none, [] { press(ui::VK_F4); }},
+      {"a new code", none, [] { enter("4"); }},
+      {"a quantity and a new code", none, [] { enter("2*4"); }},
+      {"F8, the item's price changed to 4.20",
+       [] {
+         headless::expect_form("TEditLForm", [](ui::Form& form) {
+           auto& editor = static_cast<admin::TEditLForm&>(form);
+           editor.Edit2->SetText("4.20");
+           headless::click(*editor.OkBtn);
+         });
+       },
+       [] { press(ui::VK_F8); }},
+  };
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.what);
+    t.before();
+    headless::expect_message(refusal);
+    t.act();
+    headless::verify_script_done();
+    EXPECT_EQ(CurrentDocument.DocType, "7");
+    EXPECT_EQ(lines(), sold);
+    Form1->CodeEdit->SetText("");
+  }
+  enter("K0");
+  EXPECT_EQ(lines(), sold);
+  EXPECT_NEAR(CurrentDocument.Total, 7.47, 1e-9);
+
+  data::CurrentClient.Name = "ФИРМА ООД"_cp;
+  CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+  CurrentDocument.ClientCode = "58";
+  std::string page_total, page_sales;
+  documents::ProduceA4PageHook = [&](const documents::A4Input& input) {
+    const std::string refused = documents::BuildDocumentData(input);
+    page_total = documents::A4DocumentData.SumToPay;
+    page_sales = documents::A4DocumentData.SaleNumberText;
+    return refused;
+  };
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
+    headless::click(*f.SuptoInvBtn);
+    expect_tape();
+    headless::click(*f.SaveOnlyBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  documents::ProduceA4PageHook = nullptr;
+
+  EXPECT_EQ(page_sales, sale);
+  const auto invoices = month_rows(data::invoice_register::kKind);
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0][data::invoice_register::kSaleNumber - 1], sale);
+  EXPECT_EQ(page_total, invoices[0][data::invoice_register::kAmount - 1]);
+  EXPECT_EQ(page_total, "7.47");
 }
 
 // How a session ends with an invoice over earlier receipts open.
