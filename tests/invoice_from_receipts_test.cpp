@@ -2,7 +2,14 @@
 // emulator: two cash receipts sold and registered, "OPENINVBOX" lists them in
 // "Изберете бонове", both are chosen, and the document of type "7" holds
 // their lines at the prices they were sold at, the combined payment of the
-// two, one invoice row per receipt, and the stock table as it was.
+// two, one invoice row per receipt, and the stock table as it was. Its lines
+// cannot be changed, and a session that ends with it open (closed, logged
+// out, killed) never leaves it to be finished as a sale.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,8 +17,10 @@
 
 #include "admin/install_hooks.h"
 #include "admin/receipt_select_dialog.h"
+#include "admin/record_editor_form.h"
 #include "data/dates.h"
 #include "data/schema.h"
+#include "data/settings.h"
 #include "data/strings.h"
 #include "data/vdisk.h"
 #include "documents/a4_document.h"
@@ -51,6 +60,13 @@ class InvoiceFromReceiptsTest : public AdminSaleScreenTest {
       }
       headless::click(*d.OKBtn);
     });
+  }
+
+  // The document of type "7" over the receipt of the sale number.
+  static void open_invoice_over(const std::string& sale) {
+    expect_choice({sale});
+    mainwindow::Admin.OpenInvoiceFromReceiptHook();
+    headless::verify_script_done();
   }
 
   static std::vector<std::vector<std::string>> sample_rows() {
@@ -177,6 +193,212 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
   mainwindow::Admin.OpenInvoiceFromReceiptHook();
   headless::verify_script_done();
 }
+
+// The lines of the invoice are the receipt's lines as sold: every change the
+// cashier tries is refused with its message, and a recomputation (the client
+// cleared with "K0") keeps the price the receipt was sold at although the
+// stock's price has changed since. The page made over the receipt then adds
+// up to what the invoice register keeps for it.
+TEST_F(InvoiceFromReceiptsTest, TheLinesOfAnInvoiceOverReceiptsStayAsSoldAndItsPageAddsUpAsItsRegister) {
+  const std::string sale = sell_for_cash({"3*12"});
+  ASSERT_FALSE(sale.empty());
+  open_invoice_over(sale);
+  ASSERT_EQ(CurrentDocument.DocType, "7");
+  const std::vector<Line> sold = {{"000012", "3", "2.49", "7.47", ""}};
+  ASSERT_EQ(lines(), sold);
+
+  const std::string refusal = "Редовете на фактура върху издадени бонове не могат да се променят"_cp;
+  data::AllowPriceChange = 1;
+  data::AllowDiscounts = 1;
+  const auto none = [] {};
+  struct Try {
+    const char* what;
+    std::function<void()> before;  // the dialogs that come before the refusal
+    std::function<void()> act;
+  } tries[] = {
+      {"+", none, [] { type("+"); }},
+      {"q", none, [] { type("q"); }},
+      {"a", none, [] { type("a"); }},
+      {"F4", none, [] { press(ui::VK_F4); }},
+      {"a new code", none, [] { enter("4"); }},
+      {"a quantity and a new code", none, [] { enter("2*4"); }},
+      {"F8, the item's price changed to 4.20",
+       [] {
+         headless::expect_form("TEditLForm", [](ui::Form& form) {
+           auto& editor = static_cast<admin::TEditLForm&>(form);
+           editor.Edit2->SetText("4.20");
+           headless::click(*editor.OkBtn);
+         });
+       },
+       [] { press(ui::VK_F8); }},
+  };
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.what);
+    t.before();
+    headless::expect_message(refusal);
+    t.act();
+    headless::verify_script_done();
+    EXPECT_EQ(CurrentDocument.DocType, "7");
+    EXPECT_EQ(lines(), sold);
+    Form1->CodeEdit->SetText("");
+  }
+  enter("K0");
+  EXPECT_EQ(lines(), sold);
+  EXPECT_NEAR(CurrentDocument.Total, 7.47, 1e-9);
+
+  data::CurrentClient.Name = "ФИРМА ООД"_cp;
+  CurrentDocument.ClientRef = "N"_cp + "ФИРМА ООД"_cp;
+  CurrentDocument.ClientCode = "58";
+  std::string page_total, page_sales;
+  documents::ProduceA4PageHook = [&](const documents::A4Input& input) {
+    const std::string refused = documents::BuildDocumentData(input);
+    page_total = documents::A4DocumentData.SumToPay;
+    page_sales = documents::A4DocumentData.SaleNumberText;
+    return refused;
+  };
+  headless::expect_form("TSaveSellDlg", [](ui::Form& form) {
+    auto& f = dynamic_cast<TSaveSellDlg&>(form);
+    headless::expect_form("TAddPFrm", [](ui::Form& input) {
+      headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
+    });
+    headless::click(*f.SuptoInvBtn);
+    expect_tape();
+    headless::click(*f.SaveOnlyBtn);
+  });
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  documents::ProduceA4PageHook = nullptr;
+
+  EXPECT_EQ(page_sales, sale);
+  const auto invoices = month_rows(data::invoice_register::kKind);
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0][data::invoice_register::kSaleNumber - 1], sale);
+  EXPECT_EQ(page_total, invoices[0][data::invoice_register::kAmount - 1]);
+  EXPECT_EQ(page_total, "7.47");
+}
+
+// How a session ends with an invoice over earlier receipts open.
+enum class Ending { kClose, kLogOutThenClose, kLogOutAndIn, kKill };
+
+class InvoiceOverReceiptsEndTest : public InvoiceFromReceiptsTest, public ::testing::WithParamInterface<Ending> {
+ protected:
+  void SetUp() override {
+    InvoiceFromReceiptsTest::SetUp();
+    // The cashier of the taken log-in state can also log in by key.
+    ASSERT_TRUE(add_cashier());
+  }
+
+  // The window closed, and the program started again on the data directory
+  // as a new process starts it.
+  static void restart() {
+    ui::Application.MainForm = nullptr;
+    Form1->Close();
+    delete Form1;
+    Form1 = nullptr;
+    data::TerminateFlag = false;
+    data::LastErrorCode = 0;
+    mainwindow::HiddenEntryFlag = 0;
+    Form1 = new mainwindow::TForm1();
+    ASSERT_EQ(data::LastErrorCode, 0);
+    documents::InstallDocumentHooks();
+    admin::InstallAdminHooks();
+  }
+
+  // The lines the cashier's working table of sold items holds in the store
+  // (whoever is logged in).
+  static size_t lines_in_working_tables() {
+    data::DocumentRec cashier;
+    data::LoadOperator(cashier, 7);
+    return store_rows(data::OperatorWorkFile(data::items_register::kKind, cashier)).size();
+  }
+
+  static void log_out() {
+    type(".");
+    ASSERT_EQ(CurrentDocument.OperatorCode, 0);
+  }
+
+  // The document opened over the receipt in a child process of this one,
+  // which is then killed (SIGKILL): what the kill leaves on disk is what the
+  // child stored before it. What the child reported: its document type and
+  // its number of lines.
+  static std::string open_in_killed_child(const std::string& sale) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    std::cout.flush();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      ::alarm(60);  // a child that hangs ends instead
+      try {
+        open_invoice_over(sale);
+      } catch (...) {
+        ::_exit(3);
+      }
+      const std::string said = CurrentDocument.DocType + " " + std::to_string(CurrentDocument.LineCount);
+      (void)!::write(fds[1], said.data(), said.size());
+      ::raise(SIGKILL);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return "the child was not killed";
+    return said;
+  }
+};
+
+// The window closed, the cashier logged out (and the window closed, or a
+// log-in again in the same run), or the process killed. The close and the
+// log-out remove the invoice's lines; the kill leaves them in the working
+// tables. At the next log-in the basket is empty, nothing of the invoice is
+// left in the working tables, and Enter on the empty line registers no second
+// receipt for the goods.
+TEST_P(InvoiceOverReceiptsEndTest, AnInvoiceOverReceiptsLeftOpenNeverComesBackAsASale) {
+  const std::string sale = sell_for_cash({"3*12"});
+  ASSERT_FALSE(sale.empty());
+  ASSERT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
+
+  if (GetParam() == Ending::kKill) {
+    ASSERT_EQ(open_in_killed_child(sale), "7 1");
+  } else {
+    open_invoice_over(sale);
+    ASSERT_EQ(CurrentDocument.DocType, "7");
+    ASSERT_EQ(CurrentDocument.LineCount, 1);
+    if (GetParam() != Ending::kClose) {
+      ASSERT_NO_FATAL_FAILURE(log_out());
+    }
+  }
+  if (GetParam() != Ending::kLogOutAndIn) {
+    ASSERT_NO_FATAL_FAILURE(restart());
+  }
+  EXPECT_EQ(lines_in_working_tables(), GetParam() == Ending::kKill ? 1u : 0u);
+  ASSERT_TRUE(log_in_by_key());
+
+  EXPECT_EQ(CurrentDocument.LineCount, 0);
+  EXPECT_NE(CurrentDocument.DocType, "7");
+  EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
+  EXPECT_FALSE(Form1->GridBox->Visible);
+  press(ui::VK_RETURN);
+  headless::verify_script_done();
+  EXPECT_EQ(month_rows(data::sales_register::kKind).size(), 1u);
+  EXPECT_EQ(data::LastErrorCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, InvoiceOverReceiptsEndTest,
+                         ::testing::Values(Ending::kClose, Ending::kLogOutThenClose, Ending::kLogOutAndIn,
+                                           Ending::kKill),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                           switch (info.param) {
+                             case Ending::kClose: return "Closed";
+                             case Ending::kLogOutThenClose: return "LoggedOutThenClosed";
+                             case Ending::kLogOutAndIn: return "LoggedOutAndIn";
+                             case Ending::kKill: return "Killed";
+                           }
+                           return "";
+                         });
 
 TEST_F(InvoiceFromReceiptsTest, ACancelledChoiceLeavesTheSaleScreenEmpty) {
   sell_for_cash({"4"});

@@ -34,7 +34,7 @@ std::string CurrentLineCell(int32_t column) {
 // takes the price now in the stock table; it becomes the last line.
 void EnterLineAgain() {
   mainwindow::TForm1* form = mainwindow::Form1;
-  if (!form || data::CurrentDocument.LineCount <= 0) return;
+  if (!form || data::CurrentDocument.LineCount <= 0 || mainwindow::LinesFixed()) return;
   const std::string code = CurrentLineCell(mainwindow::kBasketCode);
   const std::string quantity = CurrentLineCell(mainwindow::kBasketQuantity);
   const int32_t lines = data::CurrentDocument.LineCount;

@@ -14,7 +14,9 @@ namespace orvel::admin {
 // only tells so ("Няма разрешение за промяна на цени").
 //
 // A changed price: the item is marked active today, event "33" is logged, and
-// the current line is removed and entered again with its quantity. A new item
+// the current line is removed and entered again with its quantity (not on an
+// invoice over earlier receipts, whose lines keep their price: the refusal of
+// mainwindow::LinesFixed is shown instead). A new item
 // added while the stock table is in use on the sale screen: the table is
 // opened again (so its new last record is seen), event "34" is logged and the
 // stock list is reloaded. The basket's view state is the same afterwards.

@@ -642,6 +642,13 @@ void RecoverOpenSale(TSGrid& grid) {
     ClearAllWorkRegisters();
     return;
   }
+  // An invoice over earlier receipts left by a run that ended without its
+  // shut-down is dropped, as the shut-down drops it: rebuilt, its lines would
+  // be a sale.
+  if (WorkTablesHoldInvoiceOverReceipts()) {
+    mainwindow::ResetDocument();
+    return;
+  }
   RebuildOpenSale(grid);
 }
 

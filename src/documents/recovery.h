@@ -41,7 +41,10 @@ inline constexpr int32_t kRecoveryUnsettled = 3;      // the open receipt or the
 // 6 s unless one is on the screen, and this copy's LASTPROCESSID.TXT deleted;
 // nothing is rebuilt then. Otherwise, in a run without interaction
 // (InteractiveMode 0) the operator's working tables are removed (an automated
-// run never resumes a sale); in an interactive run the open sale is rebuilt
+// run never resumes a sale); working tables that hold an invoice over earlier
+// receipts (WorkTablesHoldInvoiceOverReceipts: a run ended without the
+// shut-down or log-out that would have dropped it) go with the document
+// (mainwindow::ResetDocument); otherwise the open sale is rebuilt
 // (RebuildOpenSale). While a document state is left that could not be
 // settled, nothing is rebuilt and TerminateFlag is set.
 void RecoverOpenSale(mainwindow::TSGrid& grid);

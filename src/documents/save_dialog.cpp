@@ -146,6 +146,8 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
     RunCombinedPayment();
   } else if (sender == SuptoInvBtn || sender == SuptoRazpBtn) {
     MakeA4Document(sender == SuptoRazpBtn);
+    FocusDefaultSaveButton();
+    return;
   }
 
   ui::Button* focus = nullptr;
@@ -175,7 +177,9 @@ void TSaveSellDlg::MakeA4Document(bool receipt) {
   if (!doc.InvoiceNumberText.empty()) {
     WithdrawA4Document();
     ReceiptDocumentFlag = flag_before_a4_;
-    RefreshSaveDialogButtons();
+    // The header no longer names the number withdrawn.
+    BuildSaveDialogHeader();
+    RefreshButtonsAndOrderLine();
     return;
   }
 

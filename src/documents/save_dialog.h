@@ -107,7 +107,7 @@ class TSaveSellDlg : public ui::Form {
   // SubHeadLabel hidden. Returns the total with 2 decimals.
   std::string BuildSaveDialogHeader();
   // The focus to the button the document's main choice is (while the form is
-  // showing).
+  // showing); once the A4 document is made, the button that finishes it.
   void FocusDefaultSaveButton();
   void FormShow();
 
@@ -129,6 +129,10 @@ class TSaveSellDlg : public ui::Form {
  private:
   void ApplyDialogFontSizes();
   void FillPaymentKinds();
+  // RefreshSaveDialogButtons, then the order's header and footer line in
+  // SubHeadLabel when the order has one: the sub-header lines and the buttons
+  // as the set-up shows them for the document as it stands.
+  void RefreshButtonsAndOrderLine();
   // The A4 step of SuptoInvBtn and SuptoRazpBtn: the document made (its
   // number, the recipient, the values of its page, the page itself), or,
   // when it has a number, that number withdrawn. A press that makes nothing

@@ -165,12 +165,16 @@ void TSaveSellDlg::SetupSaveDialog() {
   MixBtn->Enabled = CurrentClient.PaymentCode == kCombinedPaymentCode;
   PEdit->Enabled = !MixBtn->Enabled;
   PayLineLabel->Caption = doc.PaymentParts;
+  RefreshButtonsAndOrderLine();
+  FocusDefaultSaveButton();
+}
+
+void TSaveSellDlg::RefreshButtonsAndOrderLine() {
   RefreshSaveDialogButtons();
   if (!OrderHeader.HeaderText.empty()) {
     SubHeadLabel->Caption = data::CutStr(OrderHeader.HeaderText + " >> " + OrderHeader.FooterText);
     SubHeadLabel->Visible = true;
   }
-  FocusDefaultSaveButton();
 }
 
 std::string TSaveSellDlg::BuildSaveDialogHeader() {
@@ -254,6 +258,14 @@ void TSaveSellDlg::FocusDefaultSaveButton() {
     FiscBtn->SetFocus();
     return;
   }
+  // The A4 document made, Enter goes on to finish it: its number button
+  // withdraws it, and that takes a press of its own.
+  if (A4DocumentDone)
+    for (ui::Button* b : {PayOnlyBtn, SaveOnlyBtn})
+      if (b->CanFocus()) {
+        b->SetFocus();
+        return;
+      }
   ui::Button* a4 = OrderHeader.EndingMode == 5 ? SuptoRazpBtn : SuptoInvBtn;
   ui::Button* last = nullptr;
   for (ui::Button* b : {SaveOnlyBtn, InvoBtn, ServMonBtn, SuptoRazpBtn, a4, NnFiscBtn})

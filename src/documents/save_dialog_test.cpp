@@ -697,6 +697,67 @@ TEST_F(SaveDialogTest, TheA4StepGivesThePageItsValues) {
   }
 }
 
+// Once the A4 document is made, Enter finishes it: the focus is on the button
+// that does (the fiscal receipt, the receipt that only pays, "Само запис"),
+// not on the A4 button, whose press withdraws the document. Pressed on
+// purpose, that button withdraws it, and the header no longer names the
+// number withdrawn.
+TEST_F(SaveDialogTest, AfterTheA4StepEnterFinishesTheDocumentAndOnlyItsOwnPressWithdrawsIt) {
+  struct Case {
+    const char* what;
+    std::string type;
+    std::function<void()> setup;
+    ui::Button* TSaveSellDlg::*finishing;
+    int32_t action;
+  };
+  const std::vector<Case> cases = {
+      {"an invoice over earlier receipts", "7", [] {}, &TSaveSellDlg::SaveOnlyBtn, kActionSaveOnly},
+      {"paid by bank",
+       "0",
+       [] {
+         CurrentClient.PaymentCode = 'N';
+         CurrentDocument.PaymentKindName = "КРЕДИТ"_cp;
+       },
+       &TSaveSellDlg::SaveOnlyBtn, kActionSaveOnly},
+      {"paid in cash", "0", [] {}, &TSaveSellDlg::FiscBtn, kActionFiscalReceipt},
+      {"an order whose receipt only pays the invoice", "0",
+       [] {
+         OrderOperatorKey = "1";
+         OrderHeader.EndingMode = 1;
+       },
+       &TSaveSellDlg::PayOnlyBtn, kActionFiscalReceipt},
+  };
+  const std::string number = "ф.0000000001"_cp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_case();
+    named_client();
+    c.setup();
+    ProduceA4PageHook = [](const A4Input&) { return std::string(); };
+    const int32_t action = run_dialog(c.type, {[&](TSaveSellDlg& f) {
+      const auto shown_number = [&f, &number] {
+        return f.SubHeadLabel->Visible && f.SubHeadLabel->Caption.find(number) != std::string::npos;
+      };
+      answer_recipient("Получател по фактурата"_cp, "x");
+      headless::click(*f.SuptoInvBtn);
+      ASSERT_EQ(A4DocumentDone, 1);
+      EXPECT_TRUE(shown_number());
+      EXPECT_TRUE((f.*c.finishing)->Focused());
+
+      headless::click(*f.SuptoInvBtn);
+      EXPECT_EQ(A4DocumentDone, 0);
+      EXPECT_FALSE(shown_number());
+
+      answer_recipient("Получател по фактурата"_cp, "x");
+      headless::click(*f.SuptoInvBtn);
+      headless::press_key(f, ui::VK_RETURN);
+    }});
+    EXPECT_EQ(action, c.action);
+    EXPECT_EQ(CurrentDocument.InvoiceNumberText, number);
+    EXPECT_EQ(A4DocumentDone, 1);
+  }
+}
+
 // An A4 button that cannot make its document leaves the document and the
 // dialog as they were (no number, no receipt flag, the kind kept) and says
 // why; the dialog goes on to another choice.

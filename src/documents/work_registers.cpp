@@ -486,6 +486,35 @@ bool OpenWorkRegister(data::RegisterKind kind) {
   return !name.empty() && data::VDiskOpenTable(name);
 }
 
+namespace {
+
+// The spare record of a working table and, in it, the cell that keeps the
+// document type of an invoice over earlier receipts.
+constexpr int32_t kSpareRecord = 0;
+constexpr int32_t kKeptTypeColumn = items::kUnp;
+const std::string kInvoiceOverReceiptsType = "7";
+
+// The sold items' spare record: the document type of an invoice over earlier
+// receipts, blank for any other document.
+void KeepDocumentType() {
+  VTableObj* entry = WorkRegisterEntry(items::kKind);
+  if (!entry) return;
+  entry->Open = 1;
+  entry->FillBuffer(' ');
+  if (CurrentDocument.DocType == kInvoiceOverReceiptsType) entry->PutCell(kKeptTypeColumn, kInvoiceOverReceiptsType);
+  entry->WriteRecord(kSpareRecord);
+}
+
+}  // namespace
+
+bool WorkTablesHoldInvoiceOverReceipts() {
+  const std::string name = data::OperatorWorkFile(items::kKind, CurrentDocument);
+  if (name.empty() || data::ErrorPending() || !data::VDiskContains(name)) return false;
+  std::string type;
+  data::VDiskGetCell(name, kSpareRecord, kKeptTypeColumn, type);
+  return data::TrimStr(type) == kInvoiceOverReceiptsType;
+}
+
 void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
   const data::DocumentRec& doc = CurrentDocument;
   const int32_t lines = std::min(doc.LineCount, data::kMaxDocumentLines);
@@ -501,6 +530,7 @@ void SaveDocumentToRegisters(const mainwindow::TSGrid& basket) {
       CheckSums(WriteItemRows(storno::kKind, basket, 1, lines));
       if (HasInvoiceNumber()) WriteInvoices();
     } else {
+      KeepDocumentType();
       const RowSums sums = WriteItemRows(items::kKind, basket, 1, lines);
       CheckSums(sums);
       if (!data::ErrorPending()) {

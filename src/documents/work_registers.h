@@ -8,7 +8,10 @@
 // Working tables (names by data::OperatorWorkFile, from CurrentDocument's
 // prefixes): 1 sales (one header row), 2 payments, 3 sold items, 4 storno
 // items, 5 annulled items, 101 service sums, 601 invoices. Record 0 is spare
-// and the rows start at record 1; every writer leaves its table as emptying
+// (no register reader takes it; the sold items' record 0 keeps the document
+// type of an invoice over earlier receipts, see
+// WorkTablesHoldInvoiceOverReceipts) and the rows start at record 1; every
+// writer leaves its table as emptying
 // it and writing all rows anew, cell by cell, would (a cell it does not set
 // stays blank). The item writers (3, 4, 5) write only the rows that come out
 // different from the record the table holds: after a line is added to a
@@ -58,6 +61,14 @@ bool OpenWorkRegister(data::RegisterKind kind);
 // from Total or DiscountTotal ends the program (fatal error 16). Then, with no
 // error pending, the store's state file is saved.
 void SaveDocumentToRegisters(const mainwindow::TSGrid& basket);
+
+// Whether the operator's working tables hold an invoice over earlier receipts
+// (document type "7"). The document record alone knows the type, and it goes
+// with the process; SaveDocumentToRegisters therefore keeps it in the first
+// cell of the spare record 0 of the sold items' table ("7", blank for any
+// other document), so that the log-in after a crash can tell the lines are no
+// sale.
+bool WorkTablesHoldInvoiceOverReceipts();
 
 // line > 0 (a line removed from an open sale), unless an order file is being
 // processed: CloseDate and CloseTime := now, register 5 holds that one line, is

@@ -467,9 +467,20 @@ bool BasketLocked() {
   return true;
 }
 
+bool LinesFixed() {
+  if (!DocTypeIs("7")) return false;
+  platform::ui::ShowMessage("Редовете на фактура върху издадени бонове не могат да се променят"_cp);
+  return true;
+}
+
+void DropInvoiceOverReceipts() {
+  if (!DocTypeIs("7") || CurrentDocument.LineCount <= 0 || !BasketGrid() || BasketLocked()) return;
+  ClearBasketLines();
+}
+
 void AddLineToBasket(std::string& stockRecord, bool& ok, double quantity) {
   ok = false;
-  if (BasketLocked()) return;
+  if (BasketLocked() || LinesFixed()) return;
   TSGrid* grid = BasketGrid();
   DocumentRec& doc = CurrentDocument;
   if (!grid || !Form1) return;
@@ -589,7 +600,9 @@ void RecalcSaleDocument(TSGrid& grid, std::string& totalText) {
   DocumentRec& doc = CurrentDocument;
   const int32_t lines = std::clamp(doc.LineCount, 0, kMaxBasketLines);
   const bool editable = IsNonFiscalDocument();
-  if (lines > 0 && editable && totalText != "-") RefreshLinePrices(grid, lines);
+  // The lines of an invoice over earlier receipts keep the prices they were
+  // sold at.
+  if (lines > 0 && editable && !DocTypeIs("7") && totalText != "-") RefreshLinePrices(grid, lines);
 
   for (int32_t r = 1; r <= lines; ++r) SetLineNumber(grid, r);
   const bool recompute = (editable || doc.StornoDocNumber != 0) && doc.ServiceKind != 3;
@@ -652,7 +665,7 @@ void StepLineQuantity(int32_t delta, double& newQuantity) {
   newQuantity = 0;
   if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
-  if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
+  if (!IsNonFiscalDocument() || !HasCurrentLine() || LinesFixed()) return;
   const int32_t line = CurrentLine();
   const double quantity = data::RoundFloat(3, data::NumberOrZero(grid->Cell(kBasketQuantity, line)));
   newQuantity = quantity;
@@ -688,7 +701,7 @@ void EditLineQtyOrValue(int32_t& mode) {
   if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   DocumentRec& doc = CurrentDocument;
-  if (!IsNonFiscalDocument() || !HasCurrentLine()) return;
+  if (!IsNonFiscalDocument() || !HasCurrentLine() || LinesFixed()) return;
   const int32_t line = CurrentLine();
   if (mode == 1) {
     // A service cash line has no quantity but its one amount ("a" changes it).
@@ -802,7 +815,7 @@ void EditLineDiscount() {
   if (BasketLocked()) return;
   TSGrid* grid = BasketGrid();
   const DocumentRec& doc = CurrentDocument;
-  if (!Form1 || doc.StornoDocNumber > 0 || !HasCurrentLine()) return;
+  if (!Form1 || doc.StornoDocNumber > 0 || !HasCurrentLine() || LinesFixed()) return;
   if (data::AllowDiscounts != 1) {
     platform::ui::ShowMessage("Отстъпки не са разрешени"_cp);
     return;

@@ -68,6 +68,22 @@ bool CheckDeviceForSale(int32_t kind);
 // stay as they are: true, with a beep. Every change of the lines asks first.
 bool BasketLocked();
 
+// The lines of an invoice over earlier receipts (document type "7") are those
+// receipts' lines as they were sold: the page, the invoice rows and a credit
+// note on the invoice all come from them. For such a document: true, with the
+// modal message "Редовете на фактура върху издадени бонове не могат да се
+// променят". Every change of a line asks first (a new line, a quantity, a
+// value, a discount, a line entered again at a new price); removing all lines
+// is no change of them.
+bool LinesFixed();
+
+// An invoice over earlier receipts is made in the session that chose its
+// receipts, or not at all: at the log-out and the shut-down its lines are
+// removed without a question (none recorded as annulled: they were sold on
+// their receipts), so that no later session takes them for a sale. Nothing for
+// any other document, nor while the document's state is kept on disk.
+void DropInvoiceOverReceipts();
+
 // Adds the stock record (its code is the text of the input line) with the
 // quantity: refused at the 181st line ("Твърде много за една кошница"), without
 // a device, for a nameless item, a zero value, a unit the quantity does not fit
@@ -109,9 +125,10 @@ void ServiceKindOfLine(const std::string& text, int32_t& kind);
 bool CheckServiceCodeLine(const std::string& lineText);
 
 // Recomputes the basket: unit prices and barcodes refreshed from the stock
-// table (not when totalText is "-" on entry, nor for an invoice payment or a
-// service cash document), the lines renumbered and their values, Total and
-// DiscountTotal recomputed; totalText := Total with 2 decimals, right-aligned
+// table (not when totalText is "-" on entry, nor for an invoice payment, a
+// service cash document or an invoice over earlier receipts), the lines
+// renumbered and their values, Total and DiscountTotal recomputed;
+// totalText := Total with 2 decimals, right-aligned
 // in at least 7 characters (never cut), which SumPanel shows.
 // The grid is marked for reloading and its scroll bar updated.
 void RecalcSaleDocument(TSGrid& grid, std::string& totalText);

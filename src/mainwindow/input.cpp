@@ -417,6 +417,7 @@ void TForm1::SaleKeyServiceDeposit(char& key, const std::string&, bool) {
 
 void TForm1::LogOut() {
   const bool sale_screen = CurrentDocument.ScreenMode == 1;
+  DropInvoiceOverReceipts();
   LogOperatorAction(CurrentDocument.OperatorCode, "2");
   EndOperatorSession();
   if (sale_screen) device::TCPDisconnect();

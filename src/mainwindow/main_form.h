@@ -215,7 +215,8 @@ class TForm1 : public ui::Form {
   void PopupBelow(ui::PopupMenu& menu, ui::Button& button);
   // The ten buttons in a row left of the font bar, each as wide as its caption.
   void PlaceButtons();
-  // The log-out from the input line ("." on an empty line).
+  // The log-out from the input line ("." on an empty line); an invoice over
+  // earlier receipts is dropped first (DropInvoiceOverReceipts).
   void LogOut();
   // The key typed in the input line on the sale screen, as the command the
   // key gives; text is the line before the key, alt whether Alt was down.

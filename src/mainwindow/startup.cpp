@@ -18,6 +18,7 @@
 #include "device/status.h"
 #include "device/tcp_unit.h"
 #include "mainwindow/app_idle.h"
+#include "mainwindow/basket.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/document.h"
 #include "mainwindow/grid.h"
@@ -403,6 +404,7 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (data::LastErrorCode != 0) return;  // a failed run leaves its files as they are
+  DropInvoiceOverReceipts();
   LogOperatorAction(CurrentDocument.OperatorCode, "22");
   while (data::OpenTableCount > 0) data::PopTable();
   data::TerminateFlag = true;
