@@ -14,6 +14,7 @@
 
 #include "data/registers.h"
 #include "data/schema.h"
+#include "data/table_create.h"
 #include "documents/commit.h"
 #include "documents/document_state.h"
 #include "documents/hooks.h"
@@ -386,6 +387,41 @@ TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
   EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
   EXPECT_EQ(sales(), 1u);
 }
+
+// Orders on the simulated device of one family.
+class OrderOnTheDeviceTest : public OrderDeviceTest {};
+
+// A table order (ORDER.TLK with its ORDER.FMT) in a folder whose name is not
+// in upper case is read where it stands and run.
+TEST_P(OrderOnTheDeviceTest, ATableOrderIsRunInAFolderOfAnyCase) {
+  const Rows rows = {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "2"}};
+  ASSERT_TRUE(platform::make_dir("CALLER"));
+  ASSERT_TRUE(data::CreateTableFromWidthStr2("CALLER\\ORDER", documents::kImportTableWidths));
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open("CALLER\\ORDER"));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      t.FillBuffer(' ');
+      for (std::size_t c = 0; c < rows[r].size(); ++c) t.PutCell(static_cast<int32_t>(c + 1), rows[r][c]);
+      t.WriteRecord(static_cast<int32_t>(r + 1));
+    }
+    t.Close();
+  }
+  std::filesystem::rename(root_ / "CALLER", root_ / "Caller");
+  const std::filesystem::path order = root_ / "Caller" / "ORDER.TLK";
+  documents::OrderFileName = order.string();
+  ASSERT_TRUE(documents::ProcessOrderFile()) << data::LastErrorMessage;
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+  // A table order gets no result; its files are deleted.
+  EXPECT_FALSE(std::filesystem::exists(order));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "Caller" / "ORDER.FMT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, OrderOnTheDeviceTest,
+    ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial}),
+    device::simulator_case_name);
 
 INSTANTIATE_TEST_SUITE_P(Families, OrderDeviceTest,
                          ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial},
