@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/dates.h"
 #include "data/registers.h"
 #include "data/schema.h"
 #include "data/table_create.h"
@@ -159,6 +160,20 @@ TEST_F(OrderFileTest, RefusedOrdersGetTheirWordAndLeaveNoDocument) {
       {"inactive workplace", {kHead, {"", "РАБ.М"_cp, "9999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines,
                               {"", "000004", "", "1"}},
        documents::kBadWorkplaceWord, nullptr},
+      // A number of a line that does not read as one.
+      {"unreadable quantity",
+       {kHead, {"", "ЗАПИСИ"_cp, "2"}, kLines, {"", "000004", "", "1"}, {"", "000005", "", "abc"}},
+       documents::kBadLineWord, "линия 2 не може да се прочете: количеството"},
+      {"no quantity", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "", "1.20"}}, documents::kBadLineWord,
+       "количеството"},
+      {"unreadable price", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1", "1,5x"}},
+       documents::kBadLineWord, "цената"},
+      {"unreadable value", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1", "", "", "", "x5"}},
+       documents::kBadLineWord, "стойността"},
+      // An order written in UTF-8 (these literals have no _cp).
+      {"UTF-8",
+       {{"", "ОПЕР", "=" + kCashierKey}, {"", "ЗАПИСИ", "1"}, {"", "ДОК", "А-1"}, kLines, {"", "000004", "", "1"}},
+       documents::kBadEncodingWord, "кодировка"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,9 +182,12 @@ TEST_F(OrderFileTest, RefusedOrdersGetTheirWordAndLeaveNoDocument) {
     const auto lines = result();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), c.word);
-    std::string bytes;
+    // The key is blanked in the order file and in the imported table.
+    std::string bytes, imported;
     platform::read_whole_file(order_, bytes);
     EXPECT_EQ(bytes.find(kCashierKey), std::string::npos);
+    platform::read_whole_file(documents::kImportTable, imported);
+    EXPECT_EQ(imported.find(kCashierKey), std::string::npos);
     EXPECT_EQ(sales(), 0u);
   }
 }
@@ -416,6 +434,38 @@ TEST_P(OrderOnTheDeviceTest, ATableOrderIsRunInAFolderOfAnyCase) {
   // A table order gets no result; its files are deleted.
   EXPECT_FALSE(std::filesystem::exists(order));
   EXPECT_FALSE(std::filesystem::exists(root_ / "Caller" / "ORDER.FMT"));
+}
+
+// A new stock item made from an order is built as the record editor builds
+// one, and the same bare name in a later order finds it again.
+TEST_P(OrderOnTheDeviceTest, ANewItemIsBuiltAsTheRecordEditorBuildsOne) {
+  // The last item carries dates a new one must not copy.
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open(data::stock::kFile));
+    t.SetCell(t.LastRecord, data::stock::kDate1, "01.01.2020");
+    t.SetCell(t.LastRecord, data::stock::kDate2, "02.01.2020");
+    t.SetCell(t.LastRecord, data::stock::kDate3, "03.01.2020");
+    t.Close();
+  }
+  const std::size_t items = disk_table_rows(data::stock::kFile).size();
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "", "Чай Зелен"_cp, "1", "4.20"}}));
+  ASSERT_EQ(result().size(), 6u);
+  auto stock = disk_table_rows(data::stock::kFile);
+  ASSERT_EQ(stock.size(), items + 1);
+  const auto& item = stock.back();
+  EXPECT_EQ(item[data::stock::kName - 1], data::PadField("ЧАЙ ЗЕЛЕН"_cp, 38, 2, " ") + "  " + "БР"_cp);
+  EXPECT_EQ(item[data::stock::kPrice - 1], "4.20");
+  EXPECT_EQ(item[data::stock::kActive - 1], "1");
+  EXPECT_EQ(item[data::stock::kDate1 - 1], data::NthWord(data::TodayStr(), 1));
+  EXPECT_EQ(item[data::stock::kDate2 - 1], "");
+  EXPECT_EQ(item[data::stock::kDate3 - 1], "");
+
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "", "чай зелен"_cp, "2"}}));
+  ASSERT_EQ(result().size(), 6u);
+  EXPECT_EQ(result()[2], "AMO: 8.40");
+  EXPECT_EQ(disk_table_rows(data::stock::kFile).size(), items + 1);
+  EXPECT_EQ(sales(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
