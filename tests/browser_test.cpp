@@ -457,6 +457,16 @@ TEST_F(BrowserTest, AFileFromTheDiskDialogThatIsNoReadableTableGetsAMessage) {
   mainwindow::ExecuteMenuCommand("LOAD");
   headless::verify_script_done();
   EXPECT_EQ(data::BrowserTableName, "OTHER\\GOOD.TLK");
+  // A table in a folder whose name is not in upper case opens by its full
+  // path, which keeps its case.
+  ASSERT_TRUE(platform::make_dir("tables"));
+  const std::string lower = platform::current_dir() + "\\tables\\Good";
+  data::testing::make_disk_table(lower, "5,10", "K,N", {{"1", "ЕДНО"_cp}});
+  headless::expect_save_dialog(lower + ".TLK");
+  mainwindow::ExecuteMenuCommand("LOAD");
+  headless::verify_script_done();
+  EXPECT_EQ(data::BrowserTableName, lower + ".TLK");
+  EXPECT_EQ(form().FGrid->RowCount, 3);
 }
 
 TEST_F(BrowserTest, AReportCopyDeletedUnderTheViewEmptiesItBeforeThePaint) {

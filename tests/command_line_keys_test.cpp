@@ -32,6 +32,7 @@
 #include "platform/shell.h"
 #include "mainwindow/app_idle.h"
 #include "mainwindow/command_line.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/session.h"
 #include "mainwindow/startup.h"
@@ -168,6 +169,29 @@ class CommandLineRunTest : public testing::ProgramTest {
     open_ = false;
   }
 
+  // An entry key from the environment: the variable, its value (the key, or
+  // the key file's name), the key file's mode, the operator logged in by it
+  // (0: none) and whether the key file is refused.
+  struct KeySource {
+    const char* what;
+    const char* variable;
+    std::string value;
+    mode_t mode;
+    int32_t operator_code;
+    bool refused = false;
+  };
+  // The data set with the cashier, the program started on it, and a key file
+  // holding the cashier's key; its name.
+  std::string start_with_key_file() {
+    make_data_set();
+    add_operators({cashier_});
+    start();
+    const std::string key_file = (fs::current_path() / "key.txt").string();
+    std::ofstream out(key_file);
+    out << "5Q7\n";
+    return key_file;
+  }
+
   static std::vector<std::string> file_lines(const std::string& name) {
     std::string bytes;
     std::vector<std::string> lines;
@@ -255,34 +279,51 @@ TEST_F(CommandLineRunTest, PassLogsACashierInOnce) {
 // PASS from the environment or from a file only its owner may read; a file
 // others may read or write is refused and nobody is logged in.
 TEST_F(CommandLineRunTest, PassComesFromTheEnvironmentOrAnOwnerOnlyFile) {
-  make_data_set();
-  add_operators({cashier_});
-  start();
-  const std::string key_file = (fs::current_path() / "key.txt").string();
-  {
-    std::ofstream out(key_file);
-    out << "5Q7\n";
-  }
-  struct Case {
-    const char* what;
-    const char* variable;
-    std::string value;
-    mode_t mode;
-    int32_t operator_code;
-  };
-  const std::vector<Case> cases = {
+  const std::string key_file = start_with_key_file();
+  const std::vector<KeySource> cases = {
       {"a file of its owner", "ORVEL_PASS_FILE", key_file, 0600, 7},
       {"a file others may read", "ORVEL_PASS_FILE", key_file, 0644, 0},
       {"a file the group may write", "ORVEL_PASS_FILE", key_file, 0620, 0},
       {"a missing file", "ORVEL_PASS_FILE", key_file + ".none", 0600, 0},
       {"the variable", "ORVEL_PASS", "5Q7", 0600, 7},
   };
-  for (const Case& c : cases) {
+  for (const KeySource& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(chmod(key_file.c_str(), c.mode), 0);
     setenv(c.variable, c.value.c_str(), 1);
     next_run({"A:1", "B:2"}, true);
     EXPECT_EQ(CurrentDocument.OperatorCode, c.operator_code);
+    unsetenv(c.variable);
+  }
+}
+
+// A key from the environment stands for the parameter UAP it replaces: with
+// only the data directory on the command line, the first idle moment logs the
+// cashier in by it. A key file that others may read is refused, and the window
+// says so in Bulgarian (a program started from a desktop icon has no standard
+// error to show).
+TEST_F(CommandLineRunTest, UapFromTheEnvironmentStandsForItsParameter) {
+  const std::string key_file = start_with_key_file();
+  const std::vector<KeySource> cases = {
+      {"the variable", "ORVEL_UAP", "5Q7", 0600, 7, false},
+      {"a file of its owner", "ORVEL_UAP_FILE", key_file, 0600, 7, false},
+      {"a file others may read", "ORVEL_UAP_FILE", key_file, 0644, 0, true},
+  };
+  for (const KeySource& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(key_file.c_str(), c.mode), 0);
+    setenv(c.variable, c.value.c_str(), 1);
+    next_run({"P:" + fs::current_path().string()}, true);
+    idle();
+    EXPECT_EQ(CurrentDocument.OperatorCode, c.operator_code);
+    EXPECT_EQ(mainwindow::InteractiveMode, 1);
+    ASSERT_EQ(mainwindow::TempMessageVisible(), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(mainwindow::TempDlg->Caption, "Ключът за вход не е приет"_cp);
+      const std::string& shown = mainwindow::TempDlg->MsgLabel->Caption;
+      EXPECT_NE(shown.find(platform::utf8_to_cp1251(key_file)), std::string::npos);
+      EXPECT_NE(shown.find("може да се чете или променя и от други потребители"_cp), std::string::npos);
+    }
     unsetenv(c.variable);
   }
 }

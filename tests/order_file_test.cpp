@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "data/dates.h"
 #include "data/registers.h"
 #include "data/schema.h"
+#include "data/table_create.h"
 #include "documents/commit.h"
 #include "documents/document_state.h"
 #include "documents/hooks.h"
@@ -160,6 +162,20 @@ TEST_F(OrderFileTest, RefusedOrdersGetTheirWordAndLeaveNoDocument) {
       {"inactive workplace", {kHead, {"", "РАБ.М"_cp, "9999"}, {"", "ЗАПИСИ"_cp, "1"}, kLines,
                               {"", "000004", "", "1"}},
        documents::kBadWorkplaceWord, nullptr},
+      // A number of a line that does not read as one.
+      {"unreadable quantity",
+       {kHead, {"", "ЗАПИСИ"_cp, "2"}, kLines, {"", "000004", "", "1"}, {"", "000005", "", "abc"}},
+       documents::kBadLineWord, "линия 2 не може да се прочете: количеството"},
+      {"no quantity", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "", "1.20"}}, documents::kBadLineWord,
+       "количеството"},
+      {"unreadable price", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1", "1,5x"}},
+       documents::kBadLineWord, "цената"},
+      {"unreadable value", {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1", "", "", "", "x5"}},
+       documents::kBadLineWord, "стойността"},
+      // An order written in UTF-8 (these literals have no _cp).
+      {"UTF-8",
+       {{"", "ОПЕР", "=" + kCashierKey}, {"", "ЗАПИСИ", "1"}, {"", "ДОК", "А-1"}, kLines, {"", "000004", "", "1"}},
+       documents::kBadEncodingWord, "кодировка"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,9 +184,12 @@ TEST_F(OrderFileTest, RefusedOrdersGetTheirWordAndLeaveNoDocument) {
     const auto lines = result();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), c.word);
-    std::string bytes;
+    // The key is blanked in the order file and in the imported table.
+    std::string bytes, imported;
     platform::read_whole_file(order_, bytes);
     EXPECT_EQ(bytes.find(kCashierKey), std::string::npos);
+    platform::read_whole_file(documents::kImportTable, imported);
+    EXPECT_EQ(imported.find(kCashierKey), std::string::npos);
     EXPECT_EQ(sales(), 0u);
   }
 }
@@ -411,6 +430,73 @@ TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
   EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
   EXPECT_EQ(sales(), 1u);
 }
+
+// Orders on the simulated device of one family.
+class OrderOnTheDeviceTest : public OrderDeviceTest {};
+
+// A table order (ORDER.TLK with its ORDER.FMT) in a folder whose name is not
+// in upper case is read where it stands and run.
+TEST_P(OrderOnTheDeviceTest, ATableOrderIsRunInAFolderOfAnyCase) {
+  const Rows rows = {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "2"}};
+  ASSERT_TRUE(platform::make_dir("CALLER"));
+  ASSERT_TRUE(data::CreateTableFromWidthStr2("CALLER\\ORDER", documents::kImportTableWidths));
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open("CALLER\\ORDER"));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      t.FillBuffer(' ');
+      for (std::size_t c = 0; c < rows[r].size(); ++c) t.PutCell(static_cast<int32_t>(c + 1), rows[r][c]);
+      t.WriteRecord(static_cast<int32_t>(r + 1));
+    }
+    t.Close();
+  }
+  std::filesystem::rename(root_ / "CALLER", root_ / "Caller");
+  const std::filesystem::path order = root_ / "Caller" / "ORDER.TLK";
+  documents::OrderFileName = order.string();
+  ASSERT_TRUE(documents::ProcessOrderFile()) << data::LastErrorMessage;
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sales(), 1u);
+  // A table order gets no result; its files are deleted.
+  EXPECT_FALSE(std::filesystem::exists(order));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "Caller" / "ORDER.FMT"));
+}
+
+// A new stock item made from an order is built as the record editor builds
+// one, and the same bare name in a later order finds it again.
+TEST_P(OrderOnTheDeviceTest, ANewItemIsBuiltAsTheRecordEditorBuildsOne) {
+  // The last item carries dates a new one must not copy.
+  {
+    data::BaseFObj t;
+    ASSERT_TRUE(t.Open(data::stock::kFile));
+    t.SetCell(t.LastRecord, data::stock::kDate1, "01.01.2020");
+    t.SetCell(t.LastRecord, data::stock::kDate2, "02.01.2020");
+    t.SetCell(t.LastRecord, data::stock::kDate3, "03.01.2020");
+    t.Close();
+  }
+  const std::size_t items = disk_table_rows(data::stock::kFile).size();
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "", "Чай Зелен"_cp, "1", "4.20"}}));
+  ASSERT_EQ(result().size(), 6u);
+  auto stock = disk_table_rows(data::stock::kFile);
+  ASSERT_EQ(stock.size(), items + 1);
+  const auto& item = stock.back();
+  EXPECT_EQ(item[data::stock::kName - 1], data::PadField("ЧАЙ ЗЕЛЕН"_cp, 38, 2, " ") + "  " + "БР"_cp);
+  EXPECT_EQ(item[data::stock::kPrice - 1], "4.20");
+  EXPECT_EQ(item[data::stock::kActive - 1], "1");
+  EXPECT_EQ(item[data::stock::kDate1 - 1], data::NthWord(data::TodayStr(), 1));
+  EXPECT_EQ(item[data::stock::kDate2 - 1], "");
+  EXPECT_EQ(item[data::stock::kDate3 - 1], "");
+
+  ASSERT_TRUE(run({kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "", "чай зелен"_cp, "2"}}));
+  ASSERT_EQ(result().size(), 6u);
+  EXPECT_EQ(result()[2], "AMO: 8.40");
+  EXPECT_EQ(disk_table_rows(data::stock::kFile).size(), items + 1);
+  EXPECT_EQ(sales(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, OrderOnTheDeviceTest,
+    ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial}),
+    device::simulator_case_name);
 
 INSTANTIATE_TEST_SUITE_P(Families, OrderDeviceTest,
                          ::testing::Values(device::SimulatorCase{"DATECS FP-2000", device::simulator::Transport::kSerial},

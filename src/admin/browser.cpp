@@ -293,13 +293,13 @@ bool ReadableFormat(const std::string& name, int32_t& recordLength) {
 }
 
 // The name of a chosen file as the table functions take it: relative to the
-// data folder (the current one, where the tables are opened), in upper case
-// when the file is found so (the file system tells case apart, so a name in
-// another case keeps its own).
+// data folder (the current one, where the tables are opened) and in upper case
+// when the file is found so; otherwise its full path, which keeps its case
+// (the file system tells case apart).
 std::string TableNameOfFile(const std::string& path) {
   std::string name = data::TrimStr(path);
+  const std::string full = platform::full_path(name);
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
-    const std::string full = platform::full_path(name);
     std::string prefix = platform::current_dir();
     if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
     name = full;
@@ -307,7 +307,7 @@ std::string TableNameOfFile(const std::string& path) {
       name = data::TrimStr(full.substr(prefix.size()));
   }
   const std::string upper = data::UpperCaseStr(name);
-  return data::TableExists(upper) ? upper : name;
+  return data::TableExists(upper) ? upper : full;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // What the record editor's "Запис" does: the checks of the typed input for
 // the edited table, the new cell text or record, and its write into the table.
 #include <cmath>
-#include <cstdio>
 
 #include "admin/record_editor.h"
 #include "admin/record_editor_form.h"
@@ -15,6 +14,7 @@
 #include "data/lookups.h"
 #include "data/schema.h"
 #include "data/settings.h"
+#include "data/stock_record.h"
 #include "data/table_stack.h"
 #include "data/strings.h"
 #include "device/families.h"
@@ -57,13 +57,6 @@ bool ValidEntryKey(const std::string& text) {
   return key.find_first_not_of('0') != std::string::npos;
 }
 
-// A price as the stock table keeps it: 8 wide, 2 decimals, right-aligned.
-std::string PriceText(double price) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%8.2f", data::RoundFloat(2, price));
-  return text;
-}
-
 // The reason a text longer than its field or cell is refused.
 std::string LongerThan(int32_t limit) { return "Трябва да е до "_cp + data::IntToStrS(limit) + " символа"_cp; }
 
@@ -84,12 +77,6 @@ void CheckPrice(const std::string& text, int32_t width, std::string& message) {
   ReadNumber(t, price);
   if (data::RoundFloat(2, price) >= 10000) message = "Твърде голямо число"_cp;
   else if (price < 0) message = "Цената не може да е отрицателна"_cp;
-}
-
-std::string Fit(const std::string& text, int32_t width) {
-  std::string s = data::CopyStr(text, 1, width);
-  s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  return s;
 }
 
 std::string DuplicateBarcode(const std::string& barcode) {
@@ -248,7 +235,7 @@ void CheckCell(TEditLForm& f, int32_t kind, CellResult& r, std::string& message,
       if (col == data::stock::kPrice) {
         EditedTable stock(data::BrowserTableName);
         CheckPrice(r.text, stock.Width(col), message);
-        if (message.empty() && ReadNumber(r.text, x)) r.text = PriceText(x);
+        if (message.empty() && ReadNumber(r.text, x)) r.text = data::StockPriceText(x);
       } else if (col == data::stock::kBarcode) {
         EditedTable stock(data::BrowserTableName);
         if (BarcodeTaken(stock, r.text, row)) message = DuplicateBarcode(data::TrimStr(r.text));
@@ -363,9 +350,6 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
       }
     }
     if (message.empty()) {
-      table.Put(record, data::stock::kCode, data::IntToStrZeroPad(Editor.NewRecordCode, code_width - 1));
-      const std::string group = data::CopyStr(f.Combo1->Text(), 1, 1);
-      table.Put(record, data::stock::kName, Fit(name, name_width - 5) + Fit(group, 2) + Fit(f.Combo2->Text(), 2));
       CheckField(name, 1, message);
       if (message.empty()) CheckPrice(f.Edit2->Text(), price_width, message);
     }
@@ -374,13 +358,15 @@ void BuildStockRecord(TEditLForm& f, EditedTable& table, std::string& record, st
   if (message.empty() && BarcodeTaken(table, f.Edit3->Text(), existing ? row : 0))
     message = DuplicateBarcode(data::TrimStr(f.Edit3->Text()));
   if (message.empty()) {
-    table.Put(record, data::stock::kPrice, PriceText(price));
-    table.Put(record, data::stock::kBarcode, CutText(f.Edit3->Text()));
     if (existing) {
+      table.Put(record, data::stock::kPrice, data::StockPriceText(price));
+      table.Put(record, data::stock::kBarcode, CutText(f.Edit3->Text()));
       table.Put(record, data::TableKindOf(kStock).DateColumn2, TodayDate());
     } else {
-      table.Put(record, data::stock::kActive, "1");
-      table.Put(record, data::stock::kDate1, TodayDate());
+      const data::NewStockItem item{data::IntToStrZeroPad(Editor.NewRecordCode, code_width - 1), name,
+                                    f.Combo1->Text(), f.Combo2->Text(), price, CutText(f.Edit3->Text())};
+      for (const data::StockCell& cell : data::NewStockCells(item, name_width))
+        table.Put(record, cell.Column, cell.Text);
     }
   }
   if (!existing && data::CurrentDocument.ScreenMode == kCashierRole && data::AllowNewStock != 1)

@@ -457,18 +457,27 @@ bool IsValidIPAddress(const std::string& s) {
 
 namespace {
 // The position of the last "." of the last path component, npos when it has none:
-// a "." in a folder name is no extension.
+// a "." in a folder name is no extension ("\\" and, in a path of the system, "/"
+// separate folders).
 std::size_t ExtensionDot(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return dot;
-  const std::size_t slash = name.rfind('\\');
+  const std::size_t slash = name.find_last_of("\\/");
   if (slash != std::string::npos && slash > dot) return std::string::npos;
   return dot;
 }
 }  // namespace
 
+bool IsSystemPath(const std::string& name) {
+  return !name.empty() && (name[0] == '\\' || name[0] == '/' || name.find('/') != std::string::npos);
+}
+
 std::string SetFileExtStr(const std::string& name, const std::string& ext, bool force) {
-  std::string r = UpperCaseStr(TrimStr(name));
+  const std::string trimmed = TrimStr(name);
+  // The file system tells case apart: a path of the system keeps the case it
+  // was given in, and only its extension is upper-cased.
+  const bool system_path = IsSystemPath(trimmed);
+  std::string r = system_path ? trimmed : UpperCaseStr(trimmed);
   const std::size_t dot = ExtensionDot(r);
   if (dot == std::string::npos) {
     r += '.';
@@ -476,6 +485,8 @@ std::string SetFileExtStr(const std::string& name, const std::string& ext, bool 
   } else if (force) {
     r.erase(dot + 1);
     r += ext;
+  } else if (system_path) {
+    r = r.substr(0, dot + 1) + UpperCaseStr(r.substr(dot + 1));
   }
   return CutStr(std::move(r));
 }

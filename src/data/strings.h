@@ -107,6 +107,14 @@ void ClampInt(int32_t& v, int32_t lo, int32_t hi);
 bool IsValidIPAddress(const std::string& s);
 
 // Paths and files (names in the program's form, "\" between folders).
+//
+// Whether a name is a path of the operating system rather than a name inside
+// the data set (which is relative to the data directory and written with
+// "\"): one taken from the root ("\" or "/"), or written with "/".
+bool IsSystemPath(const std::string& name);
+// The name trimmed, with the extension ext when it has none (or, with force,
+// in place of its own). A name inside the data set is upper-cased whole; a
+// path of the system keeps its case and only its extension is upper-cased.
 std::string SetFileExtStr(const std::string& name, const std::string& ext, bool force);
 std::string DataFileName(const std::string& name);
 std::string FormatFileName(const std::string& name);

@@ -420,6 +420,11 @@ TEST(FileNames, ExtensionsAreSetOnTheLastComponent) {
       {"  stoki  ", "TLK", false, stock::kFile},
       {"a.b.c", "FMT", true, "A.B.FMT"},
       {"стоки"_cp, "TLK", true, "СТОКИ.TLK"_cp},
+      // A path of the system keeps its case; only its extension is upper-cased.
+      {"/srv/Поръчки/order"_cp, "TLK", true, "/srv/Поръчки/order.TLK"_cp},
+      {" \\home\\kasa\\Order.tlk ", "FMT", true, "\\home\\kasa\\Order.FMT"},
+      {"orders/Order.txt", "TLK", false, "orders/Order.TXT"},
+      {"/srv/v1.2/order", "TLK", true, "/srv/v1.2/order.TLK"},
   };
   for (const auto& c : cases) EXPECT_EQ(SetFileExtStr(c.name, c.ext, c.force), c.want) << c.name;
   EXPECT_EQ(DataFileName("regs\\r2403.fmt"), "REGS\\R2403.TLK");

@@ -17,6 +17,7 @@
 #include "data/registers_lock.h"
 #include "data/vdisk.h"
 #include "data/schema.h"
+#include "data/stock_record.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/table_file.h"
@@ -41,15 +42,12 @@ namespace stock = data::stock;
 const char kEventStockChanged[] = "33";
 const char kEventStockCreated[] = "34";
 
-// A price as the stock table keeps it: 2 decimals, right-aligned in 8.
-std::string StockPriceText(double price) { return data::PadField(data::FloatToDecimalsStr(price, 2), 8, 1, " "); }
-
-// The stock row whose column equals value (trimmed, upper-cased), 0 when none
+// The stock row whose barcode equals value (trimmed, upper-cased), 0 when none
 // (the data rows begin at record 3) or for an empty value.
-int32_t FindStockRow(data::BaseFObj& table, const std::string& value, int32_t column) {
+int32_t FindStockRowByBarcode(data::BaseFObj& table, const std::string& value) {
   if (data::TrimStr(value).empty()) return 0;
   // Through the column index: the answer of a scan from the first data row.
-  return data::IndexedFindRow(table, column, value, 3, data::KeyCompare::kTrimmedUpper);
+  return data::IndexedFindRow(table, stock::kBarcode, value, 3, data::KeyCompare::kTrimmedUpper);
 }
 
 // The change of stock row logged with the browser's row set to it.
@@ -72,23 +70,24 @@ void TakeStockRecord(ImportLineRec& line, int64_t& nextCode) {
   const bool was_current = data::CurrentTableIs(stock::kFile);
   if (!was_current && !data::PushTable(stock::kFile)) return;
   data::BaseFObj& table = *data::CurrentTable();
-  int32_t row = FindStockRow(table, line.Barcode, stock::kBarcode);
-  if (row == 0) row = FindStockRow(table, line.Name, stock::kName);
+  int32_t row = FindStockRowByBarcode(table, line.Barcode);
+  if (row == 0) row = data::FindStockByName(table, line.Name, 3, data::KeyCompare::kTrimmedUpper);
   const std::string today = data::NthWord(data::TodayStr(), 1);
   const char* event = nullptr;
   if (row == 0) {
-    // A new item after the last one, with the next code: the codes stay in
-    // the ascending order the code search relies on.
+    // A new item after the last one, with the next code (the codes stay in
+    // the ascending order the code search relies on), built as the record
+    // editor builds one: the group left empty and the editor's unit. The line
+    // then carries the item's name as the stock table holds it.
     if (nextCode <= 0) nextCode = LargestNumericCode(table, stock::kCode) + 1;
-    table.ReadRecord(table.LastRecord);
     const int32_t digits = std::max(1, data::CodeFieldWidth - 1);
     line.Code = data::IntToStrZeroPad(nextCode++, digits);
-    table.PutCell(stock::kCode, line.Code);
-    table.PutCell(stock::kName, line.Name);
-    table.PutCell(stock::kPrice, StockPriceText(line.Price));
-    table.PutCell(stock::kBarcode, line.Barcode);
-    table.PutCell(stock::kActive, "1");
-    table.PutCell(stock::kDate1, today);
+    const data::NewStockItem item{line.Code, line.Name, "", data::kNewStockUnit, line.Price, line.Barcode};
+    const int32_t name_width = table.Format->Columns[static_cast<std::size_t>(stock::kName)].Width;
+    table.FillBuffer(' ');
+    for (const data::StockCell& cell : data::NewStockCells(item, name_width)) table.PutCell(cell.Column, cell.Text);
+    table.ExtractCell(table.Buffer, stock::kName, line.Name);
+    line.Name = data::TrimStr(line.Name);
     row = table.LastRecord + 1;
     table.WriteRecord(row);
     event = kEventStockCreated;
@@ -96,7 +95,7 @@ void TakeStockRecord(ImportLineRec& line, int64_t& nextCode) {
     table.ReadRecord(row);
     table.ExtractCell(table.Buffer, stock::kCode, line.Code);
     line.Code = data::TrimStr(line.Code);
-    if (line.Flags & kImportStorePrice) table.PutCell(stock::kPrice, StockPriceText(line.Price));
+    if (line.Flags & kImportStorePrice) table.PutCell(stock::kPrice, data::StockPriceText(line.Price));
     if (line.Flags & kImportStoreBarcode) table.PutCell(stock::kBarcode, line.Barcode);
     table.PutCell(stock::kActive, "1");
     table.PutCell(stock::kDate2, today);

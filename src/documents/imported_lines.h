@@ -51,10 +51,14 @@ int64_t LargestNumericCode(data::BaseFObj& table, int32_t column);
 // document, while no table error is pending (an error stops at the next
 // record; the lines added so far stay). With touchStock each line first gets
 // its stock record: found by its barcode (column 4), else by its name (both
-// compared trimmed and upper-cased); not found, a new item after the last
-// record with the next code (the largest numeric code + 1, then + 2 for the
-// next new item, zero-padded to the code width less one), its price with 2 decimals right-aligned in 8 characters, active
-// and dated today (event "34"); found with flags, its price and/or barcode
+// compared trimmed and upper-cased, data::FindStockByName); not found, a new
+// item after the last record with the next code (the largest numeric code + 1,
+// then + 2 for the next new item, zero-padded to the code width less one),
+// built as the record editor builds one (data::NewStockCells: the name
+// upper-cased and padded, no group, the unit data::kNewStockUnit, the price
+// with 2 decimals right-aligned in 8 characters, active, created today and no
+// other date), and the line takes the name as stored (event "34"); found with
+// flags, its price and/or barcode
 // stored, active, changed today (event "33"), and the line takes its code;
 // found without flags, nothing is written. Without touchStock STOKI.TLK is
 // not read or written and every line keeps its own code. Then record 1's

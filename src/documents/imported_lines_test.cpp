@@ -39,7 +39,7 @@ class ImportedLinesTest : public testing::DocumentsTest {
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
         data::stock::kFile, "7,43,10,28,2,12,12,12", data::testing::titles_of(data::stock::kFile, ""),
         {{"000122", "ХЛЯБ"_cp, "    1.00", "3800000000011", "1", "01.01.2024", "", ""},
-         {"000123", "МЛЯКО"_cp, "    2.00", "", "0", "01.01.2024", "", ""}}));
+         {"000123", "МЛЯКО"_cp, "    2.00", "", "0", "01.01.2024", "02.01.2024", "03.01.2024"}}));
     OrderHeader = OrderHeaderRec{};
     data::BrowserCurrentRowHook = [] { return mainwindow::GridViewState.CurrentRow; };
   }
@@ -70,17 +70,22 @@ TEST_F(ImportedLinesTest, EveryLineGetsItsStockRecordAsItsFlagsSay) {
   ImportLineBuffer buffer(3);
   buffer[0] = {"", "ДРУГО ИМЕ"_cp, "3800000000011", 1, 1.5, 1.5, "", "", kImportStorePrice | kImportStoreBarcode};
   buffer[1] = {"X1", "МЛЯКО"_cp, "", 1, 9, 9, "", "", 0};
-  buffer[2] = {"", "НОВА СТОКА"_cp, "4000000000001", 2, 5, 10, "", "", kImportStorePrice};
+  buffer[2] = {"", "нова стока"_cp, "4000000000001", 2, 5, 10, "", "", kImportStorePrice};
   OrderHeader.LineCount = 3;
   add(buffer, true);
   const std::string today = data::NthWord(data::TodayStr(), 1);
+  // The new item as the record editor builds one: its name upper-cased and
+  // padded, no group, the unit БР; created today, its other dates blank (not
+  // the last record's).
+  const std::string new_name = data::PadField("НОВА СТОКА"_cp, 38, 2, " ") + "  " + "БР"_cp;
   EXPECT_EQ(data::testing::disk_table_rows(data::stock::kFile),
             (data::testing::Rows{{"000122", "ХЛЯБ"_cp, "1.50", "3800000000011", "1", "01.01.2024", today, ""},
-                                 {"000123", "МЛЯКО"_cp, "2.00", "", "0", "01.01.2024", "", ""},
-                                 {"000124", "НОВА СТОКА"_cp, "5.00", "4000000000001", "1", today, "", ""}}));
+                                 {"000123", "МЛЯКО"_cp, "2.00", "", "0", "01.01.2024", "02.01.2024", "03.01.2024"},
+                                 {"000124", new_name, "5.00", "4000000000001", "1", today, "", ""}}));
   EXPECT_EQ(buffer[0].Code, "000122");
   EXPECT_EQ(buffer[1].Code, "X1");
   EXPECT_EQ(buffer[2].Code, "000124");
+  EXPECT_EQ(buffer[2].Name, new_name);
   // Each change logged with the stock row it changed.
   EXPECT_EQ(events(), (std::vector<std::string>{"33", "34"}));
   const auto log = data::testing::disk_table_rows(data::CurrentRegisterFileName(data::event_register::kKind));
@@ -96,6 +101,17 @@ TEST_F(ImportedLinesTest, EveryLineGetsItsStockRecordAsItsFlagsSay) {
   std::string price;
   t.GetCell(5, data::stock::kPrice, price);
   EXPECT_EQ(price, "    5.00");
+  t.Close();
+
+  // The same bare name again finds that item: no second one is made.
+  ImportLineBuffer again(1);
+  again[0] = {"", "Нова Стока"_cp, "", 1, 6, 6, "", "", kImportStorePrice};
+  OrderHeader.LineCount = 1;
+  add(again, true);
+  const auto rows = data::testing::disk_table_rows(data::stock::kFile);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2][data::stock::kPrice - 1], "6.00");
+  EXPECT_EQ(again[0].Code, "000124");
 }
 
 TEST_F(ImportedLinesTest, LinesTakenAsTheyAreLeaveTheStockTableAlone) {

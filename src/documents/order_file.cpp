@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "data/schema.h"
 #include "data/settings.h"
 #include "data/stack_stream.h"
+#include "data/stock_record.h"
 #include "data/strings.h"
 #include "data/table_create.h"
 #include "data/table_ops.h"
@@ -71,6 +73,9 @@ constexpr int32_t kLineValueCol = 8;
 const char kRefusedMark[] = "-N";
 const char kStartedMark[] = "-1";
 const char kStockLinesRow[] = "=======";
+// The operator's keyword as an order written in UTF-8 holds it (the source
+// is UTF-8: no _cp).
+const std::string kOperatorKeywordUtf8 = "ОПЕР";
 const char kJournalDir[] = "ORDERS";
 const char kEventOrderFound[] = "36";
 const char kEventOrderEnded[] = "37";
@@ -87,7 +92,7 @@ std::string Cell(data::BaseFObj& table, int32_t row, int32_t col) {
 bool ReadNumber(const std::string& text, double& x) {
   int code = 0;
   data::StrToFloatTrim(text, x, code);
-  return code == 0 && !data::TrimStr(text).empty();
+  return code == 0 && !data::TrimStr(text).empty() && std::isfinite(x);
 }
 
 double NumberOrZero(const std::string& text) {
@@ -112,12 +117,15 @@ void SetClientField(std::string& field, const std::string& value, int32_t column
 // The stock table while the order's lines are read (opened once for them).
 data::BaseFObj* g_stock = nullptr;
 
-// The stock row whose column keyCol equals value (both upper-cased), with its
-// resultCol cell, trimmed; 0 and an empty text without one.
+// The stock row whose column keyCol equals value (both upper-cased; a name as
+// data::FindStockByName finds it), with its resultCol cell, trimmed; 0 and an
+// empty text without one.
 int32_t StockLookup(const std::string& value, int32_t keyCol, int32_t resultCol, std::string& text) {
   text.clear();
   if (data::TrimStr(value).empty() || !g_stock) return 0;
-  const int32_t row = data::IndexedFindRow(*g_stock, keyCol, value, 1, data::KeyCompare::kUpper);
+  const int32_t row = keyCol == data::stock::kName
+                          ? data::FindStockByName(*g_stock, value, 1, data::KeyCompare::kUpper)
+                          : data::IndexedFindRow(*g_stock, keyCol, value, 1, data::KeyCompare::kUpper);
   if (row > 0) {
     g_stock->ExtractCell(g_stock->Buffer, resultCol, text);
     text = data::TrimStr(text);
@@ -264,8 +272,18 @@ bool KeywordRow(data::BaseFObj& table, int32_t row, const std::string& keyword, 
   return true;
 }
 
-// Stock line row into line; false when it ends the reading.
-bool StockLine(data::BaseFObj& table, int32_t row, ImportLineRec& line, OrderRead& read) {
+// A stock line whose field cannot be read: the order is refused as one with a
+// bad line, the message naming the line (counted from 1) and the field.
+bool UnreadableLine(data::BaseFObj& table, OrderRead& read, int32_t lineNumber, const std::string& field) {
+  platform::ui::ShowMessage("Стоковата линия "_cp + data::IntToStrS(lineNumber) + " не може да се прочете: "_cp +
+                            field + " не е число"_cp);
+  Refuse(table, read, 0, kBadLineWord);
+  return false;
+}
+
+// Stock line lineNumber (from 1), at row, into line; false when it ends the
+// reading.
+bool StockLine(data::BaseFObj& table, int32_t row, int32_t lineNumber, ImportLineRec& line, OrderRead& read) {
   const int32_t columns = table.Format->ColumnCount;
   line = ImportLineRec{};
   line.Code = Cell(table, row, kKeywordCol);
@@ -275,6 +293,10 @@ bool StockLine(data::BaseFObj& table, int32_t row, ImportLineRec& line, OrderRea
   const bool own_code = !line.Code.empty();
   if (!own_code && StockLookup(line.Name, data::stock::kName, data::stock::kCode, text) > 0) {
     line.Code = text;
+    // The line carries the item's name as the stock table holds it (with its
+    // group and unit), as a line found by its code does.
+    const std::string given = line.Name;
+    StockLookup(given, data::stock::kName, data::stock::kName, line.Name);
     found = true;
   }
   if (columns > 5) line.DocKey = Cell(table, row, kDocKeyCol);
@@ -293,11 +315,16 @@ bool StockLine(data::BaseFObj& table, int32_t row, ImportLineRec& line, OrderRea
     return false;
   }
   line.Barcode = barcode;
-  line.Quantity = NumberOrZero(Cell(table, row, kQuantityCol));
+  // A number the line gives must read as one: a quantity, a price (an empty
+  // one takes the stored price) and a line value or discount (empty: none).
+  if (!ReadNumber(Cell(table, row, kQuantityCol), line.Quantity))
+    return UnreadableLine(table, read, lineNumber, "количеството"_cp);
   const std::string price_text = Cell(table, row, kPriceCol);
   double price = 0;
+  if (!price_text.empty() && !ReadNumber(price_text, price))
+    return UnreadableLine(table, read, lineNumber, "цената"_cp);
   const bool has_stock = StockLookup(line.Name, data::stock::kName, data::stock::kPrice, text) > 0;
-  if (ReadNumber(price_text, price) && price > 0) {
+  if (price > 0) {
     if (text != price_text) line.Flags |= kImportStorePrice;
     line.Price = price;
   } else if (has_stock) {
@@ -311,6 +338,8 @@ bool StockLine(data::BaseFObj& table, int32_t row, ImportLineRec& line, OrderRea
     } else if (value.size() > 1 && (value[0] == 'A' || value[0] == 'a' || value[0] == 'P' || value[0] == 'p') &&
                ReadNumber(value.substr(1), x)) {
       line.Discount = value;
+    } else if (!value.empty()) {
+      return UnreadableLine(table, read, lineNumber, "стойността или отстъпката"_cp);
     }
   }
   return true;
@@ -382,7 +411,10 @@ void BlankOrderKey(const OrderRead& read, bool textOrder) {
     const std::size_t tab1 = line.find('\t');
     if (tab1 != std::string::npos) {
       const std::size_t tab2 = line.find('\t', tab1 + 1);
-      if (tab2 != std::string::npos && data::TrimStr(line.substr(tab1 + 1, tab2 - tab1 - 1)) == "ОПЕР"_cp) {
+      const std::string keyword =
+          tab2 == std::string::npos ? std::string() : data::TrimStr(line.substr(tab1 + 1, tab2 - tab1 - 1));
+      // In whichever of the two encodings the file stands.
+      if (keyword == "ОПЕР"_cp || keyword == kOperatorKeywordUtf8) {
         std::size_t tab3 = line.find('\t', tab2 + 1);
         std::size_t value_end = tab3 == std::string::npos ? line.find_first_of("\r\n", tab2 + 1) : tab3;
         if (value_end == std::string::npos) value_end = line.size();
@@ -483,9 +515,60 @@ void DeleteImportTable() {
   data::DeleteTableFiles(kImportTable);
 }
 
+// Whether a keyword is written in UTF-8 rather than in Windows-1251: it holds
+// at least one whole UTF-8 sequence of a letter beyond ASCII, and every byte
+// beyond ASCII belongs to such a sequence (the last one may be cut short by
+// the column's width). A Windows-1251 keyword never is one: its Cyrillic
+// letters follow one another, and none of them continues a UTF-8 sequence.
+bool Utf8Keyword(const std::string& text) {
+  bool whole = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The continuation bytes the lead byte asks for; none: no UTF-8 lead.
+    std::size_t more = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF) more = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4) more = 3;
+    if (more == 0) return false;
+    std::size_t j = 1;
+    for (; j <= more && i + j < text.size(); ++j)
+      if ((static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) return false;
+    if (j <= more) break;  // cut short at the end of the cell
+    whole = true;
+    i += j;
+  }
+  return whole;
+}
+
+// Whether the keyword rows of the order are written in UTF-8; the row of the
+// operator's keyword, as UTF-8 writes it (whole, or cut to the keyword
+// column's width of at least 7 bytes), is then read.OperatorRow, so that its
+// key is blanked.
+bool KeywordsInUtf8(data::BaseFObj& table, OrderRead& read) {
+  bool utf8 = false;
+  for (int32_t row = 1; row <= table.LastRecord && !data::ErrorPending(); ++row) {
+    const std::string keyword = Cell(table, row, kKeywordCol);
+    if (keyword == kStockLinesRow) break;
+    if (!Utf8Keyword(keyword)) continue;
+    utf8 = true;
+    if (keyword.size() >= 7 && kOperatorKeywordUtf8.rfind(keyword, 0) == 0) read.OperatorRow = row;
+  }
+  return utf8;
+}
+
 }  // namespace
 
 void ReadOrderRows(data::BaseFObj& table, OrderRead& read) {
+  if (KeywordsInUtf8(table, read)) {
+    platform::ui::ShowMessage("Поръчката не е записана в кодировка Windows-1251"_cp);
+    Refuse(table, read, 0, kBadEncodingWord);
+    read.RowsHash = RowsHash(table);
+    return;
+  }
   data::BaseFObj stock;
   g_stock = stock.Open(data::stock::kFile) ? &stock : nullptr;
   bool stock_mode = false;
@@ -501,7 +584,7 @@ void ReadOrderRows(data::BaseFObj& table, OrderRead& read) {
       continue;
     }
     if (!read.BufferAllocated || line >= OrderHeader.LineCount) break;
-    if (!StockLine(table, row, read.Lines[static_cast<std::size_t>(line)], read)) break;
+    if (!StockLine(table, row, line + 1, read.Lines[static_cast<std::size_t>(line)], read)) break;
     ++line;
   }
   if (!read.Refused && read.BufferAllocated && line < OrderHeader.LineCount) {

@@ -38,7 +38,8 @@ inline constexpr char kNoDocTypeWord[] = "NO DOCTYPE";
 inline constexpr char kCancelWord[] = "CANCEL";
 // Refusals, each with its own word.
 inline constexpr char kLineCountWord[] = "BAD LINE COUNT";      // ЗАПИСИ not 1 .. 180
-inline constexpr char kBadLineWord[] = "BAD LINE";             // a stock line without a name
+inline constexpr char kBadLineWord[] = "BAD LINE";             // a stock line without a name, or unreadable
+inline constexpr char kBadEncodingWord[] = "BAD ENCODING";     // the keywords are not Windows-1251 (UTF-8)
 inline constexpr char kBadOperatorWord[] = "BAD OPERATOR";     // unknown key, or not a cashier
 inline constexpr char kBadWorkplaceWord[] = "BAD WORKPLACE";   // РАБ.М not an active workplace
 inline constexpr char kNoOperatorWord[] = "NO OPERATOR";       // no ОПЕР row
@@ -81,8 +82,11 @@ struct OrderRead {
 // stock lines after "=======" into the line buffer, each looked up in
 // STOKI.TLK (by name when it has no code, by code otherwise; a found item
 // gives its name, and the line's flags say whether the price or barcode must
-// be stored). A refusal (ЗАПИСИ not 1 .. 180, an operator key that no cashier
-// of role 1 has, an inactive workplace, a stock line without a name) ends the
+// be stored; a line found by its name takes the stored name, as one found by
+// its code does). A refusal (keywords written in UTF-8, which reads no further
+// but notes the operator's row; ЗАПИСИ not 1 .. 180, an operator key that no
+// cashier of role 1 has, an inactive workplace, a stock line without a name
+// or whose quantity, price or line value does not read as a number) ends the
 // reading with Refused and its word; an operator or workplace row refused
 // gets "-N" in column 1. Nothing is created or changed but those marks.
 void ReadOrderRows(data::BaseFObj& table, OrderRead& read);

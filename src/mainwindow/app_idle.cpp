@@ -35,6 +35,9 @@ void OpenTheWindow(TForm1& form) {
   form.Enabled = true;
   form.CodeEdit->Show();
   if (form.CodeEdit->CanFocus()) form.CodeEdit->SetFocus();
+  // A key file refused at the start says so where it is seen (a program
+  // started from a desktop icon has no standard error to read).
+  ShowKeyFileRefusal();
 }
 
 void PressKey(TForm1& form, char key) { form.CodeEditKeyPress(key); }

@@ -12,6 +12,7 @@
 #include "data/client_record.h"
 #include "data/document_record.h"
 #include "data/strings.h"
+#include "mainwindow/dialogs/temp_message.h"
 #include "mainwindow/document.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/main_form.h"
@@ -60,20 +61,36 @@ void ReadUAP(const std::string& value, CommandLineKeys& keys) {
   keys.UAP = data::CutStr(text, kKeyText);
 }
 
-// The first line of an owner-only regular file (system path); refusal := why
-// it was not read.
-bool ReadOwnerOnlyFirstLine(const std::string& path, std::string& line, std::string& refusal) {
+// Why a key file was not read: for the standard error, and in Bulgarian for
+// the window; both name the file, never the key.
+struct KeyRefusal {
+  std::string text;
+  std::string shown;  // Windows-1251
+  void add(const std::string& why, const std::string& shownWhy) {
+    text += (text.empty() ? "" : "; ") + why;
+    shown += (shown.empty() ? "" : "\r\n") + shownWhy;
+  }
+};
+
+// The refusals of the start-up's reading, shown when the window opens.
+std::string g_refusal_to_show;
+
+// The first line of an owner-only regular file (system path); the refusal
+// gets why it was not read.
+bool ReadOwnerOnlyFirstLine(const std::string& path, std::string& line, KeyRefusal& refusal) {
+  const std::string shown_file = "Файлът с ключа "_cp + platform::utf8_to_cp1251(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    refusal = "cannot open the key file " + path;
+    refusal.add("cannot open the key file " + path, shown_file + " не може да бъде отворен"_cp);
     return false;
   }
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (!ok) {
-    refusal = "the key file " + path + " is not a regular file";
+    refusal.add("the key file " + path + " is not a regular file", shown_file + " не е обикновен файл"_cp);
   } else if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-    refusal = "the key file " + path + " may be read or written by others than its owner (chmod 600)";
+    refusal.add("the key file " + path + " may be read or written by others than its owner (chmod 600)",
+                shown_file + " може да се чете или променя и от други потребители (chmod 600)"_cp);
     ok = false;
   }
   std::string bytes;
@@ -82,7 +99,7 @@ bool ReadOwnerOnlyFirstLine(const std::string& path, std::string& line, std::str
     ssize_t n = 0;
     while (bytes.size() < 4096 && (n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
     if (n < 0) {
-      refusal = "cannot read the key file " + path;
+      refusal.add("cannot read the key file " + path, shown_file + " не може да бъде прочетен"_cp);
       ok = false;
     }
   }
@@ -93,7 +110,7 @@ bool ReadOwnerOnlyFirstLine(const std::string& path, std::string& line, std::str
 }
 
 // The key of an environment variable, or of the file another one names.
-void TakeKey(const char* variable, const char* fileVariable, bool& has, std::string& key, std::string& refusal) {
+void TakeKey(const char* variable, const char* fileVariable, bool& has, std::string& key, KeyRefusal& refusal) {
   if (has) return;
   if (const char* value = std::getenv(variable); value != nullptr && *value != 0) {
     key = platform::utf8_to_cp1251(value);
@@ -102,13 +119,32 @@ void TakeKey(const char* variable, const char* fileVariable, bool& has, std::str
   }
   const char* path = std::getenv(fileVariable);
   if (path == nullptr || *path == 0) return;
-  std::string line, why;
-  if (!ReadOwnerOnlyFirstLine(path, line, why)) {
-    refusal += (refusal.empty() ? "" : "; ") + why;
-    return;
-  }
+  std::string line;
+  if (!ReadOwnerOnlyFirstLine(path, line, refusal)) return;
   key = platform::utf8_to_cp1251(line);
   has = true;
+}
+
+// UAP from the environment (ORVEL_UAP, ORVEL_UAP_FILE) when the parameters
+// gave none: read as the parameter would be.
+void TakeUAP(CommandLineKeys& keys, KeyRefusal& refusal) {
+  if (keys.HasUAP) return;
+  std::string uap;
+  bool has_uap = false;
+  TakeKey("ORVEL_UAP", "ORVEL_UAP_FILE", has_uap, uap, refusal);
+  if (has_uap) ReadUAP(uap, keys);
+  std::fill(uap.begin(), uap.end(), '\0');
+}
+
+std::vector<std::string> Parameters() {
+  std::vector<std::string> params;
+  for (int i = 1; i <= platform::param_count(); ++i) params.push_back(platform::param_str(i));
+  return params;
+}
+
+void ForgetKeys(CommandLineKeys& keys) {
+  std::fill(keys.PassKey.begin(), keys.PassKey.end(), '\0');
+  std::fill(keys.UAP.begin(), keys.UAP.end(), '\0');
 }
 
 }  // namespace
@@ -148,25 +184,39 @@ CommandLineKeys ReadCommandLineKeys(const std::vector<std::string>& params) {
   return keys;
 }
 
-std::string TakeEntryKeysFromEnvironment(CommandLineKeys& keys) {
-  std::string refusal;
+std::string TakeEntryKeysFromEnvironment(CommandLineKeys& keys, std::string* shownRefusal) {
+  KeyRefusal refusal;
   TakeKey("ORVEL_PASS", "ORVEL_PASS_FILE", keys.HasPass, keys.PassKey, refusal);
+  TakeUAP(keys, refusal);
+  if (shownRefusal) *shownRefusal = refusal.shown;
+  return refusal.text;
+}
+
+int CommandLineParameterCount() {
+  const std::vector<std::string> params = Parameters();
+  CommandLineKeys keys = ReadCommandLineKeys(params);
+  KeyRefusal refusal;  // said by the reading of the keys
   const bool had_uap = keys.HasUAP;
-  std::string uap;
-  bool has_uap = had_uap;
-  TakeKey("ORVEL_UAP", "ORVEL_UAP_FILE", has_uap, uap, refusal);
-  if (has_uap && !had_uap) ReadUAP(uap, keys);
-  return refusal;
+  TakeUAP(keys, refusal);
+  const bool from_environment = keys.HasUAP && !had_uap;
+  ForgetKeys(keys);
+  return static_cast<int>(params.size()) + (from_environment ? 1 : 0);
+}
+
+void ShowKeyFileRefusal() {
+  if (g_refusal_to_show.empty()) return;
+  ShowTempMessage("Ключът за вход не е приет"_cp, g_refusal_to_show, true, kKeyRefusalSeconds);
+  g_refusal_to_show.clear();
 }
 
 bool CashierEntryKey(const std::string& key) { return !key.empty() && EntryKeyRole(key) == 1; }
 
 void ParseCommandLineKeys(bool firstReading) {
-  std::vector<std::string> params;
-  for (int i = 1; i <= platform::param_count(); ++i) params.push_back(platform::param_str(i));
-  CommandLineKeys keys = ReadCommandLineKeys(params);
-  if (const std::string refusal = TakeEntryKeysFromEnvironment(keys); !refusal.empty())
+  CommandLineKeys keys = ReadCommandLineKeys(Parameters());
+  std::string shown_refusal;
+  if (const std::string refusal = TakeEntryKeysFromEnvironment(keys, &shown_refusal); !refusal.empty())
     std::fprintf(stderr, "Orvel: %s\n", refusal.c_str());
+  if (firstReading) g_refusal_to_show = shown_refusal;
 
   if (firstReading && keys.HasSum) {
     CurrentDocument.Total = keys.Total;
@@ -190,7 +240,7 @@ void ParseCommandLineKeys(bool firstReading) {
     Form1->CodeEdit->SetText("");
   }
   // The keys are not kept longer than their use.
-  std::fill(keys.PassKey.begin(), keys.PassKey.end(), '\0');
+  ForgetKeys(keys);
 }
 
 }  // namespace orvel::mainwindow

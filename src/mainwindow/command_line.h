@@ -69,9 +69,26 @@ CommandLineKeys ReadCommandLineKeys(const std::vector<std::string>& params);
 // ORVEL_PASS_FILE / ORVEL_UAP_FILE name a file whose first line is the key. A
 // file that is not a regular file of this user, or that its group or others
 // may read or write, is refused: the key is not taken and the refusal is
-// returned ("" when nothing was refused). The refusal names the file, never
+// returned ("" when nothing was refused); shownRefusal, when given, gets it in
+// Bulgarian (Windows-1251) for the window. The refusal names the file, never
 // the key.
-std::string TakeEntryKeysFromEnvironment(CommandLineKeys& keys);
+std::string TakeEntryKeysFromEnvironment(CommandLineKeys& keys, std::string* shownRefusal = nullptr);
+
+// The number of parameters the run counts (InteractiveMode: fewer than two
+// make an interactive run): the program's parameters, and one more for a UAP
+// key taken from the environment (ORVEL_UAP, or the file ORVEL_UAP_FILE
+// names) in place of the parameter UAP, which it stands for. (An entry key of
+// PASS from the environment counts for nothing: the log-in of a run that
+// counts as one with interaction keeps the operator's unfinished sale.)
+int CommandLineParameterCount();
+
+// How long the window shows a refused key file.
+inline constexpr double kKeyRefusalSeconds = 15;
+// Shows in the window, once, the refusal of a key file that the start-up's
+// reading met (a self-closing message with the heading "Ключът за вход не е
+// приет" and the refusal in Bulgarian); nothing when there was none. Called
+// when the window is opened at the first idle moment.
+void ShowKeyFileRefusal();
 
 // The whole reading (the start-up's, and the first idle moment's with
 // firstReading false, which skips PASS and SUM: they are applied once).
@@ -85,7 +102,8 @@ std::string TakeEntryKeysFromEnvironment(CommandLineKeys& keys);
 //  - UOC: CommandLineUOCCommand, in a run without interaction only.
 //  - FN not empty: CommandLineOrderFile and the documents' OrderFileName :=
 //    it, InteractiveMode := 0.
-// A refused key file is reported on the standard error stream.
+// A refused key file is reported on the standard error stream; the first
+// reading's refusal is kept for ShowKeyFileRefusal.
 void ParseCommandLineKeys(bool firstReading = true);
 
 // Every occurrence of oldChar in text becomes newChar.

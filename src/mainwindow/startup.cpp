@@ -186,7 +186,7 @@ StepResult GuardSingleInstance(StartState&) {
 
 StepResult InitStore(StartState& s) {
   TempTable2Path = data::WorkDirName + "\\" + "TEMP_TABLE2.TLK";
-  InteractiveMode = platform::param_count() < 2 ? 1 : 0;
+  InteractiveMode = CommandLineParameterCount() < 2 ? 1 : 0;
   data::InitErrorTexts();
   data::VDiskInit();
   InitDirectories();

@@ -10,7 +10,8 @@
 
 namespace orvel::mainwindow {
 
-// 1 when the command line has fewer than two parameters, else 0.
+// 1 when the command line has fewer than two parameters, else 0 (a UAP key
+// from the environment counts as its parameter, CommandLineParameterCount).
 extern uint8_t InteractiveMode;
 // What the main window is doing; 1 is the password state.
 extern int32_t InputState;
