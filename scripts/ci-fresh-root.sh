@@ -3,10 +3,15 @@
 #
 # Makes a minimal Debian 12 (bookworm) root with debootstrap, copies the checkout
 # into it (the files git tracks or would track; no build folders), and runs inside
-# it with chroot, as root and with a clean environment:
-#   1. scripts/run-demo.sh --build-only   (the demo's install and build, no window)
-#   2. scripts/test.sh                    (install, build and every test)
-# Either failing fails this script. Only the project's own scripts install
+# it with chroot, with a clean environment:
+#   1. scripts/run-demo.sh --build-only   (as root: the demo's install and build,
+#                                          no window)
+#   2. scripts/test.sh                    (as root: install, build and every test)
+#   3. scripts/test.sh                    (as a new user without sudo, on the
+#                                          same checkout and build: every test
+#                                          again, for the tests whose checks
+#                                          differ between root and a user)
+# Any of them failing fails this script. Only the project's own scripts install
 # anything into the root, so a package missing from them fails here.
 #
 # The bootstrapped base is kept in $ORVEL_FRESH_ROOT_CACHE
@@ -102,6 +107,12 @@ in_root() {  # in_root <command line>: runs it in the root as a new user's shell
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM=dumb /bin/bash -c "cd /orvel && $1" </dev/null
 }
+user=orvel
+in_root_as_user() {  # in_root_as_user <command line>: the same as the user $user, in its groups
+  chroot "$root" /usr/bin/setpriv --reuid="$user" --regid="$user" --init-groups \
+    /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="/home/$user" USER="$user" LOGNAME="$user" \
+    LANG=C.UTF-8 TERM=dumb /bin/bash -c "cd /orvel && $1" </dev/null
+}
 
 status=0
 start=$(seconds)
@@ -118,6 +129,17 @@ if in_root "scripts/test.sh"; then
   echo "-- tests passed in $(($(seconds) - start)) s"
 else
   echo "!! scripts/test.sh failed on a fresh Debian 12 root" >&2
+  status=1
+fi
+# The user takes the checkout over with the build in it, so its run builds
+# nothing anew; root installed every package, so it needs no sudo.
+start=$(seconds)
+echo "== In the fresh root, as the user $user: scripts/test.sh"
+if in_root "useradd --create-home --user-group $user && chown -R $user:$user /orvel" &&
+   in_root_as_user "scripts/test.sh"; then
+  echo "-- tests passed as a user in $(($(seconds) - start)) s"
+else
+  echo "!! scripts/test.sh failed as a user on a fresh Debian 12 root" >&2
   status=1
 fi
 exit "$status"

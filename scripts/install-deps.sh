@@ -12,10 +12,11 @@ packages=(g++ cmake ninja-build pkg-config libfltk1.3-dev fluid libgtest-dev lib
           libfontconfig-dev fonts-dejavu-core xdg-utils)
 if [ "${ORVEL_CI_TOOLS:-0}" = 1 ]; then
   # CI only: the window check (xdotool drives it; xwd, xwininfo and
-  # ImageMagick read the screen), benchmarks, fuzzing, the fresh-root run and
-  # the rendering check of the A4 pages (chromium, headless).
-  packages+=(xvfb xauth xdotool x11-apps x11-utils imagemagick libbenchmark-dev libsqlite3-dev clang-14
-             libclang-rt-14-dev debootstrap chromium)
+  # ImageMagick read the screen; fontconfig's fc-match finds the font its
+  # checks measure with), benchmarks, fuzzing, the fresh-root run and the
+  # rendering check of the A4 pages (chromium, headless).
+  packages+=(xvfb xauth xdotool x11-apps x11-utils imagemagick fontconfig libbenchmark-dev libsqlite3-dev
+             clang-14 libclang-rt-14-dev debootstrap chromium)
 fi
 
 missing=()

@@ -16,6 +16,7 @@
 #include "data/dates.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/numbering_word.h"
 #include "data/registers.h"
 #include "data/schema.h"
 #include "data/strings.h"
@@ -202,6 +203,22 @@ TEST_F(BrowserTest, TheEntryKeysAndTheDevicePasswordsAreNeverPainted) {
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return data::TrimStr(t) == "0000"; }),
             0);
   EXPECT_GE(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("****"); }), 1);
+
+  // The numbering access word's hash (the value of its settings row): its key
+  // is drawn, the hash is not.
+  std::string hash;
+  int32_t row = 0;
+  ASSERT_TRUE(data::VDiskLookup(data::kNumberingWordKey, data::general_settings::kFile, data::general_settings::kName,
+                                data::general_settings::kValue, row, hash));
+  hash = data::TrimStr(hash);
+  ASSERT_GE(hash.size(), 12u);
+  mainwindow::ExecuteMenuCommand("LOADF_NASTROIKI");
+  texts = painted_texts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [&](const std::string& t) { return t.find(data::kNumberingWordKey) != std::string::npos; }),
+            1);
+  for (const std::string& t : texts) EXPECT_EQ(t.find(hash.substr(0, 12)), std::string::npos) << t;
+  EXPECT_GE(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("*****"); }), 1);
 }
 
 TEST_F(BrowserTest, ThePeriodButtonTakesTheDialogsDatesAndRebuildsTheView) {

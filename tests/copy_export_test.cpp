@@ -20,6 +20,7 @@
 #include "data/dates.h"
 #include "data/entry_key.h"
 #include "data/errors.h"
+#include "data/numbering_word.h"
 #include "data/progress.h"
 #include "data/schema.h"
 #include "data/settings.h"
@@ -408,7 +409,7 @@ TEST_F(CopyExportTest, TheWholeSetExportOffersAFolderThatIsThere) {
 }
 
 // Every copy and export path, by role: no output holds an entry key, a key
-// hash or a device password.
+// hash, a device password or the numbering access word's hash.
 class SecretWalkTest : public CopyExportTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
@@ -428,11 +429,19 @@ TEST_P(SecretWalkTest, NoOutputCarriesASecret) {
     }
   }
   ASSERT_GE(secrets.size(), 4u);
+  {
+    std::string word_hash;
+    int32_t row = 0;
+    ASSERT_TRUE(data::VDiskLookup(data::kNumberingWordKey, data::general_settings::kFile,
+                                  data::general_settings::kName, data::general_settings::kValue, row, word_hash));
+    ASSERT_FALSE(data::TrimStr(word_hash).empty());
+    secrets.push_back(data::TrimStr(word_hash));
+  }
 
   std::vector<std::string> outputs;
   ASSERT_TRUE(platform::make_dir("out"));
   int file = 0;
-  for (const std::string table : {data::cash_operators::kFile, data::operators::kFile}) {
+  for (const std::string table : {data::cash_operators::kFile, data::operators::kFile, data::general_settings::kFile}) {
     browse(table);
     // The store replaces its entry when a working copy is written back: the
     // size is taken once.

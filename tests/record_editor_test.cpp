@@ -17,6 +17,7 @@
 #include "data/document_record.h"
 #include "data/entry_key.h"
 #include "data/schema.h"
+#include "data/numbering_word.h"
 #include "data/settings.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
@@ -304,6 +305,34 @@ TEST_F(RecordEditorTest, EntryKeyIsRefusedWithoutTheSaltFile) {
                    {type_and_store("55"), cancel()}, {"липсва файлът ENTRYKEY.SLT"_cp}));
   EXPECT_EQ(cell(data::cash_operators::kFile, row, data::cash_operators::kKeyHash), before);
   data::ResetEntryKeySalt();
+}
+
+// The numbering access word's row shows neither the word nor its hash: the
+// field starts empty and shows asterisks for what is typed. The other
+// settings show their values as they are.
+TEST_F(RecordEditorTest, TheNumberingWordIsNeverShown) {
+  using data::general_settings::kFile;
+  struct Case {
+    std::string key;
+    bool hidden;
+  };
+  for (const Case& c : {Case{data::kNumberingWordKey, true}, Case{"каса номер"_cp, false}}) {
+    SCOPED_TRACE(platform::cp1251_to_utf8(c.key));
+    const int32_t row = row_of(kFile, data::general_settings::kName, c.key);
+    ASSERT_GT(row, 0);
+    const std::string value = cell(kFile, row, data::general_settings::kValue);
+    ASSERT_FALSE(value.empty());
+    std::string shown = "?";
+    char mask = '?';
+    EXPECT_FALSE(run(kFile, 5, 1, row, data::general_settings::kValue, {[&](TEditLForm& f) {
+                       shown = data::TrimStr(f.Edit1->Text());
+                       mask = f.Edit1->PasswordChar;
+                       headless::click(*f.CancelBtn);
+                     }}));
+    EXPECT_EQ(shown, c.hidden ? "" : value);
+    EXPECT_EQ(mask, c.hidden ? '*' : '\0');
+    EXPECT_EQ(cell(kFile, row, data::general_settings::kValue), value);
+  }
 }
 
 TEST_F(RecordEditorTest, ConnectionTypeOpensWithItsStoredValue) {

@@ -1,5 +1,5 @@
-// The demo data set: in a data directory without a data set, creates a new one
-// as the program's start does, then adds one cashier and a shelf of stock items
+// The demo data set: in a data directory without a data set (made when it is
+// missing), creates a new one as the program's start does, then adds one cashier and a shelf of stock items
 // through the program's own table code. The receipt emulator stays the device,
 // as in every new data set, but the workplace has no device numbers yet. The
 // data is made up and not for real use.
@@ -10,6 +10,9 @@
 // entry key it is stored only as its salted hash and never printed. Exit
 // status: 0 seeded, 2 wrong use, 3 the directory already holds a data set (or
 // files of one) and nothing was done, 4 the seeding failed.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -174,7 +177,25 @@ bool add_stock_items() {
   return !data::ErrorPending();
 }
 
+// Makes the data directory when it is missing, with any folder above it that
+// is missing too, each its owner's alone (0700) as the folders the program
+// makes are. False when it is not there as a folder afterwards.
+bool make_data_dir(const std::string& dir) {
+  for (std::size_t at = 0; at != std::string::npos;) {
+    at = dir.find('/', at + 1);
+    const std::string path = dir.substr(0, at);
+    if (path.empty() || path.back() == '/') continue;
+    if (::mkdir(path.c_str(), 0700) == 0)
+      ::chmod(path.c_str(), 0700);  // whatever the umask
+    else if (errno != EEXIST)
+      return false;
+  }
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int seed(const char* dir) {
+  if (!make_data_dir(dir)) return fail("the data directory cannot be made");
   if (!platform::set_current_dir_system(dir)) return fail("the data directory cannot be entered");
   if (platform::dir_exists(data::RegsDirName) || !data::LeftoverDataSetFiles().empty()) {
     std::fprintf(stderr, "orvel_seed_demo: %s already holds a data set; nothing seeded\n", dir);

@@ -1,5 +1,6 @@
 // The demo seeding program, run as the demo script runs it, and its data set
 // read back through the program's own table code.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,7 +164,25 @@ TEST_F(SeedDemoTest, TheDefaultKeyAndWhatIsNeverSeeded) {
   ASSERT_TRUE(std::filesystem::create_directory(clash));
   EXPECT_EQ(run_seed(clash, "246"), 4);
   EXPECT_TRUE(std::filesystem::is_empty(clash));
-  EXPECT_EQ(run_seed(dir_ + "/missing", nullptr), 4);
+  // A folder that cannot be made (below a file): nothing is made.
+  EXPECT_EQ(run_seed(dir_ + "/" + data::stock::kFile + "/data", nullptr), 4);
+}
+
+// A data directory that is not there yet is made, with the folders above it,
+// each its owner's alone as the program's folders are; the demo data set goes
+// into it.
+TEST_F(SeedDemoTest, AMissingDataDirectoryIsMadeFirst) {
+  const std::string dir = dir_ + "/shop/data";
+  ASSERT_EQ(run_seed(dir, nullptr), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/REGS"));
+  for (const std::string& folder : {dir_ + "/shop", dir}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  ASSERT_TRUE(platform::set_current_dir_system(dir));
+  load_data_set();
+  EXPECT_EQ(operator_of_key("1111"), "1");
 }
 
 }  // namespace

@@ -106,15 +106,16 @@ void ResetEmptyView() {
 }
 
 // The browser's row hook: the shown table's record with a register view's
-// amounts in two decimals, and the secret cells of
-// a data record (the operators' device passwords as well as the entry keys)
-// never painted.
+// amounts in two decimals, and the secret cells of a data record (the entry
+// keys, the operators' device passwords, the numbering access word) never
+// painted.
 void LoadBrowserRow(TSGrid& grid, int32_t screenRow) {
   mainwindow::LoadGridRowHook(grid, screenRow);
   for (int32_t c : ViewAmountColumns(BrowserViewId))
     if (c < grid.ColumnCount) grid.SetCell(c, screenRow, ViewCellText(BrowserViewId, c, grid.Cell(c, screenRow)));
   if (static_cast<int64_t>(GridViewState.TopRow) + screenRow - 1 <= 2) return;
-  for (int32_t c : SecretColumns(data::BrowserTableName))
+  const auto cell = [&](int32_t c) { return c < grid.ColumnCount ? grid.Cell(c, screenRow) : std::string(); };
+  for (int32_t c : SecretCellsOf(data::BrowserTableName).ColumnsOf(cell))
     if (c < grid.ColumnCount && grid.Cell(c, screenRow).find_first_not_of('*') != std::string::npos)
       grid.SetCell(c, screenRow, std::string(static_cast<std::size_t>(std::max(1, grid.Widths[c])), '*'));
 }

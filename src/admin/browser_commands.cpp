@@ -90,7 +90,7 @@ void CopyToDisk(const std::string& name, const std::string& target) {
 // secret cells blank, holds needle: row := its number, at := where the text
 // begins in it; row 0 when none.
 template <typename Table>
-void FindRecord(Table& table, const data::FMTObj& layout, const std::vector<int32_t>& secrets,
+void FindRecord(Table& table, const data::FMTObj& layout, const SecretCells& secrets,
                 const std::string& needle, int32_t from, int32_t& row, std::size_t& at) {
   auto look = [&](int32_t r, std::string record) {
     if (r >= data::kHeaderRecords) MaskSecretCells(secrets, layout, record, ' ');
@@ -155,7 +155,7 @@ void ExtractMatchingRows(int32_t mode) {
   // shown one itself, or a copy when it is the extract (which is made anew),
   // lives in the store, or holds secrets (asterisks in the copy).
   const bool copied =
-      (SameTable(shown, extract) || InStore(shown) || !SecretColumns(shown).empty()) && !SameTable(shown, scratch);
+      (SameTable(shown, extract) || InStore(shown) || !SecretCellsOf(shown).empty()) && !SameTable(shown, scratch);
   const std::string source = copied ? scratch : shown;
   if (copied) {
     CopyToDisk(shown, scratch);
@@ -229,7 +229,7 @@ void SearchInBrowserTable(int32_t mode) {
   LastSearchText = data::CutStr(text, 255);
   const std::string name = data::BrowserTableName;
   if (!TablePresent(name)) return;
-  const std::vector<int32_t> secrets = SecretColumns(name);
+  const SecretCells secrets = SecretCellsOf(name);
   const std::string needle = data::UpperCaseStr(LastSearchText);
   const int32_t from = std::max(1, GridViewState.CurrentRow + 1);
   data::FMTObj layout;

@@ -95,7 +95,7 @@ class SourceTable {
       layout_.AssignLayout(*disk_->Format);
       last_ = disk_->LastRecord;
     }
-    secrets_ = SecretColumns(file_);
+    secrets_ = SecretCellsOf(file_);
   }
   ~SourceTable() {
     if (!opened_) return;
@@ -141,7 +141,7 @@ class SourceTable {
   std::string file_;
   data::FMTObj layout_;
   int32_t last_ = -1;
-  std::vector<int32_t> secrets_;
+  SecretCells secrets_;
   data::VTableObj* memory_ = nullptr;
   data::BaseFObj* disk_ = nullptr;
   bool opened_ = false;  // opened here, closed by the destructor

@@ -1,9 +1,11 @@
 #include "admin/record_editor.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "admin/record_editor_form.h"
 #include "admin/record_editor_table.h"
+#include "admin/secret_columns.h"
 #include "admin/stock_from_sale.h"
 #include "data/browser_state.h"
 #include "data/check_digits.h"
@@ -231,18 +233,26 @@ void CellTail(TEditLForm& f, int32_t kind) {
     default: break;
   }
   std::string title;
+  bool numbering_word = false;
   {
     EditedTable table(data::BrowserTableName);
     Editor.EditOldValue = table.Cell(GridViewState.CurrentRow, GridViewState.CurrentColumn);
     title = table.Cell(1, GridViewState.CurrentColumn);
     f.Edit1->MaxLength = table.Width(GridViewState.CurrentColumn);
+    if (kind == kGeneralSettingsKind) {
+      const std::vector<int32_t> secret = SecretCellsOf(data::BrowserTableName).ColumnsOf(
+          [&table](int32_t c) { return table.Cell(GridViewState.CurrentRow, c); });
+      numbering_word = std::find(secret.begin(), secret.end(), GridViewState.CurrentColumn) != secret.end();
+    }
   }
   // A price takes what is typed whole: its check refuses, with a message, a
   // text longer than the cell, which cutting it here would change unseen.
   if (kind == kStock && GridViewState.CurrentColumn == data::stock::kPrice) f.Edit1->MaxLength = 0;
   if (f.Label1->Caption.empty()) f.Label1->Caption = data::CutStr(title + suffix);
-  // An entry key is never shown, not even as its stored hash: a new one is typed.
-  f.Edit1->SetText(kind == kEntryKeys ? std::string() : Editor.EditOldValue);
+  // An entry key or the numbering access word is never shown, not even as its
+  // stored hash: a new one is typed, the word as asterisks.
+  f.Edit1->SetText(kind == kEntryKeys || numbering_word ? std::string() : Editor.EditOldValue);
+  if (numbering_word) f.Edit1->PasswordChar = '*';
   f.HintLabel1->Caption = Editor.Hint;
 }
 

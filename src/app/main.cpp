@@ -1,5 +1,6 @@
 // The program entry: the application object, the main window, the message loop.
 #include <cstdio>
+#include <string>
 
 #include "admin/program.h"
 #include "mainwindow/app_idle.h"
@@ -11,8 +12,9 @@
 int main(int argc, char** argv) {
   using namespace orvel;
   platform::set_command_line(argc, argv);
-  if (!platform::ui::fltk::install()) {
-    std::fputs("Orvel: no display (DISPLAY is not set or cannot be opened)\n", stderr);
+  std::string reason;
+  if (!platform::ui::fltk::install(&reason)) {
+    std::fprintf(stderr, "Orvel: no display (DISPLAY is not set or cannot be opened): %s\n", reason.c_str());
     return 2;
   }
   admin::CreateProgram();

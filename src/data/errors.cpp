@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "data/registers_lock.h"
@@ -131,6 +132,10 @@ void FatalError(int32_t code, const std::string& context) {
     ReleaseRegistersLockAtExit();
   } catch (...) {
   }
+  // The reason the program ended stays on the standard error after the box
+  // has gone (where no one answers boxes, the box itself goes there).
+  if (!platform::ui::Unattended())
+    std::fprintf(stderr, "Orvel: %s\n", platform::cp1251_to_utf8(LastErrorMessage).c_str());
   // A box that cannot be shown must not keep the process alive.
   try {
     ShowShortMessage(LastErrorMessage);

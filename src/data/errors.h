@@ -93,7 +93,8 @@ void RemoveFatalCleanupFile(const std::string& name);
 // code; LastErrorMessage := the code's text (or "error " and the code for a code
 // above 32), a blank and the context, cut to 255 characters; TerminateFlag :=
 // true; the files added by AddFatalCleanupFile are deleted; the registers lock is let go when this process holds it
-// (data/registers_lock.h); the message is shown in a modal box;
+// (data/registers_lock.h); the message is written to the standard error as
+// the line "Orvel: " + message (UTF-8) and shown in a modal box;
 // "LASTPROCESSID.TXT" in the current directory is deleted when its first line
 // (trimmed) is this process's identifier, so a second copy that fails never
 // removes the running copy's marker; then the process ends

@@ -1,12 +1,15 @@
 #include "device/com_port.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "data/errors.h"
 #include "data/settings.h"
 #include "device/wait.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "platform/ui/application.h"
 
 namespace orvel::device {
@@ -28,17 +31,38 @@ bool order_file_run() {
 
 std::string com_port_path() { return platform::serial_device_path(data::ComPortName); }
 
+std::string PortOpenFailureContext(const std::string& portName, const std::string& path, int error,
+                                   bool notTerminal) {
+  std::string context = portName;
+  if (path != portName) context += " (" + path + ")";
+  context += ": ";
+  // The system's texts are ASCII (the program never takes a locale's
+  // messages), so they stand as they are among the Windows-1251 ones.
+  context += notTerminal ? "не е сериен порт"_cp : std::string(std::strerror(error));
+  // Serial devices belong to the group dialout, whose members alone may
+  // open them; membership counts from the next log-in.
+  if (!notTerminal && (error == EACCES || error == EPERM))
+    context += ". Добавете потребителя в групата dialout (sudo usermod -aG dialout $USER) и влезте отново"_cp;
+  return context;
+}
+
 void OpenComPort(const std::string& baud) {
   int rate = 0;
   auto [p, ec] = std::from_chars(baud.data(), baud.data() + baud.size(), rate);
   if (ec != std::errc() || p != baud.data() + baud.size()) rate = 0;
-  switch (com_port.open(com_port_path(), rate)) {
+  const std::string path = com_port_path();
+  const platform::SerialOpenResult result = com_port.open(path, rate);
+  const auto context = [&] {
+    return PortOpenFailureContext(data::ComPortName, path, com_port.open_error(),
+                                  result == platform::SerialOpenResult::kNotTerminal);
+  };
+  switch (result) {
     case platform::SerialOpenResult::kOk: return;
-    case platform::SerialOpenResult::kNotFound: data::FatalError(data::kErrFileNotFound, data::ComPortName); return;
+    case platform::SerialOpenResult::kNotFound: data::FatalError(data::kErrFileNotFound, context()); return;
     case platform::SerialOpenResult::kBadBaud:
       data::FatalError(data::kErrOpenFile, data::ComPortName + ": baud=" + baud);
       return;
-    default: data::FatalError(data::kErrOpenFile, data::ComPortName); return;
+    default: data::FatalError(data::kErrOpenFile, context()); return;
   }
 }
 

@@ -17,8 +17,16 @@ std::string com_port_path();
 // Opens ComPortName at the rate given as text: raw 8N1, no flow control. A
 // path that does not exist is fatal error 1, anything else that stops the open
 // (not a terminal, a rate that is not a standard one, no permission) fatal
-// error 7, with the port name (and the rate) as context.
+// error 7. The context is the rate's for a rate that is not a standard one
+// (port name + ": baud=" + rate), else PortOpenFailureContext.
 void OpenComPort(const std::string& baud);
+// The context of a port that could not be opened: the port's name, its device
+// path in brackets when the name is not the path itself, ": " and why: the
+// system's reason for the error number (errno), or "не е сериен порт" when
+// the path is no terminal (notTerminal). For a refused permission (EACCES,
+// EPERM) the advice to add the user to the group dialout follows.
+std::string PortOpenFailureContext(const std::string& portName, const std::string& path, int error,
+                                   bool notTerminal);
 // Closes the port (nothing when it is closed).
 void CloseComPort();
 bool com_port_is_open();

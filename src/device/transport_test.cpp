@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "data/errors.h"
 #include "data/settings.h"
 #include "device/com_port.h"
 #include "device/hooks.h"
@@ -14,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
+#include "platform/text.h"
 #include "platform/ui/headless/headless.h"
 #include "support/pty_terminal.h"
 
@@ -21,6 +24,7 @@ namespace orvel::device {
 namespace {
 
 namespace headless = platform::ui::headless;
+using namespace std::string_literals;
 
 // The serial line on a pseudo-terminal, whose far end the test reads and
 // writes.
@@ -87,15 +91,63 @@ TEST_F(SerialLineTest, PacedWritesNeedTheOrderFileRunHook) {
   EXPECT_THROW(line.send(reinterpret_cast<const uint8_t*>("y"), 1), platform::ProcessExit);
 }
 
-TEST(SerialLine, PortThatIsNotATerminalIsFatal) {
+// A port that cannot be opened ends the program with the code of its cause;
+// the message (and the line on the standard error) names the device path and
+// why the system refused it.
+TEST(SerialLine, APortThatCannotBeOpenedEndsTheProgramSayingWhy) {
   char file[] = "/tmp/orvel_link_XXXXXX";
   int fd = mkstemp(file);
   ASSERT_GE(fd, 0);
   close(fd);
-  data::ComPortName = file;
-  headless::expect_message(file);
-  EXPECT_THROW(OpenComPort("115200"), platform::ProcessExit);
+  struct Case {
+    std::string port;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"COM250", 1, "File Not Found COM250 (/dev/ttyS249): No such file or directory"},
+      {"/nonexistent/ttyUSB0", 1, "File Not Found /nonexistent/ttyUSB0: No such file or directory"},
+      {file, 7, "Error Open File "s + file + ": не е сериен порт"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    data::ComPortName = c.port;
+    headless::expect_message(c.message);
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      OpenComPort("115200");
+    } catch (const platform::ProcessExit& e) {
+      status = e.status;
+    }
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(data::LastErrorMessage, c.message);
+    EXPECT_EQ(logged, "Orvel: " + platform::cp1251_to_utf8(c.message) + "\n");
+    headless::verify_script_done();
+  }
   unlink(file);
+}
+
+// A refused permission names the group that the serial devices belong to;
+// other causes give the system's reason alone.
+TEST(SerialLine, APortWithoutThePermissionSuggestsTheDialoutGroup) {
+  const std::string dialout =
+      ". Добавете потребителя в групата dialout (sudo usermod -aG dialout $USER) и влезте отново"_cp;
+  struct Case {
+    std::string port;
+    int error;
+    std::string context;
+  };
+  const Case cases[] = {
+      {"COM1", EACCES, "COM1 (/dev/ttyS0): Permission denied" + dialout},
+      {"/dev/ttyUSB0", EACCES, "/dev/ttyUSB0: Permission denied" + dialout},
+      {"COM2", ENXIO, "COM2 (/dev/ttyS1): No such device or address"},
+      {"/dev/ttyACM0", EBUSY, "/dev/ttyACM0: Device or resource busy"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PortOpenFailureContext(c.port, platform::serial_device_path(c.port), c.error, false), c.context)
+        << c.port;
 }
 
 TEST(TcpLine, ConnectionFailureAndReconnect) {

@@ -1,5 +1,6 @@
 #include "mainwindow/single_instance.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,8 +122,12 @@ TEST_F(SingleInstanceTest, AGuardThatCannotBeSetUpRefusesTheStart) {
 
 // A data folder this user may not write: its name and the cause, not a write
 // error of the marker. The check runs in a process of a user without the
-// right (root, which may write anywhere, becomes nobody).
+// right (root, which may write anywhere, becomes nobody). Where that process
+// can write into the folder all the same (root in a container that may not
+// become another user, a file system that ignores permission bits) there is
+// no refusal to show, and the test says so.
 TEST_F(SingleInstanceTest, AReadOnlyDataFolderIsNamedAsWhatCannotBeWritten) {
+  constexpr int kCouldWrite = 3;
   ASSERT_TRUE(platform::make_dir("DATA"));
   const std::string folder = std::filesystem::absolute("DATA").string();
   ASSERT_EQ(::chmod(".", 0755), 0);
@@ -132,8 +137,14 @@ TEST_F(SingleInstanceTest, AReadOnlyDataFolderIsNamedAsWhatCannotBeWritten) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::geteuid() == 0 && ::setgid(65534) == 0) (void)!::setuid(65534);
     if (::chdir(folder.c_str()) != 0) ::_exit(2);
+    const int probe = ::open("write-probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (probe >= 0) {
+      ::close(probe);
+      ::unlink("write-probe");
+      ::_exit(kCouldWrite);
+    }
     headless::answer_unscripted(headless::UnscriptedAnswers{});
     const bool passed = CheckSingleInstance();
     const std::vector<std::string> shown = headless::shown_messages();
@@ -150,7 +161,11 @@ TEST_F(SingleInstanceTest, AReadOnlyDataFolderIsNamedAsWhatCannotBeWritten) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ::chmod("DATA", 0755);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "could not become a user without the right to write";
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not enter the data folder";
+  if (WEXITSTATUS(status) == kCouldWrite)
+    GTEST_SKIP() << "this user (uid " << ::geteuid()
+                 << ") writes into a folder without write permission and cannot become one who may not: "
+                    "no refusal to show";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the start was not refused";
   EXPECT_EQ(platform::cp1251_to_utf8(shown),
             "В папката с данни " + folder + " не може да се записва: няма право на запис.");

@@ -76,22 +76,19 @@ bool make_raw_terminal(int fd, int baud) {
 
 SerialOpenResult SerialPort::open(const std::string& path, int baud) {
   close();
+  open_error_ = 0;
+  auto failed = [this](int fd, SerialOpenResult result) {
+    open_error_ = result == SerialOpenResult::kBadBaud ? 0 : errno;
+    if (fd >= 0) ::close(fd);
+    return result;
+  };
   speed_t speed = serial_speed_code(baud);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? SerialOpenResult::kNotFound : SerialOpenResult::kFailed;
+  if (fd < 0) return failed(fd, errno == ENOENT ? SerialOpenResult::kNotFound : SerialOpenResult::kFailed);
   termios probe{};
-  if (tcgetattr(fd, &probe) != 0) {
-    ::close(fd);
-    return SerialOpenResult::kNotTerminal;
-  }
-  if (speed == 0) {
-    ::close(fd);
-    return SerialOpenResult::kBadBaud;
-  }
-  if (!set_raw(fd, speed)) {
-    ::close(fd);
-    return SerialOpenResult::kFailed;
-  }
+  if (tcgetattr(fd, &probe) != 0) return failed(fd, SerialOpenResult::kNotTerminal);
+  if (speed == 0) return failed(fd, SerialOpenResult::kBadBaud);
+  if (!set_raw(fd, speed)) return failed(fd, SerialOpenResult::kFailed);
   fd_ = fd;
   return SerialOpenResult::kOk;
 }

@@ -37,6 +37,9 @@ class SerialPort {
   // no hardware or software flow control, the given rate both ways. A port
   // already open is closed first. Nothing stays open on failure.
   SerialOpenResult open(const std::string& path, int baud);
+  // The system's error number (errno) of the last open that failed with
+  // kNotFound, kNotTerminal or kFailed; 0 after a success or kBadBaud.
+  int open_error() const { return open_error_; }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
@@ -52,6 +55,7 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  int open_error_ = 0;
 };
 
 // Puts an already open terminal descriptor into the same raw 8N1 mode (for

@@ -41,16 +41,11 @@ void ProgressBar::paint(ui::TCanvas& canvas) {
   }
 }
 
-std::vector<std::string> WrapLabel::WrappedLines(ui::TCanvas& canvas) const {
-  if (!WordWrap) return {Caption};
+std::vector<std::string> WrapLabel::PaintedLines(ui::TCanvas& canvas) const {
+  if (!WordWrap) return ui::text_lines(Caption);
   canvas.Font = Font;
   std::vector<std::string> out;
-  std::size_t start = 0;
-  // Paragraphs end at a line break (CR LF, LF or CR).
-  while (start <= Caption.size()) {
-    std::size_t end = Caption.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = Caption.size();
-    const std::string paragraph = Caption.substr(start, end - start);
+  for (const std::string& paragraph : ui::text_lines(Caption)) {
     std::string line;
     std::size_t pos = 0;
     while (pos < paragraph.size()) {
@@ -67,28 +62,8 @@ std::vector<std::string> WrapLabel::WrappedLines(ui::TCanvas& canvas) const {
       pos = word_end + 1;
     }
     out.push_back(line);
-    if (end + 1 < Caption.size() && Caption[end] == '\r' && Caption[end + 1] == '\n') ++end;
-    start = end + 1;
   }
   return out;
-}
-
-void WrapLabel::paint(ui::TCanvas& canvas) {
-  if (!Transparent) {
-    canvas.Brush = {Color, ui::TBrushStyle::bsSolid};
-    canvas.FillRect({0, 0, Width, Height});
-  }
-  canvas.Font = Font;
-  canvas.Brush.Style = ui::TBrushStyle::bsClear;
-  int32_t y = 0;
-  for (const std::string& line : WrappedLines(canvas)) {
-    const int32_t w = canvas.TextWidth(line);
-    int32_t x = 0;
-    if (Alignment == ui::TAlignment::taCenter) x = (Width - w) / 2;
-    if (Alignment == ui::TAlignment::taRightJustify) x = Width - w;
-    if (!line.empty()) canvas.TextOut(x, y, line);
-    y += canvas.TextHeight(line);
-  }
 }
 
 }  // namespace orvel::mainwindow

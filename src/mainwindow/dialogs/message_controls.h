@@ -39,16 +39,15 @@ class ProgressBar : public ui::Control {
   int32_t position_ = 0;
 };
 
-// A label that, with WordWrap, breaks its caption at blanks into lines no wider
-// than the label (a longer word keeps a line of its own) and at line breaks.
+// A label that, with WordWrap, also breaks the lines of its caption at blanks
+// into lines no wider than the label (a longer word keeps a line of its own).
 class WrapLabel : public ui::Label {
  public:
   explicit WrapLabel(ui::Control* parent) : ui::Label(parent) {}
 
   bool WordWrap = false;
-  // The lines the caption is painted in (one line without WordWrap).
-  std::vector<std::string> WrappedLines(ui::TCanvas& canvas) const;
-  void paint(ui::TCanvas& canvas) override;
+  // The lines the caption is painted in (its own lines without WordWrap).
+  std::vector<std::string> PaintedLines(ui::TCanvas& canvas) const override;
 };
 
 }  // namespace orvel::mainwindow

@@ -295,10 +295,24 @@ bool ConfirmDialog(const std::string& caption, const std::string& text) {
   LabelInComboPlace(*form, text);
   form->Label1->Left = ScaleSize(50);
   form->Edit1->Visible = false;
-  // A longer question widens the form (never past the screen) so it shows whole.
+  // The question shows whole: each of its lines below the one before, the
+  // form widened (never past the screen) for the longest and, when the lines
+  // reach the buttons, made taller with the buttons below them.
   form->Canvas->Font = form->Label1->Font;
-  WidenTo(*form, form->Label1->Left + form->Canvas->TextWidth(text) + ScaleSize(20));
+  int widest = 0, height = 0;
+  for (const std::string& line : ui::text_lines(text)) {
+    widest = std::max(widest, form->Canvas->TextWidth(line));
+    height += form->Canvas->TextHeight(line);
+  }
+  WidenTo(*form, form->Label1->Left + widest + ScaleSize(20));
   form->Label1->Width = form->Width - form->Label1->Left - ScaleSize(10);
+  form->Label1->Height = std::max(form->Label1->Height, height);
+  const int lower = form->Label1->Bottom() + ScaleSize(16) - form->OkBtn->Top;
+  if (lower > 0) {
+    form->OkBtn->Top += lower;
+    form->CancelBtn->Top += lower;
+    form->Height += lower;
+  }
   return ShowQuestion(*form) == ui::mrOk;
 }
 

@@ -276,6 +276,50 @@ TEST_F(AddPFrmTest, ConfirmationIsTrueOnlyForYes) {
   EXPECT_FALSE(ConfirmDialog("c", "t"));
 }
 
+// A question of several lines (CR LF between them) is shown a line below the
+// other, the form as wide as its longest line needs and, when the lines reach
+// the buttons, taller, with the buttons below the text.
+TEST_F(AddPFrmTest, AConfirmationOfSeveralLinesShowsEachLineBelowTheOther) {
+  std::string eight_lines;
+  for (int i = 1; i <= 8; ++i) eight_lines += (i > 1 ? "\r\n" : "") + "ред "_cp + std::to_string(i);
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Моля потвърдете новите "_cp + "\r\n" + "DT123456 02345678",
+       {"Моля потвърдете новите "_cp, "DT123456 02345678"}},
+      {eight_lines, platform::ui::text_lines(eight_lines)},
+  };
+  for (const Case& c : cases) {
+    answer(
+        [&c](TAddPFrm& f) {
+          EXPECT_EQ(f.Label1->Caption, c.text);
+          headless::paint(*f.Label1);
+          std::vector<std::string> texts;
+          int bottom = 0;
+          for (const headless::DrawOp& op : headless::drawn(*f.Label1)) {
+            if (op.kind != headless::DrawOp::Kind::kTextOut) continue;
+            if (!texts.empty()) {
+              EXPECT_GE(op.rect.Top, bottom);
+            }
+            texts.push_back(op.text);
+            bottom = op.rect.Bottom;
+            EXPECT_LE(f.Label1->Left + op.rect.Right, f.Width);
+          }
+          EXPECT_EQ(texts, c.lines);
+          EXPECT_LE(bottom, f.Label1->Height);
+          EXPECT_LT(f.Label1->Bottom(), f.OkBtn->Top);
+          EXPECT_EQ(f.CancelBtn->Top, f.OkBtn->Top);
+          EXPECT_LE(f.OkBtn->Bottom(), f.Height);
+          // No wider than the caption or the longest line needs.
+          EXPECT_EQ(f.Width, 380);
+        },
+        true);
+    EXPECT_TRUE(ConfirmDialog("Нови номера"_cp, c.text));
+  }
+}
+
 TEST_F(AddPFrmTest, PaymentPartOffersTheKindsAPartMayHave) {
   struct Case {
     bool named_client;

@@ -75,8 +75,14 @@ void Label::paint(TCanvas& canvas) {
   }
   canvas.Font = Font;
   canvas.Brush.Style = TBrushStyle::bsClear;
-  canvas.TextOut(aligned_x(Alignment, 0, Width, canvas.TextWidth(Caption)), 0, Caption);
+  int y = 0;
+  for (const std::string& line : PaintedLines(canvas)) {
+    if (!line.empty()) canvas.TextOut(aligned_x(Alignment, 0, Width, canvas.TextWidth(line)), y, line);
+    y += canvas.TextHeight(line);
+  }
 }
+
+std::vector<std::string> Label::PaintedLines(TCanvas&) const { return text_lines(Caption); }
 
 // Edit
 

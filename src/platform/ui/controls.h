@@ -31,8 +31,9 @@ class Panel : public Control {
   void paint(TCanvas& canvas) override;
 };
 
-// A line of text. A transparent label (the default) shows its parent behind the
-// text; otherwise its rectangle is filled with Color first.
+// A text: each of its lines (text_lines) below the one before, aligned within
+// the label's width. A transparent label (the default) shows its parent
+// behind the text; otherwise its rectangle is filled with Color first.
 class Label : public Control {
  public:
   explicit Label(Control* parent);
@@ -40,6 +41,8 @@ class Label : public Control {
   TAlignment Alignment = TAlignment::taLeftJustify;
   bool Transparent = true;
   void paint(TCanvas& canvas) override;
+  // The lines painted, one below the other: text_lines(Caption).
+  virtual std::vector<std::string> PaintedLines(TCanvas& canvas) const;
 };
 
 // A one-line text input. Keys and characters typed reach OnKeyDown, OnKeyPress and

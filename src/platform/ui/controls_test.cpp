@@ -374,6 +374,36 @@ TEST(ListBoxTest, RowsAreAsTallAsTheirFont) {
   hl::set_line_height(nullptr);
 }
 
+// A caption of several lines is painted a line below the other, each line
+// aligned on its own; no line end is ever drawn as a character.
+TEST(LabelTest, EachLineOfTheCaptionIsPaintedBelowTheOneBefore) {
+  struct Case {
+    TAlignment alignment;
+    std::vector<int> lefts;  // of "ab", "" (nothing drawn), "cdef", "g"
+  };
+  for (const Case& c : {Case{TAlignment::taLeftJustify, {0, 0, 0}}, Case{TAlignment::taRightJustify, {84, 68, 92}},
+                        Case{TAlignment::taCenter, {42, 34, 46}}}) {
+    Form form;
+    auto* label = new Label(&form);
+    label->SetBounds(0, 0, 100, 64);
+    label->Alignment = c.alignment;
+    label->Caption = "ab\r\n\ncdef\rg";
+    form.Show();
+    hl::paint(*label);
+    std::vector<std::string> texts;
+    std::vector<int> lefts, tops;
+    for (const hl::DrawOp& op : hl::drawn(*label))
+      if (op.kind == hl::DrawOp::Kind::kTextOut) {
+        texts.push_back(op.text);
+        lefts.push_back(op.rect.Left);
+        tops.push_back(op.rect.Top);
+      }
+    EXPECT_EQ(texts, (std::vector<std::string>{"ab", "cdef", "g"}));
+    EXPECT_EQ(lefts, c.lefts);
+    EXPECT_EQ(tops, (std::vector<int>{0, 32, 48}));
+  }
+}
+
 TEST(StringsTest, TextSplitsAtAnyLineEnd) {
   TStrings s;
   s.SetText("a\r\nb\nc\rd");

@@ -54,19 +54,24 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-  items_.clear();
+  items_ = text_lines(text);
+  ++version_;
+}
+
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      items_.emplace_back(text.substr(start));
+      lines.emplace_back(text.substr(start));
       break;
     }
-    items_.emplace_back(text.substr(start, end - start));
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
     if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
-  ++version_;
+  return lines;
 }
 
 }  // namespace orvel::platform::ui

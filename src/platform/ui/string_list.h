@@ -32,4 +32,9 @@ class TStrings {
   uint64_t version_ = 0;
 };
 
+// The lines of a text, as SetText takes them: it is broken at every line end
+// (CR LF, LF or CR); a line end at the very end starts no further line, and an
+// empty text has none.
+std::vector<std::string> text_lines(std::string_view text);
+
 }  // namespace orvel::platform::ui

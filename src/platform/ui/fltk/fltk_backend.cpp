@@ -6,6 +6,8 @@
 #include <FL/fl_ask.H>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -439,27 +441,44 @@ int dispatch_event(int event, Fl_Window* window) {
   return Fl::handle_(event, window);
 }
 
-struct NoDisplay {};
+// FLTK's own words for why the display did not open.
+struct NoDisplay {
+  std::string reason;
+};
 
-[[noreturn]] void no_display(const char*, ...) { throw NoDisplay{}; }
+[[noreturn]] void no_display(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  throw NoDisplay{text};
+}
 
 }  // namespace
 
-bool install() {
+bool install(std::string* reason) {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return false;
-  // The fonts' configuration loads meanwhile (platform/ui/fltk/font_config.h).
-  start_font_config_load();
+  if (!display || !*display) {
+    if (reason) *reason = "DISPLAY is not set";
+    return false;
+  }
   // FLTK reports a display it cannot open as a fatal error; here it is an answer.
   auto fatal = Fl::fatal;
   Fl::fatal = no_display;
   try {
     fl_open_display();
-  } catch (const NoDisplay&) {
+  } catch (const NoDisplay& e) {
     Fl::fatal = fatal;
+    if (reason) *reason = e.reason;
     return false;
   }
   Fl::fatal = fatal;
+  // The fonts' configuration loads from now on (platform/ui/fltk/font_config.h):
+  // only once the display is open, since the open (Xlib's connection, the
+  // locale FLTK sets for it, its input method) shares state with nothing that
+  // may run beside it.
+  start_font_config_load();
   Fl::event_dispatch(dispatch_event);
   install_backend(std::make_unique<FltkBackend>());
   return true;

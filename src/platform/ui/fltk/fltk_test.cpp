@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fltk/fltk_widgets.h"
+#include "platform/ui/fltk/font_config.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 
@@ -35,12 +36,39 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace orvel::platform::ui {
 namespace {
 
+// A display that does not open is an answer with FLTK's reason, not the end
+// of the process; nothing ran beside the attempt (the fonts' configuration
+// loads only once a display is open).
+TEST(FltkBackend, ADisplayThatDoesNotOpenIsAnsweredWithTheReason) {
+  const char* kept = std::getenv("DISPLAY");
+  const std::string before = kept ? kept : "";
+  struct Case {
+    const char* display;  // nullptr: not set
+    std::string reason;
+  };
+  for (const Case& c : {Case{nullptr, "DISPLAY is not set"}, Case{":59999", "Can't open display: :59999"}}) {
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
+    else
+      ::unsetenv("DISPLAY");
+    std::string reason;
+    EXPECT_FALSE(fltk::install(&reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(fltk::font_config_load_started());
+  }
+  if (kept)
+    ::setenv("DISPLAY", before.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+}
+
 // The real window on the display: shows, paints through FLTK and closes through the
 // form's close sequence.
 TEST(FltkBackend, ShowsPaintsAndClosesTheMainWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display";
   ASSERT_TRUE(fltk::install());
+  EXPECT_TRUE(fltk::font_config_load_started());
 
   Form form;
   form.Caption = "Orvel - СУПТО"_cp;

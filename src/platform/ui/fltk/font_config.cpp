@@ -43,6 +43,7 @@ class Loader {
   void wait() {
     if (thread_.joinable()) thread_.join();
   }
+  bool started() const { return started_; }
 
  private:
   bool started_ = false;
@@ -57,6 +58,8 @@ Loader& loader() {
 }  // namespace
 
 void start_font_config_load() { loader().start(); }
+
+bool font_config_load_started() { return loader().started(); }
 
 void wait_for_font_config() { loader().wait(); }
 

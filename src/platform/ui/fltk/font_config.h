@@ -4,8 +4,8 @@
 // configuration: a few dozen XML files parsed, and the font caches read, some
 // milliseconds of the program's start that the window cannot be drawn
 // without. The backend has the configuration loaded on a thread of its own
-// while the display opens and the main window's creation reads the data set,
-// and waits for it before anything draws or measures a text.
+// once the display is open, while the main window's creation reads the data
+// set, and waits for it before anything draws or measures a text.
 //
 // The load is fontconfig's own (the configuration file and what it includes,
 // then the fonts), only without the reading of the folder of configuration
@@ -18,6 +18,8 @@ namespace orvel::platform::ui::fltk {
 
 // Starts the load (once; later calls do nothing).
 void start_font_config_load();
+// Whether the load was started.
+bool font_config_load_started();
 // Returns when no load runs any more (at once when none was started).
 void wait_for_font_config();
 
