@@ -759,6 +759,31 @@ bool ProcessOrderFile() {
   return true;
 }
 
+void EndUnrunOrder(const std::string& orderFile, const std::string& word) {
+  if (orderFile.empty() || NamesDataSetFile(orderFile)) return;
+  OrderFileName = orderFile;
+  ImportTableName = orderFile;
+  const bool text_order = IsTextOrder(orderFile);
+  OrderRead read;
+  if (text_order) {
+    if (!platform::file_exists(orderFile)) return;
+  } else {
+    // A table order is read in place: its operator row is the one to blank.
+    data::BaseFObj table;
+    if (!data::TableExists(orderFile) || !table.Open(orderFile)) return;
+    for (int32_t row = 1; row <= table.LastRecord; ++row) {
+      const std::string keyword = Cell(table, row, kKeywordCol);
+      if (keyword == kStockLinesRow) break;
+      if (keyword == "ОПЕР"_cp) read.OperatorRow = row;
+    }
+    table.Close();
+  }
+  if (word.empty())
+    BlankOrderKey(read, text_order);
+  else
+    EndRefused(read, text_order, word);
+}
+
 bool MarkOrderDocumentOnDevice() {
   if (g_mark.empty() || WriteMark(kDeviceStage)) return true;
   data::ShowShortMessage("грешка при запис във файл "_cp + g_mark);

@@ -55,6 +55,7 @@ inline constexpr char kLoginWord[] = "LOGIN FAILED";           // log-in or devi
 inline constexpr char kParkedWord[] = "PARKED DOCUMENT";       // the operator's document has lines
 inline constexpr char kPaymentWord[] = "PAYMENT REFUSED";      // the payment checks refused
 inline constexpr char kUnknownOutcomeWord[] = "UNKNOWN DEVICE OUTCOME";
+inline constexpr char kBusyWord[] = "BUSY";                    // another copy works on the data set
 
 // The header values of the order that only the order import reads (the ones
 // the finishing reads are in OrderHeader, documents/document_state.h).
@@ -121,6 +122,13 @@ bool WriteResultText(const std::string& path, const std::string& text);
 // one another order left) is never touched: the order is refused with
 // kParkedWord.
 bool ProcessOrderFile();
+
+// An order file that a run did not get to (its start stopped, or another
+// copy of the program works on the data set): its operator key blanked, and
+// a text order's rows followed by word when word is not empty. Nothing is
+// done for a missing file or one FN may not name (ProcessOrderFile), and
+// nothing is written in the data directory.
+void EndUnrunOrder(const std::string& orderFile, const std::string& word);
 
 // The finishing calls this right before a document's first command goes to
 // the device: the mark of the order being run (none: nothing is done) says
