@@ -23,6 +23,7 @@
 #include "device/com_port.h"
 #include "device/operations.h"
 #include "documents/document_state.h"
+#include "documents/document_state_file.h"
 #include "documents/order_file.h"
 #include "platform/file_system.h"
 #include "support/crash_child.h"
@@ -80,6 +81,7 @@ class OrderCrashTest : public ::testing::Test {
     if (pid != 0) sim_.start(simulator::Transport::kSerial);
     if (pid == 0) {
       static KillingFileSystem killing(kill_at);
+      killing.watch(documents::kPrinterStateFile);
       static platform::FileSystemOverride use(killing);
       try {
         work();
@@ -93,6 +95,7 @@ class OrderCrashTest : public ::testing::Test {
         ::_exit(3);
       }
       std::ofstream(".changes") << killing.changes();
+      std::ofstream(".device") << killing.first_watched_change();
       ::_exit(::testing::Test::HasFailure() ? 4 : 0);
     }
     int status = 0;
@@ -135,10 +138,11 @@ class OrderCrashTest : public ::testing::Test {
     std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
   }
 
-  // The program started in dir only to count the sales register's rows.
-  void count_sales(const fs::path& dir) {
+  // The cashier logs in at the window of the program started in dir.
+  void log_in_at_the_window(const fs::path& dir) {
     start_in(dir);
-    std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
+    mainwindow::InteractiveMode = 1;
+    EXPECT_TRUE(log_in_by_key());
   }
 
   static void write_order(const fs::path& dir, const char* order = kOrder) {
@@ -172,12 +176,18 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsPrintedOnceAndAnswersItsResult) {
   ASSERT_FALSE(counted.empty());
   const long changes = std::stol(counted);
   ASSERT_GT(changes, 10);
+  // From the receipt's first state on, the device may print: every third
+  // change there is a kill point (each write whole takes several), about
+  // thirty before.
+  const long device_part = std::stol("0" + read(whole / ".device"));
+  ASSERT_GT(device_part, 0);
 
   // Every kill point starts from the data set and the device as they were:
   // a receipt a killed run left open belongs to its own data set.
   const simulator::DeviceState fresh = sim_.state();
-  const long stride = std::max<long>(1, changes / 40);
-  for (long kill_at = 1; kill_at <= changes; kill_at += stride) {
+  const long stride = std::max<long>(1, device_part / 30);
+  int left_under_way = 0;
+  for (long kill_at = 1; kill_at <= changes; kill_at += kill_at < device_part ? stride : 3) {
     SCOPED_TRACE("killed before change " + std::to_string(kill_at));
     const fs::path dir = root_ / ("k" + std::to_string(kill_at));
     fs::copy(root_ / "base", dir, fs::copy_options::recursive);
@@ -185,6 +195,16 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsPrintedOnceAndAnswersItsResult) {
     sim_.set_state(fresh);
     const int32_t before = fresh.fiscal_receipt_number;
     in_child([&] { run_order(dir); }, kill_at);
+    // A document the killed run left under way is settled by the next
+    // log-in: every other time a cashier's at the window, else the order's.
+    // A basket of which nothing was printed is the cashier's open sale
+    // after a log-in at the window: the order then leaves it alone.
+    bool at_the_window = false;
+    if (fs::exists(dir / documents::kPrinterStateFile) && ++left_under_way % 2 == 0) {
+      at_the_window = true;
+      ASSERT_EQ(in_child([&] { log_in_at_the_window(dir); }, 0), 0);
+    }
+    SCOPED_TRACE(at_the_window ? "a cashier logged in first" : "the order sent again first");
     // Whatever the killed run left, the calling program sends the same order
     // again and gets the order's own result: the device printed the
     // document once and the registers hold it once.
@@ -192,18 +212,25 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsPrintedOnceAndAnswersItsResult) {
     write_order(dir);
     ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
     const std::string result = read(dir / "ORDER.TXT");
-    EXPECT_EQ(result.rfind("UNP: ", 0), 0u) << result << " left: " << left;
-    EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 6) << result;
-    EXPECT_EQ(sim_.state().fiscal_receipt_number - before, 1) << result << " left: " << left;
-    EXPECT_EQ(sales_in(dir), 1u) << result << " left: " << left;
+    const int32_t printed = sim_.state().fiscal_receipt_number - before;
+    if (at_the_window && printed == 0) {
+      EXPECT_NE(result.find(std::string(documents::kParkedWord) + "\r\n"), std::string::npos) << result;
+      EXPECT_EQ(sales_in(dir), 0u) << result;
+    } else {
+      EXPECT_EQ(result.rfind("UNP: ", 0), 0u) << result << " left: " << left;
+      EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 6) << result;
+      EXPECT_EQ(printed, 1) << result << " left: " << left;
+      EXPECT_EQ(sales_in(dir), 1u) << result << " left: " << left;
+    }
     // Once more: the answer stays and nothing more is printed.
     write_order(dir);
     ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
     EXPECT_EQ(read(dir / "ORDER.TXT"), result);
-    EXPECT_EQ(sim_.state().fiscal_receipt_number - before, 1);
+    EXPECT_EQ(sim_.state().fiscal_receipt_number - before, printed);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  EXPECT_GT(left_under_way, 1);
 }
 
 // An order killed while its save dialog waits for a person has its key
