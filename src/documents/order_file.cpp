@@ -697,8 +697,8 @@ bool ProcessOrderFile() {
   }
   // From here on the order's basket may stand in the working tables; the
   // mark says so until the device is about to print it (the finishing's
-  // MarkOrderDocumentOnDevice).
-  // Only this order's basket can be there now: other orders' marks go.
+  // MarkOrderDocumentOnDevice). No other order's basket can be there now:
+  // their marks go.
   for (const std::string& mark : JournalMarks())
     if (mark != run_name) platform::delete_file(mark);
   g_identity = identity;
@@ -804,8 +804,8 @@ void SettleOrderMarks(bool attended) {
     if (attended || !platform::read_whole_file(mark, bytes)) {
       platform::delete_file(mark);
     } else if (MarkStage(bytes) == kDeviceStage) {
-      // Nothing of it was printed; the basket it may have left is still its
-      // own until anyone at the window can change it.
+      // Nothing of it was printed; the basket it may have left stays its
+      // own while nobody at the window can change it.
       JournalWrite(mark, bytes.substr(0, bytes.find('\n') + 1) + kBasketStage + "\r\n");
     }
   }

@@ -143,9 +143,10 @@ bool MarkOrderDocumentOnDevice();
 void RecordOrderResult();
 
 // At a log-in whose recovery left no document state, the marks that are
-// left name nothing that was printed: with someone at the window (attended)
-// they go, as the basket they may have left is now the cashier's open sale;
-// in a run without interaction a "DEVICE" mark says "BASKET" again.
+// left name nothing that was printed. attended (a log-in that is not an
+// order's: someone may be at the window): they go, as the basket they may
+// have left is now the cashier's open sale. Otherwise a "DEVICE" mark says
+// "BASKET" again.
 void SettleOrderMarks(bool attended);
 
 }  // namespace orvel::documents

@@ -647,7 +647,7 @@ void RecoverOpenSale(TSGrid& grid) {
   if (data::TerminateFlag) return;
   // No document is left under way: an order's mark left now names nothing
   // that was printed.
-  SettleOrderMarks(mainwindow::InteractiveMode != 0);
+  SettleOrderMarks(mainwindow::InteractiveMode != 0 || OrderOperatorKey.empty());
   // The open sale is rebuilt in every run: one without interaction (an order)
   // must see the cashier's sale in order to leave it alone.
   RebuildOpenSale(grid);
