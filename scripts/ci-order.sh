@@ -24,12 +24,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+fail() { echo "ci-order: $*" >&2; exit 1; }
+
+# orvel_device_sim is built with the tests (ORVEL_TESTS).
+for tool in orvel_seed_demo orvel_inspect orvel_device_sim; do
+  [ -x "$bin/$tool" ] || fail "$bin/$tool is missing (build it with the program and its tests)"
+done
 data=$work/data
 mkdir -p "$data"
 "$bin/orvel_seed_demo" "$data" >/dev/null
 order=$work/ORDER.TXT
-
-fail() { echo "ci-order: $*" >&2; exit 1; }
 
 # The README's example, in Windows-1251; with the key blanked when $1 is
 # "blanked".
