@@ -1,14 +1,15 @@
 // Order runs killed (SIGKILL) just before one of their file-system changes, at
-// many points of a run, each followed by the same order sent again, against
-// the simulated fiscal device: the device never prints the order twice, the
-// sales register holds its document at most once (once whenever the result
-// says it was committed), and the result at the order's path says what
-// happened.
+// many points of a run, and while the save dialog waits for a person, each
+// followed by the same order sent again, against the simulated fiscal device:
+// the order sent again always ends with its six result lines, the device
+// prints it once and the sales register holds it once, and a basket a killed
+// run left is never taken by another order.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "device/com_port.h"
 #include "device/operations.h"
 #include "documents/document_state.h"
+#include "documents/document_state_file.h"
 #include "documents/order_file.h"
 #include "platform/file_system.h"
 #include "support/crash_child.h"
@@ -38,6 +40,15 @@ namespace simulator = device::simulator;
 const char kOrder[] =
     "\tОПЕР\t=5Q7\r\n\tЗАПИСИ\t2\r\n\tДОК\tA-15\r\n\tДАТА\t01.02.2025\r\n\t=======\r\n"
     "\t000004\t\t2\r\n\t000012\t\t1\r\n";
+// The same order with a key that does not answer the save dialog by itself
+// (the key is no part of what the order is).
+const char kAttendedOrder[] =
+    "\tОПЕР\t5Q7\r\n\tЗАПИСИ\t2\r\n\tДОК\tA-15\r\n\tДАТА\t01.02.2025\r\n\t=======\r\n"
+    "\t000004\t\t2\r\n\t000012\t\t1\r\n";
+// Another order.
+const char kOtherOrder[] =
+    "\tОПЕР\t=5Q7\r\n\tЗАПИСИ\t1\r\n\tДОК\tB-7\r\n\tДАТА\t01.02.2025\r\n\t=======\r\n"
+    "\t000005\t\t1\r\n";
 
 class OrderCrashTest : public ::testing::Test {
  protected:
@@ -70,6 +81,7 @@ class OrderCrashTest : public ::testing::Test {
     if (pid != 0) sim_.start(simulator::Transport::kSerial);
     if (pid == 0) {
       static KillingFileSystem killing(kill_at);
+      killing.watch(documents::kPrinterStateFile);
       static platform::FileSystemOverride use(killing);
       try {
         work();
@@ -83,6 +95,7 @@ class OrderCrashTest : public ::testing::Test {
         ::_exit(3);
       }
       std::ofstream(".changes") << killing.changes();
+      std::ofstream(".device") << killing.first_watched_change();
       ::_exit(::testing::Test::HasFailure() ? 4 : 0);
     }
     int status = 0;
@@ -125,14 +138,15 @@ class OrderCrashTest : public ::testing::Test {
     std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
   }
 
-  // The program started in dir only to count the sales register's rows.
-  void count_sales(const fs::path& dir) {
+  // The cashier logs in at the window of the program started in dir.
+  void log_in_at_the_window(const fs::path& dir) {
     start_in(dir);
-    std::ofstream(dir / ".sales") << month_rows(data::sales_register::kKind).size();
+    mainwindow::InteractiveMode = 1;
+    EXPECT_TRUE(log_in_by_key());
   }
 
-  static void write_order(const fs::path& dir) {
-    ASSERT_TRUE(platform::write_file_atomic((dir / "ORDER.TXT").string(), platform::utf8_to_cp1251(kOrder)));
+  static void write_order(const fs::path& dir, const char* order = kOrder) {
+    ASSERT_TRUE(platform::write_file_atomic((dir / "ORDER.TXT").string(), platform::utf8_to_cp1251(order)));
   }
 
   static std::string read(const fs::path& file) {
@@ -150,7 +164,7 @@ class OrderCrashTest : public ::testing::Test {
   simulator::DeviceSimulator sim_{"DATECS FP-2000"};
 };
 
-TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
+TEST_F(OrderCrashTest, AKilledOrderSentAgainIsPrintedOnceAndAnswersItsResult) {
   // An order run that is not killed: how many changes it makes.
   const fs::path whole = root_ / "whole";
   fs::copy(root_ / "base", whole, fs::copy_options::recursive);
@@ -162,13 +176,18 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
   ASSERT_FALSE(counted.empty());
   const long changes = std::stol(counted);
   ASSERT_GT(changes, 10);
+  // From the receipt's first state on, the device may print: every third
+  // change there is a kill point (each write whole takes several), about
+  // thirty before.
+  const long device_part = std::stol("0" + read(whole / ".device"));
+  ASSERT_GT(device_part, 0);
 
   // Every kill point starts from the data set and the device as they were:
   // a receipt a killed run left open belongs to its own data set.
   const simulator::DeviceState fresh = sim_.state();
-  const long stride = std::max<long>(1, changes / 40);
-  int committed = 0, unknown = 0, refused = 0;
-  for (long kill_at = 1; kill_at <= changes; kill_at += stride) {
+  const long stride = std::max<long>(1, device_part / 30);
+  int left_under_way = 0;
+  for (long kill_at = 1; kill_at <= changes; kill_at += kill_at < device_part ? stride : 3) {
     SCOPED_TRACE("killed before change " + std::to_string(kill_at));
     const fs::path dir = root_ / ("k" + std::to_string(kill_at));
     fs::copy(root_ / "base", dir, fs::copy_options::recursive);
@@ -176,45 +195,77 @@ TEST_F(OrderCrashTest, AKilledOrderSentAgainIsNeverPrintedTwice) {
     sim_.set_state(fresh);
     const int32_t before = fresh.fiscal_receipt_number;
     in_child([&] { run_order(dir); }, kill_at);
-    // Without an answer the calling program sends the same order again.
-    const std::string left = read(dir / "ORDER.TXT");
-    if (left.rfind("UNP: ", 0) != 0) {
-      write_order(dir);
-      ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
-    } else {
-      ASSERT_EQ(in_child([&] { count_sales(dir); }, 0), 0);
+    // A document the killed run left under way is settled by the next
+    // log-in: every other time a cashier's at the window, else the order's.
+    // A basket of which nothing was printed is the cashier's open sale
+    // after a log-in at the window: the order then leaves it alone.
+    bool at_the_window = false;
+    if (fs::exists(dir / documents::kPrinterStateFile) && ++left_under_way % 2 == 0) {
+      at_the_window = true;
+      ASSERT_EQ(in_child([&] { log_in_at_the_window(dir); }, 0), 0);
     }
-    const int32_t printed = sim_.state().fiscal_receipt_number - before;
-    const size_t sales = sales_in(dir);
+    SCOPED_TRACE(at_the_window ? "a cashier logged in first" : "the order sent again first");
+    // Whatever the killed run left, the calling program sends the same order
+    // again and gets the order's own result: the device printed the
+    // document once and the registers hold it once.
+    const std::string left = read(dir / "ORDER.TXT");
+    write_order(dir);
+    ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
     const std::string result = read(dir / "ORDER.TXT");
-    EXPECT_LE(printed, 1) << result << " left: " << left;
-    EXPECT_LE(sales, static_cast<size_t>(printed));  // never registered unprinted
-    if (result.rfind("UNP: ", 0) == 0) {
-      ++committed;
-      EXPECT_EQ(printed, 1);
-      EXPECT_EQ(sales, 1u);
-    } else if (result.find(documents::kUnknownOutcomeWord) != std::string::npos) {
-      ++unknown;
+    const int32_t printed = sim_.state().fiscal_receipt_number - before;
+    if (at_the_window && printed == 0) {
+      EXPECT_NE(result.find(std::string(documents::kParkedWord) + "\r\n"), std::string::npos) << result;
+      EXPECT_EQ(sales_in(dir), 0u) << result;
     } else {
-      // Refused before anything was printed (the operator's document left
-      // from the killed run blocks a new one).
-      ++refused;
-      EXPECT_EQ(printed, 0) << result;
-      EXPECT_EQ(sales, 0u) << result;
+      EXPECT_EQ(result.rfind("UNP: ", 0), 0u) << result << " left: " << left;
+      EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 6) << result;
+      EXPECT_EQ(printed, 1) << result << " left: " << left;
+      EXPECT_EQ(sales_in(dir), 1u) << result << " left: " << left;
     }
     // Once more: the answer stays and nothing more is printed.
-    if (result.rfind("UNP: ", 0) == 0) {
-      write_order(dir);
-      ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
-      EXPECT_EQ(read(dir / "ORDER.TXT"), result);
-      EXPECT_EQ(sim_.state().fiscal_receipt_number - before, 1);
-    }
+    write_order(dir);
+    ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
+    EXPECT_EQ(read(dir / "ORDER.TXT"), result);
+    EXPECT_EQ(sim_.state().fiscal_receipt_number - before, printed);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  EXPECT_GT(committed, 0);
-  std::printf("order crash: %d committed, %d unknown, %d refused of %ld changes\n", committed, unknown, refused,
-              changes);
+  EXPECT_GT(left_under_way, 1);
+}
+
+// An order killed while its save dialog waits for a person has its key
+// blanked already and printed nothing. The basket it left is no other
+// order's to take: that one is refused. The same order sent again makes
+// its basket anew and is printed once.
+TEST_F(OrderCrashTest, AnOrderKilledAtItsDialogKeepsItsBasketAndRunsAgainWhenSentAgain) {
+  const fs::path dir = root_ / "dialog";
+  fs::copy(root_ / "base", dir, fs::copy_options::recursive);
+  write_order(dir, kAttendedOrder);
+  const int32_t before = sim_.state().fiscal_receipt_number;
+  ASSERT_EQ(in_child(
+                [&] {
+                  headless::expect_form("TSaveSellDlg", [](ui::Form&) { ::raise(SIGKILL); });
+                  run_order(dir);
+                },
+                0),
+            -SIGKILL);
+  const std::string left = read(dir / "ORDER.TXT");
+  EXPECT_EQ(left.find("5Q7"), std::string::npos) << left;
+  EXPECT_NE(left.find("ЗАПИСИ"_cp), std::string::npos) << left;
+
+  write_order(dir, kOtherOrder);
+  ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
+  const std::string refused = read(dir / "ORDER.TXT");
+  EXPECT_NE(refused.find(std::string(documents::kParkedWord) + "\r\n"), std::string::npos) << refused;
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, before);
+
+  write_order(dir);
+  ASSERT_EQ(in_child([&] { run_order(dir); }, 0), 0);
+  const std::string result = read(dir / "ORDER.TXT");
+  EXPECT_EQ(result.rfind("UNP: ", 0), 0u) << result;
+  EXPECT_NE(result.find("AMO: 5.19"), std::string::npos) << result;
+  EXPECT_EQ(sim_.state().fiscal_receipt_number, before + 1);
+  EXPECT_EQ(sales_in(dir), 1u);
 }
 
 }  // namespace

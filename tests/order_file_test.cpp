@@ -1,12 +1,14 @@
-// Orders from a calling program on the whole program (headless, receipt
-// emulator): an order file is written, ProcessOrderFile runs it as the first
-// idle moment of a run without interaction does, and the result at the order
-// file's path, the registers and the order's working table are read back.
+// Orders from a calling program on the whole program (headless, against the
+// simulated fiscal device): an order file is written, ProcessOrderFile runs
+// it as the first idle moment of a run without interaction does, and the
+// result at the order file's path, the registers and the order's working
+// table are read back.
 #include <stdlib.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "mainwindow/app_idle.h"
 #include "mainwindow/dialogs/question_form.h"
 #include "platform/shell.h"
+#include "mainwindow/session.h"
 #include "support/table_builder.h"
 #include "device/com_port.h"
 #include "device/tcp_unit.h"
@@ -38,6 +41,11 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class OrderFileTest : public ::testing::Test {
  protected:
+  // The simulated device the orders are printed on.
+  virtual device::SimulatorCase device_case() const {
+    return {"DATECS FP-2000", device::simulator::Transport::kSerial};
+  }
+
   void SetUp() override {
     std::string pattern = ::testing::TempDir() + "orvel_order_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -48,8 +56,24 @@ class OrderFileTest : public ::testing::Test {
     mainwindow::InteractiveMode = 0;
     Form1->Show();
     order_ = (root_ / "ORDER.TXT").string();
+
+    const device::SimulatorCase c = device_case();
+    device::use_simulated_device(device::family_of(c));
+    device::DeviceOperatorName = "ОПЕРАТОР"_cp;
+    sim_ = std::make_unique<device::simulator::DeviceSimulator>(device::family_of(c));
+    // The workplace holds the device's numbers.
+    const device::simulator::DeviceState state = sim_->state();
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
+    ASSERT_TRUE(
+        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
+    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
+    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+    ASSERT_TRUE(sim_->start(device::transport_of(c)));
   }
   void TearDown() override {
+    device::CloseComPort();
+    device::TCPDisconnect();
+    sim_.reset();
     delete Form1;
     Form1 = nullptr;
     std::error_code ec;
@@ -57,14 +81,17 @@ class OrderFileTest : public ::testing::Test {
     std::filesystem::remove_all(root_, ec);
   }
 
-  // Writes the order (fields joined by TAB, Windows-1251) and runs it.
-  bool run(const Rows& rows) {
+  static std::string order_text(const Rows& rows) {
     std::string text;
     for (const auto& row : rows) {
       for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
       text += "\r\n";
     }
-    EXPECT_TRUE(platform::write_file_atomic(order_, text));
+    return text;
+  }
+  // Writes the order (fields joined by TAB, Windows-1251) and runs it.
+  bool run(const Rows& rows) {
+    EXPECT_TRUE(platform::write_file_atomic(order_, order_text(rows)));
     return again();
   }
   bool again() {
@@ -74,24 +101,30 @@ class OrderFileTest : public ::testing::Test {
     headless::verify_script_done();
     return ok;
   }
-  std::vector<std::string> result() const {
+  std::string bytes() const {
     std::string bytes;
     platform::read_whole_file(order_, bytes);
+    return bytes;
+  }
+  std::vector<std::string> result() const {
+    const std::string text = bytes();
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) end = bytes.size();
-      lines.push_back(bytes.substr(start, end - start));
+    while (start < text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
       start = end + 2;
     }
     return lines;
   }
+  int32_t printed() const { return sim_->state().fiscal_receipt_number; }
   static std::size_t sales() { return month_rows(data::sales_register::kKind).size(); }
   static Rows orders() { return register_rows(data::CurrentRegisterFileName(data::orders_register::kKind)); }
 
   std::filesystem::path root_;
   std::string order_;
+  std::unique_ptr<device::simulator::DeviceSimulator> sim_;
 };
 
 const std::vector<std::string> kHead = {"", "ОПЕР"_cp, "=" + kCashierKey};
@@ -363,14 +396,7 @@ TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::delete_file(order_);
-    if (c.write) {
-      std::string text;
-      for (const auto& row : c.rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
-        text += "\r\n";
-      }
-      ASSERT_TRUE(platform::write_file_atomic(order_, text));
-    }
+    if (c.write) ASSERT_TRUE(platform::write_file_atomic(order_, order_text(c.rows)));
     documents::OrderFileName = order_;
     mainwindow::HiddenEntryFlag = 0;
     mainwindow::OrderRunFailed = 0;
@@ -391,30 +417,63 @@ TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
   }
 }
 
+// On the receipt emulator no order runs: the calling program would get a
+// УНП that no fiscal device holds. The order is left as it was sent, its key
+// blanked and no result written; the standard error says why, and the run
+// ends with a status that is not 0.
+TEST_F(OrderFileTest, OnTheReceiptEmulatorNoOrderRuns) {
+  data::EmulatorMode = 1;
+  const Rows order = {kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000004", "", "1"}};
+  ASSERT_TRUE(platform::write_file_atomic(order_, order_text(order)));
+  documents::OrderFileName = order_;
+  mainwindow::HiddenEntryFlag = 0;
+  mainwindow::OrderRunFailed = 0;
+  Form1->OnCloseQuery = [](ui::Component*, bool& can_close) { can_close = false; };
+  ::testing::internal::CaptureStderr();
+  bool done = true;
+  mainwindow::AppIdle(done);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  headless::verify_script_done();
+  EXPECT_NE(said.find("the fiscal device is the receipt emulator"), std::string::npos) << said;
+  EXPECT_EQ(mainwindow::OrderRunFailed, 1);
+  Rows blanked = order;
+  blanked[0][2].clear();
+  EXPECT_EQ(bytes(), order_text(blanked));
+  EXPECT_EQ(sales(), 0u);
+}
+
+// A cashier's sale left in the working tables is never discarded by an
+// order: the order is refused and prints nothing, and the cashier finds the
+// sale again at the next log-in.
+TEST_F(OrderFileTest, ACashiersSaleStaysAndTheOrderIsRefused) {
+  mainwindow::InteractiveMode = 1;
+  ASSERT_TRUE(log_in_by_key());
+  headless::type_text(*Form1, "000004");
+  headless::press_key(*Form1, ui::VK_RETURN);
+  ASSERT_EQ(CurrentDocument.LineCount, 1);
+  mainwindow::EndOperatorSession();
+
+  mainwindow::InteractiveMode = 0;
+  EXPECT_FALSE(run({kHead, {"", "ЗАПИСИ"_cp, "1"}, kLines, {"", "000012", "", "1"}}));
+  ASSERT_FALSE(result().empty());
+  EXPECT_EQ(result().back(), documents::kParkedWord);
+  EXPECT_EQ(printed(), 0);
+  EXPECT_EQ(sales(), 0u);
+
+  mainwindow::EndOperatorSession();
+  mainwindow::InteractiveMode = 1;
+  data::TerminateFlag = false;
+  ASSERT_TRUE(log_in_by_key());
+  ASSERT_EQ(CurrentDocument.LineCount, 1);
+  EXPECT_EQ(data::TrimStr(Form1->FGrid->Cell(mainwindow::kBasketCode, 1)), "000004");
+}
+
 // The same orders on the simulated device of two families, one on each
 // transport: the receipt printed once on the device, and the same order sent
 // again prints nothing.
 class OrderDeviceTest : public OrderFileTest, public ::testing::WithParamInterface<device::SimulatorCase> {
  protected:
-  void SetUp() override {
-    OrderFileTest::SetUp();
-    device::use_simulated_device(device::family_of(GetParam()));
-    device::DeviceOperatorName = "ОПЕРАТОР"_cp;
-    // The workplace holds the device's numbers.
-    const device::simulator::DeviceState state = sim_.state();
-    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
-    ASSERT_TRUE(
-        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
-    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
-    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
-    ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
-  }
-  void TearDown() override {
-    device::CloseComPort();
-    device::TCPDisconnect();
-    OrderFileTest::TearDown();
-  }
-  device::simulator::DeviceSimulator sim_{device::family_of(GetParam())};
+  device::SimulatorCase device_case() const override { return GetParam(); }
 };
 
 TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
@@ -423,11 +482,11 @@ TEST_P(OrderDeviceTest, TheReceiptIsPrintedOnceOnTheDevice) {
   const auto lines = result();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[2], "AMO: 5.19");
-  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sim_->state().fiscal_receipt_number, 1);
   EXPECT_EQ(sales(), 1u);
   ASSERT_TRUE(run(order));
   EXPECT_EQ(result(), lines);
-  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sim_->state().fiscal_receipt_number, 1);
   EXPECT_EQ(sales(), 1u);
 }
 
@@ -454,7 +513,7 @@ TEST_P(OrderOnTheDeviceTest, ATableOrderIsRunInAFolderOfAnyCase) {
   const std::filesystem::path order = root_ / "Caller" / "ORDER.TLK";
   documents::OrderFileName = order.string();
   ASSERT_TRUE(documents::ProcessOrderFile()) << data::LastErrorMessage;
-  EXPECT_EQ(sim_.state().fiscal_receipt_number, 1);
+  EXPECT_EQ(sim_->state().fiscal_receipt_number, 1);
   EXPECT_EQ(sales(), 1u);
   // A table order gets no result; its files are deleted.
   EXPECT_FALSE(std::filesystem::exists(order));

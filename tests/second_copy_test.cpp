@@ -1,6 +1,9 @@
 // A second copy of the program on a data directory that a running copy holds
 // refuses to start, and writes, deletes and logs nothing there.
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "support/ended_process.h"
 #include "support/program_fixture.h"
 #include "support/running_copy.h"
+#include "support/test_files.h"
 
 namespace orvel {
 namespace {
@@ -43,6 +47,31 @@ TEST_F(SecondCopyTest, IsRefusedAndLeavesTheDataDirectoryAsItWas) {
   EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
   form().Close();  // the close of a refused copy does nothing either
   EXPECT_EQ(testing::folder_snapshot(), before);
+}
+
+// An order whose run meets the running copy is answered at once, with no box
+// that would wait for someone: its rows with the key blanked and BUSY, a
+// status that is not 0, and nothing written in the data directory.
+TEST_F(SecondCopyTest, AnOrderThatMeetsTheRunningCopyIsAnsweredBusyAtOnce) {
+  make_data_set();
+  testing::RunningCopy first;
+  ASSERT_TRUE(first.started());
+  std::string orders = ::testing::TempDir() + "orvel_orders_XXXXXX";
+  ASSERT_NE(::mkdtemp(orders.data()), nullptr);
+  const std::string order = orders + "/ORDER.TXT";
+  testing::write_file(order, "\tОПЕР\t=5Q7\r\n\tЗАПИСИ\t1\r\n\t=======\r\n\t000004\t\t1\r\n"_cp);
+  const auto before = testing::folder_snapshot();
+
+  start({"P:" + dir_, "FN:" + order});
+
+  EXPECT_TRUE(data::TerminateFlag);
+  EXPECT_NE(mainwindow::ProgramExitStatus(), 0);
+  EXPECT_EQ(testing::read_file(order),
+            "\tОПЕР\t\r\n\tЗАПИСИ\t1\r\n\t=======\r\n\t000004\t\t1\r\nBUSY\r\n"_cp);
+  form().Close();
+  EXPECT_EQ(testing::folder_snapshot(), before);
+  std::error_code ec;
+  std::filesystem::remove_all(orders, ec);
 }
 
 }  // namespace

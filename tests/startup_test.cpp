@@ -95,6 +95,16 @@ class StartupTest : public ::testing::Test {
     return dir;
   }
 
+  // The closed data set in dir with its workplace no longer active.
+  static void make_workplace_inactive(const fs::path& dir) {
+    ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
+    data::VDiskInit();
+    ASSERT_TRUE(data::VDiskLoadState());
+    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kActive, "0"));
+    data::VDiskSaveState(data::kVDiskStateFile);
+    data::VDiskDone();
+  }
+
   static std::vector<std::vector<std::string>> rows(const std::string& table) {
     return data::testing::disk_table_rows(table);
   }
@@ -360,12 +370,7 @@ TEST_F(StartupTest, TheKeysHashesAndTheirSaltAreTheOwnersAlone) {
 
 TEST_F(StartupTest, AnInactiveWorkplaceEndsTheRunWithItsMessageInErrorTxt) {
   const fs::path dir = make_data_set("set");
-  ASSERT_TRUE(platform::set_current_dir_system(dir.string()));
-  data::VDiskInit();
-  ASSERT_TRUE(data::VDiskLoadState());
-  ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kActive, "0"));
-  data::VDiskSaveState(data::kVDiskStateFile);
-  data::VDiskDone();
+  ASSERT_NO_FATAL_FAILURE(make_workplace_inactive(dir));
 
   start(dir);
 
@@ -377,6 +382,24 @@ TEST_F(StartupTest, AnInactiveWorkplaceEndsTheRunWithItsMessageInErrorTxt) {
   data::LastErrorCode = 0;  // to read the log back
   const auto events = rows(data::CurrentLogFileName());
   EXPECT_EQ(events.size(), 2u);  // the first run's start and end, nothing from this one
+}
+
+// The start of an order's run that stops, here at an inactive workplace,
+// answers the order at once: its rows with the key blanked and BAD
+// WORKPLACE.
+TEST_F(StartupTest, AStartThatStopsAnswersTheOrderItWasGiven) {
+  const fs::path dir = make_data_set("set");
+  ASSERT_NO_FATAL_FAILURE(make_workplace_inactive(dir));
+  const std::string order = (root_ / "ORDER.TXT").string();
+  testing::write_file(order, "\tОПЕР\t=5Q7\r\n\tЗАПИСИ\t1\r\n\t=======\r\n\t000004\t\t1\r\n"_cp);
+
+  set_command_line({"P:" + dir.string(), "FN:" + order});
+  documents::InstallDocumentHooks();
+  Form1 = new TForm1();
+
+  EXPECT_EQ(data::LastErrorCode, 1);
+  EXPECT_EQ(testing::read_file(order),
+            "\tОПЕР\t\r\n\tЗАПИСИ\t1\r\n\t=======\r\n\t000004\t\t1\r\nBAD WORKPLACE\r\n"_cp);
 }
 
 TEST_F(StartupTest, TheDataDirectoryKeyComparesCanonicalPaths) {

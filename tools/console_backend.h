@@ -40,4 +40,16 @@ class ConsoleBackend : public platform::ui::Backend {
   std::string tool_;
 };
 
+// The main of a tool that takes one argument, a data directory: the usage
+// line and 2 for any other count of arguments; otherwise run(dir) with the
+// console backend installed, and its result.
+inline int RunOnDataDir(int argc, char** argv, const char* tool, int (*run)(const char* dir)) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
+    return 2;
+  }
+  platform::ui::install_backend(std::make_unique<ConsoleBackend>(tool));
+  return run(argv[1]);
+}
+
 }  // namespace orvel::tools

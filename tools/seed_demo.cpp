@@ -225,11 +225,4 @@ int seed(const char* dir) {
 }  // namespace
 }  // namespace orvel
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
-    return 2;
-  }
-  orvel::platform::ui::install_backend(std::make_unique<orvel::tools::ConsoleBackend>("orvel_seed_demo"));
-  return orvel::seed(argv[1]);
-}
+int main(int argc, char** argv) { return orvel::tools::RunOnDataDir(argc, argv, "orvel_seed_demo", orvel::seed); }

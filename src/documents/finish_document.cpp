@@ -19,6 +19,7 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
+#include "documents/order_file.h"
 #include "documents/receipt_sequence.h"
 #include "documents/recovery.h"
 #include "documents/report_viewer.h"
@@ -76,9 +77,11 @@ void SetBusy(bool busy, platform::ui::TColor& basketColor) {
   form.CodeEdit->Invalidate();
 }
 
-// The working tables, the store and last the state: a crash in between only
-// repeats a commit that appends nothing.
+// The order's result (while the working tables still hold what a repeated
+// commit rebuilds it from), the working tables, the store and last the state:
+// a crash in between only repeats a commit that appends nothing.
 void ResetAfterCommit() {
+  RecordOrderResult();
   mainwindow::ResetDocument();
   ClearAllWorkRegisters();
   CurrentClient.PaymentCode = 0;
@@ -308,6 +311,8 @@ int32_t SaveThroughDialog(mainwindow::TForm1& form, mainwindow::TSGrid& basket, 
 // The chosen action run, and what it produced committed.
 void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
   data::DocumentRec& doc = CurrentDocument;
+  // An order's document may be printed from here on.
+  if (!MarkOrderDocumentOnDevice()) return;
   platform::ui::TColor color = 0;
   SetBusy(true, color);
   const EmulatorCounters counters = TakeEmulatorCounters();

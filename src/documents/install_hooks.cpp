@@ -77,6 +77,13 @@ void InstallDocumentsPort() {
             if (!platform::file_exists(OrderFileName)) return Outcome::kMissing;
             return ProcessOrderFile() ? Outcome::kDone : Outcome::kRefused;
           },
+      .EndUnrunOrderHook =
+          [](const std::string& orderFile, mainwindow::OrderStartStop why) {
+            using Stop = mainwindow::OrderStartStop;
+            EndUnrunOrder(orderFile, why == Stop::kOtherCopy   ? kBusyWord
+                                     : why == Stop::kWorkplace ? kBadWorkplaceWord
+                                                               : "");
+          },
   };
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <vector>
 
 #include "data/browser_state.h"
 #include "data/column_index.h"
@@ -388,6 +389,38 @@ bool JournalWrite(const std::string& name, const std::string& bytes) {
          platform::write_file_atomic(name, bytes, platform::Durability::kDurable, platform::Privacy::kOwnerOnly);
 }
 
+// An order's mark: its identity, then how far its run got. "BASKET": the
+// order's basket may stand in the operator's working tables, nothing of it
+// was sent to the device. "DEVICE": the device may have printed its
+// document.
+const char kBasketStage[] = "BASKET";
+const char kDeviceStage[] = "DEVICE";
+
+// The mark of the order being run and its identity; empty while none runs.
+std::string g_mark;
+std::string g_identity;
+
+bool WriteMark(const char* stage) { return JournalWrite(g_mark, g_identity + "\r\n" + stage + "\r\n"); }
+
+// The second line of a mark.
+std::string MarkStage(const std::string& bytes) {
+  const std::size_t start = bytes.find('\n');
+  if (start == std::string::npos) return {};
+  const std::size_t end = bytes.find_first_of("\r\n", start + 1);
+  return bytes.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The marks the journal holds.
+std::vector<std::string> JournalMarks() {
+  std::vector<std::string> marks;
+  for (const platform::DirEntry& entry : platform::list_directory(kJournalDir)) {
+    const std::string& name = entry.name;
+    if (!entry.is_dir && name.size() > 4 && name.compare(name.size() - 4, 4, ".RUN") == 0)
+      marks.push_back(std::string(kJournalDir) + "\\" + name);
+  }
+  return marks;
+}
+
 // The operator key blanked in the order table, and for a text order in the
 // order file too (its TAB-separated ОПЕР line keeps its keyword).
 void BlankOrderKey(const OrderRead& read, bool textOrder) {
@@ -560,6 +593,34 @@ bool KeywordsInUtf8(data::BaseFObj& table, OrderRead& read) {
   return utf8;
 }
 
+// However a run ends, its operator key is blanked in the order (once more:
+// the order file may have been written since it was read), and its mark is
+// no longer the current order's.
+class RunEnd {
+ public:
+  RunEnd(const OrderRead& read, bool textOrder) : read_(read), text_order_(textOrder) {}
+  RunEnd(const RunEnd&) = delete;
+  RunEnd& operator=(const RunEnd&) = delete;
+  ~RunEnd() {
+    BlankOrderKey(read_, text_order_);
+    g_mark.clear();
+    g_identity.clear();
+  }
+
+ private:
+  const OrderRead& read_;
+  const bool text_order_;
+};
+
+// The result recorded for an order seen before, handed back again.
+bool AnswerRecorded(bool textOrder, const std::string& recorded) {
+  if (textOrder) {
+    DeleteImportTable();
+    WriteResultText(OrderFileName, recorded);
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReadOrderRows(data::BaseFObj& table, OrderRead& read) {
@@ -619,6 +680,8 @@ bool ProcessOrderFile() {
   if (OrderFileName.empty() || NamesDataSetFile(OrderFileName)) return false;
 
   const bool text_order = IsTextOrder(OrderFileName);
+  OrderRead read;
+  const RunEnd run_end(read, text_order);
   if (text_order) {
     if (!platform::file_exists(OrderFileName)) return false;
     DeleteImportTable();
@@ -636,7 +699,6 @@ bool ProcessOrderFile() {
   OrderHeader = OrderHeaderRec{};
   OrderRun = OrderRunRec{};
   UAPFlag = 0;
-  OrderRead read;
   {
     data::BaseFObj table;
     if (!table.Open(ImportTableName)) return false;
@@ -644,24 +706,21 @@ bool ProcessOrderFile() {
     ReadOrderRows(table, read);
     table.Close();
   }
+  // The key leaves the order as soon as it has been read: a run that is
+  // killed from here on leaves none behind.
+  BlankOrderKey(read, text_order);
 
-  // An order seen before: its recorded result again, or, started but never
-  // recorded, the unknown outcome, which the next log-in's recovery settles.
+  // An order seen before gets its recorded result again.
   const std::string identity = OrderIdentity(OrderFileName, read);
   const std::string run_name = JournalName(identity, ".RUN");
   const std::string result_name = JournalName(identity, ".RES");
   std::string recorded;
-  if (platform::read_whole_file(result_name, recorded)) {
-    BlankOrderKey(read, text_order);
-    if (text_order) {
-      DeleteImportTable();
-      WriteResultText(OrderFileName, recorded);
-    }
-    return true;
-  }
-  if (platform::file_exists(run_name)) return EndRefused(read, text_order, kUnknownOutcomeWord);
-
+  if (platform::read_whole_file(result_name, recorded)) return AnswerRecorded(text_order, recorded);
   if (read.Refused) return EndRefused(read, text_order, read.RefusalWord);
+
+  // A mark of an earlier run of this order, with nobody at the window since:
+  // the basket it may have left is that run's own, untouched.
+  const bool marked = platform::file_exists(run_name);
 
   mainwindow::LoadVatRateForGroup();
   mainwindow::TForm1* form = mainwindow::Form1;
@@ -678,18 +737,37 @@ bool ProcessOrderFile() {
     LogOrderEvent(kEventOrderEnded, CurrentDocument.OperatorCode);
     return EndRefused(read, text_order, kNoOperatorWord);
   }
+  // No receipt of an order is left to the emulator: the calling program
+  // would get a УНП that no fiscal device holds.
+  if (data::EmulatorMode == 1) {
+    std::fprintf(stderr, "Orvel: the order was not run: the fiscal device is the receipt emulator\n");
+    data::TerminateFlag = true;
+    return false;
+  }
   if (!form) return EndRefused(read, text_order, kLoginWord);
   mainwindow::OperatorLogin(OrderHeader.OperatorKey);
   if (CurrentDocument.OperatorCode == 0 || device::generalerror() || data::TerminateFlag) {
     data::TerminateFlag = true;
-    return EndRefused(read, text_order, kLoginWord);
+    // The earlier run's receipt is still under way, and the device may
+    // have printed it.
+    const bool unsettled = marked && DocumentStatePending();
+    return EndRefused(read, text_order, unsettled ? kUnknownOutcomeWord : kLoginWord);
   }
+  // The log-in's recovery committed the earlier run's document and recorded
+  // its result.
+  if (platform::read_whole_file(result_name, recorded)) return AnswerRecorded(text_order, recorded);
   form->CodeEdit->SetText("");
-  ClearAllWorkRegisters();
   if (CurrentDocument.LineCount > 0) {
-    data::TerminateFlag = true;
-    return EndRefused(read, text_order, kParkedWord);
+    // A cashier's sale (or a basket another order left) stays as it is.
+    if (!marked) {
+      data::TerminateFlag = true;
+      return EndRefused(read, text_order, kParkedWord);
+    }
+    // The basket of this order's earlier run, with nothing of it printed,
+    // is made anew.
+    mainwindow::ResetDocument();
   }
+  ClearAllWorkRegisters();
   if (OrderHeader.EndingMode != 0) UAPFlag = 0;
 
   mainwindow::StartNewDocument();
@@ -697,10 +775,18 @@ bool ProcessOrderFile() {
   InvoiceRefText = order_date;
   if (!order_date.empty() &&
       data::DateToSortable(order_date) > data::DateToSortable(data::NthWord(data::TodayStr(), 1))) {
-    BlankOrderKey(read, text_order);
     data::FatalError(1000, "Грешка: "_cp + order_date + " е бъдеща дата"_cp);
     return false;
   }
+  // From here on the order's basket may stand in the working tables; the
+  // mark says so until the device is about to print it (the finishing's
+  // MarkOrderDocumentOnDevice). No other order's basket can be there now:
+  // their marks go.
+  for (const std::string& mark : JournalMarks())
+    if (mark != run_name) platform::delete_file(mark);
+  g_identity = identity;
+  g_mark = run_name;
+  if (!WriteMark(kBasketStage)) return EndRefused(read, text_order, kLoginWord);
   if (!read.ClientKey.empty()) TakeOrderClient(read);
   if (AccountingExportFolderHook) AccountingExportFolderHook(data::AccountExportDirName);
 
@@ -709,8 +795,6 @@ bool ProcessOrderFile() {
   FinishLoadedDocument(true, false);
   PrepareImportRecord(read.Lines);
 
-  // From here on the device may print: the order is recorded as started.
-  if (!JournalWrite(run_name, identity + "\r\n")) return EndRefused(read, text_order, kLoginWord);
   const int32_t mode = OrderHeader.EndingMode;
   const bool unattended = mode == 0 && UAPFlag;
   if (mode == kEndingServiceReceipt) {
@@ -728,9 +812,9 @@ bool ProcessOrderFile() {
   if (committed) {
     result = ResultLinesText();
   } else if (DocumentStatePending()) {
-    // The device may have printed it: never annulled, the recovery of the
-    // next log-in finishes it once.
-    BlankOrderKey(read, text_order);
+    // The device may have printed it: never annulled; the mark stays for
+    // the next log-in, whose recovery finishes the document once and
+    // records the order's result.
     if (text_order) WriteResultText(OrderFileName, std::string(kUnknownOutcomeWord) + "\r\n");
     return false;
   } else {
@@ -742,14 +826,12 @@ bool ProcessOrderFile() {
                                                       : kCancelWord) +
              "\r\n";
   }
-  // A printed document's result is recorded before it is handed back; an
-  // order that printed nothing may run again.
-  if (committed || mode == kEndingServiceReceipt)
-    JournalWrite(result_name, result);
-  else
-    platform::delete_file(run_name);
+  // A printed document's result is recorded before it is handed back (a
+  // committed one's already by its commit); an order that printed nothing
+  // may run again.
+  if (committed || mode == kEndingServiceReceipt) JournalWrite(result_name, result);
+  platform::delete_file(run_name);
 
-  BlankOrderKey(read, text_order);
   if (text_order) {
     DeleteImportTable();
     WriteResultText(OrderFileName, result);
@@ -758,6 +840,58 @@ bool ProcessOrderFile() {
   }
   LogOrderEvent(kEventOrderEnded, CurrentDocument.OperatorCode);
   return true;
+}
+
+void EndUnrunOrder(const std::string& orderFile, const std::string& word) {
+  if (orderFile.empty() || NamesDataSetFile(orderFile)) return;
+  OrderFileName = orderFile;
+  ImportTableName = orderFile;
+  const bool text_order = IsTextOrder(orderFile);
+  OrderRead read;
+  if (text_order) {
+    if (!platform::file_exists(orderFile)) return;
+  } else {
+    // A table order is read in place: its operator row is the one to blank.
+    data::BaseFObj table;
+    if (!data::TableExists(orderFile) || !table.Open(orderFile)) return;
+    for (int32_t row = 1; row <= table.LastRecord; ++row) {
+      const std::string keyword = Cell(table, row, kKeywordCol);
+      if (keyword == kStockLinesRow) break;
+      if (keyword == "ОПЕР"_cp) read.OperatorRow = row;
+    }
+    table.Close();
+  }
+  if (word.empty())
+    BlankOrderKey(read, text_order);
+  else
+    EndRefused(read, text_order, word);
+}
+
+bool MarkOrderDocumentOnDevice() {
+  if (g_mark.empty() || WriteMark(kDeviceStage)) return true;
+  data::ShowShortMessage("грешка при запис във файл "_cp + g_mark);
+  return false;
+}
+
+void RecordOrderResult() {
+  for (const std::string& mark : JournalMarks()) {
+    std::string bytes;
+    if (!platform::read_whole_file(mark, bytes) || MarkStage(bytes) != kDeviceStage) continue;
+    if (JournalWrite(mark.substr(0, mark.size() - 4) + ".RES", ResultLinesText())) platform::delete_file(mark);
+  }
+}
+
+void SettleOrderMarks(bool attended) {
+  for (const std::string& mark : JournalMarks()) {
+    std::string bytes;
+    if (attended || !platform::read_whole_file(mark, bytes)) {
+      platform::delete_file(mark);
+    } else if (MarkStage(bytes) == kDeviceStage) {
+      // Nothing of it was printed; the basket it may have left stays its
+      // own while nobody at the window can change it.
+      JournalWrite(mark, bytes.substr(0, bytes.find('\n') + 1) + kBasketStage + "\r\n");
+    }
+  }
 }
 
 }  // namespace orvel::documents

@@ -4,14 +4,23 @@
 // anyone at the window and hands the outcome back as text lines at the order
 // file's path. Texts are Windows-1251.
 //
-// Never twice: before anything is printed an order is recorded under its
-// identity (the order file's full path, its ДОК and ДАТА values and a hash of
-// its rows, the operator key left out) in the data directory's ORDERS folder
-// (ORDERS\<identity hash>.RUN); the result of a printed document goes there
-// too (.RES) before it is handed back. An order found with a result gets that
-// result again without printing; one found started but without a result (a
-// run that ended between printing and committing) gets kUnknownOutcomeWord
-// and is left to the recovery of the next log-in.
+// Never twice: an order is known by its identity (the order file's full
+// path, its ДОК and ДАТА values and a hash of its rows, the operator key left
+// out), under which the data directory's ORDERS folder keeps its journal: a
+// mark (ORDERS\<identity hash>.RUN) while a run of it is under way, and the
+// result of its printed document (.RES), recorded before it is handed back
+// and given again, without printing, to the same order sent once more. The
+// mark says "BASKET" from the moment the order's basket may stand in the
+// working tables, and "DEVICE" from the moment the device is about to print
+// its document. A run that ends leaves no mark, unless the device may have
+// printed and the document is still under way (kUnknownOutcomeWord); the
+// next log-in settles it: its recovery finishes the document once and then
+// records the order's result (RecordOrderResult), and the marks of orders
+// that printed nothing are settled (SettleOrderMarks). A mark the same order
+// meets again is its own earlier run's, with nobody at the window since: the
+// basket that run left is made anew. A basket in the working tables that no
+// mark of the order names (a cashier's sale, another order's basket) is never
+// touched.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +56,7 @@ inline constexpr char kLoginWord[] = "LOGIN FAILED";           // log-in or devi
 inline constexpr char kParkedWord[] = "PARKED DOCUMENT";       // the operator's document has lines
 inline constexpr char kPaymentWord[] = "PAYMENT REFUSED";      // the payment checks refused
 inline constexpr char kUnknownOutcomeWord[] = "UNKNOWN DEVICE OUTCOME";
+inline constexpr char kBusyWord[] = "BUSY";                    // another copy works on the data set
 
 // The header values of the order that only the order import reads (the ones
 // the finishing reads are in OrderHeader, documents/document_state.h).
@@ -108,7 +118,38 @@ bool WriteResultText(const std::string& path, const std::string& text);
 // table does not exist, FN names a table of the data set or a file inside
 // REGS or REPORTS (nothing is written then), the order was refused, its
 // device outcome is unknown, or the run ended early. The operator key is
-// blanked in the order file on every end.
+// blanked in the order as soon as its rows are read, and again however the
+// run ends. On the receipt emulator (EmulatorMode 1) no order runs: nothing
+// is written to the order file but the blanked key, and the standard error
+// says why. A basket in the operator's working tables (a cashier's sale, or
+// one another order left) is never touched: the order is refused with
+// kParkedWord.
 bool ProcessOrderFile();
+
+// An order file that a run did not get to (its start stopped, or another
+// copy of the program works on the data set): its operator key blanked, and
+// a text order's rows followed by word when word is not empty. Nothing is
+// done for a missing file or one FN may not name (ProcessOrderFile), and
+// nothing is written in the data directory.
+void EndUnrunOrder(const std::string& orderFile, const std::string& word);
+
+// The finishing calls this right before a document's first command goes to
+// the device: the mark of the order being run (none: nothing is done) says
+// from then on that the device may have printed. False when the mark could
+// not be written (the message says so); nothing may be sent then.
+bool MarkOrderDocumentOnDevice();
+
+// Right after a produced document was committed, before its document state
+// goes (the finishing, and the recovery of a document left under way): the
+// order whose mark says "DEVICE" is this document's; its result
+// (ResultLinesText) is recorded and its mark goes.
+void RecordOrderResult();
+
+// At a log-in whose recovery left no document state, the marks that are
+// left name nothing that was printed. attended (a log-in that is not an
+// order's: someone may be at the window): they go, as the basket they may
+// have left is now the cashier's open sale. Otherwise a "DEVICE" mark says
+// "BASKET" again.
+void SettleOrderMarks(bool attended);
 
 }  // namespace orvel::documents

@@ -397,6 +397,16 @@ bool SourceFiscalMemory(const std::string& unp, std::string& memory) {
   return WorkplaceMemoryBy(serial, data::workplaces::kDeviceSerial, memory) && !memory.empty();
 }
 
+void TakeDocumentResult() {
+  const data::DocumentRec& doc = CurrentDocument;
+  ResultUNP = doc.UNP;
+  ResultDocNumber = data::IntToStrS(doc.DocNumber);
+  ResultAmount = amount2(doc.Total);
+  const bool own = !doc.OrigInvoiceText.empty();
+  ResultInvoiceNumber = own ? doc.OrigInvoiceText : doc.InvoiceNumberText;
+  ResultInvoiceDate = doc.InvoiceDateText;
+}
+
 bool RefuseDocument(const std::string& text) {
   LastRefusalText = text;
   if (mainwindow::InteractiveMode) platform::ui::ShowMessage(text);
@@ -719,14 +729,7 @@ void RegisterClosedReceipt(bool storno) {
   device::DocNumber = doc.DocNumber;
   device::donefp();
 
-  if (!mainwindow::InteractiveMode) {
-    ResultUNP = doc.UNP;
-    ResultDocNumber = data::IntToStrS(doc.DocNumber);
-    ResultAmount = amount2(doc.Total);
-    const bool own = !doc.OrigInvoiceText.empty();
-    ResultInvoiceNumber = own ? doc.OrigInvoiceText : doc.InvoiceNumberText;
-    ResultInvoiceDate = doc.InvoiceDateText;
-  }
+  if (!mainwindow::InteractiveMode) TakeDocumentResult();
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ extern std::string ResultDocNumber;
 extern std::string ResultAmount;
 extern std::string ResultInvoiceNumber;
 extern std::string ResultInvoiceDate;
+// The five from the receipt of CurrentDocument: its УНП, its document number,
+// its total with 2 decimals, the device's invoice number (OrigInvoiceText)
+// or else the program's, and the invoice date. Set when a receipt closes in
+// a run without interaction, and by the recovery for the receipt it commits.
+void TakeDocumentResult();
 
 // The text of the last refusal of a document (RefuseDocument); empty after a
 // document that was not refused.

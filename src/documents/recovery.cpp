@@ -20,6 +20,8 @@
 #include "documents/counters.h"
 #include "documents/document_state.h"
 #include "documents/document_state_file.h"
+#include "documents/order_file.h"
+#include "documents/receipt_sequence.h"
 #include "documents/register_kinds.h"
 #include "documents/work_registers.h"
 #include "mainwindow/document.h"
@@ -346,6 +348,11 @@ int32_t CommitState(const DocumentState& state) {
   if (CommitFromState(state) != CommitResult::kCommitted) return kRecoveryUnsettled;
   const bool annulled = state.Stage == DocumentStage::kCancelled ||
                         (state.Stage == DocumentStage::kCommitting && state.Commit.Mode == 5);
+  // An order waits for the result of the document it made.
+  if (!annulled) {
+    TakeDocumentResult();
+    RecordOrderResult();
+  }
   if (annulled) DiscardWorkRegister5();
   ClearAllWorkRegisters();
   if (CurrentDocument.OperatorCode == logged_operator) mainwindow::ResetDocument();
@@ -638,10 +645,9 @@ void RecoverOpenSale(TSGrid& grid) {
     return;
   }
   if (data::TerminateFlag) return;
-  if (mainwindow::InteractiveMode == 0) {
-    ClearAllWorkRegisters();
-    return;
-  }
+  // No document is left under way: an order's mark left now names nothing
+  // that was printed.
+  SettleOrderMarks(mainwindow::InteractiveMode != 0 || OrderOperatorKey.empty());
   // An invoice over earlier receipts left by a run that ended without its
   // shut-down is dropped, as the shut-down drops it: rebuilt, its lines would
   // be a sale.
@@ -649,6 +655,8 @@ void RecoverOpenSale(TSGrid& grid) {
     mainwindow::ResetDocument();
     return;
   }
+  // The open sale is rebuilt in every run: one without interaction (an order)
+  // must see the cashier's sale in order to leave it alone.
   RebuildOpenSale(grid);
 }
 

@@ -39,14 +39,16 @@ inline constexpr int32_t kRecoveryUnsettled = 3;      // the open receipt or the
 // не може да продължи" with "Има недовършен фискален бон от друг оператор " +
 // the operator's name (2) or "Има недовършен фискален бон - аварийно" (3) for
 // 6 s unless one is on the screen, and this copy's LASTPROCESSID.TXT deleted;
-// nothing is rebuilt then. Otherwise, in a run without interaction
-// (InteractiveMode 0) the operator's working tables are removed (an automated
-// run never resumes a sale); working tables that hold an invoice over earlier
-// receipts (WorkTablesHoldInvoiceOverReceipts: a run ended without the
-// shut-down or log-out that would have dropped it) go with the document
+// nothing is rebuilt then. Otherwise the marks of orders left in the
+// journal are settled (SettleOrderMarks, documents/order_file.h); working
+// tables that hold an invoice over earlier receipts
+// (WorkTablesHoldInvoiceOverReceipts: a run ended without the shut-down or
+// log-out that would have dropped it) go with the document
 // (mainwindow::ResetDocument); otherwise the open sale is rebuilt
-// (RebuildOpenSale). While a document state is left that could not be
-// settled, nothing is rebuilt and TerminateFlag is set.
+// (RebuildOpenSale), in a run without interaction too: an order finds the
+// cashier's sale there and leaves it as it is. While a document state is
+// left that could not be settled, nothing is rebuilt and TerminateFlag is
+// set.
 void RecoverOpenSale(mainwindow::TSGrid& grid);
 
 // Settles the device and any pending document, inside the caller's open device
@@ -85,6 +87,8 @@ void RecoverOpenSale(mainwindow::TSGrid& grid);
 //    the state and the register-5 working table.
 //  - A service receipt open (kind 3): closenonfiscalcheck; the document's and
 //    the device's DocNumber := getlastdocno; 1 (3 when it stays open).
+// A document committed here that is not the annulled lines records the
+// result of the order that made it (TakeDocumentResult, RecordOrderResult).
 // Every commit takes the numbers the device gives: DocNumber its last document
 // number, the УНП the one the receipt was opened with unless the device
 // reports a later sequence (then the device's, and the difference goes to the

@@ -53,6 +53,13 @@ enum class OrderFileOutcome {
   kDone,     // the run went through to a result
 };
 
+// Why the start of a run with an order file did not go on.
+enum class OrderStartStop {
+  kOtherCopy,  // another copy of the program works on the data directory
+  kWorkplace,  // the workplace or its trading site is not active
+  kOther,      // any other stop of the start
+};
+
 struct DocumentsPort {
   // ---- The operator's session start ----
   // The counters of the device in use, their check against it and the refusal
@@ -138,6 +145,10 @@ struct DocumentsPort {
   // Runs the order file named on the command line without anyone at the
   // window. Empty: no order is named.
   std::function<OrderFileOutcome()> ProcessOrderFileHook;
+  // The order file named on the command line of a start that did not go on
+  // is ended without being run: its key blanked, and the reason's word
+  // appended to a text order.
+  std::function<void(const std::string& orderFile, OrderStartStop why)> EndUnrunOrderHook;
 };
 extern DocumentsPort Documents;
 
@@ -256,6 +267,7 @@ void ForEachHook(Port& port, Visit&& visit) {
   visit("FinishCommittedHook", port.FinishCommittedHook);
   visit("InvoiceNumberHook", port.InvoiceNumberHook);
   visit("ProcessOrderFileHook", port.ProcessOrderFileHook);
+  visit("EndUnrunOrderHook", port.EndUnrunOrderHook);
 }
 template <class Port, class Visit>
   requires std::is_same_v<std::remove_const_t<Port>, AdminPort>

@@ -202,8 +202,9 @@ bool StartSaleScreen(int32_t role) {
     doc.UNP = data::CutStr(Documents.BuildUNPHook(device::UNPNumberText, "-"), data::kDocText80);
 
     if (data::EmulatorMode == 1 && role > 0) StockSearchText.clear();
-    // The recovery settles the device and any pending document before the
-    // working tables of a run without interaction are cleared.
+    // The recovery settles the device and any pending document, then
+    // rebuilds the open sale (also in a run without interaction, which must
+    // leave a cashier's sale alone).
     doc.DiscountTotal = 0;
     if (Documents.RecoverOpenSaleHook && form.FGrid) Documents.RecoverOpenSaleHook(*form.FGrid);
     if (data::TerminateFlag) return false;

@@ -13,6 +13,8 @@
 
 namespace orvel::mainwindow {
 
+uint8_t OtherCopyRuns = 0;
+
 namespace {
 
 // Why the system refused, in the words of the program's messages.
@@ -50,6 +52,7 @@ bool RefuseWithoutGuard(int error) {
 }  // namespace
 
 bool CheckSingleInstance() {
+  OtherCopyRuns = 0;
   platform::FileLock& lock = data::ProcessIdFileLock();
   // Taken again at every check (a lock held already is given up first): a
   // start after an orderly close in the same process, whose marker is gone,
@@ -58,6 +61,7 @@ bool CheckSingleInstance() {
     case platform::FileLock::Result::kLocked:
       break;
     case platform::FileLock::Result::kHeldElsewhere:
+      OtherCopyRuns = 1;
       data::ShowShortMessage(
           "Това е втори екземпляр на тази програма работи. Затворете първия и опитайте отново."_cp);
       data::TerminateFlag = true;

@@ -11,6 +11,8 @@
 // (data::DeleteOwnProcessIdFile).
 #pragma once
 
+#include <cstdint>
+
 namespace orvel::mainwindow {
 
 // Runs the check in the current directory, the data folder. It must come
@@ -26,6 +28,7 @@ namespace orvel::mainwindow {
 // every table operation do nothing: no "22" event, no temporary file removed,
 // no marker deleted), the application is asked to terminate, and the result
 // is false. The marker and every other file are left exactly as they were.
+// OtherCopyRuns := 1 (0 after every other outcome).
 //
 // The guard cannot be set up (the marker can neither be made, opened, locked
 // nor written): the start is refused as for a second copy (TerminateFlag,
@@ -36,5 +39,8 @@ namespace orvel::mainwindow {
 // данни " the folder " не може да се записва: " and why when it is not (a
 // read-only data folder).
 bool CheckSingleInstance();
+
+// 1 when the last CheckSingleInstance met another running copy.
+extern uint8_t OtherCopyRuns;
 
 }  // namespace orvel::mainwindow

@@ -3,6 +3,8 @@
 #include "mainwindow/startup.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "data/data_dirs.h"
 #include "data/dataset.h"
@@ -63,6 +65,8 @@ struct StartState {
   // Set when the start could not bring up the data set (a declined new data
   // set or a missing table); the exit status then reports the failure.
   bool failed = false;
+  // The order file the command line names (FN); empty for none.
+  std::string order_file;
 };
 
 StartState g_start;
@@ -144,10 +148,14 @@ struct StepResult {
   // kEndQuietly: the message to show first (empty: the step showed its own);
   // kEndFatal: the context of the fatal error.
   std::string text;
+  // What an order file named on the command line is told.
+  OrderStartStop order_stop = OrderStartStop::kOther;
 };
 
 StepResult GoOn() { return {}; }
-StepResult EndQuietly(std::string message = {}) { return {StartOutcome::kEndQuietly, std::move(message)}; }
+StepResult EndQuietly(std::string message = {}, OrderStartStop why = OrderStartStop::kOther) {
+  return {StartOutcome::kEndQuietly, std::move(message), why};
+}
 StepResult EndFatal(std::string context) { return {StartOutcome::kEndFatal, std::move(context)}; }
 
 // The hooks the main window gives the layers below, and the device layer.
@@ -180,7 +188,7 @@ StepResult ApplyDataDirectory(StartState& s) {
 // event "21"): a second copy ends here having written, deleted and logged
 // nothing (the guard showed why).
 StepResult GuardSingleInstance(StartState&) {
-  if (!CheckSingleInstance()) return EndQuietly();
+  if (!CheckSingleInstance()) return EndQuietly({}, OtherCopyRuns ? OrderStartStop::kOtherCopy : OrderStartStop::kOther);
   return GoOn();
 }
 
@@ -262,7 +270,7 @@ StepResult KeepStartImage(StartState&) {
 // showed why.
 StepResult LoadStartSettings(StartState&) {
   data::LoadSettings();
-  if (data::TerminateFlag) return EndQuietly();
+  if (data::TerminateFlag) return EndQuietly({}, OrderStartStop::kWorkplace);
   return GoOn();
 }
 
@@ -363,6 +371,8 @@ constexpr StartStep kStartSteps[] = {
 // status is not 0; StartState::failed: the exit status after a fatal error).
 void EndStart(StartState& s, const StepResult& result) {
   data::TerminateFlag = true;
+  // The calling program that waits for the order gets its answer at once.
+  if (!s.order_file.empty() && Documents.EndUnrunOrderHook) Documents.EndUnrunOrderHook(s.order_file, result.order_stop);
   if (result.outcome == StartOutcome::kEndQuietly) {
     if (!data::ErrorPending()) data::LastErrorCode = 1;
     if (!result.text.empty()) data::ShowShortMessage(result.text);
@@ -384,6 +394,20 @@ void EndStart(StartState& s, const StepResult& result) {
   data::FatalError(1, result.text);
 }
 
+// Boxes answered by nobody while it lives, when set.
+class UnattendedWhile {
+ public:
+  explicit UnattendedWhile(bool set) : was_(platform::ui::Unattended()) {
+    if (set) platform::ui::SetUnattended(true);
+  }
+  ~UnattendedWhile() { platform::ui::SetUnattended(was_); }
+  UnattendedWhile(const UnattendedWhile&) = delete;
+  UnattendedWhile& operator=(const UnattendedWhile&) = delete;
+
+ private:
+  const bool was_;
+};
+
 }  // namespace
 
 void TForm1::FormCreate() {
@@ -392,6 +416,12 @@ void TForm1::FormCreate() {
   g_start.form = this;
   g_start.last_value.clear();
   g_start.shown_dir.clear();
+  std::vector<std::string> params;
+  for (int i = 1; i <= platform::param_count(); ++i) params.push_back(platform::param_str(i));
+  g_start.order_file = ReadCommandLineKeys(params).OrderFile;
+  // Nobody answers a box in the start of an order's run: its texts go to the
+  // standard error.
+  const UnattendedWhile unattended(!g_start.order_file.empty());
   for (StartStep step : kStartSteps) {
     const StepResult result = step(g_start);
     if (result.outcome != StartOutcome::kGoOn) {

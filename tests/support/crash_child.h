@@ -32,12 +32,16 @@ class KillingFileSystem final : public platform::FileSystem {
  public:
   explicit KillingFileSystem(long kill_at) : kill_at_(kill_at) {}
   long changes() const { return changes_; }
+  // The number of the first change made by opening a file to write whose
+  // path holds watched (0 while there was none).
+  void watch(std::string watched) { watched_ = std::move(watched); }
+  long first_watched_change() const { return first_watched_; }
 
   std::unique_ptr<platform::File> open(const std::string& path, platform::OpenMode mode) override {
-    return counted(mode, [&] { return base_.open(path, mode); });
+    return counted(path, mode, [&] { return base_.open(path, mode); });
   }
   std::unique_ptr<platform::File> open_private(const std::string& path, platform::OpenMode mode) override {
-    return counted(mode, [&] { return base_.open_private(path, mode); });
+    return counted(path, mode, [&] { return base_.open_private(path, mode); });
   }
   bool rename(const std::string& from, const std::string& to) override { return change(), base_.rename(from, to); }
   bool link(const std::string& from, const std::string& to) override { return change(), base_.link(from, to); }
@@ -71,8 +75,12 @@ class KillingFileSystem final : public platform::FileSystem {
   }
 
   template <class Open>
-  std::unique_ptr<platform::File> counted(platform::OpenMode mode, Open open_base) {
-    if (mode != platform::OpenMode::kRead) change();
+  std::unique_ptr<platform::File> counted(const std::string& path, platform::OpenMode mode, Open open_base) {
+    if (mode != platform::OpenMode::kRead) {
+      change();
+      if (first_watched_ == 0 && !watched_.empty() && path.find(watched_) != std::string::npos)
+        first_watched_ = changes_;
+    }
     std::unique_ptr<platform::File> file = open_base();
     return file ? std::make_unique<CountedFile>(std::move(file), *this) : nullptr;
   }
@@ -80,6 +88,8 @@ class KillingFileSystem final : public platform::FileSystem {
   platform::FileSystem& base_ = platform::posix_file_system();
   const long kill_at_;
   long changes_ = 0;
+  std::string watched_;
+  long first_watched_ = 0;
 };
 
 // The program in a child process.
