@@ -588,7 +588,9 @@ TEST_F(RecordEditorTest, PriceChangeOfAnExistingItemKeepsTheRestOfTheRecord) {
 
 TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
   // The label offers the device codes a new cashier is given: 1 .. 8 on
-  // every family.
+  // every family. The field proposes the family's default while it is free:
+  // operators 7 and 8 hold 1 and 2, so the FP-2000's default gives way to the
+  // first free code (the check would refuse it when stored).
   struct Case {
     const char* family;
     const char* label;
@@ -596,7 +598,7 @@ TEST_F(RecordEditorTest, NewOperatorTakesTheFirstFreeCodeAndTheDeviceDefaults) {
     const char* password;
     int32_t password_length;
   };
-  const Case cases[] = {{"DATECS FP-2000", "Код в принтера [1] 1..8:", "1", "0", 5},
+  const Case cases[] = {{"DATECS FP-2000", "Код в принтера [1] 1..8:", "3", "0", 5},
                         {"DATECS DP-150", "Код в принтера [0003] 1..8:", "0003", "8679", 4},
                         {"DAISY", "Код в принтера [1] 1..8:", "", "", 5}};
   for (const Case& c : cases) {

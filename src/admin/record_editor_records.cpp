@@ -153,6 +153,17 @@ void SetUpOperator(TEditLForm& f) {
   // No longer than the device takes and the password column holds; what is
   // longer is refused when stored, never cut.
   EditedTable operators(data::operators::kFile);
+  // The family's default code is proposed while no other active operator
+  // holds it, else the first free one of the range: a code held already is
+  // refused when stored.
+  int64_t proposed = 0;
+  if (data::ReadWholeNumber(f.Edit2->Text(), proposed) && DeviceCodeHolder(operators, proposed, 0) != 0) {
+    std::string free_code;
+    for (int32_t code = 1; code <= kHighestNewDeviceCode && free_code.empty(); ++code)
+      if (DeviceCodeHolder(operators, code, 0) == 0)
+        free_code = family.operator_codes_to_30 ? data::IntToStrZeroPad(code, 4) : data::IntToStrS(code);
+    f.Edit2->SetText(free_code);
+  }
   const int32_t column = operators.Width(data::operators::kDevicePassword);
   f.Edit3->MaxLength = column > 0 ? std::min(password_length, column) : password_length;
   LevelWithText(*f.Label2, *f.Edit2);

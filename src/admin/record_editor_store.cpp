@@ -98,20 +98,6 @@ std::string WrittenTable(int32_t kind) {
 // Whether the role that edits may change what stays in force for the run.
 bool MayWrite() { return LineEditorExternalCall != 0; }
 
-// The first active operator other than row except whose device operator code
-// is code; 0 when none (or code is no code, 0 or less). Two such operators
-// would print the same operator code in the device on their receipts.
-int32_t DeviceCodeHolder(EditedTable& operators, int64_t code, int32_t except) {
-  if (code <= 0) return 0;
-  for (int32_t row = 3; row <= operators.LastRecord(); ++row) {
-    int64_t held = 0;
-    if (row != except && data::TrimStr(operators.Cell(row, data::operators::kActive)) == "1" &&
-        ReadWhole(operators.Cell(row, data::operators::kDeviceCode), held) && held == code)
-      return row;
-  }
-  return 0;
-}
-
 std::string DeviceCodeTaken(EditedTable& operators, int32_t holder) {
   return "Този код в принтера вече е на оператор "_cp + data::TrimStr(operators.Cell(holder, data::operators::kCode)) +
          " " + data::TrimStr(operators.Cell(holder, data::operators::kName));

@@ -1,6 +1,7 @@
 #include "admin/record_editor_table.h"
 
 #include "data/disk_table.h"
+#include "data/schema.h"
 #include "data/strings.h"
 #include "data/table_stack.h"
 #include "data/vdisk.h"
@@ -127,6 +128,17 @@ int32_t EditedTable::FindEqual(const std::string& value, int32_t col, int32_t ex
 
 int32_t EditedTable::FindContaining(const std::string& value, int32_t col) {
   return Find(value, col, 0, false);
+}
+
+int32_t DeviceCodeHolder(EditedTable& operators, int64_t code, int32_t except) {
+  if (code <= 0) return 0;
+  for (int32_t row = 3; row <= operators.LastRecord(); ++row) {
+    int64_t held = 0;
+    if (row != except && data::TrimStr(operators.Cell(row, data::operators::kActive)) == "1" &&
+        data::ReadWholeNumber(operators.Cell(row, data::operators::kDeviceCode), held) && held == code)
+      return row;
+  }
+  return 0;
 }
 
 }  // namespace orvel::admin

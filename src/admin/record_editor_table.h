@@ -48,4 +48,9 @@ class EditedTable {
   bool pushed_ = false;
 };
 
+// The first active operator other than row except whose device operator code
+// is code; 0 when none (or code is no code, 0 or less). Two such operators
+// would print the same operator code in the device on their receipts.
+int32_t DeviceCodeHolder(EditedTable& operators, int64_t code, int32_t except);
+
 }  // namespace orvel::admin
