@@ -271,7 +271,11 @@ void TSaveSellDlg::FormCloseQuery(bool& canClose) {
 
   if (IsCash(code)) {
     // The device prints the change of a cash payment; it must not fall short.
-    if (paid < doc.Total - kExactPayment) refuse("Платената сума в брой е по-малка от дължимата!"_cp, canClose);
+    // The refusal says how much is missing.
+    if (paid < doc.Total - kExactPayment)
+      refuse("Платената сума в брой е по-малка от дължимата! Липсват "_cp +
+                 data::FloatToDecimalsStr(doc.Total - paid, 2) + " лв."_cp,
+             canClose);
   } else if (code == kCombinedPaymentCode) {
     if (doc.PaymentParts.empty()) {
       refuse("Комбинираното плащане не е уточнено, остава в брой!"_cp, canClose);

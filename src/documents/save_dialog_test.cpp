@@ -272,7 +272,7 @@ TEST_F(SaveDialogTest, TakesOnlyAPaymentTheReceiptCanTake) {
       {"cash above the total", false, 12.35, "БРОЙ"_cp, "20", kActionFiscalReceipt, ""},
       {"cash of the total", false, 12.35, "БРОЙ"_cp, "12.35", kActionFiscalReceipt, ""},
       {"cash short of the total", false, 12.35, "БРОЙ"_cp, "10", kActionNone,
-       "Платената сума в брой е по-малка от дължимата!"_cp},
+       "Платената сума в брой е по-малка от дължимата! Липсват 2.35 лв."_cp},
       {"card within a tenth of a cent", false, 10.001, "КАРТА"_cp, "10.00", kActionFiscalReceipt, ""},
       {"card off by two tenths of a cent", false, 10.002, "КАРТА"_cp, "10.00", kActionNone,
        "Плащане, което не е в брой трябва да е точно!"_cp},
