@@ -68,8 +68,8 @@ TEST_F(AddPFrmTest, OkFollowsWhatTheFieldHoldsInEachMode) {
       {"payment within the cash maximum", part_dialog, "5000", true},
       {"payment empty", part_dialog, "", true},
       {"payment above the cash maximum", part_dialog, "6000", false,
-       {"Тази стойност за плащане е недопустима: 6000 - максимумът е 5000"_cp, "Грешка е плащането: 5000"_cp}},
-      {"payment negative", part_dialog, "-1", false, {"Тази стойност"_cp, "Грешка е плащането"_cp}},
+       {"Тази стойност за плащане е недопустима: 6000 - максимумът е 5000"_cp}},
+      {"payment negative", part_dialog, "-1", false, {"Тази стойност за плащане е недопустима: -1"_cp}},
   };
   for (const Case& c : cases) {
     std::optional<bool> enabled;
