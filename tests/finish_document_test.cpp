@@ -249,7 +249,7 @@ TEST_F(FinishDocumentTest, AServiceReceiptRegistersNothingAndKeepsTheBasket) {
   EXPECT_EQ(CurrentDocument.LineCount, 1);
   EXPECT_EQ(CurrentDocument.DocType, "1");
   // The header says that the sale is still open after its pre-bill.
-  EXPECT_NE(Form1->DocLabel->Caption.find("продажбата е отворена"_cp), std::string::npos) << Form1->DocLabel->Caption;
+  EXPECT_EQ(Form1->DocLabel->Caption.substr(0, 28), "Отворена след служебен бон :"_cp);
   expect_no_document_state();
 }
 

@@ -58,9 +58,10 @@ bool IsRegisterView(int32_t id) {
   return false;
 }
 
-// The note of a sale whose service receipt was printed and which is not
-// finished yet.
-const std::string kOpenAfterServiceReceipt = " (служебен бон издаден, продажбата е отворена)"_cp;
+// The name of a sale whose service receipt (a pre-bill) was printed and whose
+// fiscal receipt is still to come: short, so that the number and the УНП
+// after it stay on a narrow screen.
+const std::string kOpenAfterServiceReceipt = "Отворена след служебен бон"_cp;
 
 // A service cash movement of a negative sum: money taken out of the till.
 bool IsServiceWithdrawal() { return DocTypeText() == "4" && CurrentDocument.Total < 0; }
@@ -91,11 +92,10 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
     data::DocumentKindName(type, kind);
     // A cash movement is named by its direction, as its slip says it.
     if (IsServiceWithdrawal()) kind = "Служебно изведени"_cp;
+    // A basket of type "1" is one whose service receipt was printed.
+    if (type == "1" && doc.LineCount > 0) kind = kOpenAfterServiceReceipt;
     documentText = kind + " :" + documentText;
   }
-  // A basket of type "1" is one whose service receipt (a pre-bill) was
-  // printed: its fiscal receipt is still to come.
-  if (type == "1" && doc.LineCount > 0) documentText += kOpenAfterServiceReceipt;
 
   if (doc.PartNumber > 0 || doc.GroupCode > 0) {
     std::string key, label;
