@@ -19,8 +19,12 @@
 #    and that sale annulled with nothing registered; a client made on the
 #    client card and an A4 invoice for it ("Фактура А4", INVOICE.HTML with its
 #    number), then its credit note from "Фак." through "Кредитно А4" into the
-#    storno items under the invoice's УНП; "." on the empty line
-#    logs out; the window is asked to
+#    storno items under the invoice's УНП; a cash payment of 6000 above the
+#    cash maximum refused by one "Грешка" box (its reason in ERROR.TXT, no
+#    message box beside it) and the amount typed while it is up taking the
+#    refused one's place, so the receipt is printed; a cash deposit of 50 and
+#    a withdrawal of -20, whose client label must be the wider (СЛУЖЕБЕН ИЗНОС
+#    against СЛУЖЕБЕН ВНОС); "." on the empty line logs out; the window is asked to
 #    close as a window manager's close button does (x-close-window.c). What
 #    the program saved is read back after every step with orvel_inspect (the
 #    basket as the store's state file holds it, the month's event log), never
@@ -132,7 +136,7 @@ run_session() {
   fi
 }
 
-run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the tape viewer's rows as tall as its font, its Esc leaving the number and УНП, the receipt through the save dialog and the tape viewer into registers 1 to 3 under them, its storno from the receipt list through the reason into register 4, the stock list's colours and fifth item, an A4 invoice for a new client and its A4 credit note into register 4, log-out, close event 22" \
+run_session "cashier's session" "log-in, 3 lines by code, quantity and code, barcode, one removed, total 10.11, the tape viewer's rows as tall as its font, its Esc leaving the number and УНП, the receipt through the save dialog and the tape viewer into registers 1 to 3 under them, its storno from the receipt list through the reason into register 4, the stock list's colours and fifth item, an A4 invoice for a new client and its A4 credit note into register 4, a refused cash payment in one box with the amount typed under it taken, a deposit and a withdrawal labelled by their direction, log-out, close event 22" \
   cashier "$bin" "$bin_dir/orvel_inspect" "$work/x-close-window" "$work/demo" "$work/cashier"
 
 # ---- 3. An administrator's session on a fresh demo data set ----

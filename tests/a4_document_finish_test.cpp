@@ -98,9 +98,11 @@ TEST_F(FinishA4Test, AnA4DocumentIsCommittedWithItsNumberAndKind) {
       accept_recipient();
       headless::click(c.receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
       EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.a4_number);
-      headless::expect_form("TtilkwReportFrm", [](ui::Form& tape) {
-        headless::click(*dynamic_cast<TtilkwReportFrm&>(tape).PrintBtn);
-      });
+      // Only the receipt has a tape; a saved-only document shows none.
+      if (!c.credit)
+        headless::expect_form("TtilkwReportFrm", [](ui::Form& tape) {
+          headless::click(*dynamic_cast<TtilkwReportFrm&>(tape).PrintBtn);
+        });
       headless::click(c.credit ? *f.SaveOnlyBtn : *f.FiscBtn);
     });
     press(ui::VK_RETURN);

@@ -90,7 +90,7 @@ class CreditNoteTest : public AdminSaleScreenTest {
       if (bank) choose_payment(f, "КРЕДИТ"_cp);
       expect_recipient(receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp);
       headless::click(receipt ? *f.SuptoRazpBtn : *f.SuptoInvBtn);
-      expect_tape();  // the saved-only document prints its service receipt
+      if (!bank) expect_tape();  // a saved-only document has no tape to show
       headless::click(bank ? *f.SaveOnlyBtn : *f.FiscBtn);
     });
     press(ui::VK_RETURN);
@@ -171,8 +171,7 @@ TEST_F(CreditNoteTest, AnA4DocumentIsCreditedOnceByItsA4CreditNote) {
       EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.note) << read_error_text();
       if (c.bank) {
         EXPECT_FALSE(f.FiscBtn->Visible);
-        expect_tape();
-        headless::click(*f.SaveOnlyBtn);
+        headless::click(*f.SaveOnlyBtn);  // only saved: no tape
       } else {
         EXPECT_TRUE(f.FiscBtn->Visible && f.FiscBtn->Enabled);
         expect_add_p(std::nullopt);  // the storno's reason

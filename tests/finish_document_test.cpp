@@ -57,12 +57,12 @@ class FinishDocumentTest : public SaleScreenTest {
       expect_tape(print);
     });
   }
-  // A document without a device shows an empty tape (tape false).
-  static void expect_tape(bool print, bool tape = true) {
-    headless::expect_form("TtilkwReportFrm", [print, tape](ui::Form& form) {
+  // The document's own tape, never an empty one.
+  static void expect_tape(bool print) {
+    headless::expect_form("TtilkwReportFrm", [print](ui::Form& form) {
       auto& viewer = dynamic_cast<TtilkwReportFrm&>(form);
       EXPECT_EQ(viewer.Caption, "Бон - емулация"_cp);
-      EXPECT_EQ(viewer.rBox->Items.Count() > 0, tape);
+      EXPECT_GT(viewer.rBox->Items.Count(), 0);
       headless::click(print ? *viewer.PrintBtn : *viewer.CancelBtn);
     });
   }
@@ -248,16 +248,27 @@ TEST_F(FinishDocumentTest, AServiceReceiptRegistersNothingAndKeepsTheBasket) {
   EXPECT_TRUE(month_rows(data::items_register::kKind).empty());
   EXPECT_EQ(CurrentDocument.LineCount, 1);
   EXPECT_EQ(CurrentDocument.DocType, "1");
+  // The header says that the sale is still open after its pre-bill.
+  EXPECT_EQ(Form1->DocLabel->Caption.substr(0, 28), "Отворена след служебен бон :"_cp);
   expect_no_document_state();
 }
 
-// Cash in and out: one row of service sums each, with the amount.
+// Cash in and out: labelled by their direction on the sale screen, one row
+// of service sums each, with the amount.
 TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
-  for (const char* amount : {"50", "-20"}) {
+  struct Case {
+    const char* amount;
+    std::string kind, client;
+  };
+  for (const Case& c : {Case{"50", "Служебно въведени :"_cp, "СЛУЖЕБЕН ВНОС"_cp},
+                        Case{"-20", "Служебно изведени :"_cp, "СЛУЖЕБЕН ИЗНОС"_cp}}) {
+    const char* amount = c.amount;
     SCOPED_TRACE(amount);
     expect_add_p(amount);
     type("n");
     ASSERT_EQ(CurrentDocument.DocType, "4");
+    EXPECT_EQ(Form1->DocLabel->Caption.substr(0, c.kind.size()), c.kind);
+    EXPECT_EQ(Form1->ClientLabel->Caption.substr(Form1->ClientLabel->Caption.find(')') + 2), c.client);
     expect_dialog_and_tape([](TSaveSellDlg& f) {
       ASSERT_TRUE(f.ServMonBtn->Showing());
       headless::click(*f.ServMonBtn);
@@ -291,7 +302,7 @@ TEST_F(FinishDocumentTest, ASavedOnlyDocumentIsRegisteredWithoutAReceipt) {
     });
     headless::click(*f.SuptoInvBtn);
     ASSERT_TRUE(f.SaveOnlyBtn->Enabled);
-    expect_tape(true, false);
+    // Nothing went to the emulator: no tape viewer, empty or left from before.
     headless::click(*f.SaveOnlyBtn);
   });
   finish();

@@ -152,8 +152,7 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
     headless::click(*f.SuptoInvBtn);
     EXPECT_EQ(CurrentDocument.InvoiceNumberText, "ф.0000000001"_cp);
     ASSERT_TRUE(f.SaveOnlyBtn->Enabled);
-    expect_tape();
-    headless::click(*f.SaveOnlyBtn);
+    headless::click(*f.SaveOnlyBtn);  // only saved: no tape
   });
   press(ui::VK_RETURN);
   headless::verify_script_done();

@@ -259,6 +259,77 @@ credit_note_session() {
 }
 credit_note_session
 
+# A payment above the cash maximum (5000 in the demo's payment kinds): the
+# save dialog's Enter on "Фискален Бон" must answer with one box, the
+# self-closing "Грешка" with the reason (ERROR.TXT holds its text), and no
+# modal message box beside it; the amount typed at once, while the box is up,
+# must replace the refused one, so that the next two Enters print the receipt.
+refused_payment_session() {
+  local before error box
+  before=$(rows_of 1)
+  typed 4
+  wait_until 10 line_count_is 1 || fail "code 4 for the refused payment: the saved basket does not hold 1 line"
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "the refused payment's sale opened no save dialog within 10 s"
+  clicked 'Печат и запис на документа' 188 164             # the paid amount
+  x key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace || fail "xdotool could not empty the paid amount"
+  x type --delay 40 -- 6000 || fail "xdotool could not type the paid amount"
+  pressed Return 'Печат и запис на документа'
+  pressed Return 'Печат и запис на документа'
+  wait_until 10 window_named '^Грешка$' || fail "the payment of 6000 in cash showed no \"Грешка\" box within 10 s"
+  error=$(iconv -f CP1251 -t UTF-8 "$demo/ERROR.TXT" 2>/dev/null | tr -d '\r')
+  [ "$error" = "Грешка - Тази стойност за плащане е недопустима: 6000 - максимумът е 5000" ] ||
+    fail "ERROR.TXT holds \"$error\", not the refusal of 6000 against the maximum 5000"
+  [ "$(x search --onlyvisible --name '^Orvel' | wc -l)" = 1 ] || fail "a message box stands beside the \"Грешка\" box"
+  box=$(x search --onlyvisible --name '^Грешка$' | head -n 1)
+  x windowfocus --sync "$box" || true
+  x type --delay 40 -- 20 || fail "xdotool could not type the corrected amount"
+  sleep 0.5
+  pressed Return 'Печат и запис на документа'
+  pressed Return 'Печат и запис на документа'
+  wait_until 15 window_named 'Бон - емулация' || fail "the amount 20 typed while the \"Грешка\" box was up did not replace 6000: no tape viewer within 15 s"
+  pressed Return 'Бон - емулация'
+  paid() { [ "$(rows_of 1)" -gt "$before" ] && line_count_is 0; }
+  wait_until 15 paid || fail "the receipt paid with 20 was not committed within 15 s"
+}
+refused_payment_session
+
+# Cash in and out ("n" on the empty line, the amount asked): the sale screen's
+# labels name the direction, so the withdrawal's client label ("(2) СЛУЖЕБЕН
+# ИЗНОС") is wider on the screen than the deposit's ("(2) СЛУЖЕБЕН ВНОС");
+# each goes through the save dialog's "Служебно въведени/изведени" and the
+# tape viewer, and its service sum leaves the working tables.
+client_label_width() {  # the ink width of the client label's row, right of the cashier's name
+  local shot=$result.cash$1.png bbox
+  screen_shot "$shot"
+  bbox=$(convert "$shot" -crop 800x26+300+30 +repage -colorspace gray -threshold 50% -negate -format '%@' info: 2>/dev/null)
+  [[ "$bbox" =~ ^([0-9]+)x ]] || fail "no client label found on the screen (\"$bbox\", screen: $shot)"
+  echo "${BASH_REMATCH[1]}"
+}
+cash_movement() {  # cash_movement <amount>: the movement made, its label measured into $width, and finished
+  typed n
+  wait_until 10 window_named 'бройка' || fail "\"n\" asked no amount within 10 s"
+  pressed BackSpace 'бройка'
+  x type --delay 40 -- "$1" || fail "xdotool could not type the amount $1"
+  x key Return || fail "xdotool could not press Enter"
+  moving() { [ -n "$(items service)" ]; }
+  wait_until 10 moving || fail "the cash movement of $1: the working tables hold no service sum"
+  [ "$(items service)" = "$(printf '%.2f' "$1")" ] || fail "the cash movement of $1 holds the service sum \"$(items service)\""
+  sleep 1
+  width=$(client_label_width "$1")
+  typed ""
+  wait_until 10 window_named 'Печат и запис на документа' || fail "the cash movement of $1 opened no save dialog within 10 s"
+  pressed Return 'Печат и запис на документа'
+  wait_until 15 window_named 'Бон - емулация' || fail "the cash movement of $1 showed no tape viewer within 15 s"
+  pressed Return 'Бон - емулация'
+  wait_until 15 eval '! moving' || fail "the cash movement of $1 was not finished within 15 s (service sum: $(items service))"
+}
+cash_movement 50
+deposit=$width
+cash_movement -20
+[ "$width" -ge $((deposit + 8)) ] ||
+  fail "the withdrawal's client label is $width pixels wide against the deposit's $deposit: not labelled СЛУЖЕБЕН ИЗНОС (screens: $result.cash50.png, $result.cash-20.png)"
+
 # "." on the empty line logs out.
 typed . no-enter
 wait_until 10 has_event 2 || fail "no log-out (event 2) within 10 s of \".\""

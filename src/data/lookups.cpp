@@ -366,7 +366,7 @@ char PaymentKindCode(const std::string& name) {
   return row > 0 && !code.empty() ? code[0] : '\0';
 }
 
-bool ValidatePayment(char code, double amount) {
+std::string PaymentRefusal(char code, double amount) {
   const Rows rows = ReadRows(payment_kinds::kFile);
   auto max_of = [&rows](char c, bool& found) {
     for (int32_t r = kFirstDataRow; r < static_cast<int32_t>(rows.size()); ++r) {
@@ -392,12 +392,16 @@ bool ValidatePayment(char code, double amount) {
     StrToFloatTrim(max, maximum, bad);
     ok = amount >= 0 && amount <= maximum;
     if (amount >= 0 && code == kCreditPaymentCode) ok = true;
-    if (!ok)
-      ShowShortMessage("Тази стойност за плащане е недопустима: "_cp + FloatToStrTrimmed(amount) +
-                       " - максимумът е "_cp + max);
+    if (!ok) return "Тази стойност за плащане е недопустима: "_cp + FloatToStrTrimmed(amount) + " - максимумът е "_cp + max;
   }
-  if (!ok) ShowShortMessage("Грешка е плащането: "_cp + max);
-  return ok;
+  if (!ok) return "Грешка е плащането: няма зададен максимум за този вид плащане"_cp;
+  return {};
+}
+
+bool ValidatePayment(char code, double amount) {
+  const std::string refusal = PaymentRefusal(code, amount);
+  if (!refusal.empty()) ShowShortMessage(refusal);
+  return refusal.empty();
 }
 
 void SplitVat(double& net, double& vat, const std::string& rateText, double gross) {

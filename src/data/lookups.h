@@ -136,12 +136,15 @@ void PaymentKindName(char code, std::string& name);
 // first blank-separated word of name, upper-cased; the character 0 when the
 // name is absent or its code empty.
 char PaymentKindCode(const std::string& name);
-// Whether amount may be paid with the payment kind code (compared as stored):
-// 0 <= amount <= its maximum (column 3), or amount >= 0 for credit ("N"). An
-// unknown code is checked against the cash ("P") maximum. A refused amount is
-// answered with the modal messages "Тази стойност за плащане е недопустима: "
-// + amount + " - максимумът е " + maximum (when the maximum is known) and
-// "Грешка е плащането: " + maximum; nothing else changes.
+// Why amount may not be paid with the payment kind code (compared as stored);
+// empty when it may: 0 <= amount <= its maximum (column 3), or amount >= 0 for
+// credit ("N"). An unknown code is checked against the cash ("P") maximum. A
+// refused amount gives "Тази стойност за плащане е недопустима: " + amount +
+// " - максимумът е " + maximum; a kind without a maximum (or a pending table
+// error) "Грешка е плащането: няма зададен максимум за този вид плащане".
+std::string PaymentRefusal(char code, double amount);
+// Whether amount may be paid with code (PaymentRefusal empty); a refusal is
+// told in one modal message box; nothing else changes.
 bool ValidatePayment(char code, double amount);
 // The VAT part of gross at the rate text (its first 30 characters read as a
 // percentage; 0 when it is no number, or no usable rate): vat rounded to

@@ -266,14 +266,16 @@ TEST_F(LookupsTest, ValidatePaymentChecksTheKindsMaximum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.code) + " " + std::to_string(c.amount));
-    if (!c.ok) {
-      if (!c.max.empty()) headless::expect_message("Тази стойност за плащане е недопустима: "_cp);
-      headless::expect_message("Грешка е плащането: "_cp + c.max);
-    }
+    // One box that says what is wrong: the amount and the maximum, or that
+    // the kind has none.
+    if (!c.ok)
+      headless::expect_message(c.max.empty() ? "Грешка е плащането: няма зададен максимум за този вид плащане"_cp
+                                             : " - максимумът е "_cp + c.max);
     EXPECT_EQ(ValidatePayment(c.code, c.amount), c.ok);
     headless::verify_script_done();
   }
-  EXPECT_NE(headless::shown_messages().front().find(" - максимумът е 300"_cp), std::string::npos);
+  EXPECT_EQ(headless::shown_messages().front(), "Тази стойност за плащане е недопустима: 300.01 - максимумът е 300"_cp);
+  EXPECT_EQ(headless::shown_messages().size(), 4u);
 }
 
 TEST(SaleRules, SplitVatRoundsTheVatToCentsTiesToEven) {

@@ -204,7 +204,9 @@ bool ExecuteDocumentKind(int32_t action, bool annul) {
     case kActionSaveOnly: ok = PrepareSavedOnlyDocument(); break;
     default: return false;
   }
-  if (data::EmulatorMode == 1 && ok && doc.DeviceOperatorCode > 0) {
+  // A saved-only document went nowhere near the emulator: its tape holds
+  // nothing of it (an A4 document is its own paper), so no tape is shown.
+  if (data::EmulatorMode == 1 && ok && doc.DeviceOperatorCode > 0 && action != kActionSaveOnly) {
     // A run without interaction has nobody to confirm the emulator's tape:
     // the emulated receipt counts as printed.
     bool printed = mainwindow::InteractiveMode == 0;
@@ -342,7 +344,11 @@ void RunDocumentAction(mainwindow::TForm1& form, int32_t action, bool annul) {
 // nothing was chosen, and the device's errors shown or its paper checked.
 void EndDocument(int32_t action) {
   data::DocumentRec& doc = CurrentDocument;
-  if (doc.DocType == "3") doc.DocType = "1";
+  if (doc.DocType == "3") {
+    doc.DocType = "1";
+    // The header tells that the sale is still open after its service receipt.
+    if (Form1) Form1->UpdateDocumentLabels();
+  }
   if (action == kActionNone && !mainwindow::IsNonFiscalDocument()) {
     mainwindow::ResetDocument();
     doc.ClientCode.clear();

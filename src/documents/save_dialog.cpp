@@ -108,6 +108,15 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
   const double paid = CurrentClient.PaidAmount;
   // A refused choice keeps the dialog open for another one.
   auto refused = [this] { ModalResult = ui::mrNone; };
+  // A payment the kind's limit refuses: one box says why.
+  auto payment_refused = [&] {
+    const std::string refusal = data::PaymentRefusal(code, paid);
+    if (refusal.empty()) return false;
+    bool can_close = true;
+    refuse(refusal, can_close);
+    refused();
+    return true;
+  };
   auto lines_refused = [&] {
     if (BasketSellable()) return false;
     mainwindow::ShowTempMessage(kRefusalHead, kNegativeLineRefusal, false, kRefusalSeconds);
@@ -117,7 +126,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
 
   if (sender == FiscBtn || sender == PayOnlyBtn) {
     if (sender == FiscBtn && lines_refused()) return;
-    if (!data::ValidatePayment(code, paid)) return refused();
+    if (payment_refused()) return;
     if (sender == PayOnlyBtn) OrderHeader.EndingMode = 1;
     ActionCode = kActionFiscalReceipt;
     if (DialogDocTypeIs('6') && !CurrentDocument.OrigInvoiceText.empty() &&
@@ -125,7 +134,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
       CurrentDocumentKind = kKindCreditDeviceInvoice;
   } else if (sender == InvoBtn) {
     if (lines_refused()) return;
-    if (!data::ValidatePayment(code, paid)) return refused();
+    if (payment_refused()) return;
     ActionCode = kActionDeviceInvoice;
     if (!DialogDocTypeIs('6')) {
       if (IsCash(code))
@@ -134,7 +143,7 @@ void TSaveSellDlg::FiscBtnClick(ui::Button* sender) {
         CurrentDocumentKind = kKindDeviceInvoiceCard;
     }
   } else if (sender == SaveOnlyBtn) {
-    if (!data::ValidatePayment(code, paid)) return refused();
+    if (payment_refused()) return;
     ActionCode = kActionSaveOnly;
   } else if (sender == NnFiscBtn) {
     ActionCode = kActionServiceReceipt;
@@ -253,6 +262,13 @@ void TSaveSellDlg::CancelBtnClick() {
 void TSaveSellDlg::refuse(const std::string& message, bool& canClose) {
   mainwindow::ShowTempMessage(kRefusalHead, message, false, kRefusalSeconds);
   canClose = false;
+  // The amount is what to correct: the cashier types it at once, also while
+  // the box is still up.
+  if (PEdit->Enabled && PEdit->Visible) {
+    PEdit->SetFocus();
+    PEdit->SelectAll();
+  }
+  mainwindow::PassTypingTo(*this);
 }
 
 void TSaveSellDlg::FormCloseQuery(bool& canClose) {
@@ -277,7 +293,11 @@ void TSaveSellDlg::FormCloseQuery(bool& canClose) {
 
   if (IsCash(code)) {
     // The device prints the change of a cash payment; it must not fall short.
-    if (paid < doc.Total - kExactPayment) refuse("Платената сума в брой е по-малка от дължимата!"_cp, canClose);
+    // The refusal says how much is missing.
+    if (paid < doc.Total - kExactPayment)
+      refuse("Платената сума в брой е по-малка от дължимата! Липсват "_cp +
+                 data::FloatToDecimalsStr(doc.Total - paid, 2) + " лв."_cp,
+             canClose);
   } else if (code == kCombinedPaymentCode) {
     if (doc.PaymentParts.empty()) {
       refuse("Комбинираното плащане не е уточнено, остава в брой!"_cp, canClose);

@@ -143,7 +143,9 @@ class TSaveSellDlg : public ui::Form {
   // The A4 number texts emptied (A4DocumentDone := 0), and the page deleted
   // when one was made in this dialog.
   void WithdrawA4Document();
-  // The refusal of a close: the self-closing message, the dialog stays.
+  // The refusal of a close or a payment: the self-closing message, the
+  // dialog stays, and the paid amount (when it may be typed) takes the
+  // focus and what is typed while the message is up.
   void refuse(const std::string& message, bool& canClose);
   // A4 buttons enabled at the first refresh only; afterwards their enabled
   // state carries over from the refresh before.

@@ -273,7 +273,7 @@ TEST_F(SaveDialogTest, TakesOnlyAPaymentTheReceiptCanTake) {
       {"cash above the total", false, 12.35, "БРОЙ"_cp, "20", kActionFiscalReceipt, ""},
       {"cash of the total", false, 12.35, "БРОЙ"_cp, "12.35", kActionFiscalReceipt, ""},
       {"cash short of the total", false, 12.35, "БРОЙ"_cp, "10", kActionNone,
-       "Платената сума в брой е по-малка от дължимата!"_cp},
+       "Платената сума в брой е по-малка от дължимата! Липсват 2.35 лв."_cp},
       {"card within a tenth of a cent", false, 10.001, "КАРТА"_cp, "10.00", kActionFiscalReceipt, ""},
       {"card off by two tenths of a cent", false, 10.002, "КАРТА"_cp, "10.00", kActionNone,
        "Плащане, което не е в брой трябва да е точно!"_cp},
@@ -381,21 +381,51 @@ TEST_F(SaveDialogTest, ReturnsAnActionOnlyForAnActionButtonsClose) {
   EXPECT_DOUBLE_EQ(CurrentClient.PaidAmount, 15);
 }
 
-// A payment the payment kind's limit refuses keeps the dialog open.
+// A payment the payment kind's limit refuses keeps the dialog open; one box
+// says why, and the amount typed while it is up goes into the paid amount.
 TEST_F(SaveDialogTest, APaymentAboveTheKindsLimitKeepsTheDialogOpen) {
   CurrentDocument.Total = 300.01;
   CurrentDocument.PaymentKindName = "КАРТА"_cp;
   const int32_t action = run_dialog("0", {[](TSaveSellDlg& f) {
-                                      headless::expect_message(
-                                          "Тази стойност за плащане е недопустима: 300.01 - максимумът е 300"_cp);
-                                      headless::expect_message("Грешка е плащането: 300"_cp);
                                       headless::click(*f.FiscBtn);
                                       EXPECT_TRUE(f.Visible);
                                       EXPECT_EQ(f.ModalResult, ui::mrNone);
+                                      ASSERT_TRUE(mainwindow::TempMessageVisible());
+                                      EXPECT_EQ(mainwindow::TempDlg->MsgLabel->Caption,
+                                                "Тази стойност за плащане е недопустима: 300.01 - максимумът е 300"_cp);
                                       choose_payment(f, "БРОЙ"_cp);
                                       headless::click(*f.FiscBtn);
                                     }});
   EXPECT_EQ(action, kActionFiscalReceipt);
+  EXPECT_TRUE(headless::shown_messages().empty());
+}
+
+// A refused cash amount, above the kind's limit or short of the total: what
+// the cashier types at once, while the refusal is still on the screen,
+// replaces the amount and is not lost to the box.
+TEST_F(SaveDialogTest, TheAmountTypedWhileARefusalIsUpReachesThePaidAmount) {
+  CurrentDocument.Total = 8.07;
+  auto typed_on = [](TSaveSellDlg& f, const char* correction) {
+    ASSERT_TRUE(mainwindow::TempMessageVisible());
+    EXPECT_TRUE(f.PEdit->Focused());
+    headless::type_text(*mainwindow::TempDlg, correction);
+    EXPECT_FALSE(mainwindow::TempMessageVisible());
+    EXPECT_EQ(f.PEdit->Text(), correction);
+  };
+  const int32_t action = run_dialog("0", {[&](TSaveSellDlg& f) {
+                                            type_amount(f, "6000");
+                                            headless::click(*f.FiscBtn);  // the payment check refuses
+                                            typed_on(f, "5");
+                                            headless::click(*f.FiscBtn);  // the close refuses 5 of 8.07
+                                          },
+                                          [&](TSaveSellDlg& f) {
+                                            EXPECT_NE(mainwindow::TempDlg->MsgLabel->Caption.find("Липсват 3.07"_cp),
+                                                      std::string::npos);
+                                            typed_on(f, "9");
+                                            headless::click(*f.FiscBtn);
+                                          }});
+  EXPECT_EQ(action, kActionFiscalReceipt);
+  EXPECT_DOUBLE_EQ(CurrentClient.PaidAmount, 9);
 }
 
 // Whatever kind the document came with, it is registered under a known one:

@@ -58,6 +58,14 @@ bool IsRegisterView(int32_t id) {
   return false;
 }
 
+// The name of a sale whose service receipt (a pre-bill) was printed and whose
+// fiscal receipt is still to come: short, so that the number and the УНП
+// after it stay on a narrow screen.
+const std::string kOpenAfterServiceReceipt = "Отворена след служебен бон"_cp;
+
+// A service cash movement of a negative sum: money taken out of the till.
+bool IsServiceWithdrawal() { return DocTypeText() == "4" && CurrentDocument.Total < 0; }
+
 }  // namespace
 
 void AddHelpLine(platform::ui::Memo& memo, const std::string& text) { memo.Lines.Add(text); }
@@ -82,6 +90,10 @@ void BuildStatusTexts(std::string& documentText, std::string& partText, std::str
   if (type != "0") {
     std::string kind;
     data::DocumentKindName(type, kind);
+    // A cash movement is named by its direction, as its slip says it.
+    if (IsServiceWithdrawal()) kind = "Служебно изведени"_cp;
+    // A basket of type "1" is one whose service receipt was printed.
+    if (type == "1" && doc.LineCount > 0) kind = kOpenAfterServiceReceipt;
     documentText = kind + " :" + documentText;
   }
 
@@ -160,7 +172,11 @@ void TForm1::UpdateDocumentLabels() {
         if (client.Code.empty()) client.Code = found.Code;
       }
     }
-    ClientLabel->Caption = data::CutStr("(" + client.Code + ") " + client.Name);
+    // The service client of a cash movement is named for a deposit; a
+    // withdrawal shows it as what it is.
+    const bool withdrawal = IsServiceWithdrawal() && client.Name == data::UpperCaseStr("Служебен внос"_cp);
+    ClientLabel->Caption =
+        data::CutStr("(" + client.Code + ") " + (withdrawal ? data::UpperCaseStr("Служебен износ"_cp) : client.Name));
     ClientLabel->Left = DocLabel->Left + DocLabel->Width - data::ScaleSize(140);
     ClientLabel->Show();
   }

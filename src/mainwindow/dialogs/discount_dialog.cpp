@@ -7,6 +7,7 @@
 #include "mainwindow/number_texts.h"
 #include "mainwindow/startup.h"
 #include "platform/text.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/font_sizes.h"
 
 namespace orvel::mainwindow {
@@ -94,23 +95,37 @@ void TDisDlg::LE_PerChang(ui::Component* sender) {
 bool TDisDlg::CheckValues() {
   const std::string p = data::TrimStr(LE_Per->Text());
   const std::string a = data::TrimStr(LE_abs->Text());
+  Refusal.clear();
   if (!p.empty()) {
-    const double y = RoundToDecimals(2, data::NumberOrZero(p));
+    double y = 0;
+    int bad = 0;
+    data::StrToFloatTrim(p, y, bad);
+    y = RoundToDecimals(2, bad == 0 ? y : 0);
     LE_Per->SetTextQuietly(data::FloatToDecimalsStr(y, 2));
     LE_abs->SetTextQuietly("");
-    return y >= 0 && y <= 100;
+    if (bad == 0 && y >= 0 && y <= 100) return true;
+    Refusal = "Недопустима отстъпка \""_cp + p + "\": процентът е число от 0 до 100"_cp;
+    return false;
   }
   if (a.empty()) return true;  // no discount
   // No line value, no share of it: a sum cannot be turned into a percent.
-  if (!(DiscountBasePrice > 0)) return false;
-  const double x = data::NumberOrZero(a);
-  const double ratio = RoundToDecimals(4, x / DiscountBasePrice);
-  const double t = RoundToDecimals(2, DiscountBasePrice * ratio * 100);
-  const double percent = RoundToDecimals(2, t / DiscountBasePrice);
-  if (percent <= 0) return false;
-  const double sum = DiscountBasePrice * percent / 100;
-  LE_abs->SetTextQuietly(data::FloatToDecimalsStr(sum, 2));
-  return sum <= DiscountBasePrice;
+  bool passes = DiscountBasePrice > 0;
+  if (passes) {
+    const double x = data::NumberOrZero(a);
+    const double ratio = RoundToDecimals(4, x / DiscountBasePrice);
+    const double t = RoundToDecimals(2, DiscountBasePrice * ratio * 100);
+    const double percent = RoundToDecimals(2, t / DiscountBasePrice);
+    passes = percent > 0;
+    if (passes) {
+      const double sum = DiscountBasePrice * percent / 100;
+      LE_abs->SetTextQuietly(data::FloatToDecimalsStr(sum, 2));
+      passes = sum <= DiscountBasePrice;
+    }
+  }
+  if (!passes)
+    Refusal = "Недопустима отстъпка \""_cp + a + "\": сумата е над 0 и до стойността на реда "_cp +
+              data::FloatToDecimalsStr(DiscountBasePrice, 2) + " лв."_cp;
+  return passes;
 }
 
 bool AskDiscount(const std::string& itemText, double& percent, double& amount) {
@@ -126,6 +141,8 @@ bool AskDiscount(const std::string& itemText, double& percent, double& amount) {
   bool ok = false;
   if (dialog->ShowModal() == ui::mrOk) {
     ok = dialog->CheckValues();
+    // The line stays as it was: the cashier is told why.
+    if (!ok) ui::ShowMessage(dialog->Refusal);
     DiscountPercent = data::NumberOrZero(dialog->LE_Per->Text());
     DiscountAmount = data::NumberOrZero(dialog->LE_abs->Text());
     percent = DiscountPercent;

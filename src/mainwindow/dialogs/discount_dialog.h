@@ -45,15 +45,19 @@ class TDisDlg : public ui::Form {
   // sum pass (no discount); a sum x passes when the line value is above 0 and
   // the percent that x gives (x / value to 4 decimals, times value times 100
   // to 2 decimals, over value to 2 decimals) is above 0 and its sum, value x
-  // percent / 100, is not above the value; LE_abs then shows that sum.
+  // percent / 100, is not above the value; LE_abs then shows that sum. A
+  // percent that is no number fails. A failure leaves in Refusal what is
+  // wrong, for the cashier.
   bool CheckValues();
+  std::string Refusal;
 };
 
 // Asks for the discount of a line: InputState is 15 while the dialog is shown
 // (DialogHook runs after the change and after InputState is restored). On OK
 // percent and amount := the fields as numbers (0 for a text that is not a
 // number; one of them 0 or both) and the result is whether they passed the
-// check; on Cancel both are left as they were and the result is false.
+// check, a failed one told in a message box; on Cancel both are left as they
+// were and the result is false.
 bool AskDiscount(const std::string& itemText, double& percent, double& amount);
 
 }  // namespace orvel::mainwindow

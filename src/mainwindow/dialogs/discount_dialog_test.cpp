@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/settings.h"
+#include "data/strings.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/startup.h"
 #include "platform/text.h"
@@ -35,7 +36,7 @@ TEST(DiscountDialog, TheCheckTurnsTheFieldsIntoAPercentOrAWholeCentSum) {
       {"percent above 100", 10, "101", std::nullopt, false, 101, 0},
       {"percent of 5 characters at most", 10, "100.01", std::nullopt, true, 100, 0},
       {"negative percent", 10, "-1", std::nullopt, false, -1, 0},
-      {"percent not a number", 10, "x", std::nullopt, true, 0, 0},
+      {"percent not a number", 10, "x", std::nullopt, false, 0, 0},
       {"sum of a third", 3, std::nullopt, "1", true, 0, 1},
       {"sum equal to the value", 3, std::nullopt, "3", true, 0, 3},
       {"sum above the value", 3, std::nullopt, "3.5", false, 0, 3.5},
@@ -56,7 +57,13 @@ TEST(DiscountDialog, TheCheckTurnsTheFieldsIntoAPercentOrAWholeCentSum) {
       if (c.per) d.LE_Per->user_changed_text(*c.per);
       headless::click(*d.OkBtn);
     });
+    // A refused discount is told, with the range that would pass.
+    if (!c.ok)
+      headless::expect_message(c.per ? "процентът е число от 0 до 100"_cp
+                                     : "сумата е над 0 и до стойността на реда "_cp +
+                                           data::FloatToDecimalsStr(c.base, 2) + " лв."_cp);
     EXPECT_EQ(AskDiscount("000004 ХЛЯБ"_cp, percent, amount), c.ok) << c.what;
+    headless::verify_script_done();
     EXPECT_DOUBLE_EQ(percent, c.percent) << c.what;
     EXPECT_DOUBLE_EQ(amount, c.amount) << c.what;
   }

@@ -125,10 +125,21 @@ void TAddPFrm::UpdateOkState() {
   const std::string& text = Edit1->Text();
   int32_t whole = 0;
   switch (DialogMode) {
-    case kModePaymentPart:
-      // Without a payment letter the cash kind's maximum applies.
-      OkBtn->Enabled = data::ValidatePayment('\0', data::NumberOrZero(text));
+    case kModePaymentPart: {
+      // Without a payment letter the cash kind's maximum applies. The check
+      // runs at every key: its refusal stands under the field, as a box would
+      // take the keys typed on.
+      const std::string refusal = data::PaymentRefusal('\0', data::NumberOrZero(text));
+      OkBtn->Enabled = refusal.empty();
+      Label2->Caption = refusal;
+      Label2->Visible = !refusal.empty();
+      if (!refusal.empty()) {
+        Canvas->Font = Label2->Font;
+        Label2->Width = Canvas->TextWidth(refusal) + ScaleSize(4);
+        WidenTo(*this, Label2->Left + Label2->Width + ScaleSize(16));
+      }
       break;
+    }
     case kModeAmount:
       OkBtn->Enabled = data::NumberOrZero(text) > 0;
       break;

@@ -39,7 +39,7 @@ TEST_F(AddPFrmTest, OkFollowsWhatTheFieldHoldsInEachMode) {
     std::function<void()> open;  // opens the dialog
     std::string typed;
     bool ok;
-    std::vector<std::string> messages = {};  // boxes the check shows
+    std::string refusal = {};  // shown under the field; no box is shown
   };
   double amount = 5;
   double any = kAnySignAmount;
@@ -68,16 +68,17 @@ TEST_F(AddPFrmTest, OkFollowsWhatTheFieldHoldsInEachMode) {
       {"payment within the cash maximum", part_dialog, "5000", true},
       {"payment empty", part_dialog, "", true},
       {"payment above the cash maximum", part_dialog, "6000", false,
-       {"Тази стойност за плащане е недопустима: 6000 - максимумът е 5000"_cp, "Грешка е плащането: 5000"_cp}},
-      {"payment negative", part_dialog, "-1", false, {"Тази стойност"_cp, "Грешка е плащането"_cp}},
+       "Тази стойност за плащане е недопустима: 6000 - максимумът е 5000"_cp},
+      {"payment negative", part_dialog, "-1", false, "Тази стойност за плащане е недопустима: -1 - максимумът е 5000"_cp},
   };
   for (const Case& c : cases) {
     std::optional<bool> enabled;
     headless::expect_form("TAddPFrm", [&](ui::Form& form) {
       TAddPFrm& f = add_p(form);
-      for (const std::string& m : c.messages) headless::expect_message(m);
       f.Edit1->user_changed_text(c.typed);
       enabled = f.OkBtn->Enabled;
+      EXPECT_EQ(f.Label2->Visible && f.DialogMode == kModePaymentPart, !c.refusal.empty()) << c.what;
+      if (!c.refusal.empty()) EXPECT_EQ(f.Label2->Caption, c.refusal) << c.what;
       headless::click(*f.CancelBtn);
     });
     c.open();

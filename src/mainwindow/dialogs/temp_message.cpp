@@ -6,6 +6,7 @@
 
 #include "data/errors.h"
 #include "data/stack_stream.h"
+#include "platform/ui/input.h"
 
 namespace orvel::mainwindow {
 
@@ -62,6 +63,11 @@ TTempDlg::TTempDlg() {
   Timer1->Enabled = false;
   Timer1->OnTimer = [this](ui::Component*) { Timer1Timer(); };
 
+  // A character typed while the box refuses what was typed elsewhere goes on
+  // to that form.
+  KeyPreview = true;
+  OnKeyPress = [this](ui::Component*, char& ch) { PassOnTyped(ch); };
+
   // The window's own close button closes the box as OK does.
   OnCloseQuery = [](ui::Component*, bool& can_close) {
     can_close = true;
@@ -70,8 +76,29 @@ TTempDlg::TTempDlg() {
 }
 
 void TTempDlg::OkBtnClick() {
+  TypingGoesTo = nullptr;
   Hide();
   EndWhenTerminating(*this);
+}
+
+void TTempDlg::PassOnTyped(char& ch) {
+  if (!TypingGoesTo || ch == '\r' || ch == 27 || ch == ' ' || ch == 0) return;
+  ui::Form& form = *TypingGoesTo;
+  char typed = ch;
+  ch = 0;
+  OkBtnClick();
+  ui::Control& target = ui::key_target(form);
+  ui::deliver_key_press(target, typed);
+  // A character the handlers left is typed into the field, over its selection.
+  if (typed == 0 || target.kind() != ui::ControlKind::kEdit) return;
+  auto& edit = static_cast<ui::Edit&>(target);
+  if (edit.ReadOnly || !edit.enabled_in_tree()) return;
+  std::string text = edit.Text();
+  const std::size_t start = std::min<std::size_t>(std::max(edit.SelStart(), 0), text.size());
+  const std::size_t length = std::min<std::size_t>(std::max(edit.SelLength(), 0), text.size() - start);
+  text.replace(start, length, 1, typed);
+  edit.user_changed_text(text);
+  edit.user_selected(static_cast<int>(start) + 1, 0);
 }
 
 void TTempDlg::Timer1Timer() {
@@ -79,6 +106,7 @@ void TTempDlg::Timer1Timer() {
   ProgressBar1->SetPosition(TicksElapsed);
   if (TicksElapsed <= TicksAllowed) return;
   Timer1->Enabled = false;
+  TypingGoesTo = nullptr;
   Hide();
   EndWhenTerminating(*this);
 }
@@ -116,6 +144,7 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
   if (!TempDlg) TempDlg = new TTempDlg;
   TTempDlg& box = *TempDlg;
 
+  box.TypingGoesTo = nullptr;
   box.Caption = head;
   box.HeadLabel->Caption = head;
   const std::size_t mark = text.find("##");
@@ -133,6 +162,10 @@ void ShowTempMessage(const std::string& head, const std::string& text, bool wrap
 
   box.Show();
   box.Timer1->Enabled = true;
+}
+
+void PassTypingTo(ui::Form& form) {
+  if (TempDlg && TempDlg->Visible) TempDlg->TypingGoesTo = &form;
 }
 
 bool TempMessageVisible() { return TempDlg && TempDlg->Visible; }

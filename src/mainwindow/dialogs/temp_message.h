@@ -39,6 +39,13 @@ class TTempDlg : public ui::Form {
   // One more tick on the bar; past the ticks allowed the timer stops and the box
   // hides, and with TerminateFlag set it closes and the application ends.
   void Timer1Timer();
+
+  // The form that typing goes on to while the box is shown (PassTypingTo);
+  // nullptr when the box keeps its keys.
+  ui::Form* TypingGoesTo = nullptr;
+
+ private:
+  void PassOnTyped(char& ch);
 };
 
 // Created by the first message and kept, hidden between messages, to the end of
@@ -52,6 +59,12 @@ extern TTempDlg* TempDlg;
 // round(seconds x 10) ticks of 100 ms, then hides on the next tick (OK hides it
 // at once). Returns at once.
 void ShowTempMessage(const std::string& head, const std::string& text, bool wrap, double seconds);
+
+// The message just shown refuses what was typed in form: a character typed
+// while the box is on the screen hides it (as OK does) and goes on to form's
+// focused control, so that the correction typed at once is not lost. Enter,
+// Esc and the blank stay the box's keys. Holds until the box hides.
+void PassTypingTo(ui::Form& form);
 
 // Whether a self-closing message is on the screen now. Callers that must not
 // stack messages ask this (not whether a box was ever shown), so that a later
