@@ -261,8 +261,7 @@ TEST_F(InvoiceFromReceiptsTest, TheLinesOfAnInvoiceOverReceiptsStayAsSoldAndItsP
       headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(input).OkBtn);
     });
     headless::click(*f.SuptoInvBtn);
-    expect_tape();
-    headless::click(*f.SaveOnlyBtn);
+    headless::click(*f.SaveOnlyBtn);  // only saved: no tape
   });
   press(ui::VK_RETURN);
   headless::verify_script_done();
