@@ -114,7 +114,8 @@ class TForm1 : public ui::Form {
   void DBoxExit();
   // The function keys (F1 .. F12) on their release.
   void FormKeyUp(uint16_t& key, ui::TShiftState shift);
-  // The grid's cursor keys, and F3 and Esc in the lists.
+  // Shift+F1 (the manual, once per press), the grid's cursor keys, and F3 and
+  // Esc in the lists.
   void FormKeyDown(uint16_t& key, ui::TShiftState shift);
   // The one handler of the ten buttons of SetPanel.
   void BonBtnClick(ui::Component* sender);
@@ -242,6 +243,9 @@ class TForm1 : public ui::Form {
   void SaleKeyServiceDeposit(char& key, const std::string& text, bool alt);
 
   uint8_t AltPressed = 0;
+  // Shift+F1 opened the manual as F1 went down; F1's release then does
+  // nothing, whichever key is let go first.
+  bool ManualKeyHeld = false;
 };
 
 // The main window (set as soon as its construction begins).
