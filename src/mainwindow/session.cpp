@@ -136,7 +136,7 @@ void ApplyHelpState(int32_t operatorCode) {
   const std::string help = OperatorStateCell(operatorCode, data::operator_state::kHelp);
   CurrentDocument.HelpMemoVisible = data::NthWord(help, 1) == "1" ? 1 : 0;
   const int32_t days = data::StrToIntOrZero(data::NthWord(help, 2));
-  if (days > 0 && days < 370) data::ReceiptDaysBack = days;
+  if (days > 0 && days <= data::kMaxReceiptDaysBack) data::ReceiptDaysBack = days;
 }
 
 // A box is on the screen whose closing ends the run, whenever the run is to
