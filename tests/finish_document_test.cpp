@@ -253,7 +253,8 @@ TEST_F(FinishDocumentTest, AServiceReceiptRegistersNothingAndKeepsTheBasket) {
 
 // Cash in and out: one row of service sums each, with the amount.
 TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
-  for (const char* amount : {"50", "-20"}) {
+  // Typed without cents, the amount is kept with them.
+  for (const auto& [amount, kept] : {std::pair{"50", "50.00"}, std::pair{"-20", "-20.00"}}) {
     SCOPED_TRACE(amount);
     expect_add_p(amount);
     type("n");
@@ -265,7 +266,7 @@ TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
     finish();
     const auto sums = month_rows(data::service_register::kKind);
     ASSERT_FALSE(sums.empty());
-    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], amount);
+    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], kept);
     EXPECT_EQ(sums.back()[data::service_register::kOperator - 1], "0007");
     EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
     EXPECT_EQ(CurrentDocument.LineCount, 0);
