@@ -459,6 +459,12 @@ void UpdateBasketScrollBar() {
   bar.SmallChange = 1;
   bar.LargeChange = std::max(1, grid->VisibleRows());
   bar.SetPositionQuietly(GridViewState.TopRow - GridViewState.FixedRows);
+  platform::ui::ScrollBar& columns = *Form1->GridHScrollBar;
+  columns.Min = 1;
+  columns.Max = std::max(1, grid->ColumnCount - 1);
+  columns.SmallChange = 1;
+  columns.LargeChange = 1;
+  columns.SetPositionQuietly(std::max(1, GridViewState.LeftColumn));
 }
 
 bool BasketLocked() {

@@ -210,6 +210,7 @@ void TForm1::InstallSaleScreenHandlers() {
     ShowPBoxMouseDown(button, shift, x, y);
   };
   GridScrollBar->OnChange = [this](ui::Component*) { GridScrollBarScroll(); };
+  GridHScrollBar->OnChange = [this](ui::Component*) { GridHScrollBarScroll(); };
   VScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
   HScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
   OnMouseWheel = [this](ui::Component*, ui::TShiftState, int delta, int, int) { FormMouseWheel(delta); };

@@ -387,7 +387,8 @@ void EndOperatorSession() {
   form.UserLabel->Caption.clear();
   form.CodeEdit->SetText("");
   for (ui::Control* c : std::initializer_list<ui::Control*>{form.StockBox, form.DBox, form.SumPanel, form.GridBox,
-                                                            form.GridScrollBar, form.ShowPanel})
+                                                            form.GridScrollBar, form.GridHScrollBar,
+                                                            form.ShowPanel})
     c->Hide();
   FreeSessionMenus();
   if (TSGrid* grid = form.FGrid) {
