@@ -38,7 +38,9 @@
 #    view's copy again (it is removed first, so only the menu command can
 #    bring it back); F3 and Enter in the period dialog must build it again,
 #    and so must Alt+R and Alt+Р (Latin and Cyrillic) with Down, Down and
-#    Enter; Alt+X ends the program with status 0, the close event
+#    Enter; Alt+X asks "Изход" first, which Escape declines with the program
+#    left running; Alt+X answered with Enter ends the program with status 0,
+#    the close event
 #    "22" last in the event log and the single-instance marker removed.
 # 4. An administrator sets up a new cashier from the window, and the cashier
 #    sells: on a fresh demo data directory the administrator (246) opens
@@ -47,7 +49,7 @@
 #    "Входни ключове" and saves the key 5555 for him; opens "Номенклатури" ->
 #    "Стоки" and fills a new item by the keyboard alone (the name, Tab, the
 #    group by the arrows, Tab, Tab, the price, Tab, Tab and Enter on
-#    "Запис"); Alt+X. Each save must leave its "34" event naming the table in
+#    "Запис"); Alt+X and its question answered "Да". Each save must leave its "34" event naming the table in
 #    the event log, and the item's group and unit must stand in the cashier's
 #    basket line. The program
 #    is started again, the new cashier logs in with 5555, sells the new item
@@ -146,7 +148,7 @@ if ! env -u ORVEL_DEMO_CASHIER_KEY "$bin_dir/orvel_seed_demo" "$work/demo2" >"$w
   exit 1
 fi
 
-run_session "administrator's session" "log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, its period dialog accepted by Enter, Alt+R and Alt+Р to it again, Alt+X, close event 22" \
+run_session "administrator's session" "log-in 246 with today's sums built, F10 and the arrow keys to \"Продажби\" built the receipts view, its period dialog accepted by Enter, Alt+R and Alt+Р to it again, Alt+X declined, then accepted, close event 22" \
   admin "$bin" "$bin_dir/orvel_inspect" "$work/demo2" "$work/admin"
 
 # ---- 4. A cashier set up from the window by the administrator, then his sale ----

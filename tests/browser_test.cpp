@@ -119,7 +119,7 @@ TEST_F(BrowserTest, TheLogInShowsTodaysSumsWithThePeriodTheFiltersAndTheStatusBa
   EXPECT_EQ(status(0), " 1 / 1 ");
   EXPECT_EQ(status(1), " " + std::to_string(form().FGrid->RowCount) + " / 6 ");
   // A day without sales has no data rows between the title page and the totals.
-  EXPECT_EQ(status(2), "REPORTS\\PAYMENT_REPORT");
+  EXPECT_EQ(status(2), "REPORTS/PAYMENT_REPORT");  // as this system writes a path
   EXPECT_TRUE(status(3).starts_with("C=")) << status(3);
   EXPECT_NE(status(3).find("/F=0"), std::string::npos) << status(3);
   // The title page is painted.

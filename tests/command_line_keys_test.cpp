@@ -585,7 +585,7 @@ TEST_F(CommandLineRunTest, ACreditNoteTakesTheCallersNumber) {
   headless::expect_form("TSaveSellDlg", [&](ui::Form& form) {
     auto& f = dynamic_cast<documents::TSaveSellDlg&>(form);
     EXPECT_EQ(CurrentDocument.DocType, "6");
-    recipient("Получател по фактурата"_cp);
+    recipient("Получател по кредитното известие"_cp);
     headless::click(*f.SuptoInvBtn);
     EXPECT_EQ(CurrentDocument.InvoiceNumberText, "к.0000000101"_cp);
     testing::expect_add_p(std::nullopt);  // the storno's reason

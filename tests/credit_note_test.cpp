@@ -166,7 +166,7 @@ TEST_F(CreditNoteTest, AnA4DocumentIsCreditedOnceByItsA4CreditNote) {
       EXPECT_TRUE(f.SuptoInvBtn->Visible && f.SuptoInvBtn->Enabled);
       EXPECT_FALSE(f.FiscBtn->Visible);
       EXPECT_FALSE(f.SaveOnlyBtn->Visible);
-      expect_recipient(c.receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp);
+      expect_recipient(c.receipt ? "Получател по разписката"_cp : "Получател по кредитното известие"_cp);
       headless::click(*f.SuptoInvBtn);
       EXPECT_EQ(CurrentDocument.InvoiceNumberText, c.note) << read_error_text();
       if (c.bank) {

@@ -401,7 +401,7 @@ TEST_P(SerialFinishTest, CashInAndOutAndTheServiceReceiptUseTheDevice) {
   expect_dialog([](TSaveSellDlg& f) { headless::click(*f.ServMonBtn); });
   finish();
   ASSERT_EQ(month_rows(data::service_register::kKind).size(), 1u);
-  EXPECT_EQ(month_rows(data::service_register::kKind)[0][3], "50");
+  EXPECT_EQ(month_rows(data::service_register::kKind)[0][3], "50.00");
   EXPECT_EQ(sim_.state().cash_in, 5000);
   EXPECT_FALSE(document_state());
 

@@ -256,13 +256,16 @@ TEST_F(FinishDocumentTest, AServiceReceiptRegistersNothingAndKeepsTheBasket) {
 // Cash in and out: labelled by their direction on the sale screen, one row
 // of service sums each, with the amount.
 TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
+  // Typed without cents, the amount is kept with them.
   struct Case {
     const char* amount;
+    const char* kept;
     std::string kind, client;
   };
-  for (const Case& c : {Case{"50", "Служебно въведени :"_cp, "СЛУЖЕБЕН ВНОС"_cp},
-                        Case{"-20", "Служебно изведени :"_cp, "СЛУЖЕБЕН ИЗНОС"_cp}}) {
+  for (const Case& c : {Case{"50", "50.00", "Служебно въведени :"_cp, "СЛУЖЕБЕН ВНОС"_cp},
+                        Case{"-20", "-20.00", "Служебно изведени :"_cp, "СЛУЖЕБЕН ИЗНОС"_cp}}) {
     const char* amount = c.amount;
+    const std::string kept = c.kept;
     SCOPED_TRACE(amount);
     expect_add_p(amount);
     type("n");
@@ -276,7 +279,7 @@ TEST_F(FinishDocumentTest, CashInAndOutAreServiceSums) {
     finish();
     const auto sums = month_rows(data::service_register::kKind);
     ASSERT_FALSE(sums.empty());
-    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], amount);
+    EXPECT_EQ(sums.back()[data::service_register::kAmount - 1], kept);
     EXPECT_EQ(sums.back()[data::service_register::kOperator - 1], "0007");
     EXPECT_TRUE(month_rows(data::sales_register::kKind).empty());
     EXPECT_EQ(CurrentDocument.LineCount, 0);

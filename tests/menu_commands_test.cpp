@@ -22,6 +22,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/dialogs/progress_window.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/session.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
@@ -29,6 +30,7 @@
 #include "platform/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless.h"
+#include "platform/ui/input.h"
 #include "support/program_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -92,6 +94,41 @@ class RecordedCommands {
   void add(std::string call) { calls_.push_back(std::move(call)); }
   std::vector<std::string> calls_;
 };
+
+// Shift+F1 pressed on the input line and let go in both orders (F1 first,
+// then Shift first): the press opens the manual, as the key goes down, and
+// neither release toggles the help memo. With held set the key is held so
+// that it repeats, and the repeats open nothing more.
+void expect_shift_f1_opens_the_manual(bool held) {
+  RecordedCommands recorded;
+  const uint8_t memo = CurrentDocument.HelpMemoVisible;
+  ui::Control& line = ui::key_target(*Form1->CodeEdit);
+  for (const bool shift_first : {false, true}) {
+    SCOPED_TRACE(shift_first ? "Shift let go first" : "F1 let go first");
+    uint16_t key = ui::VK_F1;
+    ui::deliver_key_down(line, key, ui::ssShift);
+    EXPECT_EQ(recorded.take(), (std::vector<std::string>{"open " + mainwindow::OnlineManualAddress()}));
+    if (held) {
+      key = ui::VK_F1;
+      ui::deliver_key_down(line, key, ui::ssShift);
+      EXPECT_TRUE(recorded.take().empty());
+    }
+    key = ui::VK_F1;
+    ui::deliver_key_up(line, key, shift_first ? 0 : ui::ssShift);
+    EXPECT_TRUE(recorded.take().empty());
+    EXPECT_EQ(CurrentDocument.HelpMemoVisible, memo);
+  }
+}
+
+// The question of "Изход" (Alt+X), answered "Да" or "Отказ".
+void answer_close_question(bool yes) {
+  headless::expect_form("TAddPFrm", [yes](ui::Form& form) {
+    auto& question = dynamic_cast<mainwindow::TAddPFrm&>(form);
+    EXPECT_EQ(form.Caption, mainwindow::kCloseQuestionCaption);
+    EXPECT_EQ(question.Label1->Caption, mainwindow::kCloseQuestion);
+    headless::click(yes ? *question.OkBtn : *question.CancelBtn);
+  });
+}
 
 class BrowserMenuTest : public testing::ProgramTest {
  protected:
@@ -261,8 +298,20 @@ TEST_F(BrowserMenuTest, CommandsAreHeldOffWhileAnOperationRuns) {
   }
 }
 
-TEST_F(BrowserMenuTest, AltXEndsTheProgram) {
+// Alt+X asks before it closes: "Отказ" leaves the program running as it was,
+// "Да" runs the whole shut-down.
+TEST_F(BrowserMenuTest, AltXAsksThenEndsTheProgram) {
   form().Show();
+  const std::string question = platform::cp1251_to_utf8(mainwindow::kCloseQuestion);
+  EXPECT_EQ(question, "Желаете ли да затворите програмата?");
+  answer_close_question(false);
+  headless::press_key(*form().CodeEdit, 'X', ui::ssAlt);
+  EXPECT_EQ(headless::pending_expectations(), 0u) << "no question was asked";
+  EXPECT_FALSE(data::TerminateFlag);
+  EXPECT_TRUE(form().Visible);
+  EXPECT_NE(logged_events().back(), "22");
+
+  answer_close_question(true);
   headless::press_key(*form().CodeEdit, 'X', ui::ssAlt);
   EXPECT_TRUE(data::TerminateFlag);
   EXPECT_FALSE(form().Visible);
@@ -272,9 +321,10 @@ TEST_F(BrowserMenuTest, AltXEndsTheProgram) {
 TEST_F(BrowserMenuTest, F10OpensTheMenuBarForTheKeyboard) {
   form().Show();
   headless::expect_popup_choice("Изход"_cp);
+  answer_close_question(true);
   headless::press_key(*form().CodeEdit, ui::VK_F10);
-  ASSERT_FALSE(headless::shown_dialogs().empty());
-  EXPECT_EQ(headless::shown_dialogs().back().caption, "menu bar");
+  const auto& shown = headless::shown_dialogs();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& d) { return d.caption == "menu bar"; }));
   EXPECT_TRUE(data::TerminateFlag);
   EXPECT_FALSE(form().Visible);
 }
@@ -301,6 +351,11 @@ TEST_F(BrowserMenuTest, TheManualIsTheHtmlFileElseThePdfElseTheOnlineOne) {
   EXPECT_EQ(recorded.take(), (std::vector<std::string>{"open " + mainwindow::OnlineManualAddress(),
                                                        "open " + here + "/MANUAL84.PDF",
                                                        "open " + here + "/MANUAL84.HTML"}));
+}
+
+TEST_F(BrowserMenuTest, ShiftF1OpensTheManualAsItGoesDownAndTheMenuShowsIt) {
+  EXPECT_EQ(item_of(bar(), "HELP")->ShortCut, ui::ShortCut(ui::VK_F1, ui::ssShift));
+  expect_shift_f1_opens_the_manual(false);
 }
 
 // With nothing to open it (the opener fails), the manual is not left shut
@@ -382,6 +437,8 @@ TEST_F(SaleScreenMenuTest, TheStockAndInvoiceMenusActByTheBasket) {
   }
   EXPECT_EQ(Form1->MainMenu1->Items->Count(), 0);  // no menu bar on the sale screen
 }
+
+TEST_F(SaleScreenMenuTest, ShiftF1OpensTheManualOnceAsItGoesDown) { expect_shift_f1_opens_the_manual(true); }
 
 TEST_F(SaleScreenMenuTest, OpenStockBoxSearchesTheCodePartOfTheLine) {
   struct Case {

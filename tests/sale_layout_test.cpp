@@ -319,6 +319,27 @@ TEST_F(SaleScreenTest, AScrolledBasketPaintsTheLinesOfTheView) {
   EXPECT_EQ(GridViewState.TopRow, 5);
 }
 
+// A basket wider than its window (the barcode at 1024 pixels in the real
+// window's fonts; narrower here, where letters are narrower) gets a bar for its
+// columns under the lines; a wide window shows every column without one.
+TEST_F(SaleScreenTest, ABasketWiderThanTheWindowScrollsItsColumns) {
+  enter("5");
+  headless::resize(*Form1, 650, 500);
+  ui::ScrollBar& bar = *Form1->GridHScrollBar;
+  ASSERT_TRUE(bar.Visible);
+  EXPECT_EQ(bar.Top + bar.Height, Form1->GridBox->Top + Form1->GridBox->Height);
+  EXPECT_LE(Form1->FGrid->VisibleRows() * Form1->FGrid->RowHeight, Form1->GridBox->Height - bar.Height);
+  headless::move_scroll_bar(bar, mainwindow::kBasketBarcode);
+  EXPECT_EQ(GridViewState.LeftColumn, mainwindow::kBasketBarcode);
+  headless::paint(*Form1->GridBox);
+  EXPECT_TRUE(drawn_contains(*Form1->GridBox, "2000000000053"));
+  EXPECT_FALSE(drawn_contains(*Form1->GridBox, "000005"));
+
+  headless::resize(*Form1, 1920, 1050);
+  EXPECT_FALSE(bar.Visible);
+  EXPECT_EQ(GridViewState.LeftColumn, 1);
+}
+
 TEST_F(SaleScreenTest, AClickInTheBasketMovesTheCursor) {
   enter("4");
   enter("12");

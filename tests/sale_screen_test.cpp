@@ -306,7 +306,7 @@ TEST_F(SaleScreenTest, TheBasketTakes180LinesAndRefusesThe181st) {
 TEST_F(SaleScreenTest, AServiceCashDocumentHasOneLineForTheServiceClient) {
   expect_add_p("-20");
   type("n");
-  ASSERT_EQ(lines(), (std::vector<Line>{{"000003", "1", "-20", "-20", ""}}));
+  ASSERT_EQ(lines(), (std::vector<Line>{{"000003", "1", "-20.00", "-20.00", ""}}));
   EXPECT_EQ(CurrentDocument.DocType, "4");
   EXPECT_EQ(CurrentDocument.ServiceKind, 3);
   EXPECT_EQ(CurrentDocument.ClientRef, "NСЛУЖЕБЕН ВНОС"_cp);
@@ -314,7 +314,7 @@ TEST_F(SaleScreenTest, AServiceCashDocumentHasOneLineForTheServiceClient) {
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, -20);
   const auto sums = work_rows(data::service_register::kKind);
   ASSERT_EQ(sums.size(), 1u);
-  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "-20");
+  EXPECT_EQ(sums[0][data::service_register::kAmount - 1], "-20.00");
   EXPECT_TRUE(work_rows(data::items_register::kKind).empty());
 
   // A second line is refused, and the document stays what it was.
@@ -424,9 +424,13 @@ TEST_F(SaleScreenTest, ANewQuantityOrAValueForTheCurrentLine) {
   type("q");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "4", "1.35", "5.40", ""}}));
   // "a": the value of one, kept until another line refreshes the prices.
-  expect_add_p("5");
+  headless::expect_form("Това ще остане само стойност с една бройка"_cp, [](ui::Form& form) {
+    auto& f = dynamic_cast<mainwindow::TAddPFrm&>(form);
+    f.Edit1->user_changed_text("5");
+    headless::click(*f.OkBtn);
+  });
   type("a");
-  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "5", "5.00", ""}}));
+  EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "5.00", "5.00", ""}}));
   EXPECT_DOUBLE_EQ(CurrentDocument.Total, 5);
   enter("12");
   EXPECT_EQ(lines()[0], (Line{"000004", "1", "1.35", "1.35", ""}));
@@ -674,8 +678,7 @@ TEST_F(SaleScreenTest, TheHelpLinesFollowTheInputState) {
        false,
        "0",
        {"Въведете шифър на стока"_cp, " / отваря списък стоки | * Меню отчети"_cp,
-        " / n Служебно въвеждане / извеждане"_cp, " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp,
-        " . изход"_cp}},
+        " n Служебно въвеждане / извеждане"_cp, " F5 - клиенти | F9 - нова стока"_cp, " . изход"_cp}},
       {"two digits: a part number", 2, "12", false, "0",
        {"Въведете шифър на стока"_cp, " Enter установи номер част"_cp}},
       {"three digits: the search",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs under Xvfb: the administrator's log-in, one register view from the menu
 # bar by keyboard (F10, then Alt with the menu's letter), its period dialog
-# accepted by Enter, and Alt+X; writes the outcome into $result.
+# accepted by Enter, and Alt+X with its question declined, then accepted;
+# writes the outcome into $result.
 set -u
 bin=$1 inspect=$2 demo=$3 result=$4
 key=246 operator=101
@@ -64,8 +65,12 @@ wait_until 15 copy_built R18_1 || fail "Enter in the period dialog built no rece
 receipts_by_menu alt+r
 receipts_by_menu alt+Cyrillic_er
 
-# Alt+X ends the program through its full shut-down.
-x windowfocus --sync "$win" || true
-x key alt+x || fail "xdotool could not press Alt+X"
+# Alt+X asks first: "Отказ" (Escape) leaves the program running, "Да"
+# (Enter) ends it through its full shut-down.
+alt_x_answered Escape
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended although the question of Alt+X was answered \"Отказ\""
+main_window || fail "the main window went away although the question of Alt+X was answered \"Отказ\""
+alt_x_answered Return
 ended_cleanly "Alt+X"
 finish passed

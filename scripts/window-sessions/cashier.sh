@@ -241,9 +241,9 @@ credit_note_session() {
   typed ""
   wait_until 10 window_named 'Печат и запис на документа' || fail "the credit note opened no save dialog within 10 s"
   clicked 'Печат и запис на документа' 132 240             # "Кредитно А4"
-  wait_until 10 window_named 'Получател по фактурата' || fail "\"Кредитно А4\" asked no recipient within 10 s"
-  pressed Return 'Получател по фактурата'
-  wait_until 15 gone 'Получател по фактурата' || fail "the credit note's recipient question stayed open"
+  wait_until 10 window_named 'Получател по кредитното известие' || fail "\"Кредитно А4\" asked no recipient within 10 s"
+  pressed Return 'Получател по кредитното известие'
+  wait_until 15 gone 'Получател по кредитното известие' || fail "the credit note's recipient question stayed open"
   sleep 1
   iconv -f CP1251 -t UTF-8 "$page" | grep -q 'КРЕДИТНО ИЗВЕСТИЕ' || fail "$page is not the credit note's page"
   iconv -f CP1251 -t UTF-8 "$page" | grep -q "ф.$digits" || fail "the credit note's page does not name the invoice ф.$digits"

@@ -98,6 +98,17 @@ ended_cleanly() {
   return 0
 }
 
+# alt_x_answered <key> <what>: Alt+X on the main window asks in the window
+# "Изход" whether to close the program; the key answers it (Return "Да",
+# Escape "Отказ") and the question must go away.
+alt_x_answered() {
+  x windowfocus --sync "$win" || true
+  x key alt+x || fail "xdotool could not press Alt+X"
+  wait_until 10 window_named '^Изход$' || fail "Alt+X asked no question (no window \"Изход\") within 10 s${2:-}"
+  pressed "$1" '^Изход$'
+  wait_until 10 eval '! window_named "^Изход\$"' || fail "$1 left the question of Alt+X open${2:-}"
+}
+
 # The basket's line count; the count of rows of a register (1, 2, 3 or 4).
 line_count_is() { [ "$(items line | wc -l)" -eq "$1" ]; }
 rows_of() { items row | awk -F ' [|] ' -v kind="$1" '$1 == kind' | wc -l; }

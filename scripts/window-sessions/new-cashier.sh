@@ -119,8 +119,7 @@ stock_record_by_tab
 wait_until 15 added STOKI || fail "the stock item was not saved (no event 34 for STOKI) within 15 s"
 wait_until 10 gone '^Нов запис$' || fail "the stock editor is still open after its record was saved"
 
-x windowfocus --sync "$win" || true
-x key alt+x || fail "xdotool could not press Alt+X"
+alt_x_answered Return " (the administrator's)"
 ended_cleanly "the administrator's Alt+X"
 
 # The new cashier's sale.

@@ -602,7 +602,10 @@ void UpdateStatusBar() {
   const int32_t rows = grid ? grid->RowCount : 0;
   const int32_t columns = grid ? grid->ColumnCount - 1 : 0;
   bar.Panels[1] = {" " + IntToStrS(rows) + " / " + IntToStrS(columns) + " ", 90};
+  // The name as this system writes a path ("REPORTS/R18_1"): the data set's
+  // own "\" stays inside the program.
   std::string table = data::StripFileExtStr(data::BrowserTableName);
+  std::replace(table.begin(), table.end(), '\\', '/');
   if (BrowserViewId > 0 && ReportTotal != 0)
     table += " (" + data::FloatToStrTrimmed(ReportTotal) + ") " + IntToStrS(ReportRowCount) + " линии"_cp;
   const data::CellBlockRec& r = SelectionRange;

@@ -220,6 +220,9 @@ TMenuSellDlg::TMenuSellDlg() {
   CancelBtn->Default = true;
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = ui::mrCancel;
+  DaysReasonLabel = MakeLabel(this, 196, 440, 360, 22);
+  DaysReasonLabel->Font.Size = 12;
+  DaysReasonLabel->Font.Color = ui::clRed;
 
   order_ = {HeadLabel,  FReportBox, OperLabel, PaymentLabel, FReportShort,  FRepF1,       LEDat1,
             LEDat2,     PAYCombo,   OperCombo, DayBtn,       MonthBtn,      UpDown1,      UpDown2,
@@ -344,7 +347,16 @@ void TMenuSellDlg::UpDown1ChangingEx(ui::Component* sender, int direction) {
   updown->Position = std::clamp<int>(day, updown->Min, updown->Max);
 }
 
-void TMenuSellDlg::LEChecksChange() { data::ReceiptDaysBack = LeadingNumber(LEChecks->Text()); }
+void TMenuSellDlg::LEChecksChange() {
+  const int32_t days = LeadingNumber(LEChecks->Text());
+  if (days > data::kMaxReceiptDaysBack) {
+    LEChecks->SetTextQuietly(data::IntToStrS(data::ReceiptDaysBack));
+    DaysReasonLabel->Caption = "Бонове отпреди най-много "_cp + data::IntToStrS(data::kMaxReceiptDaysBack) + " дни"_cp;
+    return;
+  }
+  data::ReceiptDaysBack = days;
+  DaysReasonLabel->Caption.clear();
+}
 
 void TMenuSellDlg::UpdateRegisterButtons() {
   const bool period = mainwindow::IsValidPeriod(LEDat1->Text(), LEDat2->Text());

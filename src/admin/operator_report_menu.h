@@ -104,6 +104,7 @@ class TMenuSellDlg : public ui::Form {
   ui::Button* ReportMonthBtn;  // the device's report for the period
   ui::Button* ReportDocBtn;    // the department report
   ui::Button* CancelBtn;       // "Изход": default and cancel button
+  ui::Label* DaysReasonLabel;  // beside CancelBtn: why a number of days was refused
 
   // "*" closes the menu; "2" and "6" move the focus to the next button, "4"
   // and "8" to the previous one. The key is not consumed.
@@ -113,6 +114,8 @@ class TMenuSellDlg : public ui::Form {
   // Either up-down: the day of its date moves by direction within its month.
   void UpDown1ChangingEx(ui::Component* sender, int direction);
   // data::ReceiptDaysBack := the number LEChecks begins with (0 for none).
+  // A number above data::kMaxReceiptDaysBack is refused: the field shows the
+  // number in force again and DaysReasonLabel says how many days it takes.
   void LEChecksChange();
   // The register report buttons are enabled exactly when the two dates make
   // a period (both valid, the second not before the first).

@@ -271,8 +271,19 @@ TEST_F(OperatorReportsTest, TheDaysFieldSetsHowFarReceiptListsReachBack) {
     EXPECT_EQ(data::ReceiptDaysBack, 12);
     f.LEChecks->user_changed_text("");
     EXPECT_EQ(data::ReceiptDaysBack, 0);
-    f.LEChecks->user_changed_text("9999999999");
-    EXPECT_EQ(data::ReceiptDaysBack, INT32_MAX);
+    EXPECT_EQ(f.DaysReasonLabel->Caption, "");
+    // More days than the operator's screen state keeps are refused, saying so.
+    for (const char* refused : {"370", "99999", "9999999999"}) {
+      SCOPED_TRACE(refused);
+      f.LEChecks->user_changed_text("30");
+      f.LEChecks->user_changed_text(refused);
+      EXPECT_EQ(data::ReceiptDaysBack, 30);
+      EXPECT_EQ(f.LEChecks->Text(), "30");
+      EXPECT_EQ(f.DaysReasonLabel->Caption, "Бонове отпреди най-много 369 дни"_cp);
+    }
+    f.LEChecks->user_changed_text("369");
+    EXPECT_EQ(data::ReceiptDaysBack, 369);
+    EXPECT_EQ(f.DaysReasonLabel->Caption, "");
     headless::click(*f.CancelBtn);
   });
 }

@@ -185,8 +185,20 @@ void TSSDlgForm::FillReceiptList() {
   // chosen: one lookup reads the whole sales copy.
   row_unp_.resize(static_cast<std::size_t>(std::max(0, list->LastRecord + 1)));
   row_client_.resize(row_unp_.size());
+  // The head ends with the column titles right above the first rule.
+  last_head_row_ = 0;
+  for (int32_t r = 1; r <= list->LastRecord; ++r) {
+    std::string record;
+    if (!list->ReadRecordTo(r, record)) break;
+    const std::string key = Cell(*list, record, receipts::kSaleNumber);
+    if (!key.empty() && key.find_first_not_of('=') == std::string::npos) {
+      last_head_row_ = std::max(0, r - 2);
+      break;
+    }
+  }
   for (int32_t r = 1; r <= list->LastRecord; ++r) LBox1->Items.Add("");
   LBox1->ItemIndex = -1;
+  last_item_ = -1;
   LBox1->TopIndex = 0;
   LBox1->Invalidate();
 }
@@ -221,6 +233,32 @@ std::string TSSDlgForm::RecordText(int32_t row) {
   std::string text;
   list->GetRowText(row, text);
   return text;
+}
+
+bool TSSDlgForm::IsReceiptRow(int32_t row) {
+  data::BaseFObj* list = data::CurrentTable();
+  std::string record;
+  if (!list || row < 1 || row > list->LastRecord || !list->ReadRecordTo(row, record)) return false;
+  std::string key = Cell(*list, record, receipts::kSaleNumber);
+  if (!key.empty() && key[0] == kChosenMark) key.erase(0, 1);
+  return data::StrToIntOrZero(key) > 0;
+}
+
+void TSSDlgForm::KeepSelectionOnReceipt() {
+  const int index = LBox1->ItemIndex;
+  const int count = LBox1->Items.Count();
+  if (index >= 0 && index < count && !IsReceiptRow(index + 1)) {
+    const int step = index >= last_item_ ? 1 : -1;
+    int found = -1;
+    for (int i = index; found < 0 && i >= 0 && i < count; i += step)
+      if (IsReceiptRow(i + 1)) found = i;
+    for (int i = index; found < 0 && i >= 0 && i < count; i -= step)
+      if (IsReceiptRow(i + 1)) found = i;
+    LBox1->ItemIndex = found;
+    LBox1->scroll_into_view();
+    LBox1->Invalidate();
+  }
+  last_item_ = LBox1->ItemIndex;
 }
 
 int32_t TSSDlgForm::ReceiptStatus(int32_t row, std::string& key) {
@@ -287,7 +325,12 @@ void TSSDlgForm::LBox1DrawItem(ui::Component* sender, int index, const ui::TRect
     std::string key;
     const int32_t status = ReceiptStatus(index + 1, key);
     colour = StatusColor(status);
-    if (data::BaseFObj* list = data::CurrentTable()) list->GetColumnsText(list->Buffer, kShownColumns, text);
+    if (data::BaseFObj* list = data::CurrentTable()) {
+      if (index + 1 <= last_head_row_)
+        list->GetRowText(index + 1, text);
+      else
+        list->GetColumnsText(list->Buffer, kShownColumns, text);
+    }
   } else if (index >= 0 && index < LBox2->Items.Count()) {
     text = LBox2->Items[index];
   }
@@ -305,6 +348,7 @@ void TSSDlgForm::LBox1Click(ui::Component* sender) {
   if (sender == LBox2) {
     MovBtn2->Enabled = LBox2->ItemIndex >= 0 && LBox2->ItemIndex < LBox2->Items.Count();
   } else {
+    KeepSelectionOnReceipt();
     std::string key;
     const int32_t row = LBox1->ItemIndex + 1;
     int32_t status = ReceiptStatus(row, key);

@@ -62,8 +62,13 @@ class TSSDlgForm : public ui::Form {
 
   // LBox1 filled with one item per record 1 .. last of the current table, and
   // what the statuses need read once: each row's УНП and client, the УНП of
-  // the invoices of the period (REPORTS\ALLINVOICES.TLK).
+  // the invoices of the period (REPORTS\ALLINVOICES.TLK), the rows of the
+  // list's head.
   void FillReceiptList();
+  // Whether list record row is a receipt's (its column 1 a sale number,
+  // marked "*" or not): the titles, the rules and the totals are not, and the
+  // selection never stays on them.
+  bool IsReceiptRow(int32_t row);
 
   // The status of list record row (read into the current table's buffer);
   // key := its column 1, trimmed.
@@ -98,11 +103,21 @@ class TSSDlgForm : public ui::Form {
   std::string RowClient(int32_t row) const;
   // The record's text, or empty for a record the list does not have.
   std::string RecordText(int32_t row);
+  // A selection that the user moved onto a row that is no receipt's goes on
+  // to the next receipt in the direction it moved, else back to the nearest
+  // one; nothing stays selected in a list without receipts.
+  void KeepSelectionOnReceipt();
   // The refusal of a receipt whose client differs from the chosen ones ("" when
   // it may join them).
   std::string ClientRefusal(int32_t row) const;
 
   bool first_layout_ = true;
+  // The last item the selection stood on (-1 none), for the direction of a move.
+  int last_item_ = -1;
+  // The records of the list's head above its column titles (the title and the
+  // period with both its dates), drawn with their columns in the table's
+  // order; 0 when the list has none.
+  int32_t last_head_row_ = 0;
   // By record; filled as the rows are looked at.
   mutable std::vector<std::optional<std::string>> row_unp_, row_client_;
   std::unordered_set<std::string> invoiced_unps_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,18 +78,41 @@ class ReceiptSelectDialogTest : public testing::ReportTest {
 
   // The list table with the receipts (records 3 on) and its closing rule, the
   // invoices' copy with invoices on the УНП given, and the dialog filled from
-  // the list as the current table.
-  void open(const std::vector<Receipt>& receipts, const std::vector<std::string>& invoicedUnps) {
+  // the list as the current table. With a head, its rows come first, then the
+  // column titles and a rule (as the receipt report writes its list); the
+  // tail's rows come after the closing rule.
+  void open(const std::vector<Receipt>& receipts, const std::vector<std::string>& invoicedUnps,
+            const data::testing::Rows& head = {}, const data::testing::Rows& tail = {}) {
+    const std::string titles = "н.продажба,дата,час,сума,плащане,фактура,клиент,част"_cp;
+    const std::string rule(10, '=');
     data::testing::Rows rows;
+    if (!head.empty()) {
+      rows = head;
+      rows.push_back({});
+      for (int i = 1; i <= 8; ++i) rows.back().push_back(data::NthField(titles, i, ','));
+      rows.push_back({rule});
+    }
     for (const Receipt& r : receipts) {
       std::string payment = r.letters;
       payment.resize(4, ' ');
       rows.push_back({r.sale, kDate, r.mark, "3.40", payment + "0001 0001", "", "", ""});
       if (r.registered) sales_row(unp_of("DT000001", r.sale), r.sale, "0001", r.client);
     }
-    rows.push_back({"==========", "", "", "", "", "", "", ""});
-    ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(
-        kReceiptListTable, "10,11,12,14,14,13,25,10", "н.продажба,дата,час,сума,плащане,фактура,клиент,част"_cp, rows));
+    rows.push_back({rule, "", "", "", "", "", "", ""});
+    rows.insert(rows.end(), tail.begin(), tail.end());
+    const char* widths = "10,11,12,14,14,13,25,10";
+    if (head.empty()) {
+      ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(kReceiptListTable, widths, titles, rows));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(kReceiptListTable, widths, titles, {}));
+      data::BaseFObj list;
+      ASSERT_TRUE(list.Open(kReceiptListTable));
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        list.FillBuffer(' ');
+        for (std::size_t c = 0; c < rows[r].size(); ++c) list.PutCell(static_cast<int32_t>(c + 1), rows[r][c]);
+        ASSERT_TRUE(list.WriteRecord(static_cast<int32_t>(r + 1)));
+      }
+    }
     data::testing::Rows invoices;
     for (const std::string& unp : invoicedUnps) invoices.push_back({"ф.0000000001"_cp, kDate, "7", unp, "3.40", "P"});
     ASSERT_NO_FATAL_FAILURE(data::testing::make_disk_table(data::ReportsDirName + "\\ALLINVOICES.TLK",
@@ -150,8 +174,6 @@ TEST_F(ReceiptSelectDialogTest, EachRowTellsWhetherItsReceiptMayBeTaken) {
     bool movable;
   };
   const std::vector<Case> cases = {
-      {"the titles", 0, "Тази лиия не е бон"_cp, false},
-      {"the rule under them", 1, "Тази лиия не е бон"_cp, false},
       {"a free receipt", item_of("1"), "Свободен"_cp, true},
       {"invoiced", item_of("2"), "Върху този бон вече има издадена фактура"_cp, false},
       {"reversed", item_of("3"), "Този бон е сторниран"_cp, false},
@@ -160,7 +182,6 @@ TEST_F(ReceiptSelectDialogTest, EachRowTellsWhetherItsReceiptMayBeTaken) {
       {"covered by an invoice of the period", item_of("6"), "Тази лиия е вече прихваната"_cp, false},
       {"not in the sales register", item_of("7"), "Тази лиия не е бон"_cp, false},
       {"an invoice on the same number of another device", item_of("8"), "Свободен"_cp, true},
-      {"the closing rule", item_of("8") + 1, "Тази лиия не е бон"_cp, false},
   };
   for (const Case& c : cases) {
     select(c.item);
@@ -168,6 +189,55 @@ TEST_F(ReceiptSelectDialogTest, EachRowTellsWhetherItsReceiptMayBeTaken) {
     EXPECT_EQ(dlg().MovBtn1->Enabled, c.movable) << c.what;
   }
   EXPECT_FALSE(dlg().OKBtn->Enabled);
+}
+
+// The list as the receipt report writes it: the title, the period, the column
+// titles and a rule, the receipts, a closing rule and the total. The selection
+// moves from receipt to receipt and never stays on the other rows, whichever
+// key or click takes it there; the period row shows both its dates.
+TEST_F(ReceiptSelectDialogTest, TheSelectionKeepsToTheReceiptsAndTheHeadShowsThePeriod) {
+  open({{"1"}, {"2", "17"}, {"3"}}, {}, {{"оп."_cp, "Бонове"_cp}, {"д-д"_cp, "01.03.2024", "19.03.2024"}},
+       {{"3 реда"_cp, "", "", "10.20"}});
+  platform::ui::ListBox& list = *dlg().LBox1;
+  list.SetFocus();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string sale;  // the receipt selected after it
+  };
+  const std::vector<Case> cases = {
+      {"Down with nothing selected", [&] { headless::press_key(list, platform::ui::VK_DOWN); }, "1"},
+      {"Up from the first receipt", [&] { headless::press_key(list, platform::ui::VK_UP); }, "1"},
+      {"Down", [&] { headless::press_key(list, platform::ui::VK_DOWN); }, "2"},
+      {"Down to the last", [&] { headless::press_key(list, platform::ui::VK_DOWN); }, "3"},
+      {"Down from the last receipt", [&] { headless::press_key(list, platform::ui::VK_DOWN); }, "3"},
+      {"Home", [&] { headless::press_key(list, platform::ui::VK_HOME); }, "1"},
+      {"End", [&] { headless::press_key(list, platform::ui::VK_END); }, "3"},
+      {"a click on the title", [&] { select(0); }, "1"},
+      {"a click on the total", [&] { select(list.Items.Count() - 1); }, "3"},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(list.ItemIndex, item_of(c.sale)) << c.what;
+    EXPECT_EQ(dlg().Label1->Caption,
+              c.sale == "2" ? "Върху този бон вече има издадена фактура"_cp : "Свободен"_cp) << c.what;
+  }
+  headless::paint(list);
+  bool period = false;
+  for (const auto& op : headless::drawn(list))
+    if (op.kind == headless::DrawOp::Kind::kTextOut)
+      period = period || (op.text.find("01.03.2024") != std::string::npos &&
+                          op.text.find("19.03.2024") != std::string::npos);
+  EXPECT_TRUE(period) << "no row shows both dates of the period";
+}
+
+// A list without receipts selects nothing.
+TEST_F(ReceiptSelectDialogTest, AListWithoutReceiptsSelectsNothing) {
+  open({}, {});
+  headless::press_key(*dlg().LBox1, platform::ui::VK_DOWN);
+  EXPECT_EQ(dlg().LBox1->ItemIndex, -1);
+  EXPECT_EQ(dlg().Label1->Caption, "Тази лиия не е бон"_cp);
+  EXPECT_FALSE(dlg().MovBtn1->Enabled);
 }
 
 TEST_F(ReceiptSelectDialogTest, RowsAreDrawnInTheColoursOfTheirStatus) {

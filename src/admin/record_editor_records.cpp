@@ -240,12 +240,15 @@ void SetUpStock(TEditLForm& f) {
   }
   f.Label1->Caption = "Наименование:"_cp;
   f.Label1->Top = f.Edit1->Top;
-  f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Bottom(), f.Combo1->Width, f.Combo1->Height);
+  // The group and the unit as wide as the barcode below them: a unit's item
+  // ("НР   0    НЯМА РАЗМЕРНОСТ") is wider than a combo of its own width.
+  const int combo_width = std::max(f.Combo1->Width, f.Edit1->Width / 5 * 3);
+  f.Combo1->SetBounds(f.Edit1->Left, f.Edit1->Bottom(), combo_width, f.Combo1->Height);
   f.Combo1->Show();
   f.HintLabel1->Caption = "Група:"_cp;
   f.HintLabel1->Top = f.Combo1->Top;
   f.HintLabel1->Left = f.Label1->Left;
-  f.Combo2->SetBounds(f.Edit1->Left, f.Combo1->Bottom(), f.Combo2->Width, f.Combo2->Height);
+  f.Combo2->SetBounds(f.Edit1->Left, f.Combo1->Bottom(), combo_width, f.Combo2->Height);
   f.Combo2->Show();
   f.Label4->Caption = "Мярка:"_cp;
   f.Label4->Top = f.Combo2->Top;

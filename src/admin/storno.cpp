@@ -71,6 +71,7 @@ void ShowList(const std::string& table, int32_t inputState, const ReportPeriodRe
       list.TopIndex = 0;
       list.SetFocus();
       form.GridScrollBar->Hide();
+      form.GridHScrollBar->Hide();
     }
   }
   data::ReportOperatorFilter = operatorFilter;

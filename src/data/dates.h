@@ -20,6 +20,9 @@ struct PeriodRec {
 };
 
 extern int32_t ReceiptDaysBack;  // 3 unless a login or the report menu sets it
+// The most days ReceiptDaysBack reaches back: the operator's screen state
+// keeps it, and a log-in takes back 1 .. this many.
+inline constexpr int32_t kMaxReceiptDaysBack = 369;
 
 std::string FormatDateTimeRec(const SYSTEMTIME& rec, int mode, const std::string& sep);
 std::string FormatTimeRec(const SYSTEMTIME& rec, int mode, const std::string& sep);

@@ -402,7 +402,8 @@ std::string BuildGoodsTable(const std::vector<A4GoodsRow>& goods, const data::Do
       html += "<td>" + HtmlEscape(Cut(*cell, cell == &r.Code || cell == &r.Name ? 80 : 30));
     html += "</tr>";
   }
-  std::string total = data::FloatToDecimalsStr(document.Total, 4);
+  // The total in leva and stotinki, as the page's other sums.
+  std::string total = data::FloatToDecimalsStr(document.Total, 2);
   if (!document.DocType.empty() && document.DocType[0] == '6') total = "-" + data::TrimStr(total);
   html += "<tr><td><td>Сбор:<td><td><td><td><td><td>"_cp + HtmlEscape(Cut(total, 30)) + "<td></tr></table>";
   return html;

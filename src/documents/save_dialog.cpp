@@ -219,8 +219,10 @@ void TSaveSellDlg::MakeA4Document(bool receipt) {
   recipient.erase(kept == std::string::npos ? 0 : kept + 1);
   std::string text = "*" + recipient + (as_receipt ? "" : "*");
   CurrentDocumentKind.clear();
-  if (!mainwindow::EnterTextDialog(as_receipt ? "Получател по разписката"_cp : "Получател по фактурата"_cp,
-                                   "Име на получателя:"_cp, text)) {
+  const std::string caption = as_receipt            ? "Получател по разписката"_cp
+                              : DialogDocTypeIs('6') ? "Получател по кредитното известие"_cp
+                                                     : "Получател по фактурата"_cp;
+  if (!mainwindow::EnterTextDialog(caption, "Име на получателя:"_cp, text)) {
     // Without a recipient the document has no kind until the next choice.
     ReceiptDocumentFlag = flag_before_a4_;
     return;

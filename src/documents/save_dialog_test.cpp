@@ -933,7 +933,7 @@ TEST_F(SaveDialogTest, TheCreditNotesA4ButtonFollowsTheReversedDocument) {
     std::string caption, recipient_caption, number_text;
   };
   const std::vector<Case> cases = {
-      {"against an A4 invoice", "Ф.0000000003"_cp, "Кредитно А4"_cp, "Получател по фактурата"_cp,
+      {"against an A4 invoice", "Ф.0000000003"_cp, "Кредитно А4"_cp, "Получател по кредитното известие"_cp,
        "к.0000000042"_cp},
       {"against an A4 receipt", "Р.0000003"_cp, "Сторно А4"_cp, "Получател по разписката"_cp, "с.0000007"_cp},
   };

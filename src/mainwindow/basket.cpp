@@ -459,6 +459,12 @@ void UpdateBasketScrollBar() {
   bar.SmallChange = 1;
   bar.LargeChange = std::max(1, grid->VisibleRows());
   bar.SetPositionQuietly(GridViewState.TopRow - GridViewState.FixedRows);
+  platform::ui::ScrollBar& columns = *Form1->GridHScrollBar;
+  columns.Min = 1;
+  columns.Max = std::max(1, grid->ColumnCount - 1);
+  columns.SmallChange = 1;
+  columns.LargeChange = 1;
+  columns.SetPositionQuietly(std::max(1, GridViewState.LeftColumn));
 }
 
 bool BasketLocked() {
@@ -725,7 +731,7 @@ void EditLineQtyOrValue(int32_t& mode) {
       amount = data::NumberOrZero(CommandLineUOC);
     } else {
       amount = cash ? kAnySignAmount : old_price;
-      if (!EnterAmountDialog("Това ще остане само стойнот с една бройка"_cp,
+      if (!EnterAmountDialog("Това ще остане само стойност с една бройка"_cp,
                              cash ? "Сума за въвеждане/извеждане:"_cp : "Цена/Стойност:"_cp, amount)) {
         mode = -1;
         return;
@@ -743,7 +749,11 @@ void EditLineQtyOrValue(int32_t& mode) {
       CurrentClient.Name = data::ClientRefKey(doc.ClientRef);
     else if (amount != old_price)
       RecordAnnulled(line);
-    const std::string amount_text = data::CenterFloatStr(grid->Widths[kBasketPrice], amount);
+    // The amount as the line's price and value: with its cents ("50.00",
+    // "-20.00"), or with every decimal it has beyond them.
+    const std::string shown =
+        data::RoundFloat(2, amount) == amount ? data::FloatToDecimalsStr(amount, 2) : data::FloatToStrTrimmed(amount);
+    const std::string amount_text = data::TrimRightStr(data::CenterStr(shown, grid->Widths[kBasketPrice]));
     grid->SetCell(kBasketQuantity, line, "  1");
     grid->SetCell(kBasketPrice, line, amount_text);
     grid->SetCell(kBasketValue, line, amount_text);

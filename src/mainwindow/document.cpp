@@ -158,6 +158,7 @@ void ResetDocument() {
       grid->RowCount = 0;
     }
     Form1->GridScrollBar->Hide();
+    Form1->GridHScrollBar->Hide();
     Form1->SumPanel->Hide();
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "data/client_record.h"
 #include "data/dates.h"
@@ -209,6 +210,7 @@ void TForm1::InstallSaleScreenHandlers() {
     ShowPBoxMouseDown(button, shift, x, y);
   };
   GridScrollBar->OnChange = [this](ui::Component*) { GridScrollBarScroll(); };
+  GridHScrollBar->OnChange = [this](ui::Component*) { GridHScrollBarScroll(); };
   VScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
   HScrollBar->OnChange = [this](ui::Component* sender) { VScrollBarScroll(sender); };
   OnMouseWheel = [this](ui::Component*, ui::TShiftState, int delta, int, int) { FormMouseWheel(delta); };
@@ -595,10 +597,10 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
   const bool with_shift = (shift & ui::ssShift) != 0;
   switch (key) {
     case ui::VK_F1:
-      if (with_shift)
-        OpenManual();
-      else if (MainMenu1->Items->Count() == 0 || sale_screen)
-        ToggleHelpMemo();
+      // Shift+F1 was taken as the key went down (by the menu's shortcut in
+      // the browser): Shift may be let go before F1.
+      if (std::exchange(ManualKeyHeld, false) || with_shift) break;
+      if (MainMenu1->Items->Count() == 0 || sale_screen) ToggleHelpMemo();
       break;
     case ui::VK_F2:
       if (!logged_in) break;
@@ -666,6 +668,11 @@ void TForm1::FormKeyUp(uint16_t& key, ui::TShiftState shift) {
 }
 
 void TForm1::FormKeyDown(uint16_t& key, ui::TShiftState shift) {
+  if (key == ui::VK_F1 && (shift & ui::ssShift) != 0) {
+    // Once per press: a held key repeats its key-down.
+    if (!std::exchange(ManualKeyHeld, true)) OpenManual();
+    return;
+  }
   if (StockBox->Visible) {
     if (key == ui::VK_F3) {
       StockListSearchNext();

@@ -201,9 +201,11 @@ void TForm1::ShowStateHelp() {
       AddHelpLine(memo, "Въведете шифър на стока"_cp);
       if (typed.empty()) {
         AddHelpLine(memo, " / отваря списък стоки | * Меню отчети"_cp);
+        // The line above names the report menu already; "n" (or "н") alone
+        // is the key of a cash in or out.
         if (!lines)
-          AddLines(memo, {" / n Служебно въвеждане / извеждане"_cp,
-                          " * Меню отчети | F5 - клиенти | F9 - нова стока"_cp, " . изход"_cp});
+          AddLines(memo, {" n Служебно въвеждане / извеждане"_cp, " F5 - клиенти | F9 - нова стока"_cp,
+                          " . изход"_cp});
       } else if (LooksLikePartNumber(typed)) {
         AddHelpLine(memo, " Enter установи номер част"_cp);
       } else {

@@ -382,6 +382,7 @@ void TForm1::UpdateSaleButtons() {
   DGrupBtn->Enabled = lines > 0 && doc.StornoDocNumber == 0;
 
   GridScrollBar->Visible = FGrid && lines > 0 && sale_screen && !lists;
+  GridHScrollBar->Visible = GridScrollBar->Visible && BasketColumnsCut;
   ClieBtn->Enabled = !lists;
   UmnuBtn->Enabled = !lists;
   SrvMBtn->Enabled = !lists && lines == 0;
@@ -448,6 +449,16 @@ void TForm1::FitGridToBox(ui::PaintBox& box) {
   FGrid->Canvas = box.Canvas;
   box.Canvas->Font.Name = box.Font.Name;
   FGrid->SetClientSize(box.Width - bar.Width, box.Height);
+  if (CurrentDocument.ScreenMode == 1) {
+    FGrid->ComputeColumnEdges();
+    BasketColumnsCut = FGrid->ColumnEdges[static_cast<std::size_t>(FGrid->ColumnCount - 1)] > FGrid->ClientWidth;
+    if (!BasketColumnsCut) GridViewState.LeftColumn = 1;
+    const int strip = BasketColumnsCut ? GridHScrollBar->Height : 0;
+    FGrid->SetClientSize(box.Width - bar.Width, std::max(0, box.Height - strip));
+    GridHScrollBar->SetBounds(box.Left, box.Bottom() - GridHScrollBar->Height, box.Width - bar.Width,
+                              GridHScrollBar->Height);
+    GridHScrollBar->Visible = BasketColumnsCut && GridScrollBar->Visible;
+  }
   FGrid->SetFirstColumn(std::max(1, GridViewState.LeftColumn));
 }
 
@@ -515,6 +526,14 @@ void TForm1::GridScrollBarScroll() {
   view.TopRow = std::max(1, GridScrollBar->Position());
   FGrid->ClampDataCell(view.CurrentRow, view.CurrentColumn);
   FGrid->CurrentScreenRow = view.CurrentRow - view.TopRow + 1;
+  RepaintBasket();
+}
+
+void TForm1::GridHScrollBarScroll() {
+  if (!FGrid) return;
+  GridViewRec& view = GridViewState;
+  view.LeftColumn = std::clamp(GridHScrollBar->Position(), 1, std::max(1, FGrid->ColumnCount - 1));
+  FGrid->SetFirstColumn(view.LeftColumn);
   RepaintBasket();
 }
 

@@ -132,6 +132,10 @@ void TForm1::CreateBasketArea() {
   GridScrollBar->Kind = ui::TScrollBarKind::sbVertical;
   GridScrollBar->Visible = false;
   GridScrollBar->TabStop = false;
+  GridHScrollBar = PlaceControl(new ui::ScrollBar(this), 8, 533, 991, 17);
+  GridHScrollBar->Kind = ui::TScrollBarKind::sbHorizontal;
+  GridHScrollBar->Visible = false;
+  GridHScrollBar->TabStop = false;
 
   SumPanel = PlaceControl(new ui::Panel(this), 876, 556, 140, 40);
   SumPanel->Color = 0xFFE8E0;

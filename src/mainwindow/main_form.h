@@ -50,6 +50,9 @@ class TForm1 : public ui::Form {
   // The basket, its total, the key-help lines and the two lists.
   ui::PaintBox* GridBox;
   ui::ScrollBar* GridScrollBar;
+  // Scrolls the basket's columns; shown with GridScrollBar while the columns
+  // are wider than the basket (the barcode of a narrow window).
+  ui::ScrollBar* GridHScrollBar;
   ui::Panel* SumPanel;
   ui::Memo* HMemo;
   ui::ListBox* StockBox;
@@ -114,7 +117,8 @@ class TForm1 : public ui::Form {
   void DBoxExit();
   // The function keys (F1 .. F12) on their release.
   void FormKeyUp(uint16_t& key, ui::TShiftState shift);
-  // The grid's cursor keys, and F3 and Esc in the lists.
+  // Shift+F1 (the manual, once per press), the grid's cursor keys, and F3 and
+  // Esc in the lists.
   void FormKeyDown(uint16_t& key, ui::TShiftState shift);
   // The one handler of the ten buttons of SetPanel.
   void BonBtnClick(ui::Component* sender);
@@ -151,7 +155,9 @@ class TForm1 : public ui::Form {
   // repainted.
   void ScrollBar12Change(ui::Component* sender);
   // The grid's client size := the box's width less the scroll bar beside it, by
-  // its height; the column positions recomputed.
+  // its height; the column positions recomputed. On the sale screen, when the
+  // columns are wider than that, the grid leaves the box's bottom strip to
+  // GridHScrollBar.
   void FitGridToBox(ui::PaintBox& box);
   // The basket's paint handler: the visible rows from the operator's working
   // table of sold items (of service sums for a service cash document).
@@ -169,6 +175,8 @@ class TForm1 : public ui::Form {
   void RefreshGridView(int32_t screenRow, int32_t column);
   // The basket's scroll bar moved: the top row follows it.
   void GridScrollBarScroll();
+  // The basket's column bar moved: the first shown column follows it.
+  void GridHScrollBarScroll();
   // The browser's scroll bars moved: VScrollBar sets the top row, HScrollBar
   // the first column; the cursor is kept inside the table.
   void VScrollBarScroll(ui::Component* sender);
@@ -243,6 +251,11 @@ class TForm1 : public ui::Form {
   void SaleKeyServiceDeposit(char& key, const std::string& text, bool alt);
 
   uint8_t AltPressed = 0;
+  // Shift+F1 opened the manual as F1 went down; F1's release then does
+  // nothing, whichever key is let go first.
+  bool ManualKeyHeld = false;
+  // The basket's columns are wider than its box (FitGridToBox).
+  bool BasketColumnsCut = false;
 };
 
 // The main window (set as soon as its construction begins).

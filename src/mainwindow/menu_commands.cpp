@@ -17,6 +17,7 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/dialogs/progress_window.h"
+#include "mainwindow/dialogs/question_form.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/stock_list.h"
 #include "platform/files.h"
@@ -38,6 +39,8 @@ MenuWordList PopupMenuWords;
 MenuWordList StockMenuWords;
 MenuWordList InvoiceMenuWords;
 std::string SessionCsvSeparator = "#9";
+const std::string kCloseQuestionCaption = "Изход"_cp;
+const std::string kCloseQuestion = "Желаете ли да затворите програмата?"_cp;
 const std::string ProgramVersion = "8.4";
 
 namespace {
@@ -102,6 +105,9 @@ void OpenStockList() {
 void RunMenuWord(const std::string& word) {
   const int32_t lines = CurrentDocument.LineCount;
   if (word == "EXIT") {
+    // The close itself is never refused (the shut-down always runs): the
+    // question is asked before it, and "Отказ" only leaves the close unasked.
+    if (!ConfirmDialog(kCloseQuestionCaption, kCloseQuestion)) return;
     data::TerminateFlag = true;
     if (Form1) Form1->Close();
   } else if (word == "LOAD") {

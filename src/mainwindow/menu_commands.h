@@ -26,6 +26,11 @@ extern MenuWordList InvoiceMenuWords;
 // data::CsvSeparator.
 extern std::string SessionCsvSeparator;
 
+// The question "Изход" / "Желаете ли да затворите програмата?" that the menu's
+// "Изход" (Alt+X) asks before it closes the main window.
+extern const std::string kCloseQuestionCaption;
+extern const std::string kCloseQuestion;
+
 // The program's version as the about box shows it ("8.4").
 extern const std::string ProgramVersion;
 
@@ -38,7 +43,8 @@ bool MenuCommandsHeldOff();
 // Runs the command of a menu word, the word compared exactly (case included);
 // a word no menu knows does nothing, and so does a word while the commands are
 // held off. Every word first sets data::CsvSeparator := SessionCsvSeparator.
-//   EXIT                 TerminateFlag set and the main window closed
+//   EXIT                 the question kCloseQuestion; on "Да" TerminateFlag set
+//                        and the main window closed
 //   LOAD                 SelectionRange reset, Admin.OpenTableFromDiscHook
 //   SETPERIOD            a click on the period button DtBtn
 //   LOADR<kind>          Admin.ShowReportHook(kind, 1) for 1 .. 5, 101, 102, 200,

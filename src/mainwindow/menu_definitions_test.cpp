@@ -132,7 +132,7 @@ TEST_F(MenuBuildTest, TheAdministratorsMenuBar) {
             "    по текущата клетка {MASKEXTRACT1} #51 M51\n"
             "    по търсената дума {MASKEXTRACT2} #52 M52\n"
             "Помощ\n"
-            "  Ръководство {HELP} #53 M53\n"
+            "  Ръководство [Shift+F1] {HELP} #53 M53\n"
             "  Включи/изключи помощен прозорец [F1] {TOGGLEHELP} #54 M54\n"
             "  -\n"
             "  Версия {VERSION} #55 M55\n");

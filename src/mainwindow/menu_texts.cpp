@@ -90,7 +90,7 @@ menu (5,3,3)
 menu (5,4)
 
 menu Помощ (6)
-menu Ръководство (6,1) HELP;
+menu Ръководство (6,1) HELP; 112, SHIFT
 menu Включи/изключи помощен прозорец (6,2) TOGGLEHELP; 112;
 menu - (6,3);
 menu Версия (6,4) VERSION;

@@ -136,7 +136,7 @@ void ApplyHelpState(int32_t operatorCode) {
   const std::string help = OperatorStateCell(operatorCode, data::operator_state::kHelp);
   CurrentDocument.HelpMemoVisible = data::NthWord(help, 1) == "1" ? 1 : 0;
   const int32_t days = data::StrToIntOrZero(data::NthWord(help, 2));
-  if (days > 0 && days < 370) data::ReceiptDaysBack = days;
+  if (days > 0 && days <= data::kMaxReceiptDaysBack) data::ReceiptDaysBack = days;
 }
 
 // A box is on the screen whose closing ends the run, whenever the run is to
@@ -388,7 +388,8 @@ void EndOperatorSession() {
   form.UserLabel->Caption.clear();
   form.CodeEdit->SetText("");
   for (ui::Control* c : std::initializer_list<ui::Control*>{form.StockBox, form.DBox, form.SumPanel, form.GridBox,
-                                                            form.GridScrollBar, form.ShowPanel})
+                                                            form.GridScrollBar, form.GridHScrollBar,
+                                                            form.ShowPanel})
     c->Hide();
   FreeSessionMenus();
   if (TSGrid* grid = form.FGrid) {

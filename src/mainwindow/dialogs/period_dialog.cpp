@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "data/dates.h"
 #include "data/strings.h"
@@ -54,11 +55,18 @@ bool IsPeriodDate(const std::string& text) {
   return year <= kLastYear;
 }
 
-bool IsValidPeriod(const std::string& date1, const std::string& date2) {
+bool IsValidPeriod(const std::string& date1, const std::string& date2) { return PeriodRefusal(date1, date2).empty(); }
+
+std::string PeriodRefusal(const std::string& date1, const std::string& date2) {
   const std::string d1 = data::CutStr(date1);
   const std::string d2 = data::CutStr(date2);
-  if (!IsPeriodDate(d1) || !IsPeriodDate(d2)) return false;
-  return data::DateToSortable(d2) >= data::DateToSortable(d1);
+  for (const auto& [date, name] : {std::pair{&d1, "От Дата"_cp}, std::pair{&d2, "До Дата"_cp}}) {
+    const std::string shown = data::TrimStr(*date);
+    if (shown.empty()) return "Въведете "_cp + name;
+    if (!IsPeriodDate(*date)) return "Невалидна "_cp + name + ": " + shown;
+  }
+  if (data::DateToSortable(d2) < data::DateToSortable(d1)) return "До Дата е преди От Дата"_cp;
+  return {};
 }
 
 std::string NormalisedPeriodDate(const std::string& text) {
@@ -92,6 +100,13 @@ TRepSDlg::TRepSDlg() {
   MakeDateField(this, 80, LE_Date2Label, LE_Date2);
   TodayBtn = MakeButton(this, 376, 40, 113);
   MonthBtn = MakeButton(this, 376, 80, 113);
+  // Between the dates and the buttons, left of MonthBtn.
+  ReasonLabel = new ui::Label(this);
+  ReasonLabel->SetBounds(16, 106, 355, 20);
+  ReasonLabel->Font.Name = "Courier New";
+  ReasonLabel->Font.Bold = true;
+  ReasonLabel->Font.Size = DialogFontSize;
+  ReasonLabel->Font.Color = ui::clRed;
 
   LE_Date1->OnChange = [this](ui::Component* sender) { LE_Date1Change(sender); };
   LE_Date2->OnChange = [this](ui::Component* sender) { LE_Date1Change(sender); };
@@ -104,7 +119,12 @@ TRepSDlg::TRepSDlg() {
 
 void TRepSDlg::LE_Date1Change(ui::Component* sender) {
   if (sender != LE_Date1 && sender != LE_Date2) return;
-  OkBtn->Enabled = ValidateRepDialog(*this);
+  ShowPeriodState();
+}
+
+void TRepSDlg::ShowPeriodState() {
+  ReasonLabel->Caption = PeriodRefusal(LE_Date1->Text(), LE_Date2->Text());
+  OkBtn->Enabled = ReasonLabel->Caption.empty();
 }
 
 void TRepSDlg::TodayBtnClick(ui::Component* sender) {
@@ -129,7 +149,7 @@ void SetUpRepDialog(TRepSDlg& form, const std::string& date1, const std::string&
   form.CancelBtn->Caption = "Отказ"_cp;
   form.LE_Date1->SetTextQuietly(date1);
   form.LE_Date2->SetTextQuietly(date2);
-  form.OkBtn->Enabled = ValidateRepDialog(form);
+  form.ShowPeriodState();
 }
 
 bool ValidateRepDialog(const TRepSDlg& form) { return IsValidPeriod(form.LE_Date1->Text(), form.LE_Date2->Text()); }

@@ -19,6 +19,11 @@ bool IsPeriodDate(const std::string& text);
 // not before the first; the dates are compared as numbers, so "1.3.2024" is
 // 01.03.2024.
 bool IsValidPeriod(const std::string& date1, const std::string& date2);
+// Why the texts make no period, for the user: "Въведете От Дата" (or "До
+// Дата") for an empty one, "Невалидна От Дата: " (or "До Дата") and the text
+// for one that is no such date, "До Дата е преди От Дата"; empty exactly when
+// IsValidPeriod holds.
+std::string PeriodRefusal(const std::string& date1, const std::string& date2);
 // A period date as dd.mm.yyyy ("1.3.2024" gives "01.03.2024"); a text that is
 // no such date is returned as it stands (cut to 255 characters).
 std::string NormalisedPeriodDate(const std::string& text);
@@ -36,16 +41,20 @@ class TRepSDlg : public ui::Form {
   ui::Edit* LE_Date2;
   ui::Button* TodayBtn;
   ui::Button* MonthBtn;
+  ui::Label* ReasonLabel;  // under the dates: why OkBtn is disabled (PeriodRefusal)
 
-  // Either edit changed: OkBtn enabled exactly when the pair is a period.
+  // Either edit changed: OkBtn enabled exactly when the pair is a period, and
+  // ReasonLabel says why when it is not.
   void LE_Date1Change(ui::Component* sender);
   // TodayBtn: today as both dates; MonthBtn: the first and the last day of
   // this month (the local date). The dialog stays open.
   void TodayBtnClick(ui::Component* sender);
+  // OkBtn and ReasonLabel from the two edits.
+  void ShowPeriodState();
 };
 
 // The texts and fonts of the dialog, the two dates into the edits, OkBtn
-// enabled as ValidateRepDialog says.
+// enabled as ValidateRepDialog says and ReasonLabel with its reason.
 void SetUpRepDialog(TRepSDlg& form, const std::string& date1, const std::string& date2);
 // The two edits make a period (IsValidPeriod).
 bool ValidateRepDialog(const TRepSDlg& form);

@@ -96,6 +96,36 @@ TEST(PeriodDialog, OkFollowsEveryKeystrokeAndStartsFromTheDatesGiven) {
   EXPECT_FALSE(d.OkBtn->Enabled);
 }
 
+// Beside the dates the dialog says why "Да" is off, after every keystroke and
+// from the dates it opens with; nothing when the period is good.
+TEST(PeriodDialog, SaysWhyOkIsOff) {
+  struct Case {
+    const char* what;
+    std::string from, to, reason;
+  };
+  const std::vector<Case> cases = {
+      {"a day the month has not", "31.02.2024", "15.03.2024", "Невалидна От Дата: 31.02.2024"},
+      {"a second date that is no date", "01.03.2024", "1.1.99999", "Невалидна До Дата: 1.1.99999"},
+      {"reversed", "16.03.2024", "15.03.2024", "До Дата е преди От Дата"},
+      {"no second date", "01.03.2024", " ", "Въведете До Дата"},
+      {"no dates", "", "", "Въведете От Дата"},
+      {"a period", "1.3.2024", "15.03.2024", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRepSDlg d;
+    SetUpRepDialog(d, c.from, c.to);
+    EXPECT_EQ(platform::cp1251_to_utf8(d.ReasonLabel->Caption), c.reason);
+    EXPECT_EQ(d.OkBtn->Enabled, c.reason.empty());
+    SetUpRepDialog(d, "01.03.2024", "31.03.2024");
+    EXPECT_EQ(d.ReasonLabel->Caption, "");
+    d.LE_Date1->user_changed_text(c.from);
+    d.LE_Date2->user_changed_text(c.to);
+    EXPECT_EQ(platform::cp1251_to_utf8(d.ReasonLabel->Caption), c.reason);
+    EXPECT_EQ(d.OkBtn->Enabled, c.reason.empty());
+  }
+}
+
 TEST(PeriodDialog, TodayAndThisMonthAreTheLocalDate) {
   // Half past midnight on 1 February: the UTC date may still be 31 January.
   const platform::SYSTEMTIME now{2024, 2, 4, 1, 0, 30, 0, 0};

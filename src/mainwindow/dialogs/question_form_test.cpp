@@ -135,7 +135,7 @@ TEST_F(AddPFrmTest, AmountDialogGivesTheNumberAndCancelKeepsTheAmount) {
 // The title bar shows the whole caption: a long one widens the form, a short
 // one leaves it as it is.
 TEST_F(AddPFrmTest, TheFormIsAsWideAsItsCaptionNeeds) {
-  for (const std::string& caption : {"c"s, "Това ще остане само стойнот с една бройка"_cp}) {
+  for (const std::string& caption : {"c"s, "Това ще остане само стойност с една бройка"_cp}) {
     double amount = 1;
     int width = 0, needed = 0;
     answer(
