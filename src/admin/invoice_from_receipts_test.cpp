@@ -354,7 +354,8 @@ TEST_F(InvoiceFromIndexedReceiptsTest, TheReceiptsFoundThroughTheIndexAreThoseTh
   ASSERT_TRUE(platform::file_exists(data::RecordRunIndexName(data::RegisterFileName(kPeriod, 3), kSaleKeyTag)));
   ASSERT_NO_FATAL_FAILURE(append_records(3, items));
   ASSERT_NO_FATAL_FAILURE(append_records(2, payments));
-  const std::string odd = "DT000001-0001-0099999";
+  // (Shorter than the column, which leaves room for the blank.)
+  const std::string odd = "DT000001-0001-99999";
   receipt(" " + data::LowerCaseStr(odd), 99999, "", {{"000001", "1", "2", "", "2.00"}, {"000002", "3", "1", "", "3.00"}},
           {{"P", "4.17", "0.83"}});
 
@@ -366,6 +367,8 @@ TEST_F(InvoiceFromIndexedReceiptsTest, TheReceiptsFoundThroughTheIndexAreThoseTh
   // Every receipt but the one that is nowhere gave lines and an invoice row.
   EXPECT_GE(scanned.sample.size(), receipts.size() - 1);
   EXPECT_GE(scanned.lines.size(), receipts.size() - 1);
+  ASSERT_FALSE(scanned.sample.empty());
+  EXPECT_NE(scanned.sample.back().find("0099999"), std::string::npos) << "the receipt of the odd cells";
   EXPECT_EQ(indexed, scanned);
   // Once the registers have settled, the index found for the first receipt
   // serves the others.

@@ -74,8 +74,11 @@ const data::RecordRunIndex* SaleIndex(data::BaseFObj& table) {
   const std::string index_name = data::RecordRunIndexName(table.TableName, kSaleKeyTag);
   data::FileStamp data_stamp, index_stamp;
   const bool stamped = data::FileStampOf(table.TableName, data_stamp);
-  if (kept.size() >= kKeptIndexes && !kept.count(table.TableName)) kept.clear();
-  KeptIndex& k = kept[table.TableName];
+  // By the full path: the same name in another data directory is another
+  // file.
+  const std::string& path = table.OpenedPath();
+  if (kept.size() >= kKeptIndexes && !kept.count(path)) kept.clear();
+  KeptIndex& k = kept[path];
   if (k.valid && stamped && data_stamp == k.data && data::FileStampOf(index_name, index_stamp) &&
       index_stamp == k.index && k.runs.covered() == table.LastRecord)
     return &k.runs;
