@@ -17,8 +17,10 @@ namespace orvel::admin {
 // upper-cased, equals unp trimmed and upper-cased (BaseFObj::FindNext exact),
 // then the records after it while their column 1 does, at most range records
 // in all. Found through the file's run index by sale, which is brought up to
-// date with the file (and written, as the reports write it); by
-// ScannedSaleRun when the index cannot be had. None while an error is pending.
+// date with the file (and written, as the reports write it) and kept in
+// memory for the next lookup while neither the file nor the index file
+// changes; by ScannedSaleRun when the index cannot be had. None while an
+// error is pending.
 std::vector<std::string> IndexedSaleRun(data::BaseFObj& table, const std::string& unp, int32_t range);
 
 // The same run found by reading the file from record 0 on.
