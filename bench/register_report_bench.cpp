@@ -109,18 +109,7 @@ void make_payment_kinds() {
 }
 
 bool generate() {
-  testing::RegisterMonths wanted;
-  wanted.last_period = "2411";
-  wanted.months = g_months;
-  wanted.documents_per_day = 800;
-  wanted.max_lines = 9;
-  wanted.items = 5000;
-  wanted.operators = 3;
-  wanted.second_device_serial = "DT000002";
-  wanted.card_every = 4;
-  wanted.combined_every = 20;
-  wanted.storno_every = 200;
-  wanted.receipt_invoices = true;
+  testing::RegisterMonths wanted = testing::busy_months("2411", g_months);
   wanted.withdrawals = true;
   testing::GeneratedRegisters out;
   const bool ok = testing::generate_registers(wanted, out);

@@ -4,6 +4,7 @@
 
 #include "admin/receipt_select_dialog.h"
 #include "admin/report_state.h"
+#include "admin/sale_rows.h"
 #include "admin/storno_lists.h"
 #include "data/browser_state.h"
 #include "data/client_record.h"
@@ -65,23 +66,15 @@ std::string Cell(const data::BaseFObj& table, const std::string& record, int32_t
   return data::TrimStr(text);
 }
 
-// The records of the run of rows whose column 1 (the УНП) is unp: from the
-// first such row, at most kReceiptRunRange rows on.
-std::vector<std::string> ReceiptRun(const std::string& file, const std::string& unp) {
-  std::vector<std::string> rows;
-  if (unp.empty() || !data::TableExists(file) || data::ErrorPending()) return rows;
-  data::BaseFObj table;
-  if (!table.Open(file)) return rows;
-  int32_t row = 0;
-  if (!table.FindNext(unp, row, lines_reg::kUnp, true)) return rows;
-  const std::string key = data::UpperCaseStr(data::TrimStr(unp));
-  std::string record;
-  for (int32_t r = row; r <= table.LastRecord && r < row + kReceiptRunRange; ++r) {
-    table.ReadRecordTo(r, record);
-    if (data::UpperCaseStr(Cell(table, record, lines_reg::kUnp)) != key) break;
-    rows.push_back(record);
-  }
-  return rows;
+// The records of the run of a receipt's rows in a register file of its month
+// (column 1, the УНП, is unp), at most kReceiptRunRange of them; the file is
+// left open in table.
+std::vector<std::string> ReceiptRun(const std::string& file, const std::string& unp, ReceiptRowSearch search,
+                                    data::BaseFObj& table) {
+  if (unp.empty() || !data::TableExists(file) || data::ErrorPending()) return {};
+  if (!table.Open(file)) return {};
+  return search == ReceiptRowSearch::kScan ? ScannedSaleRun(table, unp, kReceiptRunRange)
+                                           : IndexedSaleRun(table, unp, kReceiptRunRange);
 }
 
 // The discount amount of a register line of value: "p" a percent of the
@@ -136,12 +129,14 @@ void BuildCombinedPaymentText(std::string& text) {
 }
 
 void LoadEarlierReceipt(const std::string& period, const std::string& sale, const std::string& unp,
-                        ImportLineBuffer& buffer, int32_t& paymentRows) {
+                        ImportLineBuffer& buffer, int32_t& paymentRows, ReceiptRowSearch search) {
   if (period.empty() || unp.empty()) return;
   data::DocumentRec& doc = CurrentDocument;
 
   // The lines.
-  const std::vector<std::string> lines = ReceiptRun(data::RegisterFileName(period, lines_reg::kKind), unp);
+  data::BaseFObj layout;
+  const std::vector<std::string> lines =
+      ReceiptRun(data::RegisterFileName(period, lines_reg::kKind), unp, search, layout);
   bool sample_row = false;
   if (!lines.empty()) {
     if (OrderHeader.LineCount + static_cast<int32_t>(lines.size()) > kMaxReceiptInvoiceLines ||
@@ -149,8 +144,6 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
       platform::ui::ShowMessage("Твърде много редове за една фактура - бон "_cp + sale + " не е зареден"_cp);
       return;
     }
-    data::BaseFObj layout;
-    layout.Open(data::RegisterFileName(period, lines_reg::kKind));
     double total = 0;
     for (const std::string& record : lines) {
       ImportLineRec& line = buffer[static_cast<std::size_t>(OrderHeader.LineCount++)];
@@ -185,6 +178,7 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
       sample_row = true;
     }
   }
+  layout.Close();
 
   // The client, from the first receipt.
   const std::string sales_file = data::RegisterFileName(period, sales_reg::kKind);
@@ -204,9 +198,8 @@ void LoadEarlierReceipt(const std::string& period, const std::string& sale, cons
   // The payments.
   if (sample_row) {
     const std::string file = data::RegisterFileName(period, payments_reg::kKind);
-    const std::vector<std::string> payments = ReceiptRun(file, unp);
     data::BaseFObj layout;
-    if (!payments.empty()) layout.Open(file);
+    const std::vector<std::string> payments = ReceiptRun(file, unp, search, layout);
     int32_t n = 0;
     if (!payments.empty() && data::VDiskOpenTable(InvoiceSample())) {
       data::VTableObj& sample = *data::CurrentVTable;

@@ -31,6 +31,11 @@ inline constexpr int32_t kMaxReceiptInvoiceLines = 180;
 // The command (the menu word OPENINVBOX).
 void OpenInvoiceFromReceipt();
 
+// How a receipt's rows are found in the sold items and the payments of its
+// month: through each file's run index by sale (admin/sale_rows.h), or by
+// reading the file from its first record, which finds the same rows.
+enum class ReceiptRowSearch { kRunIndex, kScan };
+
 // Loads the receipt of the УНП (sale number sale) of period YYMM into the
 // buffer (its lines from OrderHeader.LineCount + 1 on), the invoice sample
 // and the current document's client and payment; paymentRows counts the
@@ -38,7 +43,8 @@ void OpenInvoiceFromReceipt();
 // receipt whose lines would take the document beyond
 // kMaxReceiptInvoiceLines is refused whole, with a message.
 void LoadEarlierReceipt(const std::string& period, const std::string& sale, const std::string& unp,
-                        documents::ImportLineBuffer& buffer, int32_t& paymentRows);
+                        documents::ImportLineBuffer& buffer, int32_t& paymentRows,
+                        ReceiptRowSearch search = ReceiptRowSearch::kRunIndex);
 
 // The payment parts of ReceiptPaymentList: "name:amount" (2 decimals) for
 // each entry in order, joined by blanks; equal kinds are not merged.

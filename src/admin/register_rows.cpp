@@ -382,13 +382,15 @@ constexpr int32_t kUnpColumn = data::sales_register::kUnp;
 
 }  // namespace
 
-void PeriodRows::IndexKeys() {
-  const data::FMTObj layout = layout_;
-  const data::RecordKeyFn key_of = [layout](std::string_view record) {
+data::RecordKeyFn SaleKeyOf(const data::FMTObj& layout) {
+  return [layout](std::string_view record) {
     std::string scratch;
     return SaleKeyHash(UpperKey(RecordCellView(layout, record, kUnpColumn), scratch));
   };
-  constexpr uint32_t kSaleKeyTag = data::kSaleKeyFamily << 24 | 2;
+}
+
+void PeriodRows::IndexKeys() {
+  const data::RecordKeyFn key_of = SaleKeyOf(layout_);
   DropFront();
   for (File& f : files_) {
     if (!f.table->IsOpen() || !f.keys.update(*f.table, kSaleKeyTag, key_of, &f.scanned)) return;

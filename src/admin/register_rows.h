@@ -147,6 +147,12 @@ class FirstRowIndex {
 // The hash of a key (upper-cased, as UpperKey gives it) by which the run
 // index of the sold items finds a sale's rows.
 uint64_t SaleKeyHash(std::string_view key);
+// The run index by sale of a register file: its tag, and its key of a plain
+// record under the register's layout, the SaleKeyHash of column 1 (the УНП)
+// without its trailing blanks, upper-cased. Every reader of the index makes
+// it with these, so that one index file serves them all.
+inline constexpr uint32_t kSaleKeyTag = data::kSaleKeyFamily << 24 | 2;
+data::RecordKeyFn SaleKeyOf(const data::FMTObj& layout);
 
 // The key of a row as the row filter's equality compares it: upper-cased
 // (Windows-1251). A key of ASCII capitals, digits and signs is its own upper

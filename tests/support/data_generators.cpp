@@ -152,6 +152,22 @@ bool append_generated_stock(int32_t first, int32_t count) {
   return !ec;
 }
 
+RegisterMonths busy_months(const std::string& lastPeriod, int32_t months) {
+  RegisterMonths wanted;
+  wanted.last_period = lastPeriod;
+  wanted.months = months;
+  wanted.documents_per_day = 800;
+  wanted.max_lines = 9;
+  wanted.items = 5000;
+  wanted.operators = 3;
+  wanted.second_device_serial = "DT000002";
+  wanted.card_every = 4;
+  wanted.combined_every = 20;
+  wanted.storno_every = 200;
+  wanted.receipt_invoices = true;
+  return wanted;
+}
+
 bool generate_registers(const RegisterMonths& wanted, GeneratedRegisters& out) {
   out = {};
   if (wanted.last_period.size() != 4 || wanted.months < 1 || wanted.items < 1 || wanted.max_lines < 1 ||

@@ -99,4 +99,10 @@ struct GeneratedRegisters {
 // prices including VAT. False when a table error is pending afterwards.
 bool generate_registers(const RegisterMonths& wanted, GeneratedRegisters& out);
 
+// The busy months the benchmarks run on, months of them ending with
+// lastPeriod: 800 receipts a day of 1 .. 9 lines of 5,000 items, three
+// cashiers and two devices, every fourth paid by card and every twentieth in
+// two parts, a storno line every 200th, invoices over receipts.
+RegisterMonths busy_months(const std::string& lastPeriod, int32_t months);
+
 }  // namespace orvel::testing
