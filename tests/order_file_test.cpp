@@ -28,6 +28,7 @@
 #include "device/com_port.h"
 #include "device/tcp_unit.h"
 #include "support/finish_fixture.h"
+#include "support/order_text.h"
 #include "support/simulator_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -59,12 +60,7 @@ class OrderFileTest : public ::testing::Test {
 
   // Writes the order (fields joined by TAB, Windows-1251) and runs it.
   bool run(const Rows& rows) {
-    std::string text;
-    for (const auto& row : rows) {
-      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
-      text += "\r\n";
-    }
-    EXPECT_TRUE(platform::write_file_atomic(order_, text));
+    EXPECT_TRUE(platform::write_file_atomic(order_, order_text(rows)));
     return again();
   }
   bool again() {
@@ -364,12 +360,7 @@ TEST_F(OrderFileTest, TheBatchRunsFirstIdleMomentRunsTheOrderAndCloses) {
     SCOPED_TRACE(c.what);
     platform::delete_file(order_);
     if (c.write) {
-      std::string text;
-      for (const auto& row : c.rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
-        text += "\r\n";
-      }
-      ASSERT_TRUE(platform::write_file_atomic(order_, text));
+      ASSERT_TRUE(platform::write_file_atomic(order_, order_text(c.rows)));
     }
     documents::OrderFileName = order_;
     mainwindow::HiddenEntryFlag = 0;
