@@ -17,23 +17,27 @@
 // reply it wrote, and the result the order run gave the calling program.
 // Screen texts are not recorded.
 //
-// What is pinned or left out, as it varies between two runs of the same
-// sales: the clock is fixed (every date and time in the files and frames);
-// the protocol's pauses are skipped (the simulated device reads the stream
-// as it comes), so the run takes no longer than its exchanges; the order is
-// named from the data directory (the event log keeps its name); REGS\ZDSTACK.DOU
-// is left out: it is the image of the in-memory tables taken at start-up,
-// which holds the data set's first entry keys hashed with its random salt,
-// and the sales do not write it. The temporary directory's path and the
-// process id appear in none of the recorded bytes.
+// What is pinned or left out, as it would vary between two runs of the same
+// sales (nothing is rewritten in the recorded bytes): the clock is fixed
+// (every date and time in the files and frames); the order is named from the
+// data directory, as the event log keeps the name the calling program gives
+// and a full one would hold the temporary directory's; REGS\ZDSTACK.DOU is
+// left out: it is the image of the in-memory tables taken at start-up, which
+// holds the data set's first entry keys hashed with its random salt, and the
+// sales do not write it. The temporary directory's path and the process id
+// appear in none of the recorded bytes. The protocol's pauses are skipped
+// (the simulated device reads the stream as it comes), which changes no byte
+// and keeps a family's run under a second.
 //
 // The golden bytes are kept as digests in tests/fixtures/golden/<family>.txt:
 // per recorded file its length, a 64-bit FNV-1a hash and the hashes of its
 // 256-byte blocks, so that a failure names the first differing file and the
 // offset of the block where it starts to differ. The bytes of the failing run
 // are left in a folder the failure names. To record the golden bytes on
-// purpose (after a change meant to change them), run the test with
-// ORVEL_GOLDEN_RECORD=1; without it the test never writes them.
+// purpose (after a change meant to change them), run
+//   ORVEL_GOLDEN_RECORD=1 ctest --test-dir build -R GoldenRun
+// (ctest runs each family in a process of its own, as every whole-program
+// test is run); without that variable the test never writes them.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -172,14 +176,7 @@ class GoldenRunTest : public AdminSaleScreenTest, public ::testing::WithParamInt
     data::DeviceTimeout = 3000;  // no reply is late, however busy the machine
     device::use_device_clock(&kNoPauses);
     device::DeviceOperatorName = "ОПЕРАТОР"_cp;
-    // The workplace holds the device's numbers (the storno looks its receipt's
-    // device up there).
-    const simulator::DeviceState state = sim_.state();
-    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
-    ASSERT_TRUE(
-        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
-    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
-    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+    ASSERT_TRUE(device::use_device_in_workplace(sim_.state()));
     ASSERT_TRUE(sim_.start(simulator::Transport::kSerial));
     // Each page as it stands when the program opens it (the next one takes
     // its file).
@@ -233,6 +230,7 @@ class GoldenRunTest : public AdminSaleScreenTest, public ::testing::WithParamInt
     const fs::path file = golden_dir() / (family_file_name(GetParam()) + ".txt");
     const char* mode = std::getenv("ORVEL_GOLDEN_RECORD");
     if (mode && std::string(mode) == "1") {
+      ASSERT_FALSE(HasFailure()) << "a run that failed is not recorded";
       fs::create_directories(golden_dir());
       std::ofstream out(file, std::ios::binary | std::ios::trunc);
       out << "# The golden run on " << GetParam() << " (tests/golden_run_test.cpp); ORVEL_GOLDEN_RECORD=1 "

@@ -391,13 +391,7 @@ class OrderDeviceTest : public OrderFileTest, public ::testing::WithParamInterfa
     OrderFileTest::SetUp();
     device::use_simulated_device(device::family_of(GetParam()));
     device::DeviceOperatorName = "ОПЕРАТОР"_cp;
-    // The workplace holds the device's numbers.
-    const device::simulator::DeviceState state = sim_.state();
-    ASSERT_TRUE(data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number));
-    ASSERT_TRUE(
-        data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number));
-    data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
-    data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+    ASSERT_TRUE(device::use_device_in_workplace(sim_.state()));
     ASSERT_TRUE(sim_.start(device::transport_of(GetParam())));
   }
   void TearDown() override {
