@@ -45,10 +45,7 @@ class CreditNoteTest : public AdminSaleScreenTest {
       opened.push_back(target);
       return false;
     });
-    data::BaseFObj t;
-    ASSERT_TRUE(t.Open(data::clients::kFile));
-    ASSERT_NO_FATAL_FAILURE(data::testing::append_rows(
-        t, {{"58", "ФИРМА ООД"_cp, "BG121212121", "121212121", "", "ВАРНА"_cp, "", "", "", "", "", "", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(add_firm_client());
   }
   void TearDown() override {
     platform::set_shell_open_handler({});
@@ -60,12 +57,6 @@ class CreditNoteTest : public AdminSaleScreenTest {
     headless::expect_form(caption, [](ui::Form& form) {
       headless::click(*dynamic_cast<mainwindow::TAddPFrm&>(form).OkBtn);
     });
-  }
-  static void take_client() {
-    ASSERT_TRUE(data::FindClient("158", data::CurrentClient));
-    CurrentDocument.ClientCode = "58";
-    // Chosen by its Bulstat, as on the client card.
-    CurrentDocument.ClientRef = "B121212121";
   }
   static std::string page() {
     std::string text;
@@ -84,7 +75,7 @@ class CreditNoteTest : public AdminSaleScreenTest {
   static Row make_a4(bool bank, bool receipt) {
     enter("4");
     enter("2*12");
-    take_client();
+    take_firm_client();
     headless::expect_form("TSaveSellDlg", [=](ui::Form& form) {
       auto& f = dynamic_cast<TSaveSellDlg&>(form);
       if (bank) choose_payment(f, "КРЕДИТ"_cp);
@@ -97,23 +88,6 @@ class CreditNoteTest : public AdminSaleScreenTest {
     headless::verify_script_done();
     const auto invoices = month_rows(data::invoice_register::kKind);
     return invoices.empty() ? Row{} : invoices.back();
-  }
-
-  // CREDITNOTE, then Enter on the row of the document number.
-  static void choose_invoice(const std::string& number) {
-    mainwindow::Admin.StartCreditNoteHook("");
-    ASSERT_TRUE(Form1->DBox->Visible);
-    ASSERT_EQ(mainwindow::InputState, 33);
-    int item = -1;
-    data::BaseFObj& list = *data::CurrentTable();
-    for (int32_t r = 1; r <= list.LastRecord && item < 0; ++r) {
-      std::string cell;
-      list.GetCell(r, data::invoice_register::kInvoiceNumber, cell);
-      if (data::TrimStr(cell) == number) item = r - 1;
-    }
-    ASSERT_GE(item, 0) << number;
-    Form1->DBox->ItemIndex = item;
-    press(ui::VK_RETURN);
   }
 
   std::vector<std::string> opened;
@@ -150,7 +124,7 @@ TEST_F(CreditNoteTest, AnA4DocumentIsCreditedOnceByItsA4CreditNote) {
     EXPECT_NE(page().find(c.source.substr(2)), std::string::npos);
     const std::size_t sales = month_rows(data::sales_register::kKind).size();
 
-    choose_invoice(c.source);
+    choose_invoice_to_credit(c.source);
     headless::verify_script_done();
     ASSERT_EQ(CurrentDocument.DocType, "6");
     EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}, {"000012", "2", "2.49", "4.98", ""}}));
@@ -215,18 +189,13 @@ TEST_F(CreditNoteTest, AnA4DocumentIsCreditedOnceByItsA4CreditNote) {
     headless::expect_message("Този документ - "_cp + source[data::invoice_register::kSaleNumber - 1] +
                              " не може да бъде върнат/сторниран По тази продажба е вече издаден кр.известие - "_cp +
                              c.note);
-    choose_invoice(c.source);
+    choose_invoice_to_credit(c.source);
     headless::verify_script_done();
     // Its sale is listed as reversed by the credit note's storno, and refused.
     Form1->StornoBtn->Click();
     ASSERT_TRUE(Form1->DBox->Visible);
     const std::string source_sale = source[data::invoice_register::kSaleNumber - 1];
-    int item = -1;
-    for (int32_t r = 1; r <= data::CurrentTable()->LastRecord && item < 0; ++r) {
-      std::string cell;
-      data::CurrentTable()->GetCell(r, 1, cell);
-      if (data::TrimStr(cell) == source_sale) item = r - 1;
-    }
+    const int item = item_of_sale(source_sale);
     ASSERT_GE(item, 0);
     Form1->DBox->ItemIndex = item;
     headless::expect_message("Този документ - "_cp + source_sale +

@@ -73,18 +73,11 @@ class FinishDeviceTestOf : public SaleScreenTest, public ::testing::WithParamInt
 
   bool tremol_family() const { return family_ == "TREMOL"; }
 
-  static void expect_dialog(std::function<void(TSaveSellDlg&)> act) {
-    headless::expect_form("TSaveSellDlg", [act](ui::Form& form) { act(dynamic_cast<TSaveSellDlg&>(form)); });
-  }
   static void pay_cash(const std::string& amount) {
     expect_dialog([amount](TSaveSellDlg& f) {
       f.PEdit->user_changed_text(amount);
       headless::click(*f.FiscBtn);
     });
-  }
-  static void finish() {
-    press(ui::VK_RETURN);
-    headless::verify_script_done();
   }
   // Two lines: ХЛЯБ 1.35 and МЛЯКО ПРЯСНО 2.49.
   static void two_lines() {

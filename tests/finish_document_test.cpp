@@ -66,11 +66,6 @@ class FinishDocumentTest : public SaleScreenTest {
       headless::click(print ? *viewer.PrintBtn : *viewer.CancelBtn);
     });
   }
-  // Enter on the empty input line, and the script done.
-  static void finish() {
-    press(ui::VK_RETURN);
-    headless::verify_script_done();
-  }
   static void expect_no_document_state() { EXPECT_FALSE(platform::file_exists(documents::kPrinterStateFile)); }
 };
 

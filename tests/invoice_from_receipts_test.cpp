@@ -40,31 +40,9 @@ using documents::TtilkwReportFrm;
 
 class InvoiceFromReceiptsTest : public AdminSaleScreenTest {
  protected:
-  // The receipts of the sale numbers chosen in the dialog, then "Да".
-  static void expect_choice(const std::vector<std::string>& sales) {
-    headless::expect_form("TSSDlgForm", [sales](ui::Form& form) {
-      auto& d = dynamic_cast<admin::TSSDlgForm&>(form);
-      EXPECT_EQ(d.Caption, "Изберете бонове"_cp);
-      for (const std::string& sale : sales) {
-        int item = -1;
-        for (int32_t r = 1; r <= data::CurrentTable()->LastRecord; ++r) {
-          std::string cell;
-          data::CurrentTable()->GetCell(r, 1, cell);
-          if (data::TrimStr(cell) == sale) item = r - 1;
-        }
-        ASSERT_GE(item, 0) << sale;
-        d.LBox1->ItemIndex = item;
-        d.LBox1->Click();
-        EXPECT_EQ(d.Label1->Caption, "Свободен"_cp);
-        headless::click(*d.MovBtn1);
-      }
-      headless::click(*d.OKBtn);
-    });
-  }
-
   // The document of type "7" over the receipt of the sale number.
   static void open_invoice_over(const std::string& sale) {
-    expect_choice({sale});
+    expect_receipts_chosen({sale});
     mainwindow::Admin.OpenInvoiceFromReceiptHook();
     headless::verify_script_done();
   }
@@ -98,7 +76,7 @@ TEST_F(InvoiceFromReceiptsTest, TwoCashReceiptsBecomeOneDocumentOverBoth) {
   std::string stock_before, stock_after;
   ASSERT_TRUE(platform::read_whole_file(data::stock::kFile, stock_before));
 
-  expect_choice({first, second});
+  expect_receipts_chosen({first, second});
   mainwindow::Admin.OpenInvoiceFromReceiptHook();
   headless::verify_script_done();
   EXPECT_EQ(data::LastErrorCode, 0);
@@ -129,7 +107,7 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
   const std::string second = sell_for_cash({"2*12"});
   const auto sales = month_rows(data::sales_register::kKind);
   ASSERT_EQ(sales.size(), 2u);
-  expect_choice({first, second});
+  expect_receipts_chosen({first, second});
   mainwindow::Admin.OpenInvoiceFromReceiptHook();
   headless::verify_script_done();
   ASSERT_EQ(CurrentDocument.DocType, "7");
@@ -174,12 +152,7 @@ TEST_F(InvoiceFromReceiptsTest, TheInvoiceOverReceiptsIsRegisteredOnceAndItsRece
     auto& d = dynamic_cast<admin::TSSDlgForm&>(form);
     for (const std::string& sale : {first, second}) {
       SCOPED_TRACE(sale);
-      int item = -1;
-      for (int32_t r = 1; r <= data::CurrentTable()->LastRecord; ++r) {
-        std::string cell;
-        data::CurrentTable()->GetCell(r, 1, cell);
-        if (data::TrimStr(cell) == sale) item = r - 1;
-      }
+      const int item = item_of_sale(sale);
       ASSERT_GE(item, 0);
       d.LBox1->ItemIndex = item;
       d.LBox1->Click();

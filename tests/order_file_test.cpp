@@ -31,6 +31,7 @@
 #include "device/com_port.h"
 #include "device/tcp_unit.h"
 #include "support/finish_fixture.h"
+#include "support/order_text.h"
 #include "support/simulator_fixture.h"
 #include "support/sale_screen_fixture.h"
 
@@ -81,14 +82,6 @@ class OrderFileTest : public ::testing::Test {
     std::filesystem::remove_all(root_, ec);
   }
 
-  static std::string order_text(const Rows& rows) {
-    std::string text;
-    for (const auto& row : rows) {
-      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
-      text += "\r\n";
-    }
-    return text;
-  }
   // Writes the order (fields joined by TAB, Windows-1251) and runs it.
   bool run(const Rows& rows) {
     EXPECT_TRUE(platform::write_file_atomic(order_, order_text(rows)));

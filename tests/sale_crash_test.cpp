@@ -224,9 +224,6 @@ class Cashier : public CrashChild {
 
   static std::string total_text() { return data::FloatToDecimalsStr(data::CurrentDocument.Total, 2); }
 
-  static void expect_dialog(std::function<void(TSaveSellDlg&)> act) {
-    headless::expect_form("TSaveSellDlg", [act](ui::Form& f) { act(dynamic_cast<TSaveSellDlg&>(f)); });
-  }
   static void pay_cash(const std::string& amount) {
     expect_dialog([amount](TSaveSellDlg& f) {
       choose_payment(f, "БРОЙ"_cp);

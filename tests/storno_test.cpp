@@ -38,18 +38,6 @@ using documents::TtilkwReportFrm;
 class StornoTest : public AdminSaleScreenTest {
  protected:
 
-  // The list item whose record holds the sale number in column 1; -1 when none.
-  static int item_of_sale(const std::string& sale) {
-    data::BaseFObj* list = data::CurrentTable();
-    if (!list) return -1;
-    for (int32_t r = 1; r <= list->LastRecord; ++r) {
-      std::string cell;
-      list->GetCell(r, 1, cell);
-      if (data::TrimStr(cell) == sale) return r - 1;
-    }
-    return -1;
-  }
-
   static std::string list_cell(int item, int32_t col) {
     std::string cell;
     data::CurrentTable()->GetCell(item + 1, col, cell);
@@ -98,30 +86,6 @@ class StornoTest : public AdminSaleScreenTest {
     return date;
   }
 
-  // The list of the credit note (CREDITNOTE), then the row of the invoice
-  // chosen with Enter.
-  static void choose_invoice(const std::string& number) {
-    mainwindow::Admin.StartCreditNoteHook("");
-    ASSERT_TRUE(Form1->DBox->Visible);
-    ASSERT_EQ(mainwindow::InputState, 33);
-    const int item = item_of_sale(number);
-    ASSERT_GE(item, 0) << number;
-    Form1->DBox->ItemIndex = item;
-    press(ui::VK_RETURN);
-  }
-
-  // "Сторно", then the item of the sale chosen with Enter. With the emulator the
-  // bar has the button off, so its action is run directly.
-  static void choose_from_list(const std::string& sale) {
-    Form1->StornoBtn->Click();
-    ASSERT_TRUE(Form1->DBox->Visible);
-    ASSERT_EQ(mainwindow::InputState, 6);
-    const int item = item_of_sale(sale);
-    ASSERT_GE(item, 0) << sale;
-    Form1->DBox->ItemIndex = item;
-    press(ui::VK_RETURN);
-  }
-
   // "Сторно" again: the receipt is listed as reversed ("-" and its number) and
   // refused with that mark.
   static void expect_refused_as_reversed(const std::string& sale) {
@@ -144,7 +108,7 @@ TEST_F(StornoTest, AReceiptIsReversedOnceByAStornoReceipt) {
   ASSERT_FALSE(sale.empty());
   const std::string unp = month_rows(data::sales_register::kKind).back()[0];
 
-  choose_from_list(sale);
+  choose_receipt_to_reverse(sale);
   headless::verify_script_done();
   EXPECT_FALSE(Form1->DBox->Visible);
   EXPECT_EQ(CurrentDocument.DocType, "6");
@@ -295,7 +259,7 @@ TEST_F(StornoTest, TheListsRefuseWhatMayNotBeReversed) {
   std::string memory;
   EXPECT_TRUE(documents::SourceFiscalMemory(moved, memory));
   EXPECT_EQ(memory, "02999999");
-  choose_from_list(foreign);
+  choose_receipt_to_reverse(foreign);
   headless::verify_script_done();
   EXPECT_EQ(CurrentDocument.DocType, "6");
   EXPECT_EQ(CurrentDocument.UNP, moved);
@@ -341,7 +305,7 @@ TEST_F(StornoTest, ADeviceInvoiceIsReversedByTheDevicesOwnStorno) {
   const std::string sale = sales[0][sr::kSaleNumber - 1], invoice = sales[0][sr::kInvoiceNumber - 1];
   ASSERT_EQ(invoice.size(), 10u);
 
-  choose_from_list(sale);
+  choose_receipt_to_reverse(sale);
   headless::verify_script_done();
   EXPECT_EQ(CurrentDocument.DocType, "6");
   EXPECT_EQ(CurrentDocument.OrigInvoiceText, invoice);
@@ -392,7 +356,7 @@ TEST_F(StornoTest, ACreditNoteReversesAnInvoiceOnce) {
   const std::string date = today();
   add_invoice({"ф.0000000005"_cp, date, sale, unp, "6.33", "P", "", "", "", "01 ф. брой"_cp});
 
-  choose_invoice("ф.0000000005"_cp);
+  choose_invoice_to_credit("ф.0000000005"_cp);
   headless::verify_script_done();
   EXPECT_EQ(CurrentDocument.DocType, "6");
   EXPECT_EQ(lines(), (std::vector<Line>{{"000004", "1", "1.35", "1.35", ""}, {"000012", "2", "2.49", "4.98", ""}}));

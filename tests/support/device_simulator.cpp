@@ -207,6 +207,7 @@ void SimulatorCore::damage(std::string& bytes) {
 void SimulatorCore::emit(const std::string& reply, uint8_t cmd, std::vector<Chunk>& out) {
   std::string bytes = reply;
   if (faults_.only_command < 0 || faults_.only_command == cmd) damage(bytes);
+  state_.replies.push_back(bytes);
   if (faults_.split_replies && bytes.size() >= 2) {
     out.push_back({bytes.substr(0, bytes.size() / 2)});
     out.push_back({bytes.substr(bytes.size() / 2), 20});

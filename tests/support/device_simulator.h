@@ -213,6 +213,9 @@ struct DeviceState {
   int commands_run = 0;                     // commands executed
   int repeats_answered = 0;                 // repeated requests answered from memory (detect_repeats)
   std::vector<std::string> requests;        // every well-formed request frame, as received
+  std::vector<std::string> replies;         // every reply frame to a request, as written with its
+                                            // faults (refusals, busy bytes, answers held back by
+                                            // late_reply and ping answers not listed)
   int pings_ignored = 0;                    // TREMOL pings left unanswered by the fault switch
   int connections = 0;                      // TCP connections accepted
   uint64_t bytes_in = 0, bytes_out = 0;     // bytes read from and written to the line

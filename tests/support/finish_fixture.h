@@ -1,9 +1,11 @@
 // Test support for finishing a sale on the whole program: this month's
-// register rows, and the save dialog's payment choices made as a cashier
-// makes them.
+// register rows, the save dialog answered and the document finished by
+// Enter, and the save dialog's payment choices made as a cashier makes them.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,20 @@ namespace orvel::testing {
 // The rows of this month's register of a kind (none without the file).
 inline std::vector<std::vector<std::string>> month_rows(data::RegisterKind kind) {
   return register_rows(data::CurrentRegisterFileName(kind));
+}
+
+// The save dialog (TSaveSellDlg) answered by act when it comes.
+inline void expect_dialog(std::function<void(documents::TSaveSellDlg&)> act) {
+  platform::ui::headless::expect_form("TSaveSellDlg", [act = std::move(act)](platform::ui::Form& form) {
+    act(dynamic_cast<documents::TSaveSellDlg&>(form));
+  });
+}
+
+// Enter on the empty input line, which finishes the document, and the script
+// of dialogs done.
+inline void finish() {
+  platform::ui::headless::press_key(*mainwindow::Form1, platform::ui::VK_RETURN);
+  platform::ui::headless::verify_script_done();
 }
 
 // The payment kind of that name chosen in the save dialog's list.

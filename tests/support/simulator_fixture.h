@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "data/schema.h"
 #include "data/settings.h"
+#include "data/vdisk.h"
 #include "device/com_port.h"
 #include "device/families.h"
 #include "device/hooks.h"
@@ -67,6 +69,18 @@ inline void use_simulated_device(const std::string& family) {
   data::DefaultTaxGroup = "А"_cp;
   data::DeviceTimeout = 300;
   OrderFileRunHook = [] { return false; };
+}
+
+// The data set's workplace (row 3 of the workplaces' table) and the settings
+// holding the numbers of the simulated device in state, as the storno and the
+// order run look them up. False when the table cannot be written.
+inline bool use_device_in_workplace(const simulator::DeviceState& state) {
+  if (!data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kDeviceSerial, state.serial_number) ||
+      !data::VDiskSetCell(data::workplaces::kFile, 3, data::workplaces::kMemorySerial, state.fiscal_memory_number))
+    return false;
+  data::FDSerial = data::WorkplaceFDSerial = state.serial_number;
+  data::WorkplaceFiscalMemoryNumber = state.fiscal_memory_number;
+  return true;
 }
 
 template <class Param>
