@@ -11,6 +11,7 @@
 #include "data/definitions.h"
 #include "data/disk_table.h"
 #include "data/errors.h"
+#include "data/registers.h"
 #include "data/schema.h"
 #include "data/settings.h"
 #include "data/strings.h"
@@ -119,8 +120,9 @@ void SetProgramTitle(const std::string& text) {
 
 void DeleteTempFiles() {
   for (const char* table : {"REPORT_TABLE_1", "REPORT_TABLE_2", "REPORT_TABLE_4.TLK",
-                            "REPORT_TABLE_601.TLK", "REPORTS\\ALLINVOICES.TLK", "UF_SAMPLE.TLK"})
+                            "REPORT_TABLE_601.TLK", "REPORTS\\ALLINVOICES.TLK"})
     data::DeleteTableFiles(data::DataFileName(table));
+  data::DeleteTableFiles(data::RegisterSampleFile(data::invoice_register::kKind));
   for (const char* file : {"REPORT_.TXT", "SELECTRESULT.TXT"}) data::DeleteFileForce(file);
 }
 
@@ -260,7 +262,7 @@ StepResult CheckDataSet(StartState& s) {
 // flushed at each of its saves; so a power cut that took the newest image
 // away (or left it short) costs nothing, and the start waits for no disk.
 StepResult KeepStartImage(StartState&) {
-  data::VDiskCloseTable("UF_SAMPLE.TLK");
+  data::VDiskCloseTable(data::RegisterSampleFile(data::invoice_register::kKind));
   data::VDiskCloseTable("REPORTS\\TEMP_UF.TLK");
   data::VDiskSaveState(data::StartImageFileName, platform::Durability::kCacheOnly);
   return GoOn();
