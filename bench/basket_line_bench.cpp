@@ -106,10 +106,10 @@ void BM_SaveStore(benchmark::State& state) { without_flushes(state, save_store);
 void BM_Add180thLine(benchmark::State& state) { without_flushes(state, add_180th_line); }
 void BM_FlushedSaveStore(benchmark::State& state) { save_store(state); }
 void BM_FlushedAdd180thLine(benchmark::State& state) { add_180th_line(state); }
-BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlushedSaveStore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FlushedAdd180thLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_FlushedSaveStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_FlushedAdd180thLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

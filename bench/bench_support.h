@@ -126,10 +126,15 @@ inline double median(std::vector<double> values) {
 // rounds (Rounds::order) each run of run_rounds filled.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // In colour only on a terminal, as the library's own reporter.
-  RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  // In colour only on a terminal, as the library's own reporter; the
+  // counters beside each run rather than in columns (the runs of a round
+  // alternate between benchmarks with other counters, and each change of the
+  // columns would print the heading again).
+  RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Color : OO_None) {}
 
   std::map<std::string, Timings> timings;
+  // The iterations of each benchmark's first run.
+  std::map<std::string, benchmark::IterationCount> iterations;
   bool failed = false;
 
   bool ReportContext(const Context& context) override {
@@ -157,6 +162,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       Timings& t = timings[run.run_name.function_name];
       t.wall.push_back(wall);
       t.cpu.push_back(cpu);
+      iterations.emplace(run.run_name.function_name, run.iterations);
       if (slot_ && !*slot_) *slot_ = Sample{wall, cpu};
     }
     ConsoleReporter::ReportRuns(runs);
@@ -213,6 +219,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::optional<Sample>* slot_ = nullptr;
 };
 
+// The benchmarks registered with ORVEL_BENCHMARK, by name.
+inline std::map<std::string, benchmark::internal::Benchmark*>& benchmarks_in_rounds() {
+  static std::map<std::string, benchmark::internal::Benchmark*> registered;
+  return registered;
+}
+inline benchmark::internal::Benchmark* register_in_rounds(const char* name, void (*function)(benchmark::State&)) {
+  return benchmarks_in_rounds()[name] = benchmark::RegisterBenchmark(name, function);
+}
+#define ORVEL_BENCHMARK_CONCAT2(a, b) a##b
+#define ORVEL_BENCHMARK_CONCAT(a, b) ORVEL_BENCHMARK_CONCAT2(a, b)
+// BENCHMARK(function) for a benchmark that leaves its iteration count to the
+// library (and sets no MinTime): run_rounds keeps the count the library chose
+// in the first round for the later ones, which then run as long as that one
+// without finding the count again each time.
+#define ORVEL_BENCHMARK(function)                                                                   \
+  static ::benchmark::internal::Benchmark* const ORVEL_BENCHMARK_CONCAT(orvel_benchmark_, __LINE__) = \
+      ::orvel::bench::register_in_rounds(#function, function)
+
 // Whether name is among the benchmarks the command line's --benchmark_filter
 // chose (a regular expression, as the library reads it; a leading "-" turns
 // it round).
@@ -248,6 +272,12 @@ inline void run_rounds(RatioReporter& reporter, const Rounds& rounds) {
         reporter.failed = true;
       }
       reporter.fill(-1, -1);
+      // The count found in the first round is kept (ORVEL_BENCHMARK).
+      const auto kept = benchmarks_in_rounds().find(name);
+      const auto first = reporter.iterations.find(name);
+      if (round == 0 && kept != benchmarks_in_rounds().end() && first != reporter.iterations.end() &&
+          first->second > 0)
+        kept->second->Iterations(first->second);
     }
   }
 }

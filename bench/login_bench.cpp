@@ -113,7 +113,7 @@ void BM_ReadStockFile(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LogIn(benchmark::State& state) {
   double hash_seconds = 0;

@@ -74,7 +74,7 @@ void BM_ReadStockOnce(benchmark::State& state) {
     benchmark::DoNotOptimize(t.FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
-BENCHMARK(BM_ReadStockOnce)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_ReadStockOnce)->Unit(benchmark::kMillisecond);
 
 void BM_OrderOf180Lines(benchmark::State& state) {
   for (auto _ : state) {

@@ -176,7 +176,7 @@ std::vector<std::string> month_files(const std::string& period) {
 void BM_OneReadOfTheMonth(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_files(month_files("2411")));
 }
-BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond);
 
 void BM_MonthSumsByPaymentKind(benchmark::State& state) {
   mainwindow::BrowserViewId = 0;
@@ -185,7 +185,7 @@ void BM_MonthSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
 
 // Report 21 of the month with its goods summary, its files removed after it;
 // false when there was no summary.
@@ -208,7 +208,7 @@ void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond);
 
 void BM_OneReadOfTheYear(benchmark::State& state) {
   std::vector<std::string> files;
@@ -413,7 +413,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond);
 
 const std::map<std::string, std::string>& kept_indexes() {
   static const std::map<std::string, std::string> kept = yesterdays_indexes();
@@ -439,7 +439,7 @@ void BM_AdministratorLoginView(benchmark::State& state) {
   platform::set_fixed_clock(nullptr);
   admin::DeleteReportFiles();
 }
-BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond);
 
 // The same view on the 2nd of the month, the registers holding the 1st and
 // the 2nd, their indexes made by the view of the 1st: what the view costs
@@ -464,7 +464,7 @@ void BM_AdministratorLoginViewOnThe2nd(benchmark::State& state) {
   platform::set_fixed_clock(nullptr);
   admin::DeleteReportFiles();
 }
-BENCHMARK(BM_AdministratorLoginViewOnThe2nd)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_AdministratorLoginViewOnThe2nd)->Unit(benchmark::kMillisecond);
 
 // The floor of a piece of work: the files one run of it writes (recorded
 // once, on first use), written and read back under their names, and the parts
@@ -502,7 +502,7 @@ void BM_FloorOfTheLoginView(benchmark::State& state) {
   }();
   floor_of(state, floor);
 }
-BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond);
 
 void BM_FloorOfTheSoldPositions(benchmark::State& state) {
   static const bench::FileFloor& floor = [] () -> const bench::FileFloor& {
@@ -512,7 +512,7 @@ void BM_FloorOfTheSoldPositions(benchmark::State& state) {
   }();
   floor_of(state, floor);
 }
-BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond);
 
 #ifdef ORVEL_BENCH_SQLITE
 // The month's rows in SQLite tables with indexes on the УНП and the date.
@@ -607,7 +607,7 @@ void BM_SQLiteMonthSumsByPaymentKind(benchmark::State& state) {
         sqlite_rows("SELECT day, SUM(amount) FROM service WHERE day BETWEEN '2024.11.01' AND '2024.11.30'"));
   }
 }
-BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
 
 // Every column of every row of a query, as a program takes them to write the
 // rows out: numbers as numbers, texts as texts; the texts' bytes and the sum
@@ -660,7 +660,7 @@ void BM_SQLiteMonthSoldPositions(benchmark::State& state) {
     for (const std::string* sql : {&payments, &receipts, &positions, &goods, &service})
       benchmark::DoNotOptimize(sqlite_all_columns(sql->c_str()));
 }
-BENCHMARK(BM_SQLiteMonthSoldPositions)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_SQLiteMonthSoldPositions)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -71,7 +71,7 @@ void BM_SequentialScan(benchmark::State& state) {
     benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
-BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
 
 void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::string (*key)(int32_t)) {
   const std::vector<int32_t> items = probe_items();
@@ -89,12 +89,12 @@ void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::strin
 }
 
 void BM_LookupByCode(benchmark::State& state) { lookup(state, data::stock::kCode, KeyCompare::kExact, code_of); }
-BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
+ORVEL_BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
 
 void BM_LookupByBarcode(benchmark::State& state) {
   lookup(state, data::stock::kBarcode, KeyCompare::kTrimmedUpper, barcode_of);
 }
-BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
+ORVEL_BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
 
 // One plain read of STOKI.TLK, whole, in blocks of 64 KiB.
 void BM_ReadStockFile(benchmark::State& state) {
@@ -112,7 +112,7 @@ void BM_ReadStockFile(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(at);
   }
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond);
 
 // A cashier's change of an item from the sale screen: the last item's barcode
 // (written through the table layer as the stock editor writes it), in turns
@@ -143,7 +143,7 @@ void BM_FirstLookupAfterAChange(benchmark::State& state) {
   state.counters["index_builds"] = static_cast<double>(data::ColumnIndexBuildCount() - builds);
   change_last_item(0);  // the item as the other benchmarks probe it
 }
-BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
 
 // The lookup after that first one, while the change is still fresh.
 void BM_LaterLookupAfterAChange(benchmark::State& state) {
@@ -162,7 +162,7 @@ void BM_LaterLookupAfterAChange(benchmark::State& state) {
   }
   change_last_item(0);
 }
-BENCHMARK(BM_LaterLookupAfterAChange)->Unit(benchmark::kMicrosecond);
+ORVEL_BENCHMARK(BM_LaterLookupAfterAChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -151,7 +151,7 @@ void BM_SaveVDiskOnExit(benchmark::State& state) {
   data::ControlRecordFlag = 0;
   save(state);
 }
-BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // With the control copies on.
 void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
@@ -159,7 +159,7 @@ void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
   save(state);
   data::ControlRecordFlag = 0;
 }
-BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)
+ORVEL_BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ;
@@ -207,7 +207,7 @@ void BM_FloorOfTheSaveWithControlCopies(benchmark::State& state) {
   }
   if (!ok) state.SkipWithError("a file of the floor could not be replaced");
 }
-BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
+ORVEL_BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ;
@@ -220,7 +220,7 @@ void BM_FloorOfTheSave(benchmark::State& state) {
   for (auto _ : state) ok = replace_durably(floor_files[0]) && ok;
   if (!ok) state.SkipWithError("a file of the floor could not be replaced");
 }
-BENCHMARK(BM_FloorOfTheSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_FloorOfTheSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor's files: the state file as a save with the copies on leaves it and
 // the copy of the sales register's working table, the table the benchmark
