@@ -8,12 +8,12 @@
 // mostly other programs' traffic), at most 1.5 x the save, on CPU time (the
 // work left is bound by the processor). The pair with real flushes, as a
 // workplace sees it, is shown beside it. The program ends with status 1 when
-// the addition misses its bar over all its rounds.
+// the addition misses its bar on the median of its rounds.
 //
 // The whole program runs on the headless backend with a cashier logged in, on
 // a new data set made by the program in a temporary data directory with 1,000
-// generated stock items. The rounds of additions and of saves are interleaved
-// in a random order and each side counts with its best round.
+// generated stock items. The additions and the saves run in rounds, an
+// addition and a save back to back in each (bench_support.h).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -48,13 +48,12 @@ namespace headless = platform::ui::headless;
 // The generated stock items follow the three service items of a new data set.
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 1000;
-// The rounds of each side, interleaved with the other's; a side's time is
-// that of its best round. Most of either side is the save's work in the
-// kernel (the rename over the state file, with the writes it starts), which
-// swings from round to round with what the file system has pending (one save
-// 0.18 to 0.33 ms of CPU time from run to run here, each side alone as cheap
-// as the other within 10 %): ten rounds a side find each at its least
-// disturbed more surely than five.
+// The rounds. Most of either side is the save's work in the kernel (the
+// rename over the state file, with the writes it starts), which swings from
+// round to round with what the file system has pending (one save 0.18 to
+// 0.33 ms of CPU time from run to run here, each side alone as cheap as the
+// other within 10 %): the median of ten rounds settles more surely than that
+// of five.
 constexpr int kRounds = 10;
 
 // Enter on the code of a generated item (the code entry adds its line).
@@ -107,10 +106,10 @@ void BM_SaveStore(benchmark::State& state) { without_flushes(state, save_store);
 void BM_Add180thLine(benchmark::State& state) { without_flushes(state, add_180th_line); }
 void BM_FlushedSaveStore(benchmark::State& state) { save_store(state); }
 void BM_FlushedAdd180thLine(benchmark::State& state) { add_180th_line(state); }
-BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond)->Repetitions(kRounds);
-BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond)->Repetitions(kRounds);
-BENCHMARK(BM_FlushedSaveStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
-BENCHMARK(BM_FlushedAdd180thLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
+ORVEL_BENCHMARK(BM_SaveStore)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_Add180thLine)->Unit(benchmark::kMillisecond);
+ORVEL_BENCHMARK(BM_FlushedSaveStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVEL_BENCHMARK(BM_FlushedAdd180thLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -136,5 +135,6 @@ int main(int argc, char** argv) {
         bench::print_figure(reporter, "BM_FlushedAdd180thLine");
         return met;
       },
-      true);
+      bench::Rounds{{{"BM_Add180thLine", "BM_SaveStore"}, {"BM_FlushedAdd180thLine", "BM_FlushedSaveStore"}}, {},
+                    kRounds});
 }

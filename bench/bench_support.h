@@ -1,8 +1,18 @@
 // What the benchmark programs share: the name and registration of a case of
-// a family timed by the case itself, a reporter that keeps each benchmark's
-// time per iteration, for the bars that compare one benchmark with a baseline
-// measured in the same run, the check of such a bar, and the frame of a
+// a family timed by the case itself; the running of a program's benchmarks in
+// rounds, the two sides of each bar back to back; a reporter that keeps each
+// run's time per iteration; the check of a bar that compares one benchmark
+// with a floor or a peer measured in the same rounds; and the frame of a
 // benchmark of the whole program on the headless backend.
+//
+// How a bar is decided: the benchmarks run in rounds (run_rounds), each round
+// every benchmark once, and in each round the two sides of a bar run back to
+// back, in alternating order from round to round (the work, then its floor;
+// the floor, then the work; ...). Each round gives one ratio of the two sides,
+// measured under the same load of the machine, and the bar is decided on the
+// median of those ratios: a moment of load falls on one round and moves the
+// median by one place, whichever side it slowed. The least times of the
+// sides, and every round's ratio, are printed beside it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,6 +27,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,8 +50,8 @@ namespace orvel::bench {
 // another process.
 enum class Basis { kCpu, kWall };
 
-// The times per iteration (seconds) of one benchmark's repetitions, in the
-// order they ran.
+// The times per iteration (seconds) of one benchmark's runs, in the order
+// they ran.
 struct Timings {
   std::vector<double> wall, cpu;
 
@@ -57,18 +69,87 @@ struct Timings {
 // library's CPU time (which would include what the benchmark leaves out).
 inline constexpr char kCpuMsCounter[] = "cpu_ms";
 
-// Shows the runs as the console reporter does and keeps each benchmark's
-// times per iteration, wall and CPU, of every repetition (the wall time is the
-// manual time where a benchmark measures its own). seconds is the least wall
-// time of the repetitions, the one least disturbed by the rest of the machine.
+// The number of rounds of a program whose benchmarks do not say otherwise.
+inline constexpr int kDefaultRounds = 5;
+
+// Two benchmarks run back to back in every round: a bar's work and its floor
+// (or peer), or a pair shown side by side.
+struct Pair {
+  std::string work, floor;
+};
+
+// What run_rounds runs: the pairs, back to back, and the benchmarks shown
+// alone, each once a round.
+struct Rounds {
+  std::vector<Pair> pairs;
+  std::vector<std::string> alone;
+  int rounds = kDefaultRounds;
+
+  // The benchmarks in the order of an even round (an odd one runs them in
+  // the reverse order): the pairs chained where they share a benchmark (a
+  // pair that shares one with an end of the chain the pair before it ended
+  // in joins that chain there, so that the shared run stands beside both its
+  // partners and runs once for both), then those alone.
+  std::vector<std::string> order() const {
+    std::vector<std::string> seq;
+    std::size_t chain = 0;  // where the last chain begins
+    for (const Pair& p : pairs) {
+      const auto other = [&](const std::string& end) { return end == p.work ? p.floor : p.work; };
+      if (seq.size() > chain && (seq.back() == p.work || seq.back() == p.floor)) {
+        seq.push_back(other(seq.back()));
+      } else if (seq.size() > chain && (seq[chain] == p.work || seq[chain] == p.floor)) {
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(chain), other(seq[chain]));
+      } else {
+        chain = seq.size();
+        seq.push_back(p.work);
+        seq.push_back(p.floor);
+      }
+    }
+    seq.insert(seq.end(), alone.begin(), alone.end());
+    return seq;
+  }
+};
+
+// The middle of values (the mean of the two middle ones of an even count);
+// -1 when there are none.
+inline double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Shows the runs as the console reporter does (its heading once, however many
+// times the library is started) and keeps each benchmark's times per
+// iteration, wall and CPU, of every run (the wall time is the manual time
+// where a benchmark measures its own), and which round and place of the
+// rounds (Rounds::order) each run of run_rounds filled.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // In colour only on a terminal, as the library's own reporter.
-  RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  // In colour only on a terminal, as the library's own reporter; the
+  // counters beside each run rather than in columns (the runs of a round
+  // alternate between benchmarks with other counters, and each change of the
+  // columns would print the heading again).
+  RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Color : OO_None) {}
 
   std::map<std::string, Timings> timings;
-  std::map<std::string, double> seconds;
+  // The iterations of each benchmark's first run.
+  std::map<std::string, benchmark::IterationCount> iterations;
   bool failed = false;
+
+  bool ReportContext(const Context& context) override {
+    if (!context_shown_) {
+      context_shown_ = true;
+      return ConsoleReporter::ReportContext(context);
+    }
+    // A later start of the library: the heading again only where the names
+    // need a wider column.
+    if (context.name_field_width > name_field_width_) {
+      name_field_width_ = context.name_field_width;
+      printed_header_ = false;
+    }
+    return true;
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -81,7 +162,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       Timings& t = timings[run.run_name.function_name];
       t.wall.push_back(wall);
       t.cpu.push_back(cpu);
-      seconds[run.run_name.function_name] = t.least_wall();
+      iterations.emplace(run.run_name.function_name, run.iterations);
+      if (slot_ && !*slot_) *slot_ = Sample{wall, cpu};
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -90,75 +172,214 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto it = timings.find(name);
     return it == timings.end() ? nullptr : &it->second;
   }
+
+  // The rounds about to run (run_rounds).
+  void begin_rounds(std::vector<std::string> order, int rounds) {
+    order_ = std::move(order);
+    samples_.assign(static_cast<std::size_t>(std::max(rounds, 0)),
+                    std::vector<std::optional<Sample>>(order_.size()));
+  }
+  // The run that fills place of round, or none (-1).
+  void fill(int round, int place) {
+    slot_ = round < 0 ? nullptr : &samples_[static_cast<std::size_t>(round)][static_cast<std::size_t>(place)];
+  }
+
+  // The ratio a / b on basis in each round, where a and b ran back to back
+  // (none for a round where either gave no time); empty when they were not
+  // run side by side.
+  std::vector<std::optional<double>> paired_rounds(const std::string& a, const std::string& b, Basis basis) const {
+    std::vector<std::optional<double>> ratios;
+    for (std::size_t i = 0; i + 1 < order_.size(); ++i) {
+      const std::size_t ia = order_[i] == a ? i : i + 1, ib = order_[i] == a ? i + 1 : i;
+      if (order_[ia] != a || order_[ib] != b) continue;
+      for (const auto& round : samples_) {
+        std::optional<double>& ratio = ratios.emplace_back();
+        if (round[ia] && round[ib] && round[ib]->of(basis) > 0) ratio = round[ia]->of(basis) / round[ib]->of(basis);
+      }
+      break;
+    }
+    return ratios;
+  }
+  // The ratios of paired_rounds that there are.
+  std::vector<double> paired_ratios(const std::string& a, const std::string& b, Basis basis) const {
+    std::vector<double> ratios;
+    for (const std::optional<double>& r : paired_rounds(a, b, basis))
+      if (r) ratios.push_back(*r);
+    return ratios;
+  }
+
+ private:
+  struct Sample {
+    double wall, cpu;
+    double of(Basis basis) const { return basis == Basis::kCpu ? cpu : wall; }
+  };
+  bool context_shown_ = false;
+  std::vector<std::string> order_;
+  std::vector<std::vector<std::optional<Sample>>> samples_;  // by round, then place
+  std::optional<Sample>* slot_ = nullptr;
 };
 
-// Decides a bar "name at most bar x baseline" on the basis given and prints
-// it with both sides' least wall and CPU times. The ratio is that of the least
-// times of the repetitions; and since the repetitions of the two sides run in
-// turns (initialize_interleaved), the k-th repetition of one is set against
-// the k-th of the other too: the bar is missed only when the least times miss
-// it and so does every such round, a miss that held over all the repetitions
-// and not a moment of load. A benchmark that did not run (filtered out) is
-// reported and counts as met; one that ran without its baseline misses. True
-// when the bar is met.
-// A base_scale other than 1 compares with that many times the baseline.
-inline bool check_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
-                        double bar, Basis basis, double base_scale = 1) {
-  const Timings* ours = reporter.find(name);
-  if (!ours) {
-    std::printf("%s did not run: its bar is not checked\n", name.c_str());
-    return true;
-  }
-  const Timings* base = reporter.find(baseline);
-  const char* on = basis == Basis::kCpu ? "cpu" : "wall";
-  if (!base || base->least_of(basis) <= 0) {
-    std::printf("%s: no baseline %s in this run (bar: at most %.2f x it on %s time): MISSED\n", name.c_str(),
-                baseline.c_str(), bar, on);
+// The benchmarks registered with ORVEL_BENCHMARK, by name.
+inline std::map<std::string, benchmark::internal::Benchmark*>& benchmarks_in_rounds() {
+  static std::map<std::string, benchmark::internal::Benchmark*> registered;
+  return registered;
+}
+inline benchmark::internal::Benchmark* register_in_rounds(const char* name, void (*function)(benchmark::State&)) {
+  return benchmarks_in_rounds()[name] = benchmark::RegisterBenchmark(name, function);
+}
+#define ORVEL_BENCHMARK_CONCAT2(a, b) a##b
+#define ORVEL_BENCHMARK_CONCAT(a, b) ORVEL_BENCHMARK_CONCAT2(a, b)
+// BENCHMARK(function) for a benchmark that leaves its iteration count to the
+// library (and sets no MinTime): run_rounds keeps the count the library chose
+// in the first round for the later ones, which then run as long as that one
+// without finding the count again each time.
+#define ORVEL_BENCHMARK(function)                                                                   \
+  static ::benchmark::internal::Benchmark* const ORVEL_BENCHMARK_CONCAT(orvel_benchmark_, __LINE__) = \
+      ::orvel::bench::register_in_rounds(#function, function)
+
+// Whether name is among the benchmarks the command line's --benchmark_filter
+// chose (a regular expression, as the library reads it; a leading "-" turns
+// it round).
+inline bool chosen_by_filter(const std::string& name) {
+  std::string filter = benchmark::GetBenchmarkFilter();
+  if (filter.empty() || filter == "." || filter == "all") return true;
+  const bool negative = filter[0] == '-';
+  if (negative) filter.erase(0, 1);
+  try {
+    return std::regex_search(name, std::regex(filter, std::regex::extended)) != negative;
+  } catch (const std::regex_error&) {
     return false;
   }
-  const double ratio = ours->least_of(basis) / (base_scale * base->least_of(basis));
-  const std::vector<double>& a = ours->of(basis);
-  const std::vector<double>& b = base->of(basis);
-  const std::size_t rounds = std::min(a.size(), b.size());
-  double best_round = -1;
-  for (std::size_t k = 0; k < rounds; ++k)
-    if (b[k] > 0 && (best_round < 0 || a[k] / (base_scale * b[k]) < best_round))
-      best_round = a[k] / (base_scale * b[k]);
-  const bool met = ratio <= bar || (best_round >= 0 && best_round <= bar);
-  std::printf("%s: wall %.4g ms, cpu %.4g ms; %g x %s: wall %.4g ms, cpu %.4g ms; on %s time %.4g x (best of %zu "
-              "rounds %.4g x; bar: at most %g x): %s\n",
-              name.c_str(), ours->least_wall() * 1e3, ours->least_cpu() * 1e3, base_scale, baseline.c_str(),
-              base_scale * base->least_wall() * 1e3, base_scale * base->least_cpu() * 1e3, on, ratio, rounds, best_round,
-              bar, met ? "met" : "MISSED");
+}
+
+// Runs the benchmarks of rounds, round by round, each once a round in the
+// order Rounds::order gives (reversed in the odd rounds), each run started by
+// itself, so that the library runs exactly that one then (a benchmark gives
+// its own repetitions none: one run is one round's). A name the library does
+// not know fails the run.
+inline void run_rounds(RatioReporter& reporter, const Rounds& rounds) {
+  const std::vector<std::string> order = rounds.order();
+  reporter.begin_rounds(order, rounds.rounds);
+  const int n = static_cast<int>(order.size());
+  for (int round = 0; round < rounds.rounds; ++round) {
+    for (int i = 0; i < n; ++i) {
+      const int place = round % 2 == 0 ? i : n - 1 - i;
+      const std::string& name = order[static_cast<std::size_t>(place)];
+      if (!chosen_by_filter(name)) continue;
+      reporter.fill(round, place);
+      if (benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)") == 0) {
+        std::printf("%s: no such benchmark\n", name.c_str());
+        reporter.failed = true;
+      }
+      reporter.fill(-1, -1);
+      // The count found in the first round is kept (ORVEL_BENCHMARK).
+      const auto kept = benchmarks_in_rounds().find(name);
+      const auto first = reporter.iterations.find(name);
+      if (round == 0 && kept != benchmarks_in_rounds().end() && first != reporter.iterations.end() &&
+          first->second > 0)
+        kept->second->Iterations(first->second);
+    }
+  }
+}
+
+// Prints and decides a bar on the ratios of its rounds (each already divided
+// by what base_scale stands for): the median at most bar. Both sides' least
+// wall and CPU times are printed with it (the baseline's times base_scale x),
+// and each round's ratio.
+inline bool decide_bar(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
+                       double bar, Basis basis, double base_scale, const std::vector<double>& ratios) {
+  const Timings& ours = *reporter.find(name);
+  const Timings& base = *reporter.find(baseline);
+  const char* on = basis == Basis::kCpu ? "cpu" : "wall";
+  const double middle = median(ratios);
+  const double least = ours.least_of(basis) / (base_scale * base.least_of(basis));
+  const bool met = !ratios.empty() && middle <= bar;
+  std::string each;
+  for (const double r : ratios) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%s%.3g", each.empty() ? "" : " ", r);
+    each += figure;
+  }
+  std::printf("%s: wall %.4g ms, cpu %.4g ms; %g x %s: wall %.4g ms, cpu %.4g ms; on %s time the median of %zu "
+              "paired rounds %.4g x (rounds: %s; least times %.4g x; bar: at most %g x): %s\n",
+              name.c_str(), ours.least_wall() * 1e3, ours.least_cpu() * 1e3, base_scale, baseline.c_str(),
+              base_scale * base.least_wall() * 1e3, base_scale * base.least_cpu() * 1e3, on, ratios.size(), middle,
+              each.c_str(), least, bar, met ? "met" : "MISSED");
   return met;
 }
 
-// check_ratio with the baseline scaled by what two other figures of the run
-// cost against each other (their least times on the basis): a bar held
-// against work whose files cost more or less than ours in a proportion the
-// run measures. The scale is printed; a figure of it missing is a miss (the
-// bar is not checked when name itself did not run).
-inline bool check_scaled_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
-                               double bar, Basis basis, const std::string& scale_of, const std::string& scale_base) {
-  if (!reporter.find(name)) return check_ratio(reporter, name, baseline, bar, basis);
-  const Timings* of = reporter.find(scale_of);
-  const Timings* base = reporter.find(scale_base);
+// Whether the bar "name at most bar x baseline" can be decided: true with
+// both found; else the verdict printed and given in met (a benchmark that
+// did not run, filtered out, is reported and counts as met; one that ran
+// without its baseline, or not back to back with it, misses).
+inline bool bar_sides_ran(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
+                          double bar, Basis basis, bool& met) {
   const char* on = basis == Basis::kCpu ? "cpu" : "wall";
-  if (!of || !base || of->least_of(basis) <= 0 || base->least_of(basis) <= 0) {
-    std::printf("%s: no %s or %s in this run, which scale its bar against %s: MISSED\n", name.c_str(),
-                scale_of.c_str(), scale_base.c_str(), baseline.c_str());
+  if (!reporter.find(name)) {
+    std::printf("%s did not run: its bar is not checked\n", name.c_str());
+    met = true;
     return false;
   }
-  const double scale = of->least_of(basis) / base->least_of(basis);
-  std::printf("%s against %s: %.3g x on %s time, the scale of %s's bar against %s:\n", scale_of.c_str(),
-              scale_base.c_str(), scale, on, name.c_str(), baseline.c_str());
-  return check_ratio(reporter, name, baseline, bar, basis, scale);
+  const Timings* base = reporter.find(baseline);
+  if (!base || base->least_of(basis) <= 0 || reporter.paired_ratios(name, baseline, basis).empty()) {
+    std::printf("%s: no baseline %s run back to back with it (bar: at most %.2f x it on %s time): MISSED\n",
+                name.c_str(), baseline.c_str(), bar, on);
+    met = false;
+    return false;
+  }
+  return true;
+}
+
+// Decides a bar "name at most bar x baseline" on the basis given, on the
+// median of the two sides' ratios in the rounds (run_rounds, where the pair
+// ran back to back), and prints it with both sides' least wall and CPU times
+// and each round's ratio. A base_scale other than 1 compares with that many
+// times the baseline. True when the bar is met.
+inline bool check_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
+                        double bar, Basis basis, double base_scale = 1) {
+  bool met = false;
+  if (!bar_sides_ran(reporter, name, baseline, bar, basis, met)) return met;
+  std::vector<double> ratios = reporter.paired_ratios(name, baseline, basis);
+  for (double& r : ratios) r /= base_scale;
+  return decide_bar(reporter, name, baseline, bar, basis, base_scale, ratios);
+}
+
+// check_ratio with the baseline scaled by what two other figures of the run
+// cost against each other, a pair of its own in the rounds: a bar held
+// against work whose files cost more or less than ours in a proportion the
+// run measures. Each round's ratio is divided by that round's scale, and the
+// bar decided on the median of those; the median scale is printed. A figure
+// of the scale missing is a miss (the bar is not checked when name itself did
+// not run).
+inline bool check_scaled_ratio(const RatioReporter& reporter, const std::string& name, const std::string& baseline,
+                               double bar, Basis basis, const std::string& scale_of, const std::string& scale_base) {
+  bool met = false;
+  if (!bar_sides_ran(reporter, name, baseline, bar, basis, met)) return met;
+  const char* on = basis == Basis::kCpu ? "cpu" : "wall";
+  const std::vector<std::optional<double>> ours = reporter.paired_rounds(name, baseline, basis);
+  const std::vector<std::optional<double>> scale_rounds = reporter.paired_rounds(scale_of, scale_base, basis);
+  std::vector<double> ratios, scales;
+  for (std::size_t k = 0; k < ours.size() && k < scale_rounds.size(); ++k) {
+    if (!ours[k] || !scale_rounds[k]) continue;
+    ratios.push_back(*ours[k] / *scale_rounds[k]);
+    scales.push_back(*scale_rounds[k]);
+  }
+  if (scales.empty()) {
+    std::printf("%s: no %s and %s run back to back in its rounds, which scale its bar against %s: MISSED\n",
+                name.c_str(), scale_of.c_str(), scale_base.c_str(), baseline.c_str());
+    return false;
+  }
+  const double scale = median(scales);
+  std::printf("%s against %s: the median of %zu paired rounds %.3g x on %s time, the scale of %s's bar against %s "
+              "(each round's ratio divided by that round's scale):\n",
+              scale_of.c_str(), scale_base.c_str(), scales.size(), scale, on, name.c_str(), baseline.c_str());
+  return decide_bar(reporter, name, baseline, bar, basis, scale, ratios);
 }
 
 // Prints a benchmark's least wall and CPU times, a figure shown beside the bars.
 inline void print_figure(const RatioReporter& reporter, const std::string& name) {
   if (const Timings* t = reporter.find(name))
-    std::printf("%s: wall %.4g ms, cpu %.4g ms (least of %zu repetitions)\n", name.c_str(), t->least_wall() * 1e3,
+    std::printf("%s: wall %.4g ms, cpu %.4g ms (least of %zu rounds)\n", name.c_str(), t->least_wall() * 1e3,
                 t->least_cpu() * 1e3, t->wall.size());
 }
 
@@ -380,46 +601,19 @@ inline double thread_cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The number of repetitions of each benchmark with a bar.
-inline constexpr int kRepetitions = 5;
-
-// benchmark::Initialize with the repetitions of the benchmarks run in a random
-// interleaved order (unless the command line says otherwise): the two sides of
-// a bar, each given several repetitions, are then measured in turns under the
-// same load of the machine, instead of one side's runs all before the other's.
-// With the least of its repetitions kept (RatioReporter), each side is taken
-// at its least disturbed round.
-inline void initialize_interleaved(int* argc, char** argv) {
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args(argv, argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  // What the library left unparsed goes back into argv (never more than it
-  // had: the flag added is always taken).
-  count = std::min(count, *argc);
-  for (int i = 0; i < count; ++i) argv[i] = args[static_cast<std::size_t>(i)];
-  *argc = count;
-}
-
 // The main function of a benchmark of the whole program on the headless
 // backend: in a new temporary data directory (made current, removed at the
 // end), setup builds the state measured (false: it failed, and what says
 // what was to be set up); then the benchmarks run and check tells whether
 // their bars are met. The exit status: 0 every bar met, 1 one missed (or a
 // benchmark failed, or the program ended), 2 the setup failed. The fatal-error
-// routine throws here. With interleave, the repetitions of the benchmarks run
-// interleaved (initialize_interleaved).
+// routine throws here. The benchmarks run as rounds says (run_rounds).
 inline int run_program_benchmarks(int argc, char** argv, const char* name, const char* what,
                                   const std::function<bool(const std::string& dir)>& setup,
                                   const std::function<bool(const RatioReporter&)>& check,
-                                  bool interleave = false) {
+                                  const Rounds& rounds) {
   namespace headless = platform::ui::headless;
-  if (interleave)
-    initialize_interleaved(&argc, argv);
-  else
-    benchmark::Initialize(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   headless::install();
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
 
@@ -435,7 +629,7 @@ inline int run_program_benchmarks(int argc, char** argv, const char* name, const
       status = 2;
     } else {
       RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
+      run_rounds(reporter, rounds);
       if (reporter.failed || !check(reporter)) status = 1;
     }
   } catch (const platform::ProcessExit& e) {

@@ -164,10 +164,8 @@ void BM_CommitOnEmptyRegisters(benchmark::State& state) { with_flushes_left_out(
 void BM_CommitAfterAMonthOf120000ItemRows(benchmark::State& state) { with_flushes_left_out(state, busy_dir); }
 void BM_FlushedCommitOnEmptyRegisters(benchmark::State& state) { commit(state, empty_dir); }
 void BM_FlushedCommitAfterAMonthOf120000ItemRows(benchmark::State& state) { commit(state, busy_dir); }
-// Each commit benchmark: in milliseconds, for at least 0.3 s, in repetitions.
-void in_rounds(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(bench::kRepetitions);
-}
+// Each commit benchmark: in milliseconds, for at least 0.3 s a round.
+void in_rounds(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3); }
 BENCHMARK(BM_CommitOnEmptyRegisters)->Apply(in_rounds);
 BENCHMARK(BM_CommitAfterAMonthOf120000ItemRows)->Apply(in_rounds);
 BENCHMARK(BM_FlushedCommitOnEmptyRegisters)->Apply(in_rounds);
@@ -176,7 +174,7 @@ BENCHMARK(BM_FlushedCommitAfterAMonthOf120000ItemRows)->Apply(in_rounds);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::initialize_interleaved(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   platform::ui::headless::install();
   // A fatal error ends the run with its message, not silently.
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
@@ -197,7 +195,10 @@ int main(int argc, char** argv) {
     if (!make_data_dir(empty_dir, false) || !make_data_dir(busy_dir, true))
       throw platform::ProcessExit{data::LastErrorCode == 0 ? 1 : data::LastErrorCode};
     std::printf("register 3 of the busy month: %d item rows\n", kMonthDocuments * kMonthLines);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::run_rounds(reporter, bench::Rounds{{{"BM_CommitAfterAMonthOf120000ItemRows", "BM_CommitOnEmptyRegisters"},
+                                               {"BM_FlushedCommitAfterAMonthOf120000ItemRows",
+                                                "BM_FlushedCommitOnEmptyRegisters"}},
+                                              {}});
   } catch (const platform::ProcessExit& e) {
     std::fprintf(stderr, "commit_bench: fatal error: %s\n", platform::cp1251_to_utf8(data::LastErrorMessage).c_str());
     status = e.status == 0 ? 1 : e.status;

@@ -18,14 +18,14 @@
 // processor: the read copies the file from the page cache; a busy machine
 // stretches their wall times unevenly), the hash's CPU time left out as its
 // wall time is. Both times are printed. The program ends with status 1 when
-// the log-in misses it over all its rounds.
+// the log-in misses it on the median of its rounds.
 //
 // The whole program runs on the headless backend, on a new data set made by
 // the program in a temporary data directory with 100,000 generated stock
 // items. Between log-ins (outside the time measured) the cashier logs out
-// again. The rounds of log-ins and of reads are interleaved in a random order
-// and each side counts with its best round, so that a moment of load on a busy
-// machine weighs on both sides alike.
+// again. The log-ins and the reads run in rounds, a log-in and a read back to
+// back in each (bench_support.h), so that a moment of load on a busy machine
+// weighs on both sides alike.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -54,8 +54,7 @@ using namespace orvel;
 // The generated stock items follow the three service items of a new data set.
 constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 100'000;
-// The rounds of each side, interleaved with the other's; a side's time is
-// that of its best round.
+// The rounds.
 constexpr int kRounds = 6;
 
 using Clock = std::chrono::steady_clock;
@@ -114,7 +113,7 @@ void BM_ReadStockFile(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds);
+ORVEL_BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LogIn(benchmark::State& state) {
   double hash_seconds = 0;
@@ -145,7 +144,7 @@ void BM_LogIn(benchmark::State& state) {
   state.counters["key_hash_ms"] =
       benchmark::Counter(hash_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(kRounds);
+BENCHMARK(BM_LogIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 
@@ -164,5 +163,5 @@ int main(int argc, char** argv) {
       [](const bench::RatioReporter& reporter) {
         return bench::check_ratio(reporter, "BM_LogIn", "BM_ReadStockFile", 3.0, bench::Basis::kCpu);
       },
-      true);
+      bench::Rounds{{{"BM_LogIn", "BM_ReadStockFile"}}, {}, kRounds});
 }

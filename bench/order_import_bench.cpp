@@ -74,7 +74,7 @@ void BM_ReadStockOnce(benchmark::State& state) {
     benchmark::DoNotOptimize(t.FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
-BENCHMARK(BM_ReadStockOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+ORVEL_BENCHMARK(BM_ReadStockOnce)->Unit(benchmark::kMillisecond);
 
 void BM_OrderOf180Lines(benchmark::State& state) {
   for (auto _ : state) {
@@ -100,7 +100,7 @@ void BM_OrderOf180Lines(benchmark::State& state) {
     documents::AddImportedLines(read.Lines, true);
   }
 }
-BENCHMARK(BM_OrderOf180Lines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OrderOf180Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -110,5 +110,5 @@ int main(int argc, char** argv) {
       [](const bench::RatioReporter& reporter) {
         return bench::check_ratio(reporter, "BM_OrderOf180Lines", "BM_ReadStockOnce", 3.0, bench::Basis::kCpu);
       },
-      true);
+      bench::Rounds{{{"BM_OrderOf180Lines", "BM_ReadStockOnce"}}, {}, 3});
 }

@@ -36,8 +36,8 @@
 // 40 MB), and the parts of the registers and their indexes it reads, read
 // once (about 1 MB for the view, 28 MB for report 21).
 // Each bar is printed as met or MISSED with the wall and CPU times of both
-// sides, and decided as bench_support.h decides a bar (the least of several
-// repetitions, interleaved). The program ends with status 1 when a report
+// sides, and decided as bench_support.h decides a bar (the median of the
+// ratios of rounds in which the two sides ran back to back). The program ends with status 1 when a report
 // fails or a bar is missed.
 //
 // The busy month is November 2024: 800 receipts a day (24,000), 1 .. 9 lines
@@ -165,7 +165,7 @@ std::vector<std::string> month_files(const std::string& period) {
 void BM_OneReadOfTheMonth(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_files(month_files("2411")));
 }
-BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_OneReadOfTheMonth)->Unit(benchmark::kMillisecond);
 
 void BM_MonthSumsByPaymentKind(benchmark::State& state) {
   mainwindow::BrowserViewId = 0;
@@ -174,7 +174,7 @@ void BM_MonthSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_MonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
 
 // Report 21 of the month with its goods summary, its files removed after it;
 // false when there was no summary.
@@ -197,7 +197,7 @@ void BM_MonthSoldPositionsWithGoodsSummary(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_MonthSoldPositionsWithGoodsSummary)->Unit(benchmark::kMillisecond);
 
 void BM_OneReadOfTheYear(benchmark::State& state) {
   std::vector<std::string> files;
@@ -210,7 +210,7 @@ void BM_OneReadOfTheYear(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(read_files(files));
 }
-BENCHMARK(BM_OneReadOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRepetitions);
+BENCHMARK(BM_OneReadOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_YearSumsByPaymentKind(benchmark::State& state) {
   mainwindow::BrowserViewId = 0;
@@ -219,9 +219,9 @@ void BM_YearSumsByPaymentKind(benchmark::State& state) {
     admin::BuildCrossRegisterReport(11, 0);
   }
 }
-// Three runs a repetition: one run of the year is a single pass through its
+// Three runs a round: one run of the year is a single pass through its
 // files, whose first touches weigh more than in the month's many runs.
-BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRepetitions);
+BENCHMARK(BM_YearSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Report 11 of each of the year's months in turn, the year's files each read
 // once a run as the year's report reads them: the months' own sum, which the
@@ -244,7 +244,7 @@ void BM_MonthsOfTheYearOneByOne(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_MonthsOfTheYearOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRepetitions);
+BENCHMARK(BM_MonthsOfTheYearOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The login view of the 30th as the administrator meets it: his previous view
 // was yesterday's, so the day indexes of the registers it reads cover their
@@ -402,7 +402,7 @@ void BM_OneReadOfThe30th(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_OneReadOfThe30th)->Unit(benchmark::kMillisecond);
 
 const std::map<std::string, std::string>& kept_indexes() {
   static const std::map<std::string, std::string> kept = yesterdays_indexes();
@@ -428,7 +428,7 @@ void BM_AdministratorLoginView(benchmark::State& state) {
   platform::set_fixed_clock(nullptr);
   admin::DeleteReportFiles();
 }
-BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_AdministratorLoginView)->Unit(benchmark::kMillisecond);
 
 // The same view on the 2nd of the month, the registers holding the 1st and
 // the 2nd, their indexes made by the view of the 1st: what the view costs
@@ -453,7 +453,7 @@ void BM_AdministratorLoginViewOnThe2nd(benchmark::State& state) {
   platform::set_fixed_clock(nullptr);
   admin::DeleteReportFiles();
 }
-BENCHMARK(BM_AdministratorLoginViewOnThe2nd)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_AdministratorLoginViewOnThe2nd)->Unit(benchmark::kMillisecond);
 
 // The floor of a piece of work: the files one run of it writes (recorded
 // once, on first use), written and read back under their names, and the parts
@@ -491,7 +491,7 @@ void BM_FloorOfTheLoginView(benchmark::State& state) {
   }();
   floor_of(state, floor);
 }
-BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_FloorOfTheLoginView)->Unit(benchmark::kMillisecond);
 
 void BM_FloorOfTheSoldPositions(benchmark::State& state) {
   static const bench::FileFloor& floor = [] () -> const bench::FileFloor& {
@@ -501,7 +501,7 @@ void BM_FloorOfTheSoldPositions(benchmark::State& state) {
   }();
   floor_of(state, floor);
 }
-BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_FloorOfTheSoldPositions)->Unit(benchmark::kMillisecond);
 
 #ifdef ORVEL_BENCH_SQLITE
 // The month's rows in SQLite tables with indexes on the УНП and the date.
@@ -596,7 +596,7 @@ void BM_SQLiteMonthSumsByPaymentKind(benchmark::State& state) {
         sqlite_rows("SELECT day, SUM(amount) FROM service WHERE day BETWEEN '2024.11.01' AND '2024.11.30'"));
   }
 }
-BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_SQLiteMonthSumsByPaymentKind)->Unit(benchmark::kMillisecond);
 
 // Every column of every row of a query, as a program takes them to write the
 // rows out: numbers as numbers, texts as texts; the texts' bytes and the sum
@@ -649,13 +649,13 @@ void BM_SQLiteMonthSoldPositions(benchmark::State& state) {
     for (const std::string* sql : {&payments, &receipts, &positions, &goods, &service})
       benchmark::DoNotOptimize(sqlite_all_columns(sql->c_str()));
 }
-BENCHMARK(BM_SQLiteMonthSoldPositions)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_SQLiteMonthSoldPositions)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::initialize_interleaved(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   platform::ui::headless::install();
   if (const char* months = std::getenv("ORVEL_BENCH_MONTHS")) g_months = std::max(1, std::min(12, std::atoi(months)));
 
@@ -678,17 +678,6 @@ int main(int argc, char** argv) {
   load_sqlite();
 #endif
 
-  bench::RatioReporter reporter;
-  if (generated) benchmark::RunSpecifiedBenchmarks(&reporter);
-
-#ifdef ORVEL_BENCH_SQLITE
-  sqlite3_close(g_db);
-#endif
-  data::VDiskDone();
-  platform::set_current_dir_system(old_dir);
-  std::filesystem::remove_all(dir);
-
-  using bench::Basis;
   const char* kRead = "BM_OneReadOfTheMonth";
   const char* kMonth = "BM_MonthSumsByPaymentKind";
   const char* kSold = "BM_MonthSoldPositionsWithGoodsSummary";
@@ -700,6 +689,38 @@ int main(int argc, char** argv) {
   const char* kLoginFloor = "BM_FloorOfTheLoginView";
   const char* kLogin2nd = "BM_AdministratorLoginViewOnThe2nd";
   const char* kSoldFloor = "BM_FloorOfTheSoldPositions";
+  const char* kYearRead = "BM_OneReadOfTheYear";
+  const char* k30th = "BM_OneReadOfThe30th";
+
+  // Each bar's two sides back to back in every round, chained where they
+  // share one: the month's report beside SQLite's, its read and (through the
+  // read) the read of the year; the year beside its months and the month; the
+  // sold positions beside SQLite's and their floor; the login view beside the
+  // view on the 2nd and its floor.
+  bench::Rounds rounds;
+#ifdef ORVEL_BENCH_SQLITE
+  rounds.pairs.push_back({kMonth, kSQLite});
+#endif
+  for (const bench::Pair& pair : std::vector<bench::Pair>{{kMonth, kRead}, {kYearRead, kRead}, {kYear, kMonth},
+                                                          {kYear, kMonths}, {kSold, kSoldFloor}})
+    rounds.pairs.push_back(pair);
+#ifdef ORVEL_BENCH_SQLITE
+  rounds.pairs.push_back({kSold, kSQLiteSold});
+#endif
+  rounds.pairs.push_back({kLogin, kLoginFloor});
+  rounds.pairs.push_back({kLogin, kLogin2nd});
+  rounds.alone = {k30th};
+  bench::RatioReporter reporter;
+  if (generated) bench::run_rounds(reporter, rounds);
+
+#ifdef ORVEL_BENCH_SQLITE
+  sqlite3_close(g_db);
+#endif
+  data::VDiskDone();
+  platform::set_current_dir_system(old_dir);
+  std::filesystem::remove_all(dir);
+
+  using bench::Basis;
   bool met = generated && !reporter.failed;
   // The reports' work is bound by the processor once the registers are in the
   // page cache: their bars against one read are decided on CPU time; those
@@ -735,12 +756,12 @@ int main(int argc, char** argv) {
   // one another over files much of which the processor's cache still holds,
   // while the year's come from memory each time. Twelve times the month as
   // it stands is shown beside it.
-  met &= bench::check_scaled_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, "BM_OneReadOfTheYear", kRead);
+  met &= bench::check_scaled_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, kYearRead, kRead);
   std::printf("-- shown beside them:\n");
   bench::check_ratio(reporter, kYear, kMonth, 1.1, Basis::kCpu, g_months);
   std::printf("-- side by side (ours, the floor, one read, SQLite):\n");
   for (const char* figure : {kMonth, kRead, kSQLite, kSold, kSoldFloor, kSQLiteSold, kLogin, kLoginFloor, kLogin2nd,
-                             "BM_OneReadOfThe30th", kYear, kMonths, "BM_OneReadOfTheYear"})
+                             k30th, kYear, kMonths, kYearRead})
     bench::print_figure(reporter, figure);
   benchmark::Shutdown();
   return met ? 0 : 1;

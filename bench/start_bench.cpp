@@ -6,10 +6,11 @@
 // drawn) measured in the same run. The bar: at most 2 x the bare window. The
 // program ends with status 1 when the start misses it.
 //
-// The starts of the two sides, in rounds of five, are interleaved in a random
-// order and each side counts with its best round, so that a moment of load
-// on a busy machine (other builds, the disk flushing) weighs on both sides
-// alike instead of on whichever ran then.
+// The starts of the two sides run in rounds, five starts of each back to back
+// in every round and the bar decided on the median of the rounds' ratios
+// (bench_support.h), so that a moment of load on a busy machine (other builds,
+// the disk flushing) weighs on both sides alike instead of on whichever ran
+// then.
 //
 // Each start runs in a child process of its own, as a start of the program
 // does (nothing of one start is left for the next), and measures itself; the
@@ -61,8 +62,7 @@ constexpr int32_t kFirstItem = 4;
 constexpr int32_t kItems = 100'000;
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 738;
-// Each side starts in rounds of a few starts, the rounds of the two sides
-// interleaved; a side's time is that of its best round.
+// The rounds, and the starts of each side in a round.
 constexpr int kRounds = 8;
 constexpr int kStartsPerRound = 5;
 
@@ -149,12 +149,10 @@ void measure(benchmark::State& state, double (*start)()) {
 }
 
 void BM_BareWindowStart(benchmark::State& state) { measure(state, bare_window_start); }
-BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kStartsPerRound)
-    ->Repetitions(kRounds);
+BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kStartsPerRound);
 
 void BM_ProgramStart(benchmark::State& state) { measure(state, program_start); }
-BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kStartsPerRound)
-    ->Repetitions(kRounds);
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kStartsPerRound);
 
 // The data set, made in a child process too, so the parent stays as a fresh
 // process is: a new data set as the program's start makes it, the stock items
@@ -182,7 +180,7 @@ double generate_data_set() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::initialize_interleaved(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   // The parent's own connection keeps the X server from resetting itself each
   // time a start's connection, the only other one, closes.
   Display* display = XOpenDisplay(nullptr);
@@ -202,7 +200,7 @@ int main(int argc, char** argv) {
   } else {
     std::printf("generated in %.1f s\n", generated);
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::run_rounds(reporter, bench::Rounds{{{"BM_ProgramStart", "BM_BareWindowStart"}}, {}, kRounds});
     // The start waits for the X server: decided on wall time.
     if (reporter.failed ||
         !bench::check_ratio(reporter, "BM_ProgramStart", "BM_BareWindowStart", 2.0, bench::Basis::kWall))

@@ -71,7 +71,7 @@ void BM_SequentialScan(benchmark::State& state) {
     benchmark::DoNotOptimize(stock().FindNext("0000000000000", row, data::stock::kBarcode, true));
   }
 }
-BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_SequentialScan)->Unit(benchmark::kMillisecond);
 
 void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::string (*key)(int32_t)) {
   const std::vector<int32_t> items = probe_items();
@@ -89,12 +89,12 @@ void lookup(benchmark::State& state, int32_t col, KeyCompare compare, std::strin
 }
 
 void BM_LookupByCode(benchmark::State& state) { lookup(state, data::stock::kCode, KeyCompare::kExact, code_of); }
-BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_LookupByCode)->Unit(benchmark::kMicrosecond);
 
 void BM_LookupByBarcode(benchmark::State& state) {
   lookup(state, data::stock::kBarcode, KeyCompare::kTrimmedUpper, barcode_of);
 }
-BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_LookupByBarcode)->Unit(benchmark::kMicrosecond);
 
 // One plain read of STOKI.TLK, whole, in blocks of 64 KiB.
 void BM_ReadStockFile(benchmark::State& state) {
@@ -112,7 +112,7 @@ void BM_ReadStockFile(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(at);
   }
 }
-BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_ReadStockFile)->Unit(benchmark::kMillisecond);
 
 // A cashier's change of an item from the sale screen: the last item's barcode
 // (written through the table layer as the stock editor writes it), in turns
@@ -143,7 +143,7 @@ void BM_FirstLookupAfterAChange(benchmark::State& state) {
   state.counters["index_builds"] = static_cast<double>(data::ColumnIndexBuildCount() - builds);
   change_last_item(0);  // the item as the other benchmarks probe it
 }
-BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_FirstLookupAfterAChange)->Unit(benchmark::kMillisecond);
 
 // The lookup after that first one, while the change is still fresh.
 void BM_LaterLookupAfterAChange(benchmark::State& state) {
@@ -162,12 +162,12 @@ void BM_LaterLookupAfterAChange(benchmark::State& state) {
   }
   change_last_item(0);
 }
-BENCHMARK(BM_LaterLookupAfterAChange)->Unit(benchmark::kMicrosecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_LaterLookupAfterAChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::initialize_interleaved(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   platform::ui::headless::install();
 
   std::string dir = std::filesystem::temp_directory_path().string() + "/orvel_bench_XXXXXX";
@@ -179,8 +179,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The lookups beside the scan, and the first lookup after a change beside
+  // the read: each pair back to back in every round.
   bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::run_rounds(reporter, bench::Rounds{{{"BM_LookupByCode", "BM_SequentialScan"},
+                                             {"BM_LookupByBarcode", "BM_SequentialScan"},
+                                             {"BM_LaterLookupAfterAChange", "BM_SequentialScan"},
+                                             {"BM_FirstLookupAfterAChange", "BM_ReadStockFile"}},
+                                            {}});
 
   data::PopTable();
   data::DropColumnIndexes();

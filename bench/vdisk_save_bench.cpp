@@ -9,8 +9,8 @@
 // working folder of the tables changed since their last copy. The bar: a save
 // with the control copies on at most 1.5 x the floor of its files (the state
 // file and the changed table's copy replaced durably side by side with plain
-// system calls), on the least wall time of the repetitions (both wait for the
-// disk's flushes), and missed only when every round misses it too; beyond the
+// system calls), on wall time (both wait for the disk's flushes), on the
+// median of the rounds' ratios (bench_support.h); beyond the
 // floor the save builds and scrambles the state file's image and looks the
 // copies over, some 0.3 ms on a quiet disk. And the save with the copies on
 // at most 1.5 x the same save with them off, scaled by the floor with the
@@ -151,7 +151,7 @@ void BM_SaveVDiskOnExit(benchmark::State& state) {
   data::ControlRecordFlag = 0;
   save(state);
 }
-BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_SaveVDiskOnExit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // With the control copies on.
 void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
@@ -159,10 +159,10 @@ void BM_SaveVDiskOnExitWithControlCopies(benchmark::State& state) {
   save(state);
   data::ControlRecordFlag = 0;
 }
-BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)
+ORVEL_BENCHMARK(BM_SaveVDiskOnExitWithControlCopies)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(bench::kRepetitions);
+    ;
 
 // The files of a save with the control copies on, one table changed: the state
 // file and that table's copy, each with the bytes the save left, replaced
@@ -207,10 +207,10 @@ void BM_FloorOfTheSaveWithControlCopies(benchmark::State& state) {
   }
   if (!ok) state.SkipWithError("a file of the floor could not be replaced");
 }
-BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
+ORVEL_BENCHMARK(BM_FloorOfTheSaveWithControlCopies)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(bench::kRepetitions);
+    ;
 
 // The floor of the save without the copies: the state file alone, replaced
 // durably the same way.
@@ -220,7 +220,7 @@ void BM_FloorOfTheSave(benchmark::State& state) {
   for (auto _ : state) ok = replace_durably(floor_files[0]) && ok;
   if (!ok) state.SkipWithError("a file of the floor could not be replaced");
 }
-BENCHMARK(BM_FloorOfTheSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_FloorOfTheSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor's files: the state file as a save with the copies on leaves it and
 // the copy of the sales register's working table, the table the benchmark
@@ -242,7 +242,7 @@ void find_floor_files() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::initialize_interleaved(&argc, argv);
+  benchmark::Initialize(&argc, argv);
   platform::ui::headless::install();
   // A fatal error of the data layer ends the run with its message, not silently.
   platform::set_exit_handler([](int status) { throw platform::ProcessExit{status}; });
@@ -262,8 +262,14 @@ int main(int argc, char** argv) {
     std::printf("in-memory store: %d tables, state file %lld bytes\n", data::VDiskTableCount(),
                 static_cast<long long>(state_file_bytes()));
     find_floor_files();
+    // Chained: the save without the copies, with them, their floor and the
+    // floor without them, each pair of the bars side by side.
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::run_rounds(reporter,
+                      bench::Rounds{{{"BM_SaveVDiskOnExitWithControlCopies", "BM_SaveVDiskOnExit"},
+                                     {"BM_SaveVDiskOnExitWithControlCopies", "BM_FloorOfTheSaveWithControlCopies"},
+                                     {"BM_FloorOfTheSaveWithControlCopies", "BM_FloorOfTheSave"}},
+                                    {}});
     if (reporter.failed ||
         !bench::check_ratio(reporter, "BM_SaveVDiskOnExitWithControlCopies", "BM_FloorOfTheSaveWithControlCopies",
                             1.5, bench::Basis::kWall))

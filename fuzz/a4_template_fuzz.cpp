@@ -12,8 +12,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/document_record.h"
@@ -49,33 +53,43 @@ std::string Sanitized(std::string text) {
   return text;
 }
 
-// Each entity the program writes read as one "x", left to right.
+// Each entity the program writes read as one "x", left to right. The page
+// is copied a stretch at a time between its "&"s (found by memchr), so that
+// the check, built with the fuzzer's coverage hooks, costs little beside the
+// page's making however long the page is.
 std::string EntitiesAsX(const std::string& html) {
-  static const char* const kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
+  static constexpr std::string_view kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
+  const std::string_view text(html);
   std::string out;
-  for (std::size_t i = 0; i < html.size();) {
-    bool found = false;
-    for (const char* e : kEntities) {
-      const std::string entity(e);
-      if (html.compare(i, entity.size(), entity) == 0) {
-        out += 'x';
-        i += entity.size();
-        found = true;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const void* found = std::memchr(text.data() + i, '&', text.size() - i);
+    const std::size_t amp =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    out.append(text.substr(i, amp - i));
+    if (amp == text.size()) break;
+    std::size_t length = 1;
+    for (const std::string_view entity : kEntities)
+      if (text.substr(amp, entity.size()) == entity) {
+        length = entity.size();
         break;
       }
-    }
-    if (!found) out += html[i++];
+    out += length == 1 ? '&' : 'x';
+    i = amp + length;
   }
   return out;
 }
 
 // The page made from the files, the name and the parameter; empty on a
-// refusal (which must say why and leave no page).
-std::string MakePage(const std::vector<std::string>& parts) {
-  platform::delete_file(Name(documents::kInvoiceHtmlFile));
-  if (!platform::write_file_atomic(Name(documents::kParametersFile), parts[0]) ||
-      !platform::write_file_atomic(Name(documents::kDefaultAdditionFile), parts[1]) ||
-      !platform::write_file_atomic(Name(documents::kTemplateFile), parts[2]))
+// refusal (which must say why and leave no page). The files are put into the
+// memory and the page taken from it directly: the program's reading of them
+// is what is fuzzed, not the platform's writing.
+std::string MakePage(platform::MemoryFileSystem& files, const std::vector<std::string>& parts) {
+  const auto path = [](const char* file) { return platform::to_system_path(Name(file)); };
+  files.remove(path(documents::kInvoiceHtmlFile));
+  if (!files.put(path(documents::kParametersFile), parts[0]) ||
+      !files.put(path(documents::kDefaultAdditionFile), parts[1]) ||
+      !files.put(path(documents::kTemplateFile), parts[2]))
     ::abort();
   documents::A4Input input;
   input.Document.DocType = "1";
@@ -91,7 +105,7 @@ std::string MakePage(const std::vector<std::string>& parts) {
   documents::A4Parameters[0] = parts[4];
   const std::string message = documents::ProduceA4Document(input);
   std::string page;
-  const bool made = platform::read_whole_file(Name(documents::kInvoiceHtmlFile), page);
+  const bool made = files.get(path(documents::kInvoiceHtmlFile), page);
   if (!message.empty()) {
     if (made) ::abort();
     return std::string();
@@ -100,19 +114,47 @@ std::string MakePage(const std::vector<std::string>& parts) {
   return page;
 }
 
+// value set back to its empty state, its memory freed (a cleared string
+// keeps its buffer; a swap hands it to the temporary).
+template <typename T>
+void Release(T& value) {
+  T empty{};
+  std::swap(value, empty);
+}
+
+// What an input leaves let go of: the page and the program's record of it
+// (the texts the page was made from). The input's allocations are then freed
+// within it, so that the fuzzer's leak check, which runs the input again and
+// looks the whole heap over when an input keeps more than it frees, has
+// nothing to do; and no input starts from what another left.
+void Forget(platform::MemoryFileSystem& files) {
+  files.remove(platform::to_system_path(Name(documents::kInvoiceHtmlFile)));
+  Release(documents::SellerData);
+  Release(documents::A4DocumentData);
+  for (std::string* text : {&documents::SaleNumberPrefix, &documents::UNPPrefix, &documents::PaymentLineBreaks,
+                            &documents::GoodsTableHtml, &documents::DocSaleNumberText, &documents::InvoiceRefText})
+    Release(*text);
+  for (std::string& parameter : documents::A4Parameters) Release(parameter);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   fuzz::InDir in(setup.folder.path);
+  struct Done {
+    ~Done() { Forget(setup.files.memory); }
+  } done;
   std::vector<std::string> parts(5);
-  std::size_t part = 0;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
-    if (c == '\0' && part + 1 < parts.size()) ++part;
-    else parts[part] += c;
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  for (std::size_t part = 0; part + 1 < parts.size() && !rest.empty(); ++part) {
+    const std::size_t end = std::min(rest.find('\0'), rest.size());
+    parts[part] = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  const std::string page = MakePage(parts);
+  // The last part keeps its zero bytes.
+  parts.back() = rest;
+  const std::string page = MakePage(setup.files.memory, parts);
   // Every template byte gives at most one inserted value: the goods table, an
   // escaped value of at most 255 characters, or the addition, whose bytes
   // each give at most an escaped value of a parameter.
@@ -122,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> plain = parts;
   for (std::size_t i : {std::size_t{0}, std::size_t{3}, std::size_t{4}}) plain[i] = Sanitized(parts[i]);
-  const std::string again = MakePage(plain);
+  // Nothing to escape in what is inserted: the second page would be the
+  // first.
+  if (plain == parts) return 0;
+  const std::string again = MakePage(setup.files.memory, plain);
   if (page.empty() != again.empty()) ::abort();
   if (EntitiesAsX(page) != EntitiesAsX(again)) ::abort();
   return 0;

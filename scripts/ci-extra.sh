@@ -33,9 +33,9 @@ with_display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   with_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
-# Every bar is decided on the least of several interleaved repetitions
-# (bench/bench_support.h): a benchmark misses only when a miss held over all
-# of them.
+# Every bar is decided on the median of the ratios of several rounds, in each
+# of which the bar's two sides ran back to back (bench/bench_support.h): a
+# moment of load on the machine moves the median by one round at most.
 for b in "${benches[@]}"; do
   echo "== $b"
   b_status=0
