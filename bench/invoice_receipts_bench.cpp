@@ -134,7 +134,7 @@ void BM_OneReadOfEachReceiptsRows(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_OneReadOfEachReceiptsRows)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_OneReadOfEachReceiptsRows)->Unit(benchmark::kMillisecond);
 
 // The same rows with the two files opened once for all the receipts.
 void BM_OneReadOfTheReceiptsRows(benchmark::State& state) {
@@ -153,7 +153,7 @@ void BM_OneReadOfTheReceiptsRows(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_OneReadOfTheReceiptsRows)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_OneReadOfTheReceiptsRows)->Unit(benchmark::kMillisecond);
 
 // The chosen receipts loaded as one invoice; false when one of them was not
 // loaded whole.
@@ -205,22 +205,22 @@ void run_loads(benchmark::State& state, admin::ReceiptRowSearch search, Start st
 void BM_InvoiceOverReceipts(benchmark::State& state) {
   run_loads(state, admin::ReceiptRowSearch::kRunIndex, Start::kKept);
 }
-BENCHMARK(BM_InvoiceOverReceipts)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRepetitions);
+ORVEL_BENCHMARK(BM_InvoiceOverReceipts)->Unit(benchmark::kMillisecond);
 
 void BM_InvoiceOverReceiptsAfterSales(benchmark::State& state) {
   run_loads(state, admin::ReceiptRowSearch::kRunIndex, Start::kChanged);
 }
-BENCHMARK(BM_InvoiceOverReceiptsAfterSales)->Unit(benchmark::kMillisecond)->Repetitions(3);
+ORVEL_BENCHMARK(BM_InvoiceOverReceiptsAfterSales)->Unit(benchmark::kMillisecond);
 
 void BM_InvoiceOverReceiptsFirstIndexed(benchmark::State& state) {
   run_loads(state, admin::ReceiptRowSearch::kRunIndex, Start::kNoIndex);
 }
-BENCHMARK(BM_InvoiceOverReceiptsFirstIndexed)->Unit(benchmark::kMillisecond)->Repetitions(3);
+ORVEL_BENCHMARK(BM_InvoiceOverReceiptsFirstIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_InvoiceOverReceiptsByScan(benchmark::State& state) {
   run_loads(state, admin::ReceiptRowSearch::kScan, Start::kKept);
 }
-BENCHMARK(BM_InvoiceOverReceiptsByScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+ORVEL_BENCHMARK(BM_InvoiceOverReceiptsByScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
@@ -235,5 +235,9 @@ int main(int argc, char** argv) {
           bench::print_figure(reporter, figure);
         return met;
       },
-      true);
+      // The lookup beside its peer in every round; the slower figures (the
+      // scan reads the whole month) fewer times, once a round.
+      bench::Rounds{{{"BM_InvoiceOverReceipts", "BM_OneReadOfEachReceiptsRows"}},
+                    {"BM_OneReadOfTheReceiptsRows", "BM_InvoiceOverReceiptsAfterSales",
+                     "BM_InvoiceOverReceiptsFirstIndexed", "BM_InvoiceOverReceiptsByScan"}});
 }
