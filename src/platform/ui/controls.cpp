@@ -199,6 +199,27 @@ int ListBox::row_height() const {
 
 int ListBox::visible_rows() const { return std::max(1, Height / row_height()); }
 
+bool ListBox::has_scroll_bar() const { return Items.Count() > visible_rows(); }
+
+int ListBox::rows_width() const { return has_scroll_bar() ? std::max(0, Width - kScrollBarWidth) : Width; }
+
+TRect ListBox::scroll_thumb() const {
+  if (!has_scroll_bar()) return {};
+  const int count = Items.Count(), rows = visible_rows();
+  const int track = std::max(0, Height);
+  // The thumb is as much of the track as the rows are of the items, never
+  // shorter than the bar is wide, so that it stays easy to see.
+  const int length = std::min(track, std::max(kScrollBarWidth, track * rows / count));
+  const int last_top = count - rows;
+  const int top = (track - length) * std::clamp(TopIndex, 0, last_top) / last_top;
+  return {rows_width(), top, Width, top + length};
+}
+
+void ListBox::page_view(int pages) {
+  TopIndex = std::clamp(TopIndex + pages * visible_rows(), 0, std::max(0, Items.Count() - visible_rows()));
+  Invalidate();
+}
+
 void ListBox::scroll_into_view() {
   if (ItemIndex < 0) return;
   if (ItemIndex < TopIndex) TopIndex = ItemIndex;
@@ -229,8 +250,14 @@ bool ListBox::navigate(uint16_t key) {
   }
 }
 
-void ListBox::click_at(int /*x*/, int y) {
+void ListBox::click_at(int x, int y) {
   if (y < 0) return;
+  if (has_scroll_bar() && x >= rows_width()) {
+    const TRect thumb = scroll_thumb();
+    if (y < thumb.Top) page_view(-1);
+    else if (y >= thumb.Bottom) page_view(1);
+    return;
+  }
   int index = TopIndex + y / row_height();
   if (index < Items.Count()) select(index);
 }
@@ -245,7 +272,7 @@ void ListBox::paint(TCanvas& canvas) {
   for (int row = 0; row < rows + 1; ++row) {
     int index = TopIndex + row;
     if (index < 0 || index >= Items.Count()) break;
-    TRect rect{0, row * height, Width, (row + 1) * height};
+    TRect rect{0, row * height, rows_width(), (row + 1) * height};
     TOwnerDrawState state = 0;
     if (index == ItemIndex) state |= odSelected | (focused ? odFocused : 0);
     canvas.Font = Font;
@@ -259,6 +286,13 @@ void ListBox::paint(TCanvas& canvas) {
       canvas.TextOut(rect.Left + 2, rect.Top, Items[index]);
     }
   }
+  if (!has_scroll_bar()) return;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.Brush.Color = clBtnFace;
+  canvas.FillRect({rows_width(), 0, Width, Height});
+  canvas.Brush.Color = clSilver;
+  canvas.Pen = TPen{clGray};
+  canvas.Rectangle(scroll_thumb());
 }
 
 bool ListBox::wants_key(uint16_t key) const { return is_arrow(key) || Control::wants_key(key); }

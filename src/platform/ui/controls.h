@@ -162,7 +162,9 @@ using TDrawItemEvent = std::function<void(Component* control, int index, const T
 // owner-drawn list paints each visible row through OnDrawItem on Canvas (Brush and
 // Font are set to the row's colours first); a standard one writes the item's text.
 // The user's arrow keys, Page Up/Down, Home, End and clicks move ItemIndex and fire
-// OnClick.
+// OnClick. When the items do not all fit, a vertical scroll bar stands at the right
+// (the rows are that much narrower): its thumb shows which part of the list is in
+// view, and a click on its track above or below the thumb moves the view a page.
 class ListBox : public Control {
  public:
   explicit ListBox(Control* parent);
@@ -180,6 +182,13 @@ class ListBox : public Control {
   int row_height() const;
   // Rows that fit in the height (at least 1).
   int visible_rows() const;
+  static constexpr int kScrollBarWidth = 16;
+  // True when the items do not all fit and the scroll bar is shown.
+  bool has_scroll_bar() const;
+  // The width left to the rows: the whole width, less the bar when it is shown.
+  int rows_width() const;
+  // The bar's thumb in client points (empty without a bar).
+  TRect scroll_thumb() const;
   // For the backends: the list's own answer to a navigation key left non-zero by
   // OnKeyDown (true when it was one); a click at the client point.
   bool navigate(uint16_t key);
@@ -193,6 +202,7 @@ class ListBox : public Control {
 
  private:
   void select(int index);
+  void page_view(int pages);
 };
 
 // Which scroll bars a memo has. Without a horizontal one, long lines wrap at

@@ -302,6 +302,72 @@ TEST(ListBoxTest, NavigationMovesSelectionAndOwnerDrawPaintsVisibleRows) {
                        {7, 0}, {8, odSelected | odFocused}, {9, 0}}));
 }
 
+// A list whose items all fit is painted as wide as it is, with no scroll bar;
+// one that overflows keeps a bar at the right, its thumb placed by TopIndex,
+// and a click on the track pages the view without choosing an item.
+TEST(ListBoxTest, ScrollBarShowsAndPagesTheViewOnlyWhenTheItemsOverflow) {
+  struct Case {
+    int items;
+    int top;
+    TRect thumb;  // empty: no bar
+  };
+  // 121 x 60 with rows of 20: three rows; ten items give a thumb of 18 of the
+  // 60 pixels, moved over the other 42 as TopIndex goes from 0 to 7.
+  const Case cases[] = {{3, 0, {}},
+                        {10, 0, {105, 0, 121, 18}},
+                        {10, 3, {105, 18, 121, 36}},
+                        {10, 7, {105, 42, 121, 60}}};
+  auto make_list = [](Form& form, int items) {
+    auto* list = new ListBox(&form);
+    list->Width = 121;
+    list->Height = 60;
+    list->ItemHeight = 20;
+    for (int i = 0; i < items; ++i) list->Items.Add("item" + std::to_string(i));
+    return list;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.items << " items from " << c.top);
+    Form form;
+    ListBox* list = make_list(form, c.items);
+    list->TopIndex = c.top;
+    form.Show();
+    hl::paint(*list);
+    std::vector<TRect> rows, thumbs;
+    for (const hl::DrawOp& op : hl::drawn(*list)) {
+      if (op.kind == hl::DrawOp::Kind::kFillRect && op.brush.Color == clWindow && op.rect.Top < 60 &&
+          op.rect.Height() == 20)
+        rows.push_back(op.rect);
+      if (op.kind == hl::DrawOp::Kind::kRectangle) thumbs.push_back(op.rect);
+    }
+    const int row_right = c.thumb == TRect{} ? 121 : 105;
+    ASSERT_EQ(rows.size(), std::min(c.items, 3) + 0u);
+    for (const TRect& r : rows) EXPECT_EQ(r.Right, row_right);
+    EXPECT_EQ(thumbs, c.thumb == TRect{} ? std::vector<TRect>{} : std::vector<TRect>{c.thumb});
+    EXPECT_EQ(list->scroll_thumb(), c.thumb);
+  }
+
+  Form form;
+  ListBox* list = make_list(form, 10);
+  int clicks = 0;
+  list->OnClick = [&](Component*) { ++clicks; };
+  form.Show();
+  struct Click {
+    int x, y;
+    int top, index;
+  };
+  // Below the thumb pages down, to the last page at most; above it pages up;
+  // on the thumb nothing moves; on the rows an item is chosen.
+  const Click steps[] = {{110, 50, 3, -1}, {110, 55, 6, -1}, {110, 55, 7, -1}, {110, 50, 7, -1},
+                         {110, 5, 4, -1},  {110, 30, 4, -1}, {110, 2, 1, -1},  {110, 2, 0, -1},
+                         {110, 2, 0, -1},  {50, 25, 0, 1}};
+  for (const Click& s : steps) {
+    list->click_at(s.x, s.y);
+    EXPECT_EQ(list->TopIndex, s.top) << s.x << "," << s.y;
+    EXPECT_EQ(list->ItemIndex, s.index) << s.x << "," << s.y;
+  }
+  EXPECT_EQ(clicks, 1);
+}
+
 // A closed drop-down list is chosen from by the keyboard: the arrows step
 // through its items and stop at its ends, Home and End jump to them; each
 // change of the chosen item fires OnChange once, a step past an end none.

@@ -160,7 +160,9 @@ class FltkBackend : public Backend {
 
   // The file chooser's own texts, in Bulgarian (UTF-8, as FLTK draws them).
   // FLTK's own chooser is used, not the desktop's, whose texts follow the
-  // system's language.
+  // system's language. The file name's and the filter's labels get only the
+  // room FLTK leaves for "Filename:" and "Show:" and are cut at the left when
+  // longer, so they are kept short.
   static void name_file_chooser_parts() {
     Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
     Fl_File_Chooser::add_favorites_label = "Добави към любими";
@@ -168,14 +170,14 @@ class FltkBackend : public Backend {
     Fl_File_Chooser::custom_filter_label = "Друг филтър";
     Fl_File_Chooser::existing_file_label = "Файлът вече съществува. Да бъде ли заменен?";
     Fl_File_Chooser::favorites_label = "Любими";
-    Fl_File_Chooser::filename_label = "Име на файла:";
+    Fl_File_Chooser::filename_label = "Файл:";
     Fl_File_Chooser::filesystems_label = "Файлови системи";
     Fl_File_Chooser::manage_favorites_label = "Подреди любимите";
     Fl_File_Chooser::new_directory_label = "Име на новата папка:";
     Fl_File_Chooser::new_directory_tooltip = "Нова папка";
     Fl_File_Chooser::preview_label = "Преглед";
     Fl_File_Chooser::save_label = "Запис";
-    Fl_File_Chooser::show_label = "Покажи:";
+    Fl_File_Chooser::show_label = "Вид:";
     Fl_File_Chooser::hidden_label = "Скрити файлове";
     fl_ok = "Да";
     fl_cancel = "Отказ";
