@@ -89,7 +89,7 @@ void load_payment_table() {
     code = data::TrimStr(code);
     if (name.empty() || code.empty()) continue;
     const char c = code[0];
-    if (c != 'D' && (c < 'i' || c > 's')) continue;
+    if (!data::IsCardPaymentCode(c)) continue;
     EmuPaymentTable[EmuPaymentCount++] = {c, name.substr(0, std::min<std::size_t>(name.size(), 30))};
   }
   data::VDiskPopCurrent();
@@ -97,7 +97,7 @@ void load_payment_table() {
 
 std::string payment_name(const std::string& letter) {
   const char c = letter.empty() ? 'P' : letter[0];
-  if (c == 'D' || (c >= 'i' && c <= 's')) {
+  if (data::IsCardPaymentCode(c)) {
     std::string name;
     for (int32_t i = 0; i < EmuPaymentCount; ++i)
       if (EmuPaymentTable[i].Code == c) name = EmuPaymentTable[i].Name;

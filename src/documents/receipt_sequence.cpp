@@ -481,7 +481,7 @@ bool PayFiscalReceipt(bool& credit, bool storno) {
   AdvanceCodeToCredit(code, from_advance);
   double advance = from_advance ? doc.Total : 0;
   credit = code == data::kCreditPaymentCode;
-  const bool device_kind = code == 'C' || code == 'D' || code == 'N' || (code >= 'i' && code <= 's');
+  const bool device_kind = code == 'C' || code == 'N' || data::IsCardPaymentCode(code);
   // A storno total pays out the rest in cash.
   char flag = storno ? '\x01' : '\0';
   double amount = client.PaidAmount;

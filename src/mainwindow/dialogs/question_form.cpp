@@ -37,7 +37,7 @@ void WidenTo(ui::Form& form, int needed) {
 // Whether the letter is one a single payment part may have: card "D", credit
 // "N", cash "P", from an advance "V", and the further cards "i" .. "s".
 bool PayableLetter(char letter) {
-  return letter == 'D' || letter == 'N' || letter == 'P' || letter == 'V' || (letter >= 'i' && letter <= 's');
+  return letter == 'N' || letter == 'P' || letter == 'V' || data::IsCardPaymentCode(letter);
 }
 
 // The whole number the trimmed text holds; false when it holds none.
